@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Velmora and then runs it, its tests or its benchmarks.
+#   scripts/setup.sh run     install what is missing, build, start the demo server and the app
+#   scripts/setup.sh test    install what is missing, build with sanitizers, run every test
+#   scripts/setup.sh bench   install what is missing, build optimised, run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-run}
+
+packages=(
+    cmake ninja-build g++ pkg-config ccache git
+    qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-httpserver-dev
+    qt6-websockets-dev qt6-image-formats-plugins qt6-qpa-plugins libqt6svg6
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+    libsqlite3-dev libssl-dev zlib1g-dev
+    libmp3lame-dev libopencore-amrnb-dev libspeexdsp-dev libsoundtouch-dev
+    libgl-dev libbenchmark-dev fonts-noto-cjk
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+configure() { # <build dir> <cmake options...>
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+case "$mode" in
+run)
+    configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF
+    port=${VELMORA_DEMO_PORT:-8848}
+    if [ -z "${VELMORA_SERVER:-}" ]; then
+        export VELMORA_SERVER="http://127.0.0.1:${port}/"
+        if [ -x build/release/bin/velmora-demo-server ]; then
+            build/release/bin/velmora-demo-server --port "$port" &
+            server=$!
+            trap 'kill $server 2>/dev/null || true' EXIT
+        fi
+    fi
+    build/release/bin/velmora
+    ;;
+test)
+    configure build/test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=ON
+    ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600
+    ;;
+bench)
+    configure build/bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON
+    for b in build/bench/bin/bench_*; do [ -x "$b" ] && "$b"; done
+    ;;
+*)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac
