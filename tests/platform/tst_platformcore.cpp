@@ -3,6 +3,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Paths.h"
+#include "platform/core/PendingWork.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QDir>
@@ -22,7 +23,8 @@ private Q_SLOTS:
     {
         const QString home = Paths::home();
         QCOMPARE(home, QDir::cleanPath(qEnvironmentVariable("VELMORA_HOME")));
-        for (const QString &dir : {Paths::documents(), Paths::caches(), Paths::preferences(), Paths::tmp()}) {
+        for (const QString &dir :
+             {Paths::documents(), Paths::caches(), Paths::preferences(), Paths::tmp()}) {
             QVERIFY(dir.startsWith(home + '/'));
             QVERIFY(QDir(dir).exists());
         }
@@ -40,11 +42,12 @@ private Q_SLOTS:
         UserDefaults &d = UserDefaults::standard();
         QVERIFY(!d.objectForKey("vy_userid").isValid());
         d.setObject(QString("0"), "vy_userid");
-        d.setObject(QVariantMap{{"Color3", "#333333"}, {"n", 5}}, "kAllColorDict");
+        d.setObject(QVariantMap {{"Color3", "#333333"}, {"n", 5}}, "kAllColorDict");
         d.reload();
         QCOMPARE(d.objectForKey("vy_userid").typeId(), QMetaType::QString);
         QCOMPARE(d.stringForKey("vy_userid"), QString("0"));
-        QCOMPARE(d.dictionaryForKey("kAllColorDict").value("Color3").toString(), QString("#333333"));
+        QCOMPARE(d.dictionaryForKey("kAllColorDict").value("Color3").toString(),
+                 QString("#333333"));
         QCOMPARE(d.dictionaryForKey("kAllColorDict").value("n").toInt(), 5);
         d.removeObjectForKey("vy_userid");
         d.reload();
@@ -113,7 +116,9 @@ private Q_SLOTS:
         auto *owner = new QObject;
         auto &repeat = *new Timer(owner);
         repeat.setInterval(1000);
-        QObject::connect(&repeat, &Timer::timeout, [&] { fired << QString("r%1").arg(clock.currentMSecsSinceEpoch() - 1'000'000); });
+        QObject::connect(&repeat, &Timer::timeout, [&] {
+            fired << QString("r%1").arg(clock.currentMSecsSinceEpoch() - 1'000'000);
+        });
         repeat.start();
         Timer::singleShot(2500, owner, [&] { fired << "once"; });
         clock.advance(999);
@@ -130,6 +135,29 @@ private Q_SLOTS:
         clock.advance(1000);
         QCOMPARE(fired.size(), 4);
         clock.setManual(false);
+    }
+
+    void ownerWithPendingWorkIsDeletedOnlyWhenIdle()
+    {
+        PendingWork &work = PendingWork::instance();
+        QPointer<QObject> screen = new QObject;
+        work.retain(screen);
+        work.retain(screen);
+        work.deleteWhenIdle(screen);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(screen);
+        work.release(screen);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(screen);
+        QCOMPARE(work.count(screen), 1);
+        work.release(screen);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!screen);
+        // An owner destroyed while it has work pending leaves nothing behind.
+        auto *other = new QObject;
+        work.retain(other);
+        delete other;
+        QCOMPARE(work.count(other), 0);
     }
 };
 

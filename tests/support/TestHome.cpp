@@ -17,7 +17,8 @@ QString useFreshHome(const QString &server)
     homes.push_back(std::make_unique<QTemporaryDir>(QDir::tempPath() + "/velmora-test-XXXXXX"));
     const QString path = homes.back()->path();
     qputenv("VELMORA_HOME", path.toUtf8());
-    qputenv("VELMORA_SERVER", (server.isEmpty() ? QString("http://127.0.0.1:9/") : server).toUtf8());
+    qputenv("VELMORA_SERVER",
+            (server.isEmpty() ? QString("http://127.0.0.1:9/") : server).toUtf8());
     platform::Paths::reload();
     platform::UserDefaults::standard().reload();
     return path;

@@ -16,7 +16,10 @@ qint64 Clock::currentMSecsSinceEpoch() const
     return m_manual ? m_manualNow : QDateTime::currentMSecsSinceEpoch();
 }
 
-double Clock::timeIntervalSince1970() const { return currentMSecsSinceEpoch() / 1000.0; }
+double Clock::timeIntervalSince1970() const
+{
+    return currentMSecsSinceEpoch() / 1000.0;
+}
 
 QDateTime Clock::currentDateTime() const
 {
@@ -65,11 +68,10 @@ void Clock::advance(qint64 ms)
         {
             QMutexLocker lock(&m_mutex);
             std::erase_if(m_pending, [](const Pending &p) { return p.timer.isNull(); });
-            auto it = std::min_element(m_pending.begin(), m_pending.end(),
-                                       [](const Pending &a, const Pending &b) {
-                                           return a.dueMs != b.dueMs ? a.dueMs < b.dueMs
-                                                                     : a.order < b.order;
-                                       });
+            auto it = std::min_element(
+                m_pending.begin(), m_pending.end(), [](const Pending &a, const Pending &b) {
+                    return a.dueMs != b.dueMs ? a.dueMs < b.dueMs : a.order < b.order;
+                });
             if (it == m_pending.end() || it->dueMs > target)
                 break;
             m_manualNow = std::max(m_manualNow, it->dueMs);
@@ -85,8 +87,7 @@ void Clock::advance(qint64 ms)
 
 Timer::Timer(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 Timer::~Timer()
 {

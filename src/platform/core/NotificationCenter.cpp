@@ -15,13 +15,15 @@ void NotificationCenter::addObserver(QObject *owner, const QString &name, Handle
     if (!owner || !handler)
         return;
     m_entries.push_back({owner, name, std::move(handler), m_nextId++});
-    connect(owner, &QObject::destroyed, this, [this, owner] { removeObserver(owner); },
-            Qt::UniqueConnection);
+    connect(
+        owner, &QObject::destroyed, this, [this, owner] { removeObserver(owner); },
+        Qt::UniqueConnection);
 }
 
 void NotificationCenter::removeObserver(QObject *owner)
 {
-    std::erase_if(m_entries, [owner](const Entry &e) { return e.owner.isNull() || e.owner == owner; });
+    std::erase_if(m_entries,
+                  [owner](const Entry &e) { return e.owner.isNull() || e.owner == owner; });
 }
 
 void NotificationCenter::removeObserver(QObject *owner, const QString &name)
@@ -34,7 +36,7 @@ void NotificationCenter::removeObserver(QObject *owner, const QString &name)
 void NotificationCenter::postNotification(const QString &name, const QVariant &object,
                                           const QVariantMap &userInfo)
 {
-    const Notification note{name, object, userInfo};
+    const Notification note {name, object, userInfo};
     // Handlers may add or remove observers; walk a snapshot of ids and look each up again.
     std::vector<quint64> ids;
     for (const Entry &e : m_entries) {
@@ -53,9 +55,8 @@ void NotificationCenter::postNotification(const QString &name, const QVariant &o
 
 int NotificationCenter::observerCount(const QString &name) const
 {
-    return int(std::count_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) {
-        return !e.owner.isNull() && e.name == name;
-    }));
+    return int(std::count_if(m_entries.begin(), m_entries.end(),
+                             [&](const Entry &e) { return !e.owner.isNull() && e.name == name; }));
 }
 
 } // namespace platform

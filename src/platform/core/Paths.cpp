@@ -48,10 +48,22 @@ QString Paths::folder(const QString &relative)
     return path;
 }
 
-QString Paths::documents() { return folder("Documents"); }
-QString Paths::caches() { return folder("Library/Caches"); }
-QString Paths::preferences() { return folder("Library/Preferences"); }
-QString Paths::tmp() { return folder("tmp"); }
+QString Paths::documents()
+{
+    return folder("Documents");
+}
+QString Paths::caches()
+{
+    return folder("Library/Caches");
+}
+QString Paths::preferences()
+{
+    return folder("Library/Preferences");
+}
+QString Paths::tmp()
+{
+    return folder("tmp");
+}
 
 bool Paths::isInsideHome(const QString &path)
 {

@@ -16,7 +16,10 @@ UserDefaults &UserDefaults::standard()
     return instance;
 }
 
-UserDefaults::UserDefaults() { load(); }
+UserDefaults::UserDefaults()
+{
+    load();
+}
 
 QString UserDefaults::filePath() const
 {
@@ -43,8 +46,8 @@ void UserDefaults::load()
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         // Keep the damaged file for inspection and start empty, as a fresh install would.
-        const QString aside = m_path + ".corrupt-"
-            + QString::number(QDateTime::currentMSecsSinceEpoch());
+        const QString aside
+            = m_path + ".corrupt-" + QString::number(QDateTime::currentMSecsSinceEpoch());
         QFile::rename(m_path, aside);
         return;
     }
