@@ -1,0 +1,7 @@
+#include "AnalyticsService.h"
+
+namespace platform {
+
+AnalyticsService::~AnalyticsService() = default;
+
+} // namespace platform

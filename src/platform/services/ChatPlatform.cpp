@@ -1,0 +1,7 @@
+#include "ChatPlatform.h"
+
+namespace platform {
+
+ChatPlatform::~ChatPlatform() = default;
+
+} // namespace platform

@@ -1,0 +1,72 @@
+#include "LocalChatPlatform.h"
+
+#include "ServiceJournal.h"
+#include "Services.h"
+
+#include <QUrlQuery>
+
+namespace platform {
+
+namespace {
+void note(const QString &name, const QVariantList &args = {})
+{
+    ServiceJournal::shared().record("chat", name, args);
+}
+} // namespace
+
+bool LocalChatPlatform::registerApp(const QString &appId, const QString &description)
+{
+    m_appId = appId;
+    m_description = description;
+    note("registerApp", {appId, description});
+    return true;
+}
+
+bool LocalChatPlatform::sendPayRequest(const ChatPayRequest &request)
+{
+    m_requests.append(request);
+    note("sendPayRequest",
+         {request.partnerId, request.prepayId, request.nonceStr, request.timeStamp, request.package,
+          request.sign});
+    return m_installed && m_sendAnswer;
+}
+
+bool LocalChatPlatform::handleOpenURL(const QUrl &url, ChatPlatformDelegate *delegate)
+{
+    note("handleOpenURL", {url});
+    if (m_appId.isEmpty() || url.scheme().compare(m_appId, Qt::CaseInsensitive) != 0)
+        return false;
+    ChatResponse response;
+    if (url.host() == "pay") {
+        const QUrlQuery query(url);
+        bool ok = false;
+        response.kind = ChatResponse::Kind::Pay;
+        response.errCode = query.queryItemValue("ret").toInt(&ok);
+        if (!ok)
+            response.errCode = -1;
+    }
+    if (delegate)
+        delegate->onResp(response);
+    return true;
+}
+
+QUrl LocalChatPlatform::payReturnURL(int errCode) const
+{
+    QUrl url;
+    url.setScheme(m_appId.isEmpty() ? QStringLiteral("wx") : m_appId);
+    url.setHost("pay");
+    url.setPath("/");
+    QUrlQuery query;
+    query.addQueryItem("returnKey", QString());
+    query.addQueryItem("ret", QString::number(errCode));
+    url.setQuery(query);
+    return url;
+}
+
+bool LocalChatPlatform::finishPay(int errCode)
+{
+    note("finishPay", {errCode});
+    return Services::openURL(payReturnURL(errCode));
+}
+
+} // namespace platform

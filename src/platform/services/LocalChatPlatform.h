@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ChatPlatform.h"
+
+#include <QList>
+
+namespace platform {
+
+// The chat platform without its application: calls go to the service journal; whether the
+// application is there and whether it takes a pay request are chosen by a test; finishPay()
+// returns to the application by URL, as the chat application would after paying.
+class LocalChatPlatform : public ChatPlatform
+{
+public:
+    bool registerApp(const QString &appId, const QString &description) override;
+    bool isInstalled() const override { return m_installed; }
+    bool sendPayRequest(const ChatPayRequest &request) override;
+    bool handleOpenURL(const QUrl &url, ChatPlatformDelegate *delegate) override;
+
+    void setInstalled(bool installed) { m_installed = installed; }
+    void setSendAnswer(bool answer) { m_sendAnswer = answer; }
+    // The URL the chat application opens this one with after a payment ended with `errCode`.
+    QUrl payReturnURL(int errCode) const;
+    // Ends the last pay request: opens the application with payReturnURL(errCode) through
+    // Services::openURL. Answers what the application's URL entry answered.
+    bool finishPay(int errCode);
+
+    QString appId() const { return m_appId; }
+    QString description() const { return m_description; }
+    QList<ChatPayRequest> payRequests() const { return m_requests; }
+
+private:
+    QString m_appId;
+    QString m_description;
+    bool m_installed = true;
+    bool m_sendAnswer = true;
+    QList<ChatPayRequest> m_requests;
+};
+
+} // namespace platform

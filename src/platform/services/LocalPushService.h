@@ -1,0 +1,79 @@
+#pragma once
+
+#include "PushService.h"
+
+#include <QObject>
+
+class QFileSystemWatcher;
+
+namespace platform {
+
+// Push without any outside service. It records every call in the service journal, hands
+// out a device token on registration (a fixed random one, or the one a test sets), and
+// delivers payloads as the phone would when a test or the user asks it to.
+class LocalPushService
+    : public QObject
+    , public PushService
+{
+public:
+    explicit LocalPushService(QObject *parent = nullptr);
+
+    void startWithAppkey(const QString &appKey, const QVariantMap &launchOptions) override;
+    void setLogEnabled(bool on) override;
+    void setAutoAlert(bool on) override;
+    void registerDeviceToken(const QByteArray &deviceToken) override;
+    void didReceiveRemoteNotification(const QVariantMap &payload) override;
+    void setRegistrationHandlers(TokenHandler onToken, ErrorHandler onError,
+                                 SettingsHandler onSettings = {}) override;
+    void setNotificationHandler(NotificationHandler handler) override;
+    void registerUserNotificationSettings(int types, const QVariantList &categories) override;
+    void registerForRemoteNotifications(int types) override;
+    QVariantMap takeLaunchNotification() override;
+    int applicationIconBadgeNumber() const override { return m_badge; }
+    void setApplicationIconBadgeNumber(int number) override;
+    void cancelAllLocalNotifications() override;
+
+    // Driving the answers.
+    void setDeviceToken(const QByteArray &token) { m_token = token; }
+    QByteArray deviceToken() const { return m_token; }
+    // A non-empty error makes the next registrations fail with it.
+    void setRegistrationError(const QString &error) { m_error = error; }
+    // Delivers a payload now (Active, Background) or keeps it for the next launch (Launch).
+    // Answers false when an Active or Background delivery found no handler.
+    bool deliver(const QVariantMap &payload, ApplicationState state = ApplicationState::Active);
+    // The usual payload: {"aps": {"alert": alert, "zidingyi": JSON text of `own`}}.
+    static QVariantMap payload(const QString &alert, const QVariantMap &own);
+    // Every "*.json" file dropped into `folder` is delivered and removed; a name ending in
+    // ".background.json" arrives as a tapped notification. Lets a user exercise push.
+    void watchFolder(const QString &folder);
+
+    // What the service was told.
+    QString appKey() const { return m_appKey; }
+    bool logEnabled() const { return m_log; }
+    bool autoAlert() const { return m_autoAlert; }
+    int registeredTypes() const { return m_types; }
+    QByteArray registeredToken() const { return m_registeredToken; }
+    QVariantList receivedPayloads() const { return m_received; }
+
+private:
+    void scanFolder();
+
+    TokenHandler m_onToken;
+    ErrorHandler m_onError;
+    SettingsHandler m_onSettings;
+    NotificationHandler m_onNotification;
+    QByteArray m_token;
+    QString m_error;
+    QVariantMap m_launch;
+    QString m_appKey;
+    bool m_log = false;
+    bool m_autoAlert = true;
+    int m_types = 0;
+    int m_badge = 0;
+    QByteArray m_registeredToken;
+    QVariantList m_received;
+    QFileSystemWatcher *m_watcher = nullptr;
+    QString m_folder;
+};
+
+} // namespace platform

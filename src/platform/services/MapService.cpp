@@ -1,0 +1,7 @@
+#include "MapService.h"
+
+namespace platform {
+
+MapService::~MapService() = default;
+
+} // namespace platform

@@ -1,0 +1,7 @@
+#include "PaymentPlatform.h"
+
+namespace platform {
+
+PaymentPlatform::~PaymentPlatform() = default;
+
+} // namespace platform

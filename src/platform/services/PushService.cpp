@@ -1,0 +1,7 @@
+#include "PushService.h"
+
+namespace platform {
+
+PushService::~PushService() = default;
+
+} // namespace platform

@@ -1,0 +1,7 @@
+#include "ShareService.h"
+
+namespace platform {
+
+ShareService::~ShareService() = default;
+
+} // namespace platform
