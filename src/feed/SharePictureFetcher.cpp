@@ -3,6 +3,7 @@
 #include "platform/core/Clock.h"
 
 #include <QFuture>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
@@ -19,19 +20,19 @@ void SharePictureFetcher::fetch(const QString &address, Done done)
 {
     // One answer per fetch, whichever of reply, time-out or size cap comes first.
     auto answer = std::make_shared<Done>(std::move(done));
-    auto finish = [answer](const QImage &image) {
+    auto finish = [answer](const QByteArray &picture) {
         if (!*answer)
             return;
         Done call = std::move(*answer);
         *answer = nullptr;
-        call(image);
+        call(picture);
     };
 
     const QUrl url(address.trimmed());
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https")) {
         QMetaObject::invokeMethod(
-            this, [finish] { finish(QImage()); }, Qt::QueuedConnection);
+            this, [finish] { finish(QByteArray()); }, Qt::QueuedConnection);
         return;
     }
 
@@ -42,7 +43,7 @@ void SharePictureFetcher::fetch(const QString &address, Done done)
     auto *timer = new platform::Timer(reply);
     timer->setSingleShot(true);
     connect(timer, &platform::Timer::timeout, reply, [reply, finish] {
-        finish(QImage());
+        finish(QByteArray());
         reply->abort();
     });
     timer->start(m_timeoutMs);
@@ -54,13 +55,13 @@ void SharePictureFetcher::fetch(const QString &address, Done done)
     };
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooBig, finish] {
         if (tooBig()) {
-            finish(QImage());
+            finish(QByteArray());
             reply->abort();
         }
     });
     connect(reply, &QNetworkReply::readyRead, reply, [reply, tooBig, finish] {
         if (tooBig()) {
-            finish(QImage());
+            finish(QByteArray());
             reply->abort();
         }
     });
@@ -69,19 +70,19 @@ void SharePictureFetcher::fetch(const QString &address, Done done)
         if (!*answer)
             return;
         if (reply->error() != QNetworkReply::NoError) {
-            finish(QImage());
+            finish(QByteArray());
             return;
         }
         // Decoding a large picture is work for a worker, not for the GUI thread; the answer
         // comes back only while this fetcher lives.
-        auto promise = std::make_shared<QPromise<QImage>>();
-        QFuture<QImage> future = promise->future();
+        auto promise = std::make_shared<QPromise<QByteArray>>();
+        QFuture<QByteArray> future = promise->future();
         const QByteArray bytes = reply->readAll();
         QThreadPool::globalInstance()->start([promise, bytes] {
             promise->start();
-            promise->addResult(QImage::fromData(bytes));
+            promise->addResult(QImage::fromData(bytes).isNull() ? QByteArray() : bytes);
             promise->finish();
         });
-        future.then(this, [finish](const QImage &image) { finish(image); });
+        future.then(this, [finish](const QByteArray &picture) { finish(picture); });
     });
 }

@@ -1,19 +1,20 @@
 #pragma once
 
-#include <QImage>
+#include <QByteArray>
 #include <QObject>
 #include <functional>
 
 class QNetworkAccessManager;
 
 // Fetches the picture that goes with a share. The page never waits for it: the answer comes
-// later on the GUI thread, a null image when the address is not http(s), the download fails,
-// takes longer than the time-out or grows past the size cap, or the bytes are no picture.
+// later on the GUI thread, with the picture's encoded bytes, or empty when the address is not
+// http(s), the download fails, takes longer than the time-out or grows past the size cap, or
+// the bytes are no picture.
 class SharePictureFetcher : public QObject
 {
     Q_OBJECT
 public:
-    using Done = std::function<void(const QImage &)>;
+    using Done = std::function<void(const QByteArray &picture)>;
 
     static constexpr int kDefaultTimeoutMs = 8000;
     static constexpr qint64 kDefaultMaxBytes = 4 * 1024 * 1024;

@@ -63,12 +63,12 @@ QByteArray png(int w, int h)
 struct Answer
 {
     int calls = 0;
-    QImage image;
+    QByteArray picture;
     SharePictureFetcher::Done done()
     {
-        return [this](const QImage &i) {
+        return [this](const QByteArray &p) {
             ++calls;
-            image = i;
+            picture = p;
         };
     }
 };
@@ -94,7 +94,7 @@ private Q_SLOTS:
         fetcher.fetch(server.url(), answer.done());
         QCOMPARE(answer.calls, 0); // never answered from inside fetch()
         QTRY_COMPARE(answer.calls, 1);
-        QCOMPARE(answer.image.size(), QSize(40, 30));
+        QCOMPARE(QImage::fromData(answer.picture).size(), QSize(40, 30));
     }
 
     void failuresAnswerWithoutAPicture_data()
@@ -121,7 +121,7 @@ private Q_SLOTS:
         Answer answer;
         fetcher.fetch(server.url(), answer.done());
         QTRY_COMPARE(answer.calls, 1);
-        QVERIFY(answer.image.isNull());
+        QVERIFY(answer.picture.isEmpty());
         QTest::qWait(50);
         QCOMPARE(answer.calls, 1);
     }
@@ -144,7 +144,7 @@ private Q_SLOTS:
         fetcher.fetch(address, answer.done());
         QCOMPARE(answer.calls, 0);
         QTRY_COMPARE(answer.calls, 1);
-        QVERIFY(answer.image.isNull());
+        QVERIFY(answer.picture.isEmpty());
     }
 
     void aSilentServerTimesOut()
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(answer.calls, 0);
         platform::Clock::instance().advance(1);
         QCOMPARE(answer.calls, 1);
-        QVERIFY(answer.image.isNull());
+        QVERIFY(answer.picture.isEmpty());
         QTest::qWait(50);
         QCOMPARE(answer.calls, 1);
         platform::Clock::instance().setManual(false);
