@@ -171,10 +171,10 @@ private Q_SLOTS:
         QDir(folder).removeRecursively();
     }
 
-    void badgeAndTokenAreRecorded()
+    void tokensAndArrivalsAreRecorded()
     {
-        Services::push().setApplicationIconBadgeNumber(3);
-        QCOMPARE(Services::push().applicationIconBadgeNumber(), 3);
+        Services::push().cancelAllLocalNotifications();
+        QCOMPARE(ServiceJournal::shared().count("push", "cancelAllLocalNotifications"), 1);
         Services::push().registerDeviceToken("abc");
         QCOMPARE(local.push->registeredToken(), QByteArray("abc"));
         Services::push().didReceiveRemoteNotification({{"aps", QVariantMap()}});

@@ -101,12 +101,6 @@ QVariantMap LocalPushService::takeLaunchNotification()
     return std::exchange(m_launch, {});
 }
 
-void LocalPushService::setApplicationIconBadgeNumber(int number)
-{
-    m_badge = number;
-    note("setApplicationIconBadgeNumber", {number});
-}
-
 void LocalPushService::cancelAllLocalNotifications()
 {
     note("cancelAllLocalNotifications");

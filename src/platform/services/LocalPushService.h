@@ -29,8 +29,6 @@ public:
     void registerUserNotificationSettings(int types, const QVariantList &categories) override;
     void registerForRemoteNotifications(int types) override;
     QVariantMap takeLaunchNotification() override;
-    int applicationIconBadgeNumber() const override { return m_badge; }
-    void setApplicationIconBadgeNumber(int number) override;
     void cancelAllLocalNotifications() override;
 
     // Driving the answers.
@@ -69,7 +67,6 @@ private:
     bool m_log = false;
     bool m_autoAlert = true;
     int m_types = 0;
-    int m_badge = 0;
     QByteArray m_registeredToken;
     QVariantList m_received;
     QFileSystemWatcher *m_watcher = nullptr;

@@ -16,7 +16,7 @@ enum class ApplicationState {
 
 // Remote notifications: the push service proper (started with a key, told of tokens and
 // arrivals) together with the phone's side of it (registration, the device token, delivery,
-// the icon badge). Used on the GUI thread only; every handler is called there.
+// and the application's local notifications). Used on the GUI thread only; every handler is called there.
 class PushService
 {
 public:
@@ -54,8 +54,6 @@ public:
     // The notification that launched the application, once; empty when there was none.
     virtual QVariantMap takeLaunchNotification() = 0;
 
-    virtual int applicationIconBadgeNumber() const = 0;
-    virtual void setApplicationIconBadgeNumber(int number) = 0;
     virtual void cancelAllLocalNotifications() = 0;
 };
 
