@@ -1,0 +1,148 @@
+// One full cycle of a 60-frame 480 x 480 GIF played by GifView on the application clock,
+// against a bare sequential QImageReader loop over the same bytes; then the resident memory
+// of the view over ten cycles.
+#include "GifWriter.h"
+#include "common/widgets/GifView.h"
+#include "platform/core/Clock.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int frameCount = 60;
+constexpr int side = 480;
+
+QByteArray makeGif()
+{
+    QList<QImage> frames;
+    for (int f = 0; f < frameCount; ++f) {
+        QImage image(side, side, QImage::Format_RGB32);
+        QPainter p(&image);
+        QLinearGradient sky(0, 0, side, side);
+        sky.setColorAt(0, QColor(242, 87, 113));
+        sky.setColorAt(1, QColor(40, 40, 90));
+        p.fillRect(image.rect(), sky);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < 12; ++i) {
+            const double a = 2 * M_PI * (i + f / double(frameCount)) / 12;
+            p.setBrush(QColor::fromHsv((i * 30 + f * 6) % 360, 200, 255));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(side / 2 + 160 * std::cos(a), side / 2 + 160 * std::sin(a)), 30,
+                          30);
+        }
+        p.setPen(Qt::white);
+        QFont font;
+        font.setPixelSize(64);
+        p.setFont(font);
+        p.drawText(image.rect(), Qt::AlignCenter, QString::number(f));
+        p.end();
+        frames.append(image);
+    }
+    return GifWriter::encode(frames, 10, 0);
+}
+
+const QByteArray &gif()
+{
+    static const QByteArray data = makeGif();
+    return data;
+}
+
+long residentKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+void BM_BareReaderCycle(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(gif());
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        QImage image;
+        int read = 0;
+        while (read < frameCount && reader.read(&image))
+            ++read;
+        if (read != frameCount)
+            state.SkipWithError("bare reader lost frames");
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_BareReaderCycle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_GifViewCycle(benchmark::State &state)
+{
+    platform::Clock::instance().setManual(true, 0);
+    GifView view(QRect(0, 0, side, side), gif());
+    if (view.count() != frameCount)
+        state.SkipWithError("view lost frames");
+    for (auto _ : state) {
+        // One tick per frame: frames 1 to 59, then 0 again.
+        platform::Clock::instance().advance(qint64(frameCount) * GifView::frameDataInterval);
+        benchmark::DoNotOptimize(view.contents());
+    }
+}
+BENCHMARK(BM_GifViewCycle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+class CollectingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration)
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    std::printf("GIF: %d frames, %d x %d, %lld bytes\n", frameCount, side, side,
+                qlonglong(gif().size()));
+    benchmark::Initialize(&argc, argv);
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double bare = reporter.times["BM_BareReaderCycle"];
+    const double view = reporter.times["BM_GifViewCycle"];
+    if (bare > 0 && view > 0)
+        std::printf("GifView cycle / bare QImageReader cycle: %.3fx (target <= 1.2x)\n",
+                    view / bare);
+
+    platform::Clock::instance().setManual(true, 0);
+    GifView played(QRect(0, 0, side, side), gif());
+    long first = 0;
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+        platform::Clock::instance().advance(qint64(frameCount) * GifView::frameDataInterval);
+        const long kb = residentKb();
+        if (cycle == 1)
+            first = kb;
+        std::printf("cycle %2d: resident %ld KiB\n", cycle, kb);
+    }
+    std::printf("resident growth from cycle 1 to cycle 10: %ld KiB\n", residentKb() - first);
+    return 0;
+}
