@@ -8,6 +8,8 @@
 #include "platform/core/UserDefaults.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -15,9 +17,14 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTimeZone>
 #include <cmath>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <zlib.h>
 
 namespace QDV {
 
@@ -147,6 +154,108 @@ QString logRecord(const QString &text)
         + text;
 }
 
+QString emptyText()
+{
+    return QString(QLatin1String(""));
+}
+
+QString joinPath(const QString &folder, const QString &relative)
+{
+    if (relative.isEmpty())
+        return folder;
+    return QDir::cleanPath(folder + QLatin1Char('/') + relative);
+}
+
+// The leading decimal number of a text, as a count of seconds; 0 when there is none.
+double leadingSeconds(const QString &text)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    qsizetype i = 0;
+    const qsizetype n = bytes.size();
+    const auto digitAt = [&](qsizetype at) {
+        return at < n && bytes[at] >= '0' && bytes[at] <= '9';
+    };
+    if (i < n && (bytes[i] == '+' || bytes[i] == '-'))
+        ++i;
+    qsizetype digits = 0;
+    while (digitAt(i)) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && bytes[i] == '.') {
+        ++i;
+        while (digitAt(i)) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    if (i < n && (bytes[i] == 'e' || bytes[i] == 'E')) {
+        qsizetype e = i + 1;
+        if (e < n && (bytes[e] == '+' || bytes[e] == '-'))
+            ++e;
+        if (digitAt(e)) {
+            while (digitAt(e))
+                ++e;
+            i = e;
+        }
+    }
+    const double value = bytes.left(i).toDouble();
+    // Beyond a few hundred thousand years no calendar date can be written.
+    return std::isfinite(value) && std::fabs(value) < 1e13 ? value : 0;
+}
+
+QDateTime dateOf(const QString &seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(leadingSeconds(seconds) * 1000)));
+}
+
+QString formatSeconds(const QString &seconds, const QString &pattern)
+{
+    return QLocale().toString(dateOf(seconds), pattern);
+}
+
+QDateTime now()
+{
+    return platform::Clock::instance().currentDateTime().toLocalTime();
+}
+
+bool inEmojiPlane(char32_t codePoint)
+{
+    return codePoint >= 0x1D000 && codePoint <= 0x1F77F;
+}
+
+// Lengths of the composed characters of a text: one character and the combining marks
+// after it.
+QList<qsizetype> composedLengths(const QString &text)
+{
+    QList<qsizetype> lengths;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const auto unitsAt = [&](qsizetype at) {
+        return at + 1 < n && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate() ? 2 : 1;
+    };
+    const auto codePointAt = [&](qsizetype at) {
+        return unitsAt(at) == 2 ? QChar::surrogateToUcs4(text[at], text[at + 1])
+                                : char32_t(text[at].unicode());
+    };
+    while (i < n) {
+        qsizetype end = i + unitsAt(i);
+        while (end < n && QChar::isMark(codePointAt(end)))
+            end += unitsAt(end);
+        lengths.append(end - i);
+        i = end;
+    }
+    return lengths;
+}
+
+// The whole text must match: "$" alone would let a trailing line feed through.
+bool matchesWhole(const QRegularExpression &re, const QString &text)
+{
+    return re.match(text).hasMatch();
+}
+
 } // namespace
 
 QString dictionaryToJson(const QVariantMap &dict)
@@ -268,6 +377,391 @@ void writefile(const QString &text)
 QString getNetWorkStates()
 {
     return platform::DeviceFacts::instance().networkState();
+}
+
+QString getDocumentPath(const QString &relative)
+{
+    return joinPath(platform::Paths::documents(), relative);
+}
+
+QString getTempPath(const QString &relative)
+{
+    return joinPath(platform::Paths::tmp(), relative);
+}
+
+bool folderIsHaved(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+bool fileIsHaved(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    char byte;
+    return file.open(QIODevice::ReadOnly) && file.read(&byte, 1) == 1;
+}
+
+bool fileIsHaved2(const QString &name)
+{
+    const qsizetype at = name.indexOf(QLatin1String(".gif"));
+    if (at < 0)
+        return false;
+    const QFileInfo resource(QStringLiteral(":/images/") + name.left(at) + QStringLiteral(".gif"));
+    return resource.isFile() && resource.size() > 0;
+}
+
+bool creatFolder(const QString &path)
+{
+    return !path.isEmpty() && QDir().mkdir(path);
+}
+
+void fileMoveTo(const QString &source, const QString &destination)
+{
+    if (source.isEmpty() || destination.isEmpty())
+        return;
+    QDir().rename(source, destination);
+}
+
+void delFile(const QString &path)
+{
+    // A path that resolves to the home, or leaves it through ".." or a link, is refused.
+    if (!platform::Paths::isInsideHome(path))
+        return;
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+qint64 fileSize(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return qint64(st.st_size);
+}
+
+qint64 folderSize(const QString &path)
+{
+    // Walked with a list of folders rather than by recursion, so no depth of folders can
+    // exhaust the stack.
+    qint64 total = 0;
+    QList<QByteArray> folders {QFile::encodeName(path)};
+    while (!folders.isEmpty()) {
+        const QByteArray folder = folders.takeLast();
+        QDir dir(QFile::decodeName(folder));
+        const QStringList names
+            = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &name : names) {
+            QByteArray child = folder;
+            if (!child.endsWith('/'))
+                child += '/';
+            child += QFile::encodeName(name);
+            struct stat st
+            {
+            };
+            if (::lstat(child.constData(), &st) != 0)
+                continue;
+            if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
+                total += qint64(st.st_size);
+            } else if (S_ISDIR(st.st_mode)) {
+                total += qint64(st.st_size);
+                folders.append(child);
+            }
+        }
+    }
+    return total;
+}
+
+bool uncompressZipped(const QString &source, const QString &destination)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray input = in.readAll();
+    in.close();
+    if (input.isEmpty() || destination.isEmpty())
+        return false;
+
+    z_stream stream {};
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+    // 15 window bits plus 32: a zlib or a gzip header, whichever the data has.
+    if (inflateInit2(&stream, 15 + 32) != Z_OK)
+        return false;
+
+    // The output goes straight to a save file, which only replaces the destination once the
+    // whole stream has been inflated: a broken source leaves nothing behind, and a large
+    // output never has to fit in memory.
+    QSaveFile out(destination);
+    bool ok = out.open(QIODevice::WriteOnly);
+    const qsizetype chunk
+        = qBound(qsizetype(16 * 1024), input.size() + input.size() / 2, qsizetype(4 * 1024 * 1024));
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    qsizetype consumed = 0;
+    int status = Z_OK;
+    while (ok && status != Z_STREAM_END) {
+        if (stream.avail_in == 0) {
+            const qsizetype left = input.size() - consumed;
+            if (left == 0) {
+                ok = false; // the stream was cut short
+                break;
+            }
+            const uInt take = uInt(qMin<qsizetype>(left, 1 << 30));
+            stream.next_in
+                = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData())) + consumed;
+            stream.avail_in = take;
+            consumed += take;
+        }
+        stream.next_out = reinterpret_cast<Bytef *>(buffer.data());
+        stream.avail_out = uInt(buffer.size());
+        status = inflate(&stream, Z_SYNC_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) {
+            ok = false;
+            break;
+        }
+        const qsizetype produced = buffer.size() - stream.avail_out;
+        if (produced > 0 && out.write(buffer.constData(), produced) != produced)
+            ok = false;
+    }
+    inflateEnd(&stream);
+    if (!ok) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+QString dateFrmat(const QString &seconds)
+{
+    return formatSeconds(seconds, QStringLiteral("yyyy-MM-dd"));
+}
+
+QString yuedateFrmat(const QString &seconds)
+{
+    return formatSeconds(seconds, QStringLiteral("MM-dd"));
+}
+
+QString fengzhong(const QString &seconds)
+{
+    return formatSeconds(seconds, QStringLiteral("MM-dd"));
+}
+
+QString rFrmat(const QString &seconds)
+{
+    return formatSeconds(seconds, QStringLiteral("dd"));
+}
+
+QString yFrmat(const QString &seconds)
+{
+    return formatSeconds(seconds, QString::fromUtf8("MM月"));
+}
+
+QString hourDateFrmat(const QString &seconds)
+{
+    return formatSeconds(seconds, QStringLiteral("HH:mm"));
+}
+
+QString riqishijian(const QString &seconds)
+{
+    return formatSeconds(seconds, QStringLiteral("MM-dd HH:mm"));
+}
+
+QString nianyueri(const QString &seconds)
+{
+    return formatSeconds(seconds, QString::fromUtf8("yyyy年 MM月 dd日 HH:mm:ss"));
+}
+
+QString chuangkeshijian(const QString &seconds)
+{
+    if (isToday(seconds))
+        return hourDateFrmat(seconds);
+    if (isyesterday(seconds))
+        return QString::fromUtf8("昨天");
+    return yuedateFrmat(seconds);
+}
+
+bool isToday(const QString &seconds)
+{
+    return dateOf(seconds).toLocalTime().date() == now().date();
+}
+
+bool isyesterday(const QString &seconds)
+{
+    return dateOf(seconds).toLocalTime().date() == now().addSecs(-86400).date();
+}
+
+QDateTime nyrsfm(const QString &seconds)
+{
+    return dateOf(seconds);
+}
+
+QDateTime cinianciyueciri(const QString &seconds)
+{
+    // Hour 0 is read as midnight of today.
+    const QTime time = dateOf(seconds).toLocalTime().time();
+    return QDateTime(now().date(), QTime(time.hour(), time.minute(), time.second()),
+                     QTimeZone(8 * 3600));
+}
+
+QString getChangeStr(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\n'), QLatin1String("*n0X86"));
+    out.replace(QLatin1Char('\r'), QLatin1String("*n0X85"));
+    out.replace(QLatin1Char('\t'), QLatin1String("*n0X84"));
+    return out;
+}
+
+QString removeEmoji(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    for (const qsizetype length : composedLengths(text)) {
+        const bool pair
+            = length >= 2 && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate();
+        if (!(pair && inEmojiPlane(QChar::surrogateToUcs4(text[at], text[at + 1]))))
+            out.append(QStringView(text).mid(at, length));
+        at += length;
+    }
+    return out.isNull() ? emptyText() : out;
+}
+
+bool stringContainsEmoji(const QString &text)
+{
+    qsizetype at = 0;
+    for (const qsizetype length : composedLengths(text)) {
+        const char16_t first = text[at].unicode();
+        bool emoji = false;
+        if (first >= 0xD800 && first <= 0xDBFF) {
+            emoji = length >= 2 && text[at + 1].isLowSurrogate()
+                && inEmojiPlane(QChar::surrogateToUcs4(text[at], text[at + 1]));
+        } else if (length >= 2) {
+            emoji = text[at + 1].unicode() == 0x20E3;
+        } else {
+            emoji = (first >= 0x2100 && first <= 0x27FF) || (first >= 0x2B05 && first <= 0x2B07)
+                || (first >= 0x2934 && first <= 0x2935) || (first >= 0x3297 && first <= 0x3299)
+                || first == 0x00A9 || first == 0x00AE || first == 0x303D || first == 0x3030
+                || first == 0x2B55 || first == 0x2B1C || first == 0x2B1B || first == 0x2B50;
+        }
+        if (emoji)
+            return true;
+        at += length;
+    }
+    return false;
+}
+
+bool isValidateEmail(const QString &text)
+{
+    static const QRegularExpression email(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}")));
+    return matchesWhole(email, text);
+}
+
+bool checkPhoneNumInput(const QString &text)
+{
+    // Digits are ASCII digits only; a number in other scripts is no phone number here.
+    static const QList<QRegularExpression> patterns = [] {
+        QList<QRegularExpression> list;
+        for (const char *pattern :
+             {"^1(3[0-9]|5[0-35-9]|8[025-9])[0-9]{8}$",
+              "^1(34[0-8]|(3[5-9]|5[017-9]|8[278])[0-9])[0-9]{7}$",
+              "^1(3[0-2]|5[256]|8[56])[0-9]{8}$", "^1((33|53|8[09])[0-9]|349)[0-9]{7}$"})
+            list.append(QRegularExpression(
+                QRegularExpression::anchoredPattern(QString::fromLatin1(pattern))));
+        return list;
+    }();
+    for (const QRegularExpression &re : patterns) {
+        if (matchesWhole(re, text))
+            return true;
+    }
+    return false;
+}
+
+QString UrlEncode(const QString &text)
+{
+    static const QByteArray kept("!$&'()*+,-./:;=?@_~%#[]");
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray bytes = text.toUtf8();
+    QString out = emptyText();
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
+            || (c >= '0' && c <= '9') || (c < 0x80 && kept.contains(char(c)));
+        if (plain) {
+            out += QLatin1Char(char(c));
+        } else {
+            out += QLatin1Char('%');
+            out += QLatin1Char(hex[c >> 4]);
+            out += QLatin1Char(hex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
+QString safeStr(const QString &text)
+{
+    return text.isNull() ? emptyText() : text;
+}
+
+QString safe(const QString &text)
+{
+    return QString(text);
+}
+
+QString getUrlStr(const QString &relative)
+{
+    QString base = qEnvironmentVariable("VELMORA_SERVER").trimmed();
+    if (base.isEmpty())
+        base = QStringLiteral("http://127.0.0.1:8848/");
+    // Exactly one "/" between the address and the path, never two.
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QLatin1Char('/') + relative;
+}
+
+int charToint(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return 0;
+}
+
+QString pinxCreator(const QString &first, const QString &second)
+{
+    if (first.size() != second.size())
+        return QString();
+    QString out = emptyText();
+    out.reserve(first.size());
+    for (qsizetype i = 0; i < first.size(); ++i)
+        out.append(QString::number(charToint(first[i]) ^ charToint(second[i]), 16).toUpper());
+    return out;
+}
+
+QString md5(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_md5(), nullptr)
+        != 1)
+        return QString();
+    QString out;
+    for (unsigned int i = 0; i < length; ++i)
+        out += QString::number(digest[i], 16);
+    return out;
 }
 
 } // namespace QDV
