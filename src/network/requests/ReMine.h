@@ -1,0 +1,20 @@
+#pragma once
+
+#include "network/GetBaseRequest.h"
+
+namespace requests {
+
+// One page of the comments the user received.
+class ReMine : public GetBaseRequest
+{
+public:
+    using GetBaseRequest::GetBaseRequest;
+
+    static ReMine *requestByStr(const QString &str);
+    static const ReplyRule &rule();
+
+    void processResponse() override;
+    void processWrong() override;
+};
+
+} // namespace requests

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QVariantMap>
+
+namespace wire {
+
+// A request as the server side reads it: the address with its Base64 query decoded, the
+// form body (URL-encoded or multipart) split into fields and files, and the scrambled
+// `data` field turned back into its parameters. Both the test server and the demo server
+// read requests through it.
+class WireRequest
+{
+public:
+    struct FilePart
+    {
+        QString name;
+        QString fileName;
+        QByteArray contentType;
+        QByteArray content;
+    };
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    static WireRequest decode(const QByteArray &method, const QByteArray &target,
+                              const Headers &headers, const QByteArray &body);
+
+    QByteArray method;
+    QByteArray target; // path and query exactly as sent, e.g. "/HomePage/Information/?data=..."
+    Headers headers;
+    QByteArray body;
+
+    QString path; // without the leading "/", percent-decoded: "HomePage/Information/"
+    QByteArray rawQuery; // after "?", as sent
+    QString dataParam; // the query's `data` value (Base64), "+" kept as "+"
+    QString query; // the decoded query text, e.g. "user_id=0&page=1"; null when none
+    QList<QPair<QString, QString>> queryItems; // pairs of the decoded query, in order
+
+    bool isMultipart = false;
+    bool malformedBody = false;
+    QList<QPair<QString, QString>> fields; // form text fields, in order
+    QList<FilePart> files;
+    QString data; // the unscrambled `data` field; null when absent or not a payload
+    QVariantMap params; // the JSON object of `data`
+
+    QByteArray header(const QByteArray &name) const;
+    bool hasField(const QString &name) const;
+    QString field(const QString &name) const;
+    const FilePart *file(const QString &name) const;
+    // A value by key from the decoded query, else from the parameters (numbers as text).
+    QString arg(const QString &key) const;
+    bool hasArg(const QString &key) const;
+
+    // The pieces, usable on their own.
+    static QList<QPair<QString, QString>> parseUrlEncoded(const QByteArray &body);
+    static QByteArray boundaryOf(const QByteArray &contentType);
+    static bool parseMultipart(const QByteArray &body, const QByteArray &boundary,
+                               QList<QPair<QString, QString>> &fields, QList<FilePart> &files);
+    static QList<QPair<QString, QString>> splitQuery(const QString &query);
+};
+
+} // namespace wire

@@ -1,0 +1,258 @@
+#include "LoopbackServer.h"
+#include "NetworkTestUtil.h"
+#include "TestHome.h"
+
+#include "network/NetworkQueue.h"
+#include "network/QDVNetworkManager.h"
+#include "network/ReplyRule.h"
+#include "platform/core/Clock.h"
+#include "platform/core/PendingWork.h"
+
+#include <QPointer>
+#include <QtTest>
+
+using testsupport::LoopbackServer;
+
+namespace {
+
+QString page(const wire::WireRequest &r)
+{
+    for (const auto &item : r.queryItems) {
+        if (item.first == "page")
+            return item.second;
+    }
+    return {};
+}
+
+QVariantMap dataField(const QVariantMap &params)
+{
+    return {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(params))}};
+}
+
+} // namespace
+
+// The request queue, the inactivity watchdog on the moved clock, and the lifetime of the
+// screens that make calls.
+class TestQueue : public QObject
+{
+    Q_OBJECT
+    LoopbackServer *server = nullptr;
+    QDVNetworkManager *manager = nullptr;
+
+    void settle()
+    {
+        // Lets bytes already under way reach the other side.
+        QTest::qWait(100);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        server = new LoopbackServer(this);
+        testsupport::useFreshHome(server->baseUrl());
+        manager = QDVNetworkManager::share();
+    }
+    void cleanup()
+    {
+        server->release();
+        QTRY_COMPARE(manager->networkQueue()->requestsCount(), 0);
+        platform::Clock::instance().setManual(false);
+        delete server;
+        server = nullptr;
+    }
+
+    void atMostFourRunAndTheRestWaitInOrder()
+    {
+        LoopbackServer::Reply held = LoopbackServer::envelope(9002, {}, QVariantList());
+        held.hold = true;
+        server->setDefaultReply(held);
+        std::vector<std::shared_ptr<Outcome>> outcomes;
+        for (int i = 1; i <= 7; ++i) {
+            outcomes.push_back(std::make_shared<Outcome>());
+            manager->V5Index(QString("user_id=0&page=%1").arg(i), recorder(outcomes.back()));
+        }
+        QVERIFY(server->waitForCount(4));
+        settle();
+        QCOMPARE(server->count(), 4);
+        QCOMPARE(manager->networkQueue()->runningCount(), 4);
+        QCOMPARE(manager->networkQueue()->requestsCount(), 7);
+
+        server->release(1);
+        QVERIFY(server->waitForCount(5));
+        settle();
+        QCOMPARE(server->count(), 5);
+        QCOMPARE(page(server->last()), QString("5"));
+
+        server->setDefaultReply(LoopbackServer::envelope(9002, {}, QVariantList()));
+        server->release();
+        QTRY_COMPARE(manager->networkQueue()->requestsCount(), 0);
+        QCOMPARE(server->count(), 7);
+        QCOMPARE(server->maxInFlight(), 4);
+        QStringList pages;
+        for (const auto &r : server->requests())
+            pages << page(r);
+        QCOMPARE(pages.mid(4), QStringList({"5", "6", "7"}));
+        for (const auto &o : outcomes) {
+            QCOMPARE(o->calls, 1);
+            QVERIFY(o->success);
+            QVERIFY(o->onGuiThread);
+        }
+    }
+
+    void completionMayQueueNewCalls()
+    {
+        server->setDefaultReply(LoopbackServer::envelope(9002, {}, QVariantList()));
+        int completed = 0;
+        std::function<void(int)> chain = [&](int n) {
+            manager->V5Index(QString("user_id=0&page=%1").arg(n),
+                             [&, n](const QVariant &, bool ok) {
+                                 QVERIFY(ok);
+                                 ++completed;
+                                 if (n < 6) {
+                                     chain(n + 1);
+                                     chain(n + 1);
+                                 }
+                             });
+        };
+        chain(5);
+        QTRY_COMPARE(completed, 3);
+        QTRY_COMPARE(manager->networkQueue()->requestsCount(), 0);
+        QCOMPARE(server->count(), 3);
+    }
+
+    void aFailedRequestLeavesTheOthersAlone()
+    {
+        server->setHandler([](const wire::WireRequest &r) {
+            LoopbackServer::Reply reply = LoopbackServer::envelope(9002, {}, QVariantList());
+            reply.close = page(r) == "2";
+            return reply;
+        });
+        std::vector<std::shared_ptr<Outcome>> outcomes;
+        for (int i = 1; i <= 3; ++i) {
+            outcomes.push_back(std::make_shared<Outcome>());
+            manager->V5Index(QString("user_id=0&page=%1").arg(i), recorder(outcomes.back()));
+        }
+        QTRY_VERIFY(outcomes[0]->calls && outcomes[1]->calls && outcomes[2]->calls);
+        QVERIFY(outcomes[0]->success);
+        QVERIFY(!outcomes[1]->success);
+        QCOMPARE(outcomes[1]->result.toString(), ReplyRule::timeoutText());
+        QVERIFY(outcomes[2]->success);
+    }
+
+    void watchdogFiresAfterTenSecondsWithoutProgress()
+    {
+        platform::Clock::instance().setManual(true);
+        LoopbackServer::Reply stall;
+        stall.stall = true;
+        server->setDefaultReply(stall);
+        const int before = logRecords();
+        auto outcome = std::make_shared<Outcome>();
+        manager->V5Index("user_id=0&page=1", recorder(outcome));
+        QVERIFY(server->waitForCount(1));
+        settle();
+        platform::Clock::instance().advance(9900);
+        settle();
+        QCOMPARE(outcome->calls, 0);
+        platform::Clock::instance().advance(200);
+        QTRY_COMPARE(outcome->calls, 1);
+        QVERIFY(!outcome->success);
+        QCOMPARE(outcome->result.toString(), ReplyRule::timeoutText());
+        QCOMPARE(logRecords(), before + 1);
+        QCOMPARE(server->count(), 1);
+    }
+
+    void progressRestartsTheWatchdog()
+    {
+        platform::Clock::instance().setManual(true);
+        LoopbackServer::Reply slow
+            = LoopbackServer::raw("{\"code\":9002,\"info\":[]}", "application/json");
+        slow.trickle = true;
+        server->setDefaultReply(slow);
+        auto outcome = std::make_shared<Outcome>();
+        manager->V5Index("user_id=0&page=1", recorder(outcome));
+        QTRY_COMPARE(server->tricklingCount(), 1);
+        settle();
+        platform::Clock::instance().advance(9000);
+        server->trickle("{\"code\":9002,");
+        settle();
+        platform::Clock::instance().advance(9000);
+        settle();
+        QCOMPARE(outcome->calls, 0);
+        server->trickle("\"info\":[]}");
+        QTRY_COMPARE(outcome->calls, 1);
+        QVERIFY(outcome->success);
+    }
+
+    void stalledFormPostFailsWithinFifteenSeconds()
+    {
+        platform::Clock::instance().setManual(true);
+        LoopbackServer::Reply stall;
+        stall.stall = true;
+        server->setDefaultReply(stall);
+        auto outcome = std::make_shared<Outcome>();
+        manager->V5fan(dataField({{"content", "x"}}), recorder(outcome));
+        QVERIFY(server->waitForCount(1));
+        settle();
+        platform::Clock::instance().advance(9900);
+        settle();
+        QCOMPARE(outcome->calls, 0);
+        platform::Clock::instance().advance(5200);
+        QTRY_COMPARE(outcome->calls, 1);
+        QCOMPARE(outcome->result.toString(), ReplyRule::timeoutText());
+    }
+
+    void ownerIsKeptUntilItsCallsReported()
+    {
+        LoopbackServer::Reply held = LoopbackServer::envelope(1901);
+        held.hold = true;
+        server->setDefaultReply(held);
+        auto *screen = new QObject;
+        QPointer<QObject> guard(screen);
+        bool ranWithScreenAlive = false;
+        manager->V5fan(
+            dataField({{"content", "x"}}),
+            [&](const QVariant &, bool) { ranWithScreenAlive = !guard.isNull(); }, screen);
+        manager->V5fan(dataField({{"content", "y"}}), {}, screen);
+        QCOMPARE(platform::PendingWork::instance().count(screen), 2);
+        platform::PendingWork::instance().deleteWhenIdle(screen);
+        QVERIFY(server->waitForCount(2));
+        settle();
+        QVERIFY(guard);
+        server->release(1);
+        QTRY_COMPARE(platform::PendingWork::instance().count(screen), 1);
+        QVERIFY(guard);
+        server->release();
+        QTRY_VERIFY(guard.isNull());
+        QVERIFY(ranWithScreenAlive);
+    }
+
+    void completionNeverReachesAnOwnerDeletedByOtherMeans()
+    {
+        LoopbackServer::Reply held = LoopbackServer::envelope(1901);
+        held.hold = true;
+        server->setDefaultReply(held);
+        auto *screen = new QObject;
+        int calls = 0;
+        auto unowned = std::make_shared<Outcome>();
+        manager->V5fan(
+            dataField({{"content", "x"}}), [&](const QVariant &, bool) { ++calls; }, screen);
+        manager->V5fan(dataField({{"content", "y"}}), recorder(unowned));
+        QVERIFY(server->waitForCount(2));
+        delete screen;
+        server->release();
+        QTRY_COMPARE(unowned->calls, 1);
+        QTRY_COMPARE(manager->networkQueue()->requestsCount(), 0);
+        QCOMPARE(calls, 0);
+    }
+
+    void callWithoutCompletionStillSends()
+    {
+        server->setDefaultReply(LoopbackServer::envelope(1901));
+        manager->V5fan(dataField({{"content", "x"}}));
+        QVERIFY(server->waitForCount(1));
+        QTRY_COMPARE(manager->networkQueue()->requestsCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQueue)
+#include "tst_queue.moc"

@@ -1,0 +1,253 @@
+#include "LoopbackServer.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <zlib.h>
+
+namespace testsupport {
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Connect:
+        return "CONNECT";
+    case QHttpServerRequest::Method::Trace:
+        return "TRACE";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+QByteArray gzipped(const QByteArray &data)
+{
+    z_stream stream {};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&stream, uLong(data.size()))) + 32, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
+
+LoopbackServer::LoopbackServer(QObject *parent)
+    : QAbstractHttpServer(parent)
+{
+    m_port = listen(QHostAddress::LocalHost, 0);
+    m_default = envelope(0, QStringLiteral("no reply set"));
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    for (auto it = m_open.begin(); it != m_open.end(); ++it)
+        it.key()->disconnect(this);
+}
+
+QString LoopbackServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+void LoopbackServer::setReply(const QString &path, const Reply &reply)
+{
+    m_replies.insert(path, reply);
+}
+
+void LoopbackServer::setHandler(std::function<Reply(const wire::WireRequest &)> handler)
+{
+    m_handler = std::move(handler);
+}
+
+void LoopbackServer::setDefaultReply(const Reply &reply)
+{
+    m_default = reply;
+}
+
+void LoopbackServer::clearReplies()
+{
+    m_replies.clear();
+    m_handler = nullptr;
+    m_default = envelope(0, QStringLiteral("no reply set"));
+}
+
+LoopbackServer::Reply LoopbackServer::envelope(int code, const QString &message,
+                                               const QVariant &info)
+{
+    Reply r;
+    r.response = wire::HttpResponse::envelope(code, message, info);
+    return r;
+}
+
+LoopbackServer::Reply LoopbackServer::json(const QVariant &value, int status)
+{
+    Reply r;
+    r.response = wire::HttpResponse::json(value, status);
+    return r;
+}
+
+LoopbackServer::Reply LoopbackServer::raw(const QByteArray &body, const QByteArray &contentType,
+                                          int status)
+{
+    Reply r;
+    r.response = wire::HttpResponse::text(body, contentType, status);
+    return r;
+}
+
+LoopbackServer::Reply LoopbackServer::html(const QString &page, int status)
+{
+    return raw(page.toUtf8(), "text/html; charset=utf-8", status);
+}
+
+void LoopbackServer::clearRequests()
+{
+    m_requests.clear();
+    m_maxInFlight = m_inFlight;
+}
+
+bool LoopbackServer::waitForCount(int n, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (count() < n && !deadline.hasExpired())
+        QTest::qWait(5);
+    return count() >= n;
+}
+
+void LoopbackServer::release(int n)
+{
+    while (!m_held.isEmpty() && n != 0) {
+        const Pending p = m_held.takeFirst();
+        answer(p.socket, p.reply);
+        if (n > 0)
+            --n;
+    }
+}
+
+LoopbackServer::Reply LoopbackServer::replyFor(const wire::WireRequest &request) const
+{
+    const auto it = m_replies.constFind(request.path);
+    if (it != m_replies.constEnd())
+        return it.value();
+    if (m_handler)
+        return m_handler(request);
+    return m_default;
+}
+
+bool LoopbackServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    const QByteArray target = request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    QList<QPair<QByteArray, QByteArray>> headers;
+    for (const auto &h : request.headers())
+        headers.append({h.first, h.second});
+    const wire::WireRequest decoded
+        = wire::WireRequest::decode(methodName(request.method()), target, headers, request.body());
+    m_requests.append(decoded);
+    track(socket);
+
+    const Reply reply = replyFor(decoded);
+    QPointer<QTcpSocket> guard(socket);
+    if (reply.stall)
+        return true;
+    if (reply.hold) {
+        m_held.append({guard, reply});
+        return true;
+    }
+    if (reply.delayMs > 0) {
+        QTimer::singleShot(reply.delayMs, this, [this, guard, reply] { answer(guard, reply); });
+        return true;
+    }
+    answer(guard, reply);
+    return true;
+}
+
+void LoopbackServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
+{
+    socket->write(wire::HttpResponse::text("", "text/plain", 404).serialize());
+}
+
+void LoopbackServer::answer(const QPointer<QTcpSocket> &socket, const Reply &reply)
+{
+    if (!socket)
+        return;
+    untrack(socket);
+    if (reply.close) {
+        socket->abort();
+        return;
+    }
+    wire::HttpResponse response = reply.response;
+    if (reply.gzip) {
+        response.body = gzipped(response.body);
+        response.setHeader("Content-Encoding", "gzip");
+    }
+    if (reply.trickle) {
+        // Only the head: status line and headers, with the length of the whole body.
+        const QByteArray whole = response.serialize();
+        socket->write(whole.left(whole.size() - response.body.size()));
+        m_trickling.append(socket);
+        return;
+    }
+    socket->write(response.serialize());
+}
+
+void LoopbackServer::trickle(const QByteArray &bytes)
+{
+    m_trickling.removeAll(nullptr);
+    for (const auto &socket : m_trickling)
+        socket->write(bytes);
+}
+
+int LoopbackServer::tricklingCount() const
+{
+    int n = 0;
+    for (const auto &socket : m_trickling)
+        n += socket ? 1 : 0;
+    return n;
+}
+
+void LoopbackServer::track(QTcpSocket *socket)
+{
+    if (!m_open.contains(socket)) {
+        connect(socket, &QObject::destroyed, this, [this, socket] {
+            m_inFlight -= m_open.value(socket);
+            m_open.remove(socket);
+        });
+    }
+    ++m_open[socket];
+    ++m_inFlight;
+    m_maxInFlight = std::max(m_maxInFlight, m_inFlight);
+}
+
+void LoopbackServer::untrack(QTcpSocket *socket)
+{
+    auto it = m_open.find(socket);
+    if (it == m_open.end() || it.value() == 0)
+        return;
+    --it.value();
+    --m_inFlight;
+}
+
+} // namespace testsupport

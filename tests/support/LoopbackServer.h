@@ -1,0 +1,99 @@
+#pragma once
+
+#include "network/wire/HttpResponse.h"
+#include "network/wire/WireRequest.h"
+
+#include <QAbstractHttpServer>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+
+class QTcpSocket;
+
+namespace testsupport {
+
+// A real HTTP server on 127.0.0.1 (a free port) that reads requests with the application's
+// own wire decoding, records every one of them, and answers with canned replies: JSON, HTML
+// pages, any status, gzip-compressed bodies, held or delayed answers, a closed connection
+// or no answer at all.
+class LoopbackServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    struct Reply
+    {
+        wire::HttpResponse response;
+        bool close = false; // drop the connection without answering
+        bool stall = false; // keep the connection open and never answer
+        bool hold = false; // answer only when release() is called
+        int delayMs = 0; // answer after this many real milliseconds
+        bool gzip = false; // compress the body and say so
+        bool trickle = false; // send the head only; the body follows through trickle()
+    };
+
+    explicit LoopbackServer(QObject *parent = nullptr);
+    ~LoopbackServer() override;
+
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>/", the value for VELMORA_SERVER.
+    QString baseUrl() const;
+
+    // Replies by decoded path ("HomePage/Information/"), else the handler, else the default.
+    void setReply(const QString &path, const Reply &reply);
+    void setHandler(std::function<Reply(const wire::WireRequest &)> handler);
+    void setDefaultReply(const Reply &reply);
+    void clearReplies();
+
+    static Reply envelope(int code, const QString &message = {}, const QVariant &info = {});
+    static Reply json(const QVariant &value, int status = 200);
+    static Reply raw(const QByteArray &body, const QByteArray &contentType, int status = 200);
+    static Reply html(const QString &page, int status = 500);
+
+    QList<wire::WireRequest> requests() const { return m_requests; }
+    int count() const { return int(m_requests.size()); }
+    wire::WireRequest last() const
+    {
+        return m_requests.isEmpty() ? wire::WireRequest() : m_requests.last();
+    }
+    void clearRequests();
+    // Runs the event loop until `n` requests have arrived in all; false after the timeout.
+    bool waitForCount(int n, int timeoutMs = 5000);
+
+    int heldCount() const { return int(m_held.size()); }
+    // Answers the first `n` held requests (all when negative), oldest first.
+    void release(int n = -1);
+    // Sends more of the body to every connection answered with `trickle`.
+    void trickle(const QByteArray &bytes);
+    int tricklingCount() const;
+    // Requests that arrived and got no answer yet, now and at most so far.
+    int inFlight() const { return m_inFlight; }
+    int maxInFlight() const { return m_maxInFlight; }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct Pending
+    {
+        QPointer<QTcpSocket> socket;
+        Reply reply;
+    };
+    Reply replyFor(const wire::WireRequest &request) const;
+    void answer(const QPointer<QTcpSocket> &socket, const Reply &reply);
+    void track(QTcpSocket *socket);
+    void untrack(QTcpSocket *socket);
+
+    quint16 m_port = 0;
+    QHash<QString, Reply> m_replies;
+    std::function<Reply(const wire::WireRequest &)> m_handler;
+    Reply m_default;
+    QList<wire::WireRequest> m_requests;
+    QList<Pending> m_held;
+    QList<QPointer<QTcpSocket>> m_trickling;
+    QHash<QTcpSocket *, int> m_open;
+    int m_inFlight = 0;
+    int m_maxInFlight = 0;
+};
+
+} // namespace testsupport
