@@ -47,6 +47,14 @@ BuiltBody buildMultipart(const QList<QPair<QString, QString>> &fields,
     }
     const QMimeDatabase mimes;
     for (const auto &part : files) {
+        if (part.path.isEmpty() && !part.fileName.isEmpty()) {
+            nextPart();
+            body += "Content-Disposition: form-data; name=" + quoted(part.key)
+                + "; filename=" + quoted(part.fileName) + "\r\n";
+            body += "Content-Type: " + part.contentType + "\r\n\r\n";
+            body += part.data;
+            continue;
+        }
         QFile file(part.path);
         if (part.path.isEmpty() || !QFileInfo(part.path).isFile()
             || !file.open(QIODevice::ReadOnly)) {
@@ -99,12 +107,18 @@ void FormDataRequest::setPostValue(const QString &key, const QVariant &value)
 void FormDataRequest::setFile(const QString &path, const QString &key)
 {
     m_files.removeIf([&key](const FilePart &p) { return p.key == key; });
-    m_files.append({path, key});
+    m_files.append({path, key, {}, {}, {}});
 }
 
 void FormDataRequest::addFile(const QString &path, const QString &key)
 {
-    m_files.append({path, key});
+    m_files.append({path, key, {}, {}, {}});
+}
+
+void FormDataRequest::addData(const QByteArray &data, const QString &fileName,
+                              const QByteArray &contentType, const QString &key)
+{
+    m_files.append({QString(), key, data, fileName, contentType});
 }
 
 QString FormDataRequest::textOf(const QVariant &value)

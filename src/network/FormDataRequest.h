@@ -16,8 +16,11 @@ public:
 
     struct FilePart
     {
-        QString path;
+        QString path; // empty for a part given as bytes
         QString key;
+        QByteArray data;
+        QString fileName;
+        QByteArray contentType;
     };
 
     // Sets a text field, replacing an earlier one of the same name but keeping its place.
@@ -26,6 +29,9 @@ public:
     void setFile(const QString &path, const QString &key);
     // Adds a file part; several parts may share a name.
     void addFile(const QString &path, const QString &key);
+    // Adds a file part made of bytes in memory.
+    void addData(const QByteArray &data, const QString &fileName, const QByteArray &contentType,
+                 const QString &key);
 
     QList<QPair<QString, QString>> postData() const { return m_fields; }
     QList<FilePart> fileData() const { return m_files; }

@@ -159,6 +159,10 @@ void HttpRequest::send(QNetworkAccessManager *manager)
         request.setHeader(QNetworkRequest::ContentTypeHeader, m_contentType);
     for (const auto &h : m_headers)
         request.setRawHeader(h.first, h.second);
+    if (!m_sendsCookies) {
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    }
 
     if (m_method == "GET" && !m_hasBody)
         m_reply = manager->get(request);

@@ -38,6 +38,8 @@ public:
     void setTimeOutSeconds(int seconds) { m_timeOutSeconds = seconds; }
 
     void addRequestHeader(const QByteArray &name, const QByteArray &value);
+    // Whether stored cookies go out with the request and cookies of the reply are stored.
+    void setSendsCookies(bool sends) { m_sendsCookies = sends; }
 
     // The object on whose behalf the request runs (a screen); it is only remembered, and is
     // null once that object is gone.
@@ -97,6 +99,7 @@ private:
     QByteArray m_body;
     QByteArray m_contentType;
     bool m_hasBody = false;
+    bool m_sendsCookies = true;
 
     QPointer<QObject> m_owner;
     bool m_hadOwner = false;
