@@ -1,0 +1,74 @@
+#pragma once
+
+#include "View.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointer>
+
+namespace platform {
+
+class Animation;
+class Timer;
+
+// How a picture fills its view (the phone's content modes).
+enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center };
+
+// The phone's image view: shows a picture (a QImage whose device pixel ratio gives its size
+// in points) in a content mode, can cross-dissolve to a new picture, turn (for spinners) and
+// play a list of pictures as a frame animation. Untouchable unless given a tap handler or
+// made interactive, as on the phone.
+class ImageView : public View
+{
+    Q_OBJECT
+public:
+    explicit ImageView(QWidget *parent = nullptr);
+    ImageView(const QImage &image, QWidget *parent = nullptr);
+
+    QImage image() const { return m_image; }
+    void setImage(const QImage &image);
+    // Cross-dissolves from the current picture to `image` over `durationMs`.
+    void setImage(const QImage &image, int durationMs);
+    bool isTransitioning() const;
+
+    ContentMode contentMode() const { return m_mode; }
+    void setContentMode(ContentMode mode);
+
+    // Turn around the centre, in radians (a layer's z rotation).
+    void setRotation(qreal radians);
+    qreal rotation() const { return m_rotation; }
+
+    // Frame animation: each picture shown for duration / count.
+    void setAnimationImages(const QList<QImage> &images);
+    QList<QImage> animationImages() const { return m_frames; }
+    void setAnimationDuration(int ms) { m_frameDuration = ms; }
+    void startAnimating();
+    void stopAnimating();
+    bool isAnimating() const;
+
+    // The picture's size in points (its pixel size / device pixel ratio).
+    static QSizeF pointSize(const QImage &image);
+    // Where a picture of `imageSize` points lands in `bounds` for a mode.
+    static QRectF targetRect(const QSizeF &imageSize, const QRectF &bounds, ContentMode mode);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void drawImage(QPainter &painter, const QImage &image, qreal opacity);
+
+    QImage m_image;
+    QImage m_previous;
+    qreal m_fade = 1.0;
+    QPointer<Animation> m_fadeAnimation;
+    ContentMode m_mode = ContentMode::ScaleToFill;
+    qreal m_rotation = 0;
+    QList<QImage> m_frames;
+    int m_frameDuration = 0;
+    int m_frameIndex = 0;
+    Timer *m_frameTimer = nullptr;
+};
+
+} // namespace platform

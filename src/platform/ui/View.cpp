@@ -1,0 +1,207 @@
+#include "View.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace platform {
+
+View::View(QWidget *parent)
+    : QWidget(parent)
+{ }
+
+View::View(const QRect &frame, QWidget *parent)
+    : QWidget(parent)
+{
+    setGeometry(frame);
+    if (parent)
+        show();
+}
+
+void View::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    update();
+}
+
+void View::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = qMax<qreal>(0, radius);
+    updateMask();
+    update();
+}
+
+void View::setBorder(qreal width, const QColor &color)
+{
+    m_borderWidth = qMax<qreal>(0, width);
+    m_borderColor = color;
+    update();
+}
+
+void View::setClipsToBounds(bool clips)
+{
+    m_clips = clips;
+    updateMask();
+}
+
+void View::setTapHandler(std::function<void()> handler)
+{
+    m_tapHandler = std::move(handler);
+}
+
+QPainterPath View::shape() const
+{
+    QPainterPath path;
+    const QRectF r = QRectF(rect());
+    if (m_cornerRadius > 0)
+        path.addRoundedRect(r, m_cornerRadius, m_cornerRadius);
+    else
+        path.addRect(r);
+    return path;
+}
+
+void View::updateMask()
+{
+    if (m_clips && m_cornerRadius > 0 && !rect().isEmpty())
+        setMask(QRegion(shape().toFillPolygon().toPolygon()));
+    else
+        clearMask();
+}
+
+void View::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void View::paintEvent(QPaintEvent *)
+{
+    if (m_background.alpha() == 0 && m_borderWidth <= 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, m_cornerRadius > 0);
+    const QPainterPath path = shape();
+    if (m_background.alpha() > 0)
+        painter.fillPath(path, m_background);
+    if (m_borderWidth > 0) {
+        // The phone draws the border inside the bounds.
+        const qreal half = m_borderWidth / 2;
+        const QRectF inner = QRectF(rect()).adjusted(half, half, -half, -half);
+        const qreal r = qMax<qreal>(0, m_cornerRadius - half);
+        painter.setPen(QPen(m_borderColor, m_borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(inner, r, r);
+    }
+}
+
+void View::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_tapHandler && !isSignalConnected(QMetaMethod::fromSignal(&View::tapped))) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void View::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_pressed) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_pressed = false;
+    if (!rect().contains(event->position().toPoint()))
+        return;
+    if (m_tapHandler) {
+        auto handler = m_tapHandler;
+        handler();
+    }
+    Q_EMIT tapped();
+}
+
+namespace ViewHelpers {
+
+void setAlpha(QWidget *view, qreal alpha)
+{
+    alpha = qBound<qreal>(0, alpha, 1);
+    view->setProperty("velmoraAlpha", alpha);
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view->graphicsEffect());
+    if (alpha >= 1) {
+        if (effect)
+            view->setGraphicsEffect(nullptr);
+    } else {
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(view);
+            view->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(alpha);
+    }
+    // A view the phone considers invisible (alpha below 0.01) takes no touches.
+    const bool interactive = view->property("velmoraNoInteraction").toBool() == false;
+    view->setAttribute(Qt::WA_TransparentForMouseEvents, !interactive || alpha < 0.01);
+}
+
+qreal alpha(const QWidget *view)
+{
+    const QVariant value = view->property("velmoraAlpha");
+    return value.isValid() ? value.toReal() : 1.0;
+}
+
+void setUserInteractionEnabled(QWidget *view, bool enabled)
+{
+    view->setProperty("velmoraNoInteraction", !enabled);
+    view->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled || alpha(view) < 0.01);
+}
+
+bool isUserInteractionEnabled(const QWidget *view)
+{
+    return !view->property("velmoraNoInteraction").toBool();
+}
+
+void setTag(QWidget *view, int tag)
+{
+    view->setProperty("velmoraTag", tag);
+}
+
+int tag(const QWidget *view)
+{
+    return view->property("velmoraTag").toInt();
+}
+
+QWidget *viewWithTag(QWidget *root, int wanted)
+{
+    if (!root)
+        return nullptr;
+    if (tag(root) == wanted)
+        return root;
+    for (QObject *child : root->children()) {
+        if (auto *widget = qobject_cast<QWidget *>(child)) {
+            if (QWidget *found = viewWithTag(widget, wanted))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+void removeFromSuperview(QWidget *view)
+{
+    if (!view)
+        return;
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
+}
+
+QFont systemFont(qreal size, bool bold)
+{
+    QFont font;
+    font.setPixelSize(qMax(1, qRound(size)));
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace ViewHelpers
+
+} // namespace platform

@@ -1,0 +1,224 @@
+#include "TestHome.h"
+
+#include "platform/core/Clock.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/ViewController.h"
+
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+
+// A list screen of numbered rows, as the feed screens build theirs.
+class ListScreen
+    : public ViewController
+    , public TableViewDataSource
+    , public TableViewDelegate
+{
+public:
+    explicit ListScreen(int rows, qreal rowHeight = 60)
+        : rows(rows)
+        , rowHeight(rowHeight)
+    { }
+
+    int rows;
+    qreal rowHeight;
+    int cellsMade = 0;
+    int touches = 0;
+    QList<IndexPath> selected;
+    QList<IndexPath> deleted;
+    bool editable = false;
+    TableView *table = nullptr;
+
+    void viewDidLoad() override
+    {
+        ViewController::viewDidLoad();
+        table = new TableView(view()->rect(), TableView::Style::Plain, view());
+        table->setDataSource(this);
+        table->setDelegate(this);
+    }
+    void viewDidLayoutSubviews() override
+    {
+        if (table)
+            table->setGeometry(view()->rect());
+    }
+    void touchesBegan(QMouseEvent *event) override
+    {
+        ViewController::touchesBegan(event);
+        ++touches;
+    }
+    int numberOfRowsInSection(TableView *, int) override { return rows; }
+    TableViewCell *cellForRowAtIndexPath(TableView *tableView, const IndexPath &path) override
+    {
+        TableViewCell *cell = tableView->dequeueReusableCell("row");
+        if (!cell) {
+            cell = new TableViewCell(TableViewCell::Style::Default, "row");
+            ++cellsMade;
+        }
+        cell->textLabel()->setText(QString("row %1").arg(path.row));
+        return cell;
+    }
+    qreal heightForRowAtIndexPath(TableView *, const IndexPath &) override { return rowHeight; }
+    void didSelectRowAtIndexPath(TableView *, const IndexPath &path) override { selected << path; }
+    bool canEditRowAtIndexPath(TableView *, const IndexPath &) override { return editable; }
+    void commitEditingStyle(TableView *tableView, EditingStyle, const IndexPath &path) override
+    {
+        deleted << path;
+        --rows;
+        tableView->deleteRowsAtIndexPaths({path});
+    }
+};
+
+struct Fixture
+{
+    PhoneWindow window;
+    ListScreen *screen;
+    NavigationController *nav;
+    explicit Fixture(int rows, qreal rowHeight = 60)
+    {
+        screen = new ListScreen(rows, rowHeight);
+        nav = new NavigationController(screen);
+        window.setRootViewController(nav);
+        window.show();
+    }
+    TableView *table() const { return screen->table; }
+};
+
+// A finger drag: the screen positions stay fixed even when the widget moves under it.
+void drag(QWidget *widget, QPoint from, QPoint to, int steps = 10)
+{
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = from + (to - from) * i / steps;
+        QMouseEvent move(QEvent::MouseMove, at, origin + at, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+}
+
+} // namespace
+
+class TestTableView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        testsupport::useFreshHome();
+        Clock::instance().setManual(true, 1'700'000'000'000);
+    }
+
+    void onlyTheRowsInSightHaveCells_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("ten") << 10;
+        QTest::newRow("ten thousand") << 10000;
+    }
+    void onlyTheRowsInSightHaveCells()
+    {
+        QFETCH(int, rows);
+        Fixture f(rows);
+        TableView *table = f.table();
+        QCOMPARE(table->contentSize().height(), rows * 60.0);
+        const int inSight = qMin(rows, 603 / 60 + 1);
+        QCOMPARE(table->visibleCells().size(), inSight);
+        // Scroll through the whole list: the number of cells stays that of one screenful.
+        for (int y = 0; y < rows * 60 - 603; y += 250)
+            table->setContentOffset(QPointF(0, y));
+        QVERIFY2(f.screen->cellsMade <= inSight + 2,
+                 qPrintable(QString::number(f.screen->cellsMade)));
+        QVERIFY(table->liveCellCount() <= inSight + 2);
+        table->setContentOffset(table->maximumOffset());
+        const QList<IndexPath> paths = table->indexPathsForVisibleRows();
+        QCOMPARE(paths.last().row, rows - 1);
+        TableViewCell *last = table->cellForRowAtIndexPath(paths.last());
+        QCOMPARE(last->textLabel()->text(), QString("row %1").arg(rows - 1));
+        QCOMPARE(last->geometry().bottom(), qMin(rows * 60, table->height()) - 1);
+        if (rows == 10000)
+            testsupport::saveScreen(&f.window, "platformui_table_10000_rows");
+    }
+
+    void clickingARowSelectsItAndTouchesReachTheScreenFirst()
+    {
+        Fixture f(30);
+        TableView *table = f.table();
+        TableViewCell *cell = table->cellForRowAtIndexPath({0, 2});
+        QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(100, 30));
+        QCOMPARE(f.screen->selected, QList<IndexPath> {IndexPath::forRow(2)});
+        QCOMPARE(f.screen->touches, 1);
+        QVERIFY(cell->isSelected());
+    }
+
+    void aDragScrollsAndDoesNotSelect()
+    {
+        Fixture f(100);
+        TableView *table = f.table();
+        TableViewCell *cell = table->cellForRowAtIndexPath({0, 5});
+        drag(cell, QPoint(100, 30), QPoint(100, -170));
+        QVERIFY(f.screen->selected.isEmpty());
+        QCOMPARE(table->contentOffset().y(), 200.0);
+        QCOMPARE(table->indexPathsForVisibleRows().first().row, 3);
+        // Pulled past the top it rubber-bands, then springs back once let go.
+        table->setContentOffset(QPointF(0, 0));
+        drag(table->cellForRowAtIndexPath({0, 0}), QPoint(100, 10), QPoint(100, 210));
+        QCOMPARE(table->contentOffset().y(), -100.0);
+        Clock::instance().advance(ScrollView::springMs + 20);
+        QCOMPARE(table->contentOffset().y(), 0.0);
+    }
+
+    void theWheelScrollsAndOverScrolls()
+    {
+        Fixture f(100);
+        TableView *table = f.table();
+        QWheelEvent down(QPointF(100, 100), table->mapToGlobal(QPointF(100, 100)), QPoint(),
+                         QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(table, &down);
+        QCOMPARE(table->contentOffset().y(), 120.0);
+        QWheelEvent up(QPointF(100, 100), table->mapToGlobal(QPointF(100, 100)), QPoint(),
+                       QPoint(0, 480), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(table, &up);
+        QVERIFY(table->contentOffset().y() < 0);
+        QVERIFY(table->isDragging());
+        Clock::instance().advance(ScrollView::wheelIdleMs + ScrollView::springMs + 40);
+        QVERIFY(!table->isDragging());
+        QCOMPARE(table->contentOffset().y(), 0.0);
+    }
+
+    void swipeToDelete()
+    {
+        Fixture f(5);
+        f.screen->editable = true;
+        TableView *table = f.table();
+        TableViewCell *cell = table->cellForRowAtIndexPath({0, 1});
+        drag(cell, QPoint(300, 30), QPoint(150, 32));
+        Clock::instance().advance(250);
+        QCOMPARE(table->swipedIndexPath(), IndexPath::forRow(1));
+        QVERIFY(table->deleteButton()->isVisible());
+        QCOMPARE(table->deleteButton()->title(), QStringLiteral("删除"));
+        QVERIFY(cell->x() < 0);
+        QTest::mouseClick(table->deleteButton(), Qt::LeftButton);
+        QCOMPARE(f.screen->deleted, QList<IndexPath> {IndexPath::forRow(1)});
+        QCOMPARE(table->numberOfRowsInSection(0), 4);
+        QVERIFY(!table->deleteButton()->isVisible());
+        QVERIFY(f.screen->selected.isEmpty());
+
+        // Rows the data source does not allow just stay put.
+        f.screen->editable = false;
+        drag(table->cellForRowAtIndexPath({0, 0}), QPoint(300, 30), QPoint(150, 30));
+        Clock::instance().advance(250);
+        QVERIFY(!table->swipedIndexPath().isValid());
+    }
+};
+
+QTEST_MAIN(TestTableView)
+#include "tst_tableview.moc"
