@@ -1,0 +1,101 @@
+#include "AudioPlayer.h"
+
+#include "AudioPlayerQt.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QtEndian>
+
+namespace platform {
+
+namespace {
+QMutex factoryMutex;
+AudioPlayer::Factory &factory()
+{
+    static AudioPlayer::Factory f;
+    return f;
+}
+
+AudioPlayer *make(const QUrl &url, const QByteArray &data)
+{
+    AudioPlayer::Factory f;
+    {
+        QMutexLocker lock(&factoryMutex);
+        f = factory();
+    }
+    if (f)
+        return f(url, data);
+    return AudioPlayerQt::make(url, data);
+}
+} // namespace
+
+AudioPlayer *AudioPlayer::create(const QUrl &fileUrl)
+{
+    if (!fileUrl.isLocalFile())
+        return nullptr;
+    return make(fileUrl, {});
+}
+
+AudioPlayer *AudioPlayer::createWithData(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return nullptr;
+    return make({}, data);
+}
+
+void AudioPlayer::setFactory(Factory f)
+{
+    QMutexLocker lock(&factoryMutex);
+    factory() = std::move(f);
+}
+
+bool AudioPlayer::looksPlayable(const QByteArray &head)
+{
+    if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE")
+        return true;
+    if (head.startsWith("ID3") || head.startsWith("OggS") || head.startsWith("fLaC"))
+        return true;
+    if (head.size() >= 8 && head.mid(4, 4) == "ftyp")
+        return true;
+    // An MPEG audio frame sync.
+    return head.size() >= 2 && quint8(head[0]) == 0xFF && (quint8(head[1]) & 0xE0) == 0xE0;
+}
+
+bool AudioPlayer::canOpenFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return looksPlayable(file.read(64));
+}
+
+double AudioPlayer::wavDuration(const QByteArray &head, qint64 totalSize)
+{
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return -1;
+    quint32 byteRate = 0;
+    qint64 at = 12;
+    while (at + 8 <= head.size()) {
+        const QByteArray id = head.mid(at, 4);
+        const quint32 size = qFromLittleEndian<quint32>(head.constData() + at + 4);
+        if (id == "fmt " && at + 20 <= head.size())
+            byteRate = qFromLittleEndian<quint32>(head.constData() + at + 16);
+        if (id == "data") {
+            if (byteRate == 0)
+                return -1;
+            // A header written before the recording ended may state more than is there.
+            const qint64 present = std::max<qint64>(0, totalSize - (at + 8));
+            return double(std::min<qint64>(size, present)) / byteRate;
+        }
+        at += 8 + qint64(size);
+    }
+    return -1;
+}
+
+AudioPlayer::AudioPlayer(QObject *parent)
+    : QObject(parent)
+{ }
+
+AudioPlayer::~AudioPlayer() = default;
+
+} // namespace platform

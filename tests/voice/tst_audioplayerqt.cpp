@@ -1,0 +1,128 @@
+#include "feed/voice/codec/VoiceConverter.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/media/AudioPlayerQt.h"
+
+#include "TestHome.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtEndian>
+
+#include <cmath>
+
+// The real player on Qt Multimedia. The machines that run the tests may have no audio
+// device: the sound must still load and either play through to its end or be refused with
+// a decode error, never hang or crash.
+class tst_AudioPlayerQt : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_home;
+
+    QString writeTone(const QString &name, int ms)
+    {
+        const int samples = 8 * ms;
+        QByteArray pcm(samples * 2, '\0');
+        for (int i = 0; i < samples; ++i)
+            qToLittleEndian<qint16>(qint16(8000 * std::sin(2 * M_PI * 440 * i / 8000.0)),
+                                    pcm.data() + 2 * i);
+        const QString path = m_home + '/' + name;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(VoiceConverter::wavHeader(pcm.size()) + pcm);
+        return path;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = testsupport::useFreshHome();
+        platform::AudioPlayer::setFactory({});
+    }
+
+    void refusesWhatItCannotOpen_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("amr") << QByteArray("#!AMR\n<\0\0\0\0", 11) << true;
+        QTest::newRow("html page") << QByteArray("<html><body>404</body></html>") << true;
+    }
+    void refusesWhatItCannotOpen()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, exists);
+        const QString path = m_home + "/x.wav";
+        if (exists) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QVERIFY(!platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
+        QVERIFY(!platform::AudioPlayer::createWithData(content));
+    }
+
+    void playsRealWav()
+    {
+        const QString path = writeTone("tone.wav", 400);
+        std::unique_ptr<platform::AudioPlayer> player(
+            platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
+        QVERIFY(player);
+        QVERIFY(qobject_cast<platform::AudioPlayerQt *>(player.get()));
+        QCOMPARE(player->url(), QUrl::fromLocalFile(path));
+        QVERIFY(qAbs(player->duration() - 0.4) < 0.05);
+        player->setVolume(0.5f);
+        QCOMPARE(player->volume(), 0.5f);
+        QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
+        QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(player->play());
+        QVERIFY(player->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, 10000);
+        qInfo() << "ended after" << t.elapsed() << "ms;"
+                << (failed.isEmpty() ? "played through" : "refused:")
+                << (failed.isEmpty() ? QString() : failed.first().first().toString());
+        QVERIFY(!player->isPlaying());
+        QTest::qWait(200);
+        QCOMPARE(finished.count() + failed.count(), 1);
+    }
+
+    void pauseKeepsPosition()
+    {
+        const QString path = writeTone("long.wav", 3000);
+        std::unique_ptr<platform::AudioPlayer> player(
+            platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
+        QVERIFY(player);
+        player->play();
+        player->pause();
+        QVERIFY(!player->isPlaying());
+        player->setCurrentTime(1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->currentTime() - 1.0) < 0.1, 5000);
+        player->stop();
+        QVERIFY(!player->isPlaying());
+    }
+
+    void playsBytesInMemory()
+    {
+        const QString path = writeTone("mem.wav", 200);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        std::unique_ptr<platform::AudioPlayer> player(
+            platform::AudioPlayer::createWithData(f.readAll()));
+        QVERIFY(player);
+        QVERIFY(player->url().isEmpty());
+        QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
+        QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+        QVERIFY(player->play());
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, 10000);
+    }
+};
+
+QTEST_MAIN(tst_AudioPlayerQt)
+#include "tst_audioplayerqt.moc"
