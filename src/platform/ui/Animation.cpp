@@ -29,9 +29,9 @@ Animation::Animation(QObject *context, int durationMs, std::function<void(qreal)
 {
     if (durationMs > 0) {
         m_timer = new Timer(this);
-        m_timer->setInterval(frameMs);
+        m_timer->setSingleShot(true);
         connect(m_timer, &Timer::timeout, this, &Animation::tick);
-        m_timer->start();
+        m_timer->start(qMin(frameMs, durationMs));
     }
 }
 
@@ -57,6 +57,9 @@ void Animation::tick()
     }
     if (m_step)
         m_step(eased(qreal(elapsed) / m_duration));
+    // The last frame lands exactly on the end, so moving the clock by the duration ends it.
+    if (m_running)
+        m_timer->start(int(qMin<qint64>(frameMs, m_duration - elapsed)));
 }
 
 void Animation::finish()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Orientation.h"
+#include "ViewController.h"
 
 #include <QColor>
 #include <QList>
