@@ -1,0 +1,8 @@
+#include "MyAudioPlayerDelegate.h"
+
+#include "MyAudioPlayer.h"
+
+MyAudioPlayerDelegate::~MyAudioPlayerDelegate()
+{
+    MyAudioPlayer::delegateGone(this);
+}

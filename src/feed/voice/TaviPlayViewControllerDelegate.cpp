@@ -1,0 +1,8 @@
+#include "TaviPlayViewControllerDelegate.h"
+
+#include "TaviPlayViewController.h"
+
+TaviPlayViewControllerDelegate::~TaviPlayViewControllerDelegate()
+{
+    TaviPlayViewController::delegateGone(this);
+}
