@@ -1,0 +1,588 @@
+#include "TestHome.h"
+
+#include "common/QDV.h"
+#include "demoserver/DemoContent.h"
+#include "demoserver/DemoServer.h"
+#include "network/NetworkQueue.h"
+#include "network/QDVNetworkManager.h"
+#include "platform/core/Paths.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Reply
+{
+    int calls = 0;
+    QVariant result;
+    bool success = false;
+};
+
+// Makes one call through the real manager and waits for its completion.
+template<class Arg, class Call> Reply call(Call method, const Arg &arg)
+{
+    auto reply = std::make_shared<Reply>();
+    (QDVNetworkManager::share()->*method)(
+        arg,
+        [reply](const QVariant &result, bool success) {
+            ++reply->calls;
+            reply->result = result;
+            reply->success = success;
+        },
+        nullptr);
+    QDeadlineTimer deadline(10000);
+    while (reply->calls == 0 && !deadline.hasExpired())
+        QTest::qWait(5);
+    return *reply;
+}
+
+Reply post(void (QDVNetworkManager::*method)(const QVariantMap &, QDVCallBack, QObject *),
+           const QVariantMap &params, const QVariantMap &plain = {})
+{
+    QVariantMap form = plain;
+    form.insert("data", QDV::jiami(QDV::dictionaryToJson(params)));
+    return call(method, form);
+}
+
+Reply get(void (QDVNetworkManager::*method)(const QString &, QDVCallBack, QObject *),
+          const QString &query)
+{
+    return call(method, query);
+}
+
+QByteArray fetch(const QString &url)
+{
+    QNetworkAccessManager nam;
+    QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(url)));
+    QDeadlineTimer deadline(10000);
+    while (!reply->isFinished() && !deadline.hasExpired())
+        QTest::qWait(5);
+    const QByteArray data
+        = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    delete reply;
+    return data;
+}
+
+QString writePng(const QString &name)
+{
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = platform::Paths::documents() + '/' + name;
+    image.save(path, "PNG");
+    return path;
+}
+
+using M = QDVNetworkManager;
+
+} // namespace
+
+// The demo server answered through the application's own network manager.
+class TestDemoServer : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> data;
+    std::unique_ptr<demo::DemoServer> server;
+    QStringList printed;
+
+    void start()
+    {
+        server = std::make_unique<demo::DemoServer>(data->path());
+        server->setCodePrinter([this](const QString &line) { printed << line; });
+        QVERIFY(server->listenOnLoopback(0));
+        testsupport::useFreshHome(server->baseUrl());
+        qputenv("VELMORA_CHAT_API", (server->baseUrl() + "chat/").toUtf8());
+        qputenv("VELMORA_UPLOAD_TEST", server->baseUrl().toUtf8());
+    }
+
+    QString registerUser(const QString &phone, const QString &password, const QString &head = {})
+    {
+        const Reply code = post(&M::postCode, {{"phone_number", phone}});
+        if (!code.success)
+            return {};
+        QVariantMap plain;
+        if (!head.isEmpty())
+            plain.insert("file", head);
+        const Reply reg = post(&M::zhuce,
+                               {{"phone_number", phone},
+                                {"password", password},
+                                {"code", server->lastCode(phone)},
+                                {"nickname", "测试"}},
+                               plain);
+        return reg.success ? reg.result.toMap().value("user_id").toString() : QString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        data = std::make_unique<QTemporaryDir>();
+        start();
+    }
+    void cleanup()
+    {
+        QTRY_COMPARE(QDVNetworkManager::share()->networkQueue()->requestsCount(), 0);
+        server.reset();
+        qunsetenv("VELMORA_CHAT_API");
+        qunsetenv("VELMORA_UPLOAD_TEST");
+    }
+
+    void feedPagesUntilTheEnd()
+    {
+        QStringList ids;
+        for (int page = 1; page <= 3; ++page) {
+            const Reply r = get(&M::V5Index, QString("user_id=0&page=%1").arg(page));
+            QVERIFY(r.success);
+            const QVariantList rows = r.result.toList();
+            QCOMPARE(rows.size(), demo::DemoServer::feedPageSize);
+            for (const QVariant &row : rows) {
+                const QVariantMap v = row.toMap();
+                for (const char *key :
+                     {"video", "title", "image", "demand_id", "headportrait", "nickname",
+                      "collection_num", "comment_num", "click_like_num", "is_like", "is_collection",
+                      "is_portrait", "duration", "dlabel", "label"})
+                    QVERIFY2(v.contains(key), key);
+                QVERIFY(v.value("video").toString().startsWith(server->baseUrl() + "media/"));
+                ids << v.value("demand_id").toString();
+            }
+        }
+        ids.removeDuplicates();
+        QCOMPARE(ids.size(), 15);
+        const Reply end = get(&M::V5Index, "user_id=0&page=4");
+        QVERIFY(!end.success);
+        QCOMPARE(end.result.toMap().value("code").toInt(), 9001);
+    }
+
+    void registrationSignInAndPushToken()
+    {
+        const QString head = writePng("head.png");
+        const QString id = registerUser("13800000001", "secret1", head);
+        QVERIFY(!id.isEmpty());
+        QVERIFY(printed.last().contains("13800000001"));
+        QVERIFY(printed.last().contains(server->lastCode("13800000001")));
+
+        // A second registration of the same phone is refused at the code already.
+        QVERIFY(!post(&M::postCode, {{"phone_number", "13800000001"}}).success);
+
+        const Reply wrong
+            = post(&M::phoneLog,
+                   {{"phone_number", "13800000001"}, {"password", "nope00"}, {"is_ios", "1"}});
+        QVERIFY(!wrong.success);
+        QVERIFY(!wrong.result.toString().isEmpty());
+        const Reply login
+            = post(&M::phoneLog,
+                   {{"phone_number", "13800000001"}, {"password", "secret1"}, {"is_ios", "1"}});
+        QVERIFY(login.success);
+        const QVariantMap info = login.result.toMap().value("info").toMap();
+        QCOMPARE(info.value("user_id").toString(), id);
+
+        const Reply token = post(&M::putToken, {{"user_id", id}, {"token", "1"}, {"is_ios", "1"}});
+        QVERIFY(token.success);
+        QCOMPARE(server->store().rowCount("tokens"), 1);
+
+        // The head picture chosen at registration is served back.
+        const Reply profile = post(&M::V3postCenter, {{"user_id", id}, {"current_id", id}});
+        QVERIFY(profile.success);
+        const QString headUrl = profile.result.toMap().value("headportrait").toString();
+        QVERIFY(headUrl.startsWith(server->baseUrl() + "uploads/"));
+        QVERIFY(!QImage::fromData(fetch(headUrl)).isNull());
+    }
+
+    void wrongCodeDoesNotRegister()
+    {
+        QVERIFY(post(&M::postCode, {{"phone_number", "13800000002"}}).success);
+        const QString code = server->lastCode("13800000002");
+        const QString other = code == "000000" ? "111111" : "000000";
+        const Reply r = post(&M::zhuce,
+                             {{"phone_number", "13800000002"},
+                              {"password", "secret2"},
+                              {"code", other},
+                              {"nickname", "x"}});
+        QVERIFY(!r.success);
+        QCOMPARE(server->store().rowCount("users"), 0);
+    }
+
+    void passwordReset()
+    {
+        const QString id = registerUser("13800000003", "first1");
+        QVERIFY(post(&M::yanCode, {{"phone_number", "13800000003"}}).success);
+        const Reply reset = post(&M::wangjiMima,
+                                 {{"phone_number", "13800000003"},
+                                  {"password", "second2"},
+                                  {"code", server->lastCode("13800000003")}});
+        QVERIFY(reset.success);
+        QCOMPARE(reset.result.toMap().value("user_id").toString(), id);
+        QVERIFY(
+            !post(&M::phoneLog, {{"phone_number", "13800000003"}, {"password", "first1"}}).success);
+        QVERIFY(
+            post(&M::phoneLog, {{"phone_number", "13800000003"}, {"password", "second2"}}).success);
+        // An unknown phone gets no code.
+        QVERIFY(!post(&M::yanCode, {{"phone_number", "13899999999"}}).success);
+    }
+
+    void outsidePlatformSignIn()
+    {
+        const Reply union_ = get(&M::getUnionid, "access_token=t&openid=o1");
+        QVERIFY(union_.success);
+        const QString unionid = union_.result.toMap().value("unionid").toString();
+        QVERIFY(!unionid.isEmpty());
+        const QVariantMap params {
+            {"three_name", "weixin"}, {"three_openid", unionid}, {"three_nickname", "微信用户"},
+            {"token", "1"},           {"is_ios", "1"},           {"three_headpic", ""},
+            {"three_sex", ""}};
+        const Reply first = post(&M::otherLog, params);
+        QVERIFY(first.success);
+        QCOMPARE(first.result.toMap().value("code").toInt(), 3002);
+        const Reply again = post(&M::otherLog, params);
+        QVERIFY(again.success);
+        QCOMPARE(again.result.toMap().value("code").toInt(), 3003);
+        QCOMPARE(again.result.toMap().value("info").toMap().value("user_id"),
+                 first.result.toMap().value("info").toMap().value("user_id"));
+    }
+
+    void likesAndCollectionsShowInTheFeed()
+    {
+        const QString id = registerUser("13800000004", "secret4");
+        const QVariantMap v2 {{"user_id", id}, {"demand_id", "2"}};
+        QVERIFY(post(&M::V5zan, v2).success);
+        QVERIFY(post(&M::V5postCollect, v2).success);
+        QVERIFY(post(&M::V5postCollect, {{"user_id", id}, {"demand_id", "7"}}).success);
+        // A guest cannot collect.
+        QVERIFY(!post(&M::V5postCollect, {{"user_id", "0"}, {"demand_id", "3"}}).success);
+
+        const QVariantMap row
+            = get(&M::V5Index, QString("user_id=%1&page=1").arg(id)).result.toList().at(1).toMap();
+        QCOMPARE(row.value("demand_id").toString(), QString("2"));
+        QCOMPARE(row.value("is_like").toString(), QString("1"));
+        QCOMPARE(row.value("is_collection").toString(), QString("1"));
+        QCOMPARE(row.value("click_like_num").toString(), QString("59"));
+        QCOMPARE(row.value("collection_num").toString(), QString("21"));
+
+        const Reply list = get(&M::V5collectXX, QString("user_id=%1&page=1").arg(id));
+        QVERIFY(list.success);
+        QCOMPARE(list.result.toList().size(), 2);
+        QVERIFY(!list.result.toList().at(0).toMap().value("time").toString().isEmpty());
+
+        QVERIFY(post(&M::V5delCollect, {{"user_id", id}, {"collection_id", "7"}}).success);
+        QVERIFY(post(&M::V5postNoCollect, v2).success);
+        const Reply empty = get(&M::V5collectXX, QString("user_id=%1&page=1").arg(id));
+        QVERIFY(!empty.success);
+
+        const Reply detail = get(&M::V5zhibo, QString("user_id=%1&demand_id=2").arg(id));
+        QVERIFY(detail.success);
+        QCOMPARE(detail.result.toMap().value("is_collection").toString(), QString("0"));
+        QCOMPARE(detail.result.toMap().value("is_like").toString(), QString("1"));
+    }
+
+    void commentsPageAndGrow()
+    {
+        // Video 3 starts with 14 comments: a full page, then the last page.
+        const Reply first = get(&M::V5pingX, "user_id=0&demand_id=3&page=1");
+        QVERIFY(first.success);
+        QCOMPARE(first.result.toMap().value("code").toInt(), 1203);
+        const QVariantList rows = first.result.toMap().value("info").toList();
+        QCOMPARE(rows.size(), 10);
+        for (const char *key :
+             {"user_id", "headportrait", "cname", "comment_id", "content", "type", "voice"})
+            QVERIFY2(rows.at(0).toMap().contains(key), key);
+        bool voice = false;
+        for (const QVariant &row : rows)
+            voice = voice || row.toMap().value("type").toString() == "2";
+        QVERIFY(voice);
+        const Reply second = get(&M::V5pingX, "user_id=0&demand_id=3&page=2");
+        QCOMPARE(second.result.toMap().value("code").toInt(), 1202);
+        QCOMPARE(second.result.toMap().value("info").toList().size(), 4);
+        QVERIFY(!get(&M::V5pingX, "user_id=0&demand_id=3&page=3").success);
+
+        const Reply sent = post(&M::V5resume,
+                                {{"user_id", "0"},
+                                 {"demand_id", "3"},
+                                 {"content", "第一条*n0X86第二行"},
+                                 {"nickname", "梦游者42"}});
+        QVERIFY(sent.success);
+        const QVariantList last = get(&M::V5pingX, "user_id=0&demand_id=3&page=2")
+                                      .result.toMap()
+                                      .value("info")
+                                      .toList();
+        QCOMPARE(last.size(), 5);
+        QCOMPARE(last.last().toMap().value("cname").toString(), QString("梦游者42"));
+        QCOMPARE(last.last().toMap().value("content").toString(), QString("第一条*n0X86第二行"));
+
+        // A video without comments fails its first page.
+        QVERIFY(!get(&M::V5pingX, "user_id=0&demand_id=7&page=1").success);
+    }
+
+    void profileEditsAndFeedback()
+    {
+        const QString id = registerUser("13800000005", "secret5");
+        const Reply name
+            = post(&M::V5postEdit,
+                   {{"user_id", id}, {"type", "nickname"}, {"nickname", "新名字"}, {"label", ""}});
+        QVERIFY(name.success);
+        QCOMPARE(name.result.toMap().value("code").toInt(), 8002);
+        const Reply sign
+            = post(&M::V5postEdit,
+                   {{"user_id", id}, {"type", "label"}, {"nickname", ""}, {"label", "我的签名"}});
+        QCOMPARE(sign.result.toMap().value("code").toInt(), 8004);
+        const Reply head
+            = post(&M::V5postEdit,
+                   {{"user_id", id}, {"type", "headportrait"}, {"nickname", ""}, {"label", ""}},
+                   {{"file", writePng("h2.png")}});
+        QVERIFY(head.success);
+        const QVariantMap profile
+            = post(&M::V3postCenter, {{"user_id", id}, {"current_id", id}}).result.toMap();
+        QCOMPARE(profile.value("nickname").toString(), QString("新名字"));
+        QCOMPARE(profile.value("label").toString(), QString("我的签名"));
+        QVERIFY(!QImage::fromData(fetch(profile.value("headportrait").toString())).isNull());
+        // No profile for a guest.
+        QVERIFY(!post(&M::V3postCenter, {{"user_id", "0"}, {"current_id", "0"}}).success);
+
+        QVERIFY(post(&M::V5fan, {{"user_id", id}, {"content", "希望多些猫的视频"}}).success);
+        QCOMPARE(server->store().rowCount("feedback"), 1);
+    }
+
+    void everythingSurvivesARestart()
+    {
+        const QString id = registerUser("13800000006", "secret6");
+        QVERIFY(post(&M::V5postCollect, {{"user_id", id}, {"demand_id", "5"}}).success);
+        QVERIFY(
+            post(&M::V5resume,
+                 {{"user_id", id}, {"demand_id", "5"}, {"content", "还在吗"}, {"nickname", "n"}})
+                .success);
+        QVERIFY(post(&M::V5fan, {{"user_id", id}, {"content", "反馈"}}).success);
+        QTRY_COMPARE(QDVNetworkManager::share()->networkQueue()->requestsCount(), 0);
+        server.reset();
+        start();
+        QVERIFY(
+            post(&M::phoneLog, {{"phone_number", "13800000006"}, {"password", "secret6"}}).success);
+        QCOMPARE(get(&M::V5collectXX, QString("user_id=%1&page=1").arg(id)).result.toList().size(),
+                 1);
+        QCOMPARE(server->store().rowCount("comments"), 1);
+        QCOMPARE(server->store().rowCount("feedback"), 1);
+    }
+
+    void everyCallGetsItsSuccessCode()
+    {
+        const QString id = registerUser("13800000007", "secret7");
+        QVERIFY(!id.isEmpty());
+        const QString voice = platform::Paths::documents() + "/q.amr";
+        QFile file(voice);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!AMR\n");
+        file.close();
+        const QVariantMap u {{"user_id", id}};
+        const QVariantMap ud {{"user_id", id}, {"demand_id", "4"}};
+        const QString q = QString("user_id=%1&demand_id=4&page=1").arg(id);
+        struct Case
+        {
+            const char *name;
+            std::function<Reply()> call;
+        };
+        const QList<Case> cases = {
+            {"V3getBanner",
+             [] {
+                 return get(&M::V3getBanner, "");
+             }},
+            {"V3getIndex",
+             [] {
+                 return get(&M::V3getIndex, "page=1");
+             }},
+            {"V3getPre",
+             [&] {
+                 return get(&M::V3getPre, q);
+             }},
+            {"V3postEnroll",
+             [&] {
+                 return post(&M::V3postEnroll, ud);
+             }},
+            {"V3postDown",
+             [&] {
+                 return post(&M::V3postDown, ud);
+             }},
+            {"V3getQuestionList",
+             [&] {
+                 return get(&M::V3getQuestionList, q);
+             }},
+            {"V3postQuestion",
+             [&] {
+                 return post(&M::V3postQuestion,
+                             {{"user_id", id},
+                              {"demand_id", "4"},
+                              {"type", "2"},
+                              {"content", ""},
+                              {"return_id", ""},
+                              {"return_user_id", ""},
+                              {"voice_time", "3"}},
+                             {{"voice", voice}});
+             }},
+            {"V3postAddCollect",
+             [&] {
+                 return post(&M::V3postAddCollect,
+                             {{"user_id", id}, {"style_id", "4"}, {"type", "1"}});
+             }},
+            {"V3postDelCollect",
+             [&] {
+                 return post(&M::V3postDelCollect,
+                             {{"user_id", id}, {"style_id", "4"}, {"type", "1"}});
+             }},
+            {"V3postZan",
+             [&] {
+                 return post(&M::V3postZan, {{"user_id", id}, {"comment_id", "401"}});
+             }},
+            {"V3postGuest",
+             [&] {
+                 return post(&M::V3postGuest, u);
+             }},
+            {"V3xinxiFile",
+             [&] {
+                 return post(&M::V3xinxiFile,
+                             {{"user_id", id}, {"type", "nickname"}, {"nickname", "abc"}});
+             }},
+            {"V3getCollect",
+             [&] {
+                 return get(&M::V3getCollect, q);
+             }},
+            {"V3LiveDetail",
+             [&] {
+                 return get(&M::V3LiveDetail, q);
+             }},
+            {"V3Jiaming",
+             [&] {
+                 return get(&M::V3Jiaming, q);
+             }},
+            {"V3JBList",
+             [&] {
+                 return get(&M::V3JBList, "page=1&demand_id=4");
+             }},
+            {"V3ActiveList",
+             [&] {
+                 return get(&M::V3ActiveList, QString("user_id=%1&activity_id=1").arg(id));
+             }},
+            {"V3ActiveX",
+             [&] {
+                 return get(&M::V3ActiveX, q);
+             }},
+            {"V3recommonMine",
+             [&] {
+                 return get(&M::V3recommonMine, q);
+             }},
+            {"V3sendcomment",
+             [&] {
+                 return get(&M::V3sendcomment, q);
+             }},
+            {"V3postDelComment",
+             [&] {
+                 return post(&M::V3postDelComment, {{"user_id", id}, {"comment_id", "1"}});
+             }},
+            {"V3yuyue",
+             [&] {
+                 return get(&M::V3yuyue, q);
+             }},
+            {"getMoney",
+             [&] {
+                 return post(&M::getMoney, u);
+             }},
+            {"getTixian",
+             [&] {
+                 return post(&M::getTixian, {{"user_id", id}, {"page", 1}});
+             }},
+            {"getShouru",
+             [&] {
+                 return post(&M::getShouru, {{"user_id", id}, {"page", 1}});
+             }},
+            {"getZhifuList",
+             [&] {
+                 return post(&M::getZhifuList, u);
+             }},
+            {"getPhoneCode",
+             [&] {
+                 return post(&M::getPhoneCode, {{"phone_number", "13800000007"}});
+             }},
+            {"forgetCode",
+             [&] {
+                 return post(&M::forgetCode, {{"phone_number", "13800000007"}});
+             }},
+            {"setPWD",
+             [&] {
+                 return post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}});
+             }},
+            {"yanzhengshouji",
+             [&] {
+                 return post(&M::yanzhengshouji, u);
+             }},
+            {"yanzhengPwd",
+             [&] {
+                 return post(&M::yanzhengPwd, u);
+             }},
+            {"tixianMoney",
+             [&] {
+                 return post(&M::tixianMoney, u);
+             }},
+            {"bindAlipay",
+             [&] {
+                 return post(&M::bindAlipay, u);
+             }},
+            {"forgetAlipayCode",
+             [&] {
+                 return post(&M::forgetAlipayCode, u);
+             }},
+            {"V3postYang",
+             [&] {
+                 return post(&M::V3postYang, u);
+             }},
+            {"V3Weixin",
+             [&] {
+                 return post(&M::V3Weixin, u);
+             }},
+            {"V3Alipay",
+             [&] {
+                 return post(&M::V3Alipay, u);
+             }},
+            {"tuisong",
+             [&] {
+                 return post(&M::tuisong, u);
+             }},
+            {"tupianFiles",
+             [&] {
+                 return call(&M::tupianFiles,
+                             QVariantMap {{"images", QStringList {writePng("a.png")}}});
+             }},
+        };
+        for (const Case &c : cases) {
+            const Reply r = c.call();
+            QVERIFY2(r.calls == 1 && r.success, c.name);
+        }
+    }
+
+    void servesTheMediaItNames()
+    {
+        QSignalSpy done(&server->content(), &demo::DemoContent::finished);
+        server->content().generate();
+        QVERIFY(done.wait(60000) || server->content().isFinished());
+        QVERIFY2(server->content().failures().isEmpty(),
+                 qPrintable(server->content().failures().join(", ")));
+        const QVariantMap v = get(&M::V5Index, "user_id=0&page=1").result.toList().at(0).toMap();
+        QVERIFY(!QImage::fromData(fetch(v.value("image").toString())).isNull());
+        QVERIFY(!QImage::fromData(fetch(v.value("headportrait").toString())).isNull());
+        QCOMPARE(fetch(v.value("video").toString()).mid(4, 4), QByteArray("ftyp"));
+        const QVariantList comments = get(&M::V5pingX, "user_id=0&demand_id=3&page=1")
+                                          .result.toMap()
+                                          .value("info")
+                                          .toList();
+        QString voiceUrl;
+        for (const QVariant &row : comments) {
+            if (!row.toMap().value("voice").toString().isEmpty())
+                voiceUrl = row.toMap().value("voice").toString();
+        }
+        QVERIFY(fetch(voiceUrl).startsWith("#!AMR\n"));
+        // Nothing outside the media folder is served.
+        QVERIFY(fetch(server->baseUrl() + "media/..%2Fdemo.db").isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoServer)
+#include "tst_demoserver.moc"

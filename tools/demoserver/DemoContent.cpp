@@ -1,0 +1,319 @@
+#include "DemoContent.h"
+
+#include "AmrEncoder.h"
+#include "DemoCatalog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <cmath>
+
+namespace demo {
+
+namespace {
+
+bool canDrawText()
+{
+    // Text needs the font database of a GUI application; without one the pictures go
+    // without their titles.
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+bool savePng(const QImage &image, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG"))
+        return false;
+    return file.commit();
+}
+
+QImage drawCover(const DemoCatalog::Video &video)
+{
+    // Every cover fills the feed's wide row, portrait videos included.
+    const QSize size(640, 450);
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int hue = (video.id * 47) % 360;
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor::fromHsv(hue, 150, 230));
+    gradient.setColorAt(1, QColor::fromHsv((hue + 60) % 360, 200, 120));
+    p.fillRect(image.rect(), gradient);
+    for (int i = 0; i < 6; ++i) {
+        const int r = 30 + (video.id * 13 + i * 29) % 90;
+        const int x = (video.id * 71 + i * 113) % size.width();
+        const int y = (video.id * 37 + i * 89) % size.height();
+        p.setBrush(QColor(255, 255, 255, 40 + i * 10));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPoint(x, y), r, r);
+    }
+    // A play mark, so the picture reads as a video.
+    const QPointF c(size.width() / 2.0, size.height() / 2.0);
+    QPainterPath triangle;
+    triangle.moveTo(c + QPointF(-22, -30));
+    triangle.lineTo(c + QPointF(34, 0));
+    triangle.lineTo(c + QPointF(-22, 30));
+    triangle.closeSubpath();
+    p.setBrush(QColor(255, 255, 255, 200));
+    p.drawPath(triangle);
+    if (canDrawText()) {
+        QFont font;
+        font.setPixelSize(size.width() / 14);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, size.height() - size.height() / 4, size.width(), size.height() / 5),
+                   Qt::AlignCenter, video.title);
+    }
+    return image;
+}
+
+QImage drawHead(const DemoCatalog::Uploader &uploader, int index)
+{
+    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromHsv((index * 67 + 20) % 360, 120, 220));
+    p.drawEllipse(image.rect());
+    p.setBrush(QColor(255, 255, 255, 70));
+    p.drawEllipse(QRect(50, 30, 100, 100));
+    if (canDrawText()) {
+        QFont font;
+        font.setPixelSize(90);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(image.rect(), Qt::AlignCenter, uploader.initial);
+    }
+    return image;
+}
+
+// A short rising and falling tune, for when no speech synthesiser is at hand.
+QList<qint16> tune(int clip)
+{
+    QList<qint16> samples;
+    const int notes = 4 + clip % 3;
+    for (int n = 0; n < notes; ++n) {
+        const double freq = 330.0 * std::pow(2.0, ((clip * 3 + n * 5) % 12) / 12.0);
+        for (int i = 0; i < 8000 * 3 / 10; ++i) {
+            const double envelope = std::sin(M_PI * i / (8000 * 3 / 10.0));
+            samples.append(qint16(9000 * envelope * std::sin(2 * M_PI * freq * i / 8000.0)));
+        }
+    }
+    return samples;
+}
+
+bool writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+} // namespace
+
+DemoContent::DemoContent(const QString &mediaDir, QObject *parent)
+    : QObject(parent)
+    , m_dir(mediaDir)
+{
+    QDir().mkpath(m_dir);
+}
+
+DemoContent::~DemoContent()
+{
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(2000);
+    }
+}
+
+void DemoContent::generate()
+{
+    if (m_started)
+        return;
+    m_started = true;
+
+    QList<DemoCatalog::Video> covers;
+    for (const auto &video : DemoCatalog::videos()) {
+        if (!QFile::exists(m_dir + '/' + coverFile(video.id)))
+            covers.append(video);
+    }
+    QList<int> heads;
+    for (int i = 0; i < DemoCatalog::uploaders().size(); ++i) {
+        if (!QFile::exists(m_dir + '/' + headFile(i)))
+            heads.append(i);
+    }
+    QPointer<DemoContent> self(this);
+    const QString dir = m_dir;
+    QThreadPool::globalInstance()->start([self, dir, covers, heads] {
+        QStringList failed;
+        for (const auto &video : covers) {
+            if (!savePng(drawCover(video), dir + '/' + coverFile(video.id)))
+                failed << coverFile(video.id);
+        }
+        for (int i : heads) {
+            if (!savePng(drawHead(DemoCatalog::uploaders().at(i), i), dir + '/' + headFile(i)))
+                failed << headFile(i);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, failed] {
+                if (!self)
+                    return;
+                self->m_failures << failed;
+                self->m_picturesDone = true;
+                self->checkFinished();
+            },
+            Qt::QueuedConnection);
+    });
+
+    queueVoices();
+    queueVideos();
+    runNext();
+}
+
+void DemoContent::queueVideos()
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    auto add = [&](const QString &file, const QString &size, int hue, int freq) {
+        const QString target = m_dir + '/' + file;
+        if (QFile::exists(target))
+            return;
+        const QString part = m_dir + '/' + file + QStringLiteral(".part.mp4");
+        Job job;
+        job.file = file;
+        job.program = ffmpeg;
+        job.arguments
+            = {"-hide_banner",
+               "-loglevel",
+               "error",
+               "-nostdin",
+               "-y",
+               "-f",
+               "lavfi",
+               "-i",
+               QStringLiteral("testsrc2=size=%1:rate=25:duration=5,hue=h=%2").arg(size).arg(hue),
+               "-f",
+               "lavfi",
+               "-i",
+               QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=5").arg(freq),
+               "-c:v",
+               "libx264",
+               "-preset",
+               "veryfast",
+               "-profile:v",
+               "baseline",
+               "-pix_fmt",
+               "yuv420p",
+               "-c:a",
+               "aac",
+               "-b:a",
+               "64k",
+               "-shortest",
+               "-movflags",
+               "+faststart",
+               part};
+        job.done = [part, target](bool toolOk) {
+            if (!toolOk || !QFile::exists(part)) {
+                QFile::remove(part);
+                return false;
+            }
+            QFile::remove(target);
+            return QFile::rename(part, target);
+        };
+        m_jobs.append(job);
+    };
+    for (int i = 1; i <= DemoCatalog::landscapeClips; ++i)
+        add(QStringLiteral("video-%1.mp4").arg(i), QStringLiteral("480x270"), i * 70, 220 + i * 55);
+    for (int i = 1; i <= DemoCatalog::portraitClips; ++i)
+        add(QStringLiteral("video-p%1.mp4").arg(i), QStringLiteral("270x480"), i * 110,
+            300 + i * 40);
+}
+
+void DemoContent::queueVoices()
+{
+    const QString espeak = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
+    for (int clip = 1; clip <= DemoCatalog::voiceTexts().size(); ++clip) {
+        const QString target = m_dir + '/' + voiceFile(clip);
+        if (QFile::exists(target))
+            continue;
+        const QString wav = m_dir + QStringLiteral("/voice-%1.part.wav").arg(clip);
+        Job job;
+        job.file = voiceFile(clip);
+        job.program = espeak;
+        job.arguments
+            = {"-v", "cmn", "-s", "150", "-w", wav, DemoCatalog::voiceTexts().at(clip - 1)};
+        job.done = [wav, target, clip](bool toolOk) {
+            QList<qint16> samples;
+            if (toolOk) {
+                QFile file(wav);
+                if (file.open(QIODevice::ReadOnly))
+                    samples = AmrEncoder::samplesFromWav(file.readAll());
+            }
+            QFile::remove(wav);
+            if (samples.isEmpty())
+                samples = tune(clip);
+            return writeAtomically(target, AmrEncoder::encode(samples));
+        };
+        m_jobs.append(job);
+    }
+}
+
+void DemoContent::runNext()
+{
+    if (m_jobs.isEmpty()) {
+        m_jobsDone = true;
+        checkFinished();
+        return;
+    }
+    const Job job = m_jobs.takeFirst();
+    if (job.program.isEmpty()) {
+        if (!job.done(false))
+            m_failures << job.file;
+        QMetaObject::invokeMethod(this, &DemoContent::runNext, Qt::QueuedConnection);
+        return;
+    }
+    m_process = new QProcess(this);
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    auto end = [this, job](bool ok) {
+        QProcess *process = m_process;
+        m_process = nullptr;
+        process->disconnect(this);
+        process->deleteLater();
+        if (!job.done(ok))
+            m_failures << job.file;
+        runNext();
+    };
+    connect(m_process, &QProcess::finished, this, [end](int code, QProcess::ExitStatus status) {
+        end(code == 0 && status == QProcess::NormalExit);
+    });
+    connect(m_process, &QProcess::errorOccurred, this, [end](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            end(false);
+    });
+    m_process->start(job.program, job.arguments);
+}
+
+void DemoContent::checkFinished()
+{
+    if (m_finished || !m_picturesDone || !m_jobsDone)
+        return;
+    m_finished = true;
+    Q_EMIT finished();
+}
+
+} // namespace demo

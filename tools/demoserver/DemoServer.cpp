@@ -1,0 +1,793 @@
+#include "DemoServer.h"
+
+#include "DemoContent.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTextStream>
+#include <QUrlQuery>
+#include <cstdio>
+
+namespace demo {
+
+namespace {
+
+using wire::HttpResponse;
+using wire::WireRequest;
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    default:
+        return "OTHER";
+    }
+}
+
+constexpr qint64 storedCommentBase = 1000000;
+
+HttpResponse ok(int code, const QString &message, const QVariant &info = QVariantMap())
+{
+    return HttpResponse::envelope(code, message, info);
+}
+
+HttpResponse fail(int code, const QString &message)
+{
+    return HttpResponse::envelope(code, message);
+}
+
+QString yes(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+int pageOf(const WireRequest &r)
+{
+    bool ok = false;
+    const int page = r.arg(QStringLiteral("page")).toInt(&ok);
+    return ok ? page : 0;
+}
+
+QString ago(int minutes)
+{
+    if (minutes < 1)
+        return QStringLiteral("刚刚");
+    if (minutes < 60)
+        return QStringLiteral("%1分钟前").arg(minutes);
+    if (minutes < 60 * 24)
+        return QStringLiteral("%1小时前").arg(minutes / 60);
+    return QStringLiteral("%1天前").arg(minutes / (60 * 24));
+}
+
+// Slices page `page` (from 1) out of `rows`; `more` tells whether pages follow.
+QVariantList slice(const QVariantList &rows, int page, int size, bool *more)
+{
+    *more = false;
+    if (page < 1)
+        return {};
+    const qsizetype from = qsizetype(page - 1) * size;
+    if (from >= rows.size())
+        return {};
+    *more = from + size < rows.size();
+    return rows.mid(from, size);
+}
+
+QByteArray mimeFor(const QString &name)
+{
+    if (name.endsWith(QLatin1String(".png")))
+        return "image/png";
+    if (name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".jpeg")))
+        return "image/jpeg";
+    if (name.endsWith(QLatin1String(".mp4")))
+        return "video/mp4";
+    if (name.endsWith(QLatin1String(".amr")))
+        return "audio/amr";
+    return "application/octet-stream";
+}
+
+} // namespace
+
+DemoServer::DemoServer(const QString &dataDir, QObject *parent)
+    : QAbstractHttpServer(parent)
+    , m_dataDir(QDir(dataDir).absolutePath())
+{
+    QDir().mkpath(m_dataDir + QStringLiteral("/uploads"));
+    m_store = std::make_unique<DemoStore>(m_dataDir + QStringLiteral("/demo.db"));
+    m_content = new DemoContent(m_dataDir + QStringLiteral("/media"), this);
+    m_printCode = [](const QString &line) {
+        QTextStream out(stdout);
+        out << line << Qt::endl;
+    };
+    addRoutes();
+}
+
+DemoServer::~DemoServer() = default;
+
+bool DemoServer::listenOnLoopback(quint16 port)
+{
+    m_port = listen(QHostAddress::LocalHost, port);
+    return m_port != 0;
+}
+
+QString DemoServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+void DemoServer::setCodePrinter(std::function<void(const QString &)> printer)
+{
+    m_printCode = std::move(printer);
+}
+
+bool DemoServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    const QByteArray target = request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    WireRequest::Headers headers;
+    for (const auto &h : request.headers())
+        headers.append({h.first, h.second});
+    const WireRequest decoded
+        = WireRequest::decode(methodName(request.method()), target, headers, request.body());
+    const HttpResponse response = respond(decoded);
+    QByteArray bytes = response.serialize();
+    if (decoded.method == "HEAD")
+        bytes.chop(response.body.size());
+    socket->write(bytes);
+    return true;
+}
+
+void DemoServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
+{
+    socket->write(fail(0, QStringLiteral("未知请求")).serialize());
+}
+
+void DemoServer::route(const QString &path, Handler handler)
+{
+    m_routes.insert(path, std::move(handler));
+}
+
+HttpResponse DemoServer::respond(const WireRequest &request)
+{
+    if (request.path.startsWith(QLatin1String("media/")))
+        return serveFile(request, QStringLiteral("media"), request.path.mid(6));
+    if (request.path.startsWith(QLatin1String("uploads/")))
+        return serveFile(request, QStringLiteral("uploads"), request.path.mid(8));
+    const auto it = m_routes.constFind(request.path);
+    if (it == m_routes.constEnd()) {
+        HttpResponse response = fail(0, QStringLiteral("未知接口"));
+        response.status = 404;
+        return response;
+    }
+    return it.value()(request);
+}
+
+void DemoServer::addRoutes()
+{
+    using R = const WireRequest &;
+    // Sign-in, account and push token.
+    route("MobileLogin/Login", [this](R r) { return phoneLogin(r); });
+    route("ThreePartyLogin/Login", [this](R r) { return platformLogin(r); });
+    route("chat/sns/userinfo", [this](R r) { return chatUserInfo(r); });
+    route("Code/SendOut", [this](R r) { return registrationCode(r); });
+    route("MobileRegister/Register", [this](R r) { return registration(r); });
+    route("Code/FindBack", [this](R r) { return resetCode(r); });
+    route("ForgetPassword/Forget", [this](R r) { return passwordReset(r); });
+    route("Token/Information", [this](R r) { return pushToken(r); });
+    route("index.php/Test/index", [](R r) {
+        return ok(5005, QStringLiteral("上传成功"), QVariantMap {{"count", r.files.size()}});
+    });
+    route("MessageReturn/info", [](R) { return ok(5701, QStringLiteral("已收到")); });
+
+    // Home feed, video page, collections, feedback and profile.
+    route("HomePage/Information/", [this](R r) { return feed(r); });
+    route("QuestionList/Information/", [this](R r) { return videoComments(r); });
+    route("Collection/Up", [this](R r) { return collect(r, true); });
+    route("Collection/Down", [this](R r) { return collect(r, false); });
+    route("QuestionClickLike/Information", [this](R r) { return like(r); });
+    route("PutQuestion/Information", [this](R r) { return comment(r); });
+    route("PersonalCollection/Information/", [this](R r) { return collectionList(r); });
+    route("PersonalCollection/Delete", [this](R r) { return collectionDelete(r); });
+    route("LiveDetails/Information/", [this](R r) { return videoDetail(r, 1101, 1102); });
+    route("FeedBack/Information", [this](R r) { return feedback(r); });
+    route("PersonalInformationModification/Edit", [this](R r) { return profileEdit(r); });
+    route("PersonalInformation/Information", [this](R r) { return profileInfo(r); });
+
+    // The tab-bar screens: the same videos, and empty lists where the demo has nothing.
+    route("Banner/Information", [this](R r) {
+        QVariantList banners;
+        for (int id : {2, 4, 7})
+            banners.append(
+                QVariantMap {{"demand_id", QString::number(id)},
+                             {"image", base(r) + "media/" + DemoContent::coverFile(id)}});
+        return ok(7001, QString(), banners);
+    });
+    route("Choice/Information/", [this](R r) { return picks(r); });
+    route("CourseDetails/Information", [this](R r) { return videoDetail(r, 9001, 9002); });
+    route("Enroll/Up", [](R) { return ok(1106, QStringLiteral("报名成功")); });
+    route("Enroll/Down", [](R) { return ok(1111, QStringLiteral("已取消报名")); });
+    route("QuestionList/Information", [this](R r) { return questions(r); });
+    route("ApplyGuest/Information", [](R) { return ok(4504, QStringLiteral("申请已提交")); });
+    route("PersonalCollection/Information", [this](R r) { return emptyPage(r, 2104); });
+    route("LiveDetails/Information", [this](R r) { return videoDetail(r, 1801, 1802); });
+    route("Review/Information", [this](R r) { return emptyPage(r, 1603); });
+    route("GuestReply/Information", [this](R r) { return emptyPage(r, 2704); });
+    route("Activity/Information", [](R r) {
+        return ok(4702, QString(),
+                  QVariantMap {{"activity_id", r.arg("activity_id")},
+                               {"title", QStringLiteral("周末观影会")},
+                               {"content", QStringLiteral("演示服务器上的活动")}});
+    });
+    route("PersonalActivity/Information", [this](R r) { return emptyPage(r, 4804); });
+    route("PersonalComments/ReturnMyself", [this](R r) { return emptyPage(r, 2404); });
+    route("PersonalComments/Myself", [this](R r) { return emptyPage(r, 2304); });
+    route("PersonalComments/Delete", [](R) { return ok(2501, QStringLiteral("删除成功")); });
+    route("PersonalAppointment/Information", [this](R r) { return emptyPage(r, 2804); });
+
+    // Wallet and payments: an empty wallet that accepts every step.
+    const QVariantMap wallet {{"wool", "0"}, {"rmb", "0"}};
+    route("GetWoDeQianBao/info", [wallet](R) { return ok(4501, QString(), wallet); });
+    route("WoolHistory/Withdraw", [](R) { return ok(3504, QString(), QVariantList()); });
+    route("WoolHistory/Payment", [](R) { return ok(3404, QString(), QVariantList()); });
+    route("WoolAccountNumber/Information", [](R) {
+        HttpResponse response = ok(3603, QString(), QVariantList());
+        return response;
+    });
+    route("Code/WidthCode", [this](R r) {
+        sendCode(r.arg("phone_number"), QStringLiteral("提现"));
+        return ok(7002, QStringLiteral("验证码已发送"));
+    });
+    route("Code/ForgetWidthCode", [this](R r) {
+        sendCode(r.arg("phone_number"), QStringLiteral("找回提现密码"));
+        return ok(7002, QStringLiteral("验证码已发送"));
+    });
+    route("WoolPassword/Information", [](R) { return ok(3702, QStringLiteral("设置成功")); });
+    route("WoolVerification/Telphone", [](R) { return ok(3902, QStringLiteral("验证成功")); });
+    route("WoolVerification/Password", [](R) { return ok(4103, QStringLiteral("验证成功")); });
+    route("WoolWidth/Information", [](R) { return ok(4303, QStringLiteral("提现申请已提交")); });
+    route("WoolWidth/ZhifubaoBinding", [](R) { return ok(4402, QStringLiteral("绑定成功")); });
+    route("WoolVerification/ForgetPassword",
+          [](R) { return ok(4204, QStringLiteral("验证成功")); });
+    route("PersonalWool/Information", [wallet](R) { return ok(3302, QString(), wallet); });
+    route("WeiXin/CreateOrderid", [](R) {
+        return ok(3201, QString(), QVariantMap {{"orderid", QStringLiteral("demo-order")}});
+    });
+    route("ZhiFuBao/CreateOrderid", [](R) {
+        return ok(3101, QString(), QVariantMap {{"orderid", QStringLiteral("demo-order")}});
+    });
+}
+
+QString DemoServer::base(const WireRequest &request) const
+{
+    // Addresses in replies follow the address the client used, so they work whether it
+    // wrote 127.0.0.1 or localhost.
+    const QByteArray host = request.header("Host");
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9.\\-]+(:[0-9]+)?$"));
+    if (!host.isEmpty() && safe.match(QString::fromLatin1(host)).hasMatch())
+        return QStringLiteral("http://%1/").arg(QString::fromLatin1(host));
+    return baseUrl();
+}
+
+qint64 DemoServer::signedIn(const WireRequest &request) const
+{
+    bool ok = false;
+    const qint64 id = request.arg(QStringLiteral("user_id")).toLongLong(&ok);
+    if (!ok || id <= 0 || !m_store->user(id))
+        return 0;
+    return id;
+}
+
+QVariantMap DemoServer::videoDictionary(const DemoCatalog::Video &v, qint64 user,
+                                        const QString &base) const
+{
+    const int comments = int(DemoCatalog::comments(v.id).size()) + m_store->commentCount(v.id);
+    return {
+        {"demand_id", QString::number(v.id)},
+        {"title", v.title},
+        {"image", base + "media/" + DemoContent::coverFile(v.id)},
+        {"video", base + "media/" + DemoCatalog::videoFile(v)},
+        {"headportrait", base + "media/" + DemoContent::headFile(v.uploader)},
+        {"nickname", DemoCatalog::uploaders().at(v.uploader).nickname},
+        {"duration", QString::number(v.duration)},
+        {"dlabel", v.dlabel},
+        {"label", v.label},
+        {"is_portrait", yes(v.portrait)},
+        {"collection_num", QString::number(v.baseCollections + m_store->collectionCount(v.id))},
+        {"comment_num", QString::number(comments)},
+        {"click_like_num", QString::number(v.baseLikes + m_store->likeCount(v.id))},
+        {"is_like", yes(user && m_store->isLiked(user, v.id))},
+        {"is_collection", yes(user && m_store->isCollected(user, v.id))},
+    };
+}
+
+QVariantList DemoServer::commentRows(int video, const QString &base) const
+{
+    QVariantList rows;
+    const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
+    for (const auto &c : DemoCatalog::comments(video)) {
+        const auto &who = DemoCatalog::uploaders().at(c.uploader);
+        const QString userId = QString::number(9000 + c.uploader);
+        rows.append(QVariantMap {
+            {"comment_id", QString::number(c.id)},
+            {"id", QString::number(c.id)},
+            {"user_id", userId},
+            {"userid", userId},
+            {"headportrait", base + "media/" + DemoContent::headFile(c.uploader)},
+            {"cname", who.nickname},
+            {"nickname", who.nickname},
+            {"type", c.voice ? "2" : "1"},
+            {"content", c.content},
+            {"voice", c.voice ? base + "media/" + DemoContent::voiceFile(c.voice) : QString()},
+            {"voice_time", c.voice ? QString::number(c.voiceSeconds) : QString()},
+            {"difftime", ago(c.minutesAgo)},
+            {"is_v", "0"},
+            {"is_click_like", "0"},
+            {"click_like_num", "0"},
+            {"demand_id", QString::number(video)},
+        });
+    }
+    for (const auto &c : m_store->comments(video)) {
+        const QString userId = QString::number(c.user);
+        // Numbered apart from the catalogue's own comments.
+        const QString commentId = QString::number(storedCommentBase + c.id);
+        rows.append(QVariantMap {
+            {"comment_id", commentId},
+            {"id", commentId},
+            {"user_id", userId},
+            {"userid", userId},
+            {"headportrait", c.headportrait},
+            {"cname", c.cname},
+            {"nickname", c.cname},
+            {"type", QString::number(c.type)},
+            {"content", c.content},
+            {"voice", c.voice.isEmpty() ? QString() : base + "uploads/" + c.voice},
+            {"voice_time", c.type == 2 ? QString::number(c.voiceSeconds) : QString()},
+            {"difftime", ago(int((nowSecs - c.time.toSecsSinceEpoch()) / 60))},
+            {"is_v", "0"},
+            {"is_click_like", "0"},
+            {"click_like_num", "0"},
+            {"demand_id", QString::number(video)},
+        });
+    }
+    return rows;
+}
+
+QVariantMap DemoServer::profile(const DemoStore::User &user, const QString &) const
+{
+    return {{"user_id", QString::number(user.id)},
+            {"nickname", user.nickname},
+            {"headportrait", user.headportrait},
+            {"label", user.label},
+            {"is_v", "0"}};
+}
+
+QString DemoServer::sendCode(const QString &phone, const QString &purpose)
+{
+    const QString code = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6,
+                                                  10, QLatin1Char('0'));
+    m_store->saveCode(phone, purpose, code);
+    m_lastCodes.insert(phone, code);
+    if (m_printCode)
+        m_printCode(QStringLiteral("验证码 (%1) %2: %3").arg(purpose, phone, code));
+    return code;
+}
+
+QString DemoServer::saveUpload(const WireRequest::FilePart *file, const QString &prefix,
+                               const QString &base)
+{
+    if (!file || file->content.isEmpty() || file->content.size() > 8 * 1024 * 1024)
+        return {};
+    const QImage image = QImage::fromData(file->content);
+    if (image.isNull())
+        return {};
+    const QString name = QStringLiteral("%1-%2-%3.png")
+                             .arg(prefix)
+                             .arg(QDateTime::currentMSecsSinceEpoch())
+                             .arg(QRandomGenerator::global()->bounded(100000));
+    // Stored as PNG whatever came in, so a reply never serves the sender's bytes unchecked.
+    if (!image.save(m_dataDir + QStringLiteral("/uploads/") + name, "PNG"))
+        return {};
+    return base + QStringLiteral("uploads/") + name;
+}
+
+HttpResponse DemoServer::serveFile(const WireRequest &request, const QString &folder,
+                                   const QString &name) const
+{
+    static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9_\\-]+\\.[A-Za-z0-9]+$"));
+    QFile file(m_dataDir + '/' + folder + '/' + name);
+    if (!safeName.match(name).hasMatch() || !file.open(QIODevice::ReadOnly)) {
+        HttpResponse missing = HttpResponse::text("not found", "text/plain", 404);
+        return missing;
+    }
+    const qint64 size = file.size();
+    HttpResponse response;
+    response.setHeader("Content-Type", mimeFor(name));
+    response.setHeader("Accept-Ranges", "bytes");
+    const QByteArray range = request.header("Range");
+    static const QRegularExpression bytes(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
+    const auto match = bytes.match(QString::fromLatin1(range).trimmed());
+    if (!range.isEmpty() && match.hasMatch()
+        && !(match.captured(1).isEmpty() && match.captured(2).isEmpty())) {
+        qint64 from = 0;
+        qint64 to = size - 1;
+        if (match.captured(1).isEmpty()) {
+            from = std::max<qint64>(0, size - match.captured(2).toLongLong());
+        } else {
+            from = match.captured(1).toLongLong();
+            if (!match.captured(2).isEmpty())
+                to = std::min(to, match.captured(2).toLongLong());
+        }
+        if (from >= size || from > to) {
+            response.status = 416;
+            response.setHeader("Content-Range", "bytes */" + QByteArray::number(size));
+            return response;
+        }
+        file.seek(from);
+        response.status = 206;
+        response.body = file.read(to - from + 1);
+        response.setHeader("Content-Range",
+                           "bytes " + QByteArray::number(from) + '-' + QByteArray::number(to) + '/'
+                               + QByteArray::number(size));
+        return response;
+    }
+    response.body = file.readAll();
+    return response;
+}
+
+HttpResponse DemoServer::phoneLogin(const WireRequest &r)
+{
+    const QString phone = r.arg("phone_number");
+    const auto user = m_store->userByPhone(phone);
+    if (!user || !m_store->checkPassword(phone, r.arg("password")))
+        return fail(5003, QStringLiteral("手机号或密码错误"));
+    return ok(5002, QStringLiteral("登录成功"), profile(*user, base(r)));
+}
+
+HttpResponse DemoServer::platformLogin(const WireRequest &r)
+{
+    const QString platform = r.arg("three_name");
+    const QString openid = r.arg("three_openid");
+    if (platform.isEmpty() || openid.isEmpty())
+        return fail(3001, QStringLiteral("缺少账号信息"));
+    if (const auto user = m_store->userByPlatform(platform, openid))
+        return ok(3003, QStringLiteral("登录成功"), profile(*user, base(r)));
+    const QString nickname = r.arg("three_nickname").left(20);
+    const qint64 id = m_store->createPlatformUser(
+        platform, openid, nickname.isEmpty() ? QStringLiteral("新用户") : nickname,
+        r.arg("three_headpic"));
+    const auto user = m_store->user(id);
+    if (!user)
+        return fail(3001, QStringLiteral("注册失败"));
+    return ok(3002, QStringLiteral("登录成功"), profile(*user, base(r)));
+}
+
+HttpResponse DemoServer::chatUserInfo(const WireRequest &r)
+{
+    const QUrlQuery query(QString::fromUtf8(r.rawQuery));
+    const QString openid = query.queryItemValue(QStringLiteral("openid"));
+    if (openid.isEmpty())
+        return HttpResponse::json(QVariantMap {{"errcode", 40003}, {"errmsg", "invalid openid"}});
+    return HttpResponse::json(QVariantMap {{"openid", openid},
+                                           {"unionid", QStringLiteral("demo-union-") + openid},
+                                           {"nickname", QStringLiteral("微信用户")},
+                                           {"headimgurl", QString()}});
+}
+
+HttpResponse DemoServer::registrationCode(const WireRequest &r)
+{
+    const QString phone = r.arg("phone_number");
+    if (phone.isEmpty())
+        return fail(3001, QStringLiteral("请输入手机号"));
+    if (m_store->userByPhone(phone))
+        return fail(3001, QStringLiteral("该手机号已注册"));
+    sendCode(phone, QStringLiteral("注册"));
+    return ok(3002, QStringLiteral("验证码已发送"));
+}
+
+HttpResponse DemoServer::registration(const WireRequest &r)
+{
+    const QString phone = r.arg("phone_number");
+    const QString password = r.arg("password");
+    if (phone.isEmpty() || password.size() < 6)
+        return fail(4005, QStringLiteral("请填写正确信息"));
+    if (m_store->userByPhone(phone))
+        return fail(4001, QStringLiteral("该手机号已注册"));
+    if (!m_store->takeCode(phone, QStringLiteral("注册"), r.arg("code")))
+        return fail(4003, QStringLiteral("验证码错误"));
+    QString nickname = r.arg("nickname").trimmed();
+    if (nickname.isEmpty())
+        nickname = QStringLiteral("用户") + phone.right(4);
+    const QString head
+        = saveUpload(r.file(QStringLiteral("file")), QStringLiteral("head"), base(r));
+    const qint64 id = m_store->createUser(phone, password, nickname, head);
+    if (!id)
+        return fail(4005, QStringLiteral("注册失败"));
+    return ok(4004, QStringLiteral("注册成功"), QVariantMap {{"user_id", QString::number(id)}});
+}
+
+HttpResponse DemoServer::resetCode(const WireRequest &r)
+{
+    const QString phone = r.arg("phone_number");
+    if (!m_store->userByPhone(phone))
+        return fail(4001, QStringLiteral("该手机号未注册"));
+    sendCode(phone, QStringLiteral("找回密码"));
+    return ok(4002, QStringLiteral("验证码已发送"));
+}
+
+HttpResponse DemoServer::passwordReset(const WireRequest &r)
+{
+    const QString phone = r.arg("phone_number");
+    const auto user = m_store->userByPhone(phone);
+    if (!user)
+        return fail(6001, QStringLiteral("该手机号未注册"));
+    if (r.arg("password").size() < 6)
+        return fail(6005, QStringLiteral("密码至少6位"));
+    if (!m_store->takeCode(phone, QStringLiteral("找回密码"), r.arg("code")))
+        return fail(6003, QStringLiteral("验证码错误"));
+    if (!m_store->setPassword(user->id, r.arg("password")))
+        return fail(6005, QStringLiteral("修改失败"));
+    return ok(6004, QStringLiteral("修改成功"),
+              QVariantMap {{"user_id", QString::number(user->id)}});
+}
+
+HttpResponse DemoServer::pushToken(const WireRequest &r)
+{
+    const QString token = r.arg("token");
+    if (token.isEmpty())
+        return fail(2201, QStringLiteral("缺少token"));
+    bool known = false;
+    const qint64 id = r.arg("user_id").toLongLong(&known);
+    m_store->saveToken(known ? id : 0, token, r.field(QStringLiteral("imei")));
+    return ok(2202, QStringLiteral("上传成功"));
+}
+
+HttpResponse DemoServer::feed(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    const QString b = base(r);
+    QVariantList rows;
+    for (const auto &v : DemoCatalog::videos())
+        rows.append(videoDictionary(v, user, b));
+    bool more = false;
+    const QVariantList page = slice(rows, pageOf(r), feedPageSize, &more);
+    if (page.isEmpty())
+        return fail(9001, QStringLiteral("没有更多视频了"));
+    return ok(more ? 9002 : 9003, QString(), page);
+}
+
+HttpResponse DemoServer::videoComments(const WireRequest &r)
+{
+    const int video = r.arg("demand_id").toInt();
+    if (!DemoCatalog::video(video))
+        return fail(1201, QStringLiteral("视频不存在"));
+    bool more = false;
+    const QVariantList page = slice(commentRows(video, base(r)), pageOf(r), commentPageSize, &more);
+    if (page.isEmpty())
+        return fail(1201, QStringLiteral("暂无评论"));
+    // A full page no longer changes; the last one may still grow.
+    HttpResponse response = ok(page.size() == commentPageSize ? 1203 : 1202, QString(), page);
+    return response;
+}
+
+HttpResponse DemoServer::collect(const WireRequest &r, bool on)
+{
+    const bool programme = !r.hasArg("demand_id") && r.hasArg("style_id");
+    const int okCode = programme ? (on ? 1506 : 1509) : (on ? 1306 : 1406);
+    const int failCode = okCode - 1;
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(failCode, QStringLiteral("请先登录"));
+    const int video = r.arg(programme ? "style_id" : "demand_id").toInt();
+    if (!DemoCatalog::video(video))
+        return fail(failCode, QStringLiteral("视频不存在"));
+    if (on)
+        m_store->collect(user, video);
+    else
+        m_store->uncollect(user, video);
+    return ok(okCode, on ? QStringLiteral("收藏成功") : QStringLiteral("已取消收藏"));
+}
+
+HttpResponse DemoServer::like(const WireRequest &r)
+{
+    if (r.hasArg("comment_id") && !r.hasArg("demand_id"))
+        return ok(4605, QStringLiteral("点赞成功"));
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(1804, QStringLiteral("请先登录"));
+    const int video = r.arg("demand_id").toInt();
+    if (!DemoCatalog::video(video))
+        return fail(1804, QStringLiteral("视频不存在"));
+    m_store->like(user, video);
+    return ok(1805, QStringLiteral("点赞成功"));
+}
+
+HttpResponse DemoServer::comment(const WireRequest &r)
+{
+    // Questions of the tab-bar screens carry a type; the video page's comments do not.
+    const bool question = r.hasArg("type");
+    const int okCode = question ? 1407 : 1706;
+    const int failCode = question ? 1406 : 1705;
+    const int video = r.arg("demand_id").toInt();
+    if (!DemoCatalog::video(video))
+        return fail(failCode, QStringLiteral("视频不存在"));
+    const QString content = r.arg("content");
+    const bool voice = question && r.arg("type") == QLatin1String("2");
+    const WireRequest::FilePart *clip = r.file(QStringLiteral("voice"));
+    if (!voice && content.trimmed().isEmpty())
+        return fail(failCode, QStringLiteral("评论内容不能为空"));
+    if (voice && !clip)
+        return fail(failCode, QStringLiteral("缺少语音"));
+
+    DemoStore::Comment c {};
+    c.video = video;
+    bool known = false;
+    c.user = r.arg("user_id").toLongLong(&known);
+    const auto user = known ? m_store->user(c.user) : std::nullopt;
+    // A guest's comment goes out under the name the page made up for it.
+    c.cname = r.arg("nickname");
+    if (c.cname.isEmpty())
+        c.cname = user ? user->nickname : QStringLiteral("游客");
+    c.headportrait = user ? user->headportrait : QString();
+    c.type = voice ? 2 : 1;
+    c.content = voice ? QStringLiteral("[语音]") : content;
+    if (voice) {
+        const QString name = QStringLiteral("voice-%1-%2.%3")
+                                 .arg(QDateTime::currentMSecsSinceEpoch())
+                                 .arg(QRandomGenerator::global()->bounded(100000))
+                                 .arg(clip->content.startsWith("#!AMR") ? "amr" : "mp3");
+        QFile out(m_dataDir + QStringLiteral("/uploads/") + name);
+        if (clip->content.size() > 8 * 1024 * 1024 || !out.open(QIODevice::WriteOnly)
+            || out.write(clip->content) != clip->content.size())
+            return fail(failCode, QStringLiteral("语音保存失败"));
+        c.voice = name;
+        c.voiceSeconds = r.arg("voice_time").toInt();
+    }
+    const qint64 id = m_store->addComment(c);
+    if (!id)
+        return fail(failCode, QStringLiteral("评论失败"));
+    return ok(okCode, QStringLiteral("评论成功"),
+              QVariantMap {{"comment_id", QString::number(storedCommentBase + id)}});
+}
+
+HttpResponse DemoServer::collectionList(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(1502, QStringLiteral("请先登录"));
+    const QString b = base(r);
+    QVariantList rows;
+    for (const auto &c : m_store->collections(user)) {
+        const DemoCatalog::Video *v = DemoCatalog::video(c.video);
+        if (!v)
+            continue;
+        QVariantMap row = videoDictionary(*v, user, b);
+        row.insert("time", c.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        row.insert("collection_id", QString::number(v->id));
+        rows.append(row);
+    }
+    bool more = false;
+    const QVariantList page = slice(rows, pageOf(r), collectionPageSize, &more);
+    if (page.isEmpty())
+        return fail(1502, QStringLiteral("暂无收藏"));
+    return ok(more ? 1503 : 1504, QString(), page);
+}
+
+HttpResponse DemoServer::collectionDelete(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(1601, QStringLiteral("请先登录"));
+    for (const QString &id : r.arg("collection_id").split(',', Qt::SkipEmptyParts))
+        m_store->uncollect(user, id.trimmed().toInt());
+    return ok(1602, QStringLiteral("删除成功"));
+}
+
+HttpResponse DemoServer::videoDetail(const WireRequest &r, int okCode, int failCode)
+{
+    const DemoCatalog::Video *v = DemoCatalog::video(r.arg("demand_id").toInt());
+    if (!v)
+        return fail(failCode, QStringLiteral("视频不存在"));
+    return ok(okCode, QString(), videoDictionary(*v, signedIn(r), base(r)));
+}
+
+HttpResponse DemoServer::feedback(const WireRequest &r)
+{
+    const QString content = r.arg("content");
+    if (content.trimmed().isEmpty())
+        return fail(1902, QStringLiteral("内容不能为空"));
+    bool known = false;
+    const qint64 user = r.arg("user_id").toLongLong(&known);
+    if (!m_store->addFeedback(known ? user : 0, content))
+        return fail(1902, QStringLiteral("提交失败"));
+    return ok(1901, QStringLiteral("感谢您的反馈"));
+}
+
+HttpResponse DemoServer::profileEdit(const WireRequest &r)
+{
+    // The user centre's editors always send `label`; the tab-bar screens never do.
+    const bool centre = r.hasArg("label");
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(centre ? 8001 : 2601, QStringLiteral("请先登录"));
+    const QString type = r.arg("type");
+    if (type == QLatin1String("nickname")) {
+        const QString nickname = r.arg("nickname").trimmed();
+        if (nickname.isEmpty() || nickname.size() > 20)
+            return fail(centre ? 8001 : 2601, QStringLiteral("昵称不合适"));
+        m_store->updateUser(user, "nickname", nickname);
+        return ok(centre ? 8002 : 2603, QStringLiteral("修改成功"));
+    }
+    if (type == QLatin1String("label") && centre) {
+        m_store->updateUser(user, "label", r.arg("label"));
+        return ok(8004, QStringLiteral("修改成功"));
+    }
+    if (type == QLatin1String("headportrait")) {
+        const QString head
+            = saveUpload(r.file(QStringLiteral("file")), QStringLiteral("head"), base(r));
+        if (head.isEmpty())
+            return fail(centre ? 8005 : 2601, QStringLiteral("头像上传失败"));
+        m_store->updateUser(user, "headportrait", head);
+        return ok(centre ? 8006 : 2606, QStringLiteral("修改成功"),
+                  QVariantMap {{"headportrait", head}});
+    }
+    return fail(centre ? 8001 : 2601, QStringLiteral("未知的修改"));
+}
+
+HttpResponse DemoServer::profileInfo(const WireRequest &r)
+{
+    bool known = false;
+    const qint64 id = r.arg("current_id").toLongLong(&known);
+    const auto user = known ? m_store->user(id) : std::nullopt;
+    if (!user)
+        return fail(7002, QStringLiteral("用户不存在"));
+    return ok(7001, QString(), profile(*user, base(r)));
+}
+
+HttpResponse DemoServer::picks(const WireRequest &r)
+{
+    const QString b = base(r);
+    QVariantList rows;
+    for (const auto &v : DemoCatalog::videos())
+        rows.append(videoDictionary(v, signedIn(r), b));
+    bool more = false;
+    const QVariantList page = slice(rows, pageOf(r), feedPageSize, &more);
+    if (page.isEmpty())
+        return fail(1702, QStringLiteral("没有更多了"));
+    return ok(more ? 1701 : 1703, QString(), page);
+}
+
+HttpResponse DemoServer::questions(const WireRequest &r)
+{
+    const int video = r.arg("demand_id").toInt();
+    bool more = false;
+    const QVariantList page = DemoCatalog::video(video)
+        ? slice(commentRows(video, base(r)), pageOf(r), commentPageSize, &more)
+        : QVariantList();
+    if (page.isEmpty())
+        return fail(1205, QStringLiteral("暂无提问"));
+    return ok(more ? 1203 : 1204, QString(), page);
+}
+
+HttpResponse DemoServer::emptyPage(const WireRequest &, int lastPageCode)
+{
+    return ok(lastPageCode, QString(), QVariantList());
+}
+
+} // namespace demo

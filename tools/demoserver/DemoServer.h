@@ -1,0 +1,107 @@
+#pragma once
+
+#include "DemoCatalog.h"
+#include "DemoStore.h"
+
+#include "network/wire/HttpResponse.h"
+#include "network/wire/WireRequest.h"
+
+#include <QAbstractHttpServer>
+#include <QHash>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+namespace demo {
+
+class DemoContent;
+
+// The local demo server: it speaks the application's wire format on 127.0.0.1 and answers
+// every call with the success codes the client expects, from a small catalogue of videos
+// and a SQLite store of what its users did. It serves the pictures, videos and voice clips
+// that it names, which it makes itself on first start.
+class DemoServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    // `dataDir` holds the store ("demo.db"), the media it makes and the uploads it receives.
+    explicit DemoServer(const QString &dataDir, QObject *parent = nullptr);
+    ~DemoServer() override;
+
+    // Listens on the loopback interface only; 0 picks a free port. False when it cannot.
+    bool listenOnLoopback(quint16 port);
+    quint16 port() const { return m_port; }
+    QString baseUrl() const;
+
+    DemoStore &store() { return *m_store; }
+    DemoContent &content() { return *m_content; }
+    QString dataDir() const { return m_dataDir; }
+    // The verification code last sent to `phone`, as printed.
+    QString lastCode(const QString &phone) const { return m_lastCodes.value(phone); }
+    // Where verification codes are printed; stdout by default.
+    void setCodePrinter(std::function<void(const QString &line)> printer);
+
+    // Answers one decoded request; the HTTP side calls it for every request it reads.
+    wire::HttpResponse respond(const wire::WireRequest &request);
+
+    static constexpr int feedPageSize = 5;
+    static constexpr int commentPageSize = 10;
+    static constexpr int collectionPageSize = 10;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    using Handler = std::function<wire::HttpResponse(const wire::WireRequest &)>;
+    void route(const QString &path, Handler handler);
+    void addRoutes();
+
+    QString base(const wire::WireRequest &request) const;
+    qint64 signedIn(const wire::WireRequest &request) const;
+    QVariantMap videoDictionary(const DemoCatalog::Video &video, qint64 user,
+                                const QString &base) const;
+    QVariantList commentRows(int video, const QString &base) const;
+    QVariantMap profile(const DemoStore::User &user, const QString &base) const;
+    QString sendCode(const QString &phone, const QString &purpose);
+    QString saveUpload(const wire::WireRequest::FilePart *file, const QString &prefix,
+                       const QString &base);
+    wire::HttpResponse serveFile(const wire::WireRequest &request, const QString &folder,
+                                 const QString &name) const;
+
+    // Handlers, one per call of the client.
+    wire::HttpResponse phoneLogin(const wire::WireRequest &r);
+    wire::HttpResponse platformLogin(const wire::WireRequest &r);
+    wire::HttpResponse chatUserInfo(const wire::WireRequest &r);
+    wire::HttpResponse registrationCode(const wire::WireRequest &r);
+    wire::HttpResponse registration(const wire::WireRequest &r);
+    wire::HttpResponse resetCode(const wire::WireRequest &r);
+    wire::HttpResponse passwordReset(const wire::WireRequest &r);
+    wire::HttpResponse pushToken(const wire::WireRequest &r);
+    wire::HttpResponse feed(const wire::WireRequest &r);
+    wire::HttpResponse videoComments(const wire::WireRequest &r);
+    wire::HttpResponse collect(const wire::WireRequest &r, bool on);
+    wire::HttpResponse like(const wire::WireRequest &r);
+    wire::HttpResponse comment(const wire::WireRequest &r);
+    wire::HttpResponse collectionList(const wire::WireRequest &r);
+    wire::HttpResponse collectionDelete(const wire::WireRequest &r);
+    wire::HttpResponse videoDetail(const wire::WireRequest &r, int okCode, int failCode);
+    wire::HttpResponse feedback(const wire::WireRequest &r);
+    wire::HttpResponse profileEdit(const wire::WireRequest &r);
+    wire::HttpResponse profileInfo(const wire::WireRequest &r);
+    wire::HttpResponse picks(const wire::WireRequest &r);
+    wire::HttpResponse questions(const wire::WireRequest &r);
+    wire::HttpResponse emptyPage(const wire::WireRequest &r, int lastPageCode);
+
+    QString m_dataDir;
+    std::unique_ptr<DemoStore> m_store;
+    DemoContent *m_content;
+    quint16 m_port = 0;
+    QHash<QString, Handler> m_routes;
+    QHash<QString, QString> m_lastCodes;
+    std::function<void(const QString &)> m_printCode;
+};
+
+} // namespace demo

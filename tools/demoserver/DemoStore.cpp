@@ -1,0 +1,357 @@
+#include "DemoStore.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <sqlite3.h>
+
+namespace demo {
+
+namespace {
+
+// A prepared statement that binds its values in order and finalises itself.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql)
+    {
+        if (db && sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            m_stmt = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool ok() const { return m_stmt != nullptr; }
+    Statement &bind(const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(m_stmt, ++m_index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement &bind(qint64 value)
+    {
+        sqlite3_bind_int64(m_stmt, ++m_index, value);
+        return *this;
+    }
+    Statement &bind(int value) { return bind(qint64(value)); }
+    bool step() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
+    bool run() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_DONE; }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    QString text(int column) const
+    {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(m_stmt, column)) : QString();
+    }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+    int m_index = 0;
+};
+
+QString hashPassword(const QString &password, const QByteArray &salt)
+{
+    QByteArray digest = salt + password.toUtf8();
+    for (int i = 0; i < 1000; ++i)
+        digest = QCryptographicHash::hash(digest + salt, QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex());
+}
+
+QByteArray newSalt()
+{
+    QByteArray salt(16, Qt::Uninitialized);
+    for (char &c : salt)
+        c = char(QRandomGenerator::system()->bounded(256));
+    return salt.toHex();
+}
+
+qint64 now()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+DemoStore::User userFrom(const Statement &s)
+{
+    return {s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4)};
+}
+
+} // namespace
+
+DemoStore::DemoStore(const QString &file)
+{
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return;
+    }
+    sqlite3_busy_timeout(m_db, 2000);
+    exec("PRAGMA journal_mode=WAL");
+    migrate();
+}
+
+DemoStore::~DemoStore()
+{
+    sqlite3_close(m_db);
+}
+
+bool DemoStore::exec(const char *sql) const
+{
+    return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void DemoStore::migrate()
+{
+    // Numbered steps, so a data folder made by an older server is brought up to date.
+    Statement version(m_db, "PRAGMA user_version");
+    const int have = version.step() ? int(version.integer(0)) : 0;
+    if (have < 1) {
+        exec("BEGIN");
+        exec("CREATE TABLE IF NOT EXISTS users (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " phone TEXT UNIQUE, salt TEXT, password TEXT, nickname TEXT NOT NULL DEFAULT '',"
+             " label TEXT NOT NULL DEFAULT '', headportrait TEXT NOT NULL DEFAULT '',"
+             " platform TEXT, openid TEXT, created INTEGER)");
+        exec("CREATE UNIQUE INDEX IF NOT EXISTS users_platform ON users(platform, openid)");
+        exec("CREATE TABLE IF NOT EXISTS codes (phone TEXT, purpose TEXT, code TEXT,"
+             " created INTEGER, PRIMARY KEY (phone, purpose))");
+        exec("CREATE TABLE IF NOT EXISTS likes (user_id INTEGER, video INTEGER, created INTEGER,"
+             " PRIMARY KEY (user_id, video))");
+        exec("CREATE TABLE IF NOT EXISTS collections (user_id INTEGER, video INTEGER,"
+             " created INTEGER, PRIMARY KEY (user_id, video))");
+        exec("CREATE TABLE IF NOT EXISTS comments (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " video INTEGER, user_id INTEGER, cname TEXT, headportrait TEXT, type INTEGER,"
+             " content TEXT, voice TEXT, voice_time INTEGER, created INTEGER)");
+        exec("CREATE TABLE IF NOT EXISTS feedback (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " user_id INTEGER, content TEXT, created INTEGER)");
+        exec("CREATE TABLE IF NOT EXISTS tokens (user_id INTEGER, token TEXT, imei TEXT,"
+             " created INTEGER, PRIMARY KEY (user_id, token))");
+        exec("PRAGMA user_version = 1");
+        exec("COMMIT");
+    }
+}
+
+std::optional<DemoStore::User> DemoStore::user(qint64 id) const
+{
+    Statement s(m_db, "SELECT id, phone, nickname, label, headportrait FROM users WHERE id = ?");
+    s.bind(id);
+    if (!s.step())
+        return std::nullopt;
+    return userFrom(s);
+}
+
+std::optional<DemoStore::User> DemoStore::userByPhone(const QString &phone) const
+{
+    Statement s(m_db, "SELECT id, phone, nickname, label, headportrait FROM users WHERE phone = ?");
+    s.bind(phone);
+    if (!s.step())
+        return std::nullopt;
+    return userFrom(s);
+}
+
+std::optional<DemoStore::User> DemoStore::userByPlatform(const QString &platform,
+                                                         const QString &openid) const
+{
+    Statement s(m_db,
+                "SELECT id, phone, nickname, label, headportrait FROM users"
+                " WHERE platform = ? AND openid = ?");
+    s.bind(platform).bind(openid);
+    if (!s.step())
+        return std::nullopt;
+    return userFrom(s);
+}
+
+qint64 DemoStore::createUser(const QString &phone, const QString &password, const QString &nickname,
+                             const QString &headportrait)
+{
+    const QByteArray salt = newSalt();
+    Statement s(m_db,
+                "INSERT INTO users (phone, salt, password, nickname, headportrait, created)"
+                " VALUES (?, ?, ?, ?, ?, ?)");
+    s.bind(phone).bind(QString::fromLatin1(salt)).bind(hashPassword(password, salt));
+    s.bind(nickname).bind(headportrait).bind(now());
+    return s.run() ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+qint64 DemoStore::createPlatformUser(const QString &platform, const QString &openid,
+                                     const QString &nickname, const QString &headportrait)
+{
+    Statement s(m_db,
+                "INSERT INTO users (platform, openid, nickname, headportrait, created)"
+                " VALUES (?, ?, ?, ?, ?)");
+    s.bind(platform).bind(openid).bind(nickname).bind(headportrait).bind(now());
+    return s.run() ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+bool DemoStore::checkPassword(const QString &phone, const QString &password) const
+{
+    Statement s(m_db, "SELECT salt, password FROM users WHERE phone = ?");
+    s.bind(phone);
+    if (!s.step())
+        return false;
+    return hashPassword(password, s.text(0).toLatin1()) == s.text(1);
+}
+
+bool DemoStore::setPassword(qint64 id, const QString &password)
+{
+    const QByteArray salt = newSalt();
+    Statement s(m_db, "UPDATE users SET salt = ?, password = ? WHERE id = ?");
+    s.bind(QString::fromLatin1(salt)).bind(hashPassword(password, salt)).bind(id);
+    return s.run() && sqlite3_changes(m_db) == 1;
+}
+
+bool DemoStore::updateUser(qint64 id, const QString &field, const QString &value)
+{
+    const char *sql = nullptr;
+    if (field == QLatin1String("nickname"))
+        sql = "UPDATE users SET nickname = ? WHERE id = ?";
+    else if (field == QLatin1String("label"))
+        sql = "UPDATE users SET label = ? WHERE id = ?";
+    else if (field == QLatin1String("headportrait"))
+        sql = "UPDATE users SET headportrait = ? WHERE id = ?";
+    if (!sql)
+        return false;
+    Statement s(m_db, sql);
+    s.bind(value).bind(id);
+    return s.run() && sqlite3_changes(m_db) == 1;
+}
+
+void DemoStore::saveCode(const QString &phone, const QString &purpose, const QString &code)
+{
+    Statement s(m_db,
+                "INSERT OR REPLACE INTO codes (phone, purpose, code, created) VALUES (?, ?, ?, ?)");
+    s.bind(phone).bind(purpose).bind(code).bind(now());
+    s.run();
+}
+
+bool DemoStore::takeCode(const QString &phone, const QString &purpose, const QString &code)
+{
+    Statement s(m_db, "SELECT code, created FROM codes WHERE phone = ? AND purpose = ?");
+    s.bind(phone).bind(purpose);
+    if (!s.step() || code.isEmpty() || s.text(0) != code || now() - s.integer(1) > 30 * 60)
+        return false;
+    Statement del(m_db, "DELETE FROM codes WHERE phone = ? AND purpose = ?");
+    del.bind(phone).bind(purpose);
+    del.run();
+    return true;
+}
+
+bool DemoStore::like(qint64 user, int video)
+{
+    Statement s(m_db, "INSERT OR IGNORE INTO likes (user_id, video, created) VALUES (?, ?, ?)");
+    s.bind(user).bind(video).bind(now());
+    return s.run();
+}
+
+bool DemoStore::isLiked(qint64 user, int video) const
+{
+    Statement s(m_db, "SELECT 1 FROM likes WHERE user_id = ? AND video = ?");
+    s.bind(user).bind(video);
+    return s.step();
+}
+
+int DemoStore::likeCount(int video) const
+{
+    Statement s(m_db, "SELECT COUNT(*) FROM likes WHERE video = ?");
+    s.bind(video);
+    return s.step() ? int(s.integer(0)) : 0;
+}
+
+bool DemoStore::collect(qint64 user, int video)
+{
+    Statement s(m_db,
+                "INSERT OR IGNORE INTO collections (user_id, video, created) VALUES (?, ?, ?)");
+    s.bind(user).bind(video).bind(now());
+    return s.run();
+}
+
+bool DemoStore::uncollect(qint64 user, int video)
+{
+    Statement s(m_db, "DELETE FROM collections WHERE user_id = ? AND video = ?");
+    s.bind(user).bind(video);
+    return s.run();
+}
+
+bool DemoStore::isCollected(qint64 user, int video) const
+{
+    Statement s(m_db, "SELECT 1 FROM collections WHERE user_id = ? AND video = ?");
+    s.bind(user).bind(video);
+    return s.step();
+}
+
+int DemoStore::collectionCount(int video) const
+{
+    Statement s(m_db, "SELECT COUNT(*) FROM collections WHERE video = ?");
+    s.bind(video);
+    return s.step() ? int(s.integer(0)) : 0;
+}
+
+QList<DemoStore::Collected> DemoStore::collections(qint64 user) const
+{
+    Statement s(m_db,
+                "SELECT video, created FROM collections WHERE user_id = ?"
+                " ORDER BY created DESC, rowid DESC");
+    s.bind(user);
+    QList<Collected> list;
+    while (s.step())
+        list.append({int(s.integer(0)), QDateTime::fromSecsSinceEpoch(s.integer(1))});
+    return list;
+}
+
+qint64 DemoStore::addComment(const Comment &c)
+{
+    Statement s(m_db,
+                "INSERT INTO comments (video, user_id, cname, headportrait, type, content,"
+                " voice, voice_time, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(c.video).bind(c.user).bind(c.cname).bind(c.headportrait).bind(c.type);
+    s.bind(c.content).bind(c.voice).bind(c.voiceSeconds).bind(now());
+    return s.run() ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+QList<DemoStore::Comment> DemoStore::comments(int video) const
+{
+    Statement s(m_db,
+                "SELECT id, video, user_id, cname, headportrait, type, content, voice,"
+                " voice_time, created FROM comments WHERE video = ? ORDER BY id");
+    s.bind(video);
+    QList<Comment> list;
+    while (s.step()) {
+        list.append({s.integer(0), int(s.integer(1)), s.integer(2), s.text(3), s.text(4),
+                     int(s.integer(5)), s.text(6), s.text(7), int(s.integer(8)),
+                     QDateTime::fromSecsSinceEpoch(s.integer(9))});
+    }
+    return list;
+}
+
+int DemoStore::commentCount(int video) const
+{
+    Statement s(m_db, "SELECT COUNT(*) FROM comments WHERE video = ?");
+    s.bind(video);
+    return s.step() ? int(s.integer(0)) : 0;
+}
+
+bool DemoStore::addFeedback(qint64 user, const QString &content)
+{
+    Statement s(m_db, "INSERT INTO feedback (user_id, content, created) VALUES (?, ?, ?)");
+    s.bind(user).bind(content).bind(now());
+    return s.run();
+}
+
+bool DemoStore::saveToken(qint64 user, const QString &token, const QString &imei)
+{
+    Statement s(
+        m_db, "INSERT OR REPLACE INTO tokens (user_id, token, imei, created) VALUES (?, ?, ?, ?)");
+    s.bind(user).bind(token).bind(imei).bind(now());
+    return s.run();
+}
+
+int DemoStore::rowCount(const QString &table) const
+{
+    static const QStringList known
+        = {"users", "codes", "likes", "collections", "comments", "feedback", "tokens"};
+    if (!known.contains(table))
+        return -1;
+    Statement s(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table).toUtf8().constData());
+    return s.step() ? int(s.integer(0)) : -1;
+}
+
+} // namespace demo

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+struct sqlite3;
+
+namespace demo {
+
+// Everything the demo server learns from its users, in one SQLite file: accounts,
+// verification codes, likes, collections, comments, feedback and push tokens. It survives a
+// restart; every change is its own transaction.
+class DemoStore
+{
+public:
+    explicit DemoStore(const QString &file);
+    ~DemoStore();
+    DemoStore(const DemoStore &) = delete;
+    DemoStore &operator=(const DemoStore &) = delete;
+
+    bool isOpen() const { return m_db != nullptr; }
+
+    struct User
+    {
+        qint64 id = 0;
+        QString phone;
+        QString nickname;
+        QString label;
+        QString headportrait;
+    };
+    std::optional<User> user(qint64 id) const;
+    std::optional<User> userByPhone(const QString &phone) const;
+    std::optional<User> userByPlatform(const QString &platform, const QString &openid) const;
+    // Returns the new user's id, or 0 when the phone is taken or the write failed.
+    qint64 createUser(const QString &phone, const QString &password, const QString &nickname,
+                      const QString &headportrait);
+    qint64 createPlatformUser(const QString &platform, const QString &openid,
+                              const QString &nickname, const QString &headportrait);
+    bool checkPassword(const QString &phone, const QString &password) const;
+    bool setPassword(qint64 id, const QString &password);
+    // `field` is one of "nickname", "label", "headportrait".
+    bool updateUser(qint64 id, const QString &field, const QString &value);
+
+    void saveCode(const QString &phone, const QString &purpose, const QString &code);
+    // True, and the code is used up, when it matches the latest one for the phone.
+    bool takeCode(const QString &phone, const QString &purpose, const QString &code);
+
+    bool like(qint64 user, int video);
+    bool isLiked(qint64 user, int video) const;
+    int likeCount(int video) const;
+    bool collect(qint64 user, int video);
+    bool uncollect(qint64 user, int video);
+    bool isCollected(qint64 user, int video) const;
+    int collectionCount(int video) const;
+    struct Collected
+    {
+        int video;
+        QDateTime time;
+    };
+    // Newest first.
+    QList<Collected> collections(qint64 user) const;
+
+    struct Comment
+    {
+        qint64 id;
+        int video;
+        qint64 user;
+        QString cname;
+        QString headportrait;
+        int type; // 1 text, 2 voice
+        QString content;
+        QString voice;
+        int voiceSeconds;
+        QDateTime time;
+    };
+    qint64 addComment(const Comment &comment);
+    // Oldest first.
+    QList<Comment> comments(int video) const;
+    int commentCount(int video) const;
+
+    bool addFeedback(qint64 user, const QString &content);
+    bool saveToken(qint64 user, const QString &token, const QString &imei);
+    int rowCount(const QString &table) const;
+
+private:
+    bool exec(const char *sql) const;
+    void migrate();
+
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace demo
