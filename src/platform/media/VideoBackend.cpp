@@ -1,0 +1,52 @@
+#include "VideoBackend.h"
+
+#include "platform/media/ApplicationVolume.h"
+#include "platform/media/VideoBackendQt.h"
+
+#include <QtMath>
+
+namespace platform {
+
+namespace {
+VideoBackend::Factory &factorySlot()
+{
+    static VideoBackend::Factory factory;
+    return factory;
+}
+} // namespace
+
+VideoBackend *VideoBackend::create(QObject *parent)
+{
+    if (const auto &factory = factorySlot())
+        return factory(parent);
+    return new VideoBackendQt(parent);
+}
+
+void VideoBackend::setFactory(Factory factory)
+{
+    factorySlot() = std::move(factory);
+}
+
+VideoBackend::VideoBackend(QObject *parent)
+    : QObject(parent)
+{
+    connect(&ApplicationVolume::share(), &ApplicationVolume::volumeChanged, this,
+            [this] { reapplyVolume(); });
+}
+
+VideoBackend::~VideoBackend() = default;
+
+void VideoBackend::setVolume(float volume)
+{
+    if (qIsNaN(volume))
+        return;
+    m_volume = qBound(0.0f, volume, 1.0f);
+    reapplyVolume();
+}
+
+float VideoBackend::effectiveVolume() const
+{
+    return m_volume * ApplicationVolume::share().volume();
+}
+
+} // namespace platform

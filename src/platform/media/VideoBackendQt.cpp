@@ -1,0 +1,199 @@
+#include "VideoBackendQt.h"
+
+#include "platform/media/VideoThreads.h"
+
+#include <QThread>
+
+namespace platform {
+
+VideoBackendQt::VideoBackendQt(QObject *parent)
+    : VideoBackend(parent)
+    , m_frames(std::make_shared<VideoPipelineWorker::FrameSlot>())
+{ }
+
+VideoBackendQt::~VideoBackendQt()
+{
+    if (!m_worker)
+        return;
+    // The worker stops its pipeline and ends its thread on its own time.
+    disconnect(m_worker, nullptr, this, nullptr);
+    QMetaObject::invokeMethod(m_worker, &VideoPipelineWorker::shutdown, Qt::QueuedConnection);
+    VideoThreads::retire(m_thread);
+}
+
+void VideoBackendQt::setSource(const QUrl &url)
+{
+    if (m_worker)
+        return;
+    m_source = url;
+    m_thread = VideoThreads::start(QStringLiteral("velmora-video"));
+    m_worker = new VideoPipelineWorker(m_frames);
+    m_worker->moveToThread(m_thread);
+
+    connect(m_worker, &VideoPipelineWorker::stateReported, this, [this](quint64 seq, bool playing) {
+        if (seq >= m_stateSeq)
+            setPlaying(playing);
+    });
+    connect(m_worker, &VideoPipelineWorker::readyReported, this, [this](qint64 ms) {
+        if (ms > 0)
+            m_durationMs = ms;
+        m_status = Status::ReadyToPlay;
+        Q_EMIT statusChanged();
+    });
+    connect(m_worker, &VideoPipelineWorker::failureReported, this, [this](const QString &msg) {
+        if (m_status != Status::Unknown)
+            return;
+        m_status = Status::Failed;
+        Q_EMIT statusChanged();
+        Q_EMIT failed(msg);
+    });
+    connect(m_worker, &VideoPipelineWorker::durationReported, this, [this](qint64 ms) {
+        if (ms <= 0 || ms == m_durationMs)
+            return;
+        m_durationMs = ms;
+        Q_EMIT durationChanged();
+    });
+    connect(m_worker, &VideoPipelineWorker::positionReported, this, [this](quint64 seq, qint64 ms) {
+        if (seq >= m_seekSeq)
+            m_positionMs = ms;
+    });
+    connect(m_worker, &VideoPipelineWorker::seekReported, this, [this](quint64 seq, qint64 ms) {
+        const bool newest = seq >= m_seekSeq;
+        if (newest)
+            m_positionMs = ms;
+        SeekCompletion done = m_seeks.take(seq);
+        if (newest)
+            Q_EMIT timeJumped();
+        if (done)
+            done(newest);
+    });
+    connect(m_worker, &VideoPipelineWorker::bufferReported, this, [this](float progress) {
+        m_buffer = progress;
+        Q_EMIT loadedTimeRangesChanged();
+    });
+    connect(m_worker, &VideoPipelineWorker::endReported, this, [this](quint64 seq) {
+        if (seq < m_seekSeq)
+            return;
+        if (m_durationMs > 0)
+            m_positionMs = m_durationMs;
+        if (seq >= m_stateSeq)
+            setPlaying(false);
+        Q_EMIT didPlayToEndTime();
+    });
+    connect(m_worker, &VideoPipelineWorker::stallReported, this, &VideoBackend::playbackStalled);
+    connect(m_worker, &VideoPipelineWorker::frameReported, this, &VideoBackendQt::takeFrame);
+
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, url, v = effectiveVolume()] { w->open(url, v); },
+        Qt::QueuedConnection);
+}
+
+void VideoBackendQt::setPlaying(bool playing)
+{
+    if (m_playing == playing)
+        return;
+    m_playing = playing;
+    Q_EMIT rateChanged();
+}
+
+void VideoBackendQt::play()
+{
+    if (!m_worker)
+        return;
+    const quint64 seq = ++m_seq;
+    m_stateSeq = seq;
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, seq] { w->play(seq); }, Qt::QueuedConnection);
+    setPlaying(true);
+}
+
+void VideoBackendQt::pause()
+{
+    if (!m_worker)
+        return;
+    const quint64 seq = ++m_seq;
+    m_stateSeq = seq;
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, seq] { w->pause(seq); }, Qt::QueuedConnection);
+    setPlaying(false);
+}
+
+VideoTime VideoBackendQt::currentTime() const
+{
+    return VideoTime::fromMSecs(m_positionMs);
+}
+
+VideoTime VideoBackendQt::duration() const
+{
+    return m_durationMs > 0 ? VideoTime::fromMSecs(m_durationMs) : VideoTime();
+}
+
+VideoTime VideoBackendQt::loadedTime() const
+{
+    if (m_durationMs <= 0)
+        return {};
+    return VideoTime::fromMSecs(qint64(double(m_durationMs) * m_buffer));
+}
+
+void VideoBackendQt::seekToTime(VideoTime time, SeekCompletion completion)
+{
+    if (!m_worker) {
+        if (completion)
+            QMetaObject::invokeMethod(
+                this, [completion] { completion(false); }, Qt::QueuedConnection);
+        return;
+    }
+    qint64 ms = std::max<qint64>(0, time.toMSecs());
+    if (m_durationMs > 0)
+        ms = std::min(ms, m_durationMs);
+    const quint64 seq = ++m_seq;
+    m_seekSeq = seq;
+    m_positionMs = ms;
+    if (completion)
+        m_seeks.insert(seq, std::move(completion));
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, seq, ms] { w->seek(seq, ms); }, Qt::QueuedConnection);
+}
+
+void VideoBackendQt::setFrameSizeHint(const QSize &size)
+{
+    QMutexLocker lock(&m_frames->mutex);
+    m_frames->hint = size;
+}
+
+void VideoBackendQt::applyVolume(float effective)
+{
+    if (!m_worker)
+        return;
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, effective] { w->setVolume(effective); }, Qt::QueuedConnection);
+}
+
+void VideoBackendQt::takeFrame()
+{
+    {
+        QMutexLocker lock(&m_frames->mutex);
+        if (!m_frames->waiting)
+            return;
+        m_frame = std::move(m_frames->image);
+        m_frames->image = QImage();
+        m_natural = m_frames->natural;
+        m_frames->waiting = false;
+        ++m_frames->taken;
+    }
+    Q_EMIT frameChanged();
+}
+
+quint64 VideoBackendQt::framesProduced() const
+{
+    QMutexLocker lock(&m_frames->mutex);
+    return m_frames->produced;
+}
+
+quint64 VideoBackendQt::framesDropped() const
+{
+    QMutexLocker lock(&m_frames->mutex);
+    return m_frames->dropped;
+}
+
+} // namespace platform

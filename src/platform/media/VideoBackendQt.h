@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/media/VideoBackend.h"
+#include "platform/media/VideoPipelineWorker.h"
+
+#include <QHash>
+#include <memory>
+
+class QThread;
+
+namespace platform {
+
+// The Qt Multimedia backend: a QMediaPlayer with a QAudioOutput and a QVideoSink on a
+// thread of its own. Decoded pictures are converted (and scaled down to the size they are
+// shown at) on that thread; the GUI thread only takes the newest one and paints it.
+// Destroying the backend never waits for the pipeline.
+class VideoBackendQt : public VideoBackend
+{
+    Q_OBJECT
+public:
+    explicit VideoBackendQt(QObject *parent = nullptr);
+    ~VideoBackendQt() override;
+
+    void setSource(const QUrl &url) override;
+    QUrl source() const override { return m_source; }
+    void play() override;
+    void pause() override;
+    bool isPlaying() const override { return m_playing; }
+    Status status() const override { return m_status; }
+    VideoTime currentTime() const override;
+    VideoTime duration() const override;
+    VideoTime loadedTime() const override;
+    void seekToTime(VideoTime time, SeekCompletion completion = {}) override;
+    QImage currentFrame() const override { return m_frame; }
+    QSize naturalSize() const override { return m_natural; }
+    void setFrameSizeHint(const QSize &size) override;
+
+    // Pictures decoded, and those replaced before the GUI thread took them.
+    quint64 framesProduced() const;
+    quint64 framesDropped() const;
+
+protected:
+    void applyVolume(float effective) override;
+
+private:
+    void takeFrame();
+    void setPlaying(bool playing);
+
+    QUrl m_source;
+    QThread *m_thread = nullptr;
+    VideoPipelineWorker *m_worker = nullptr;
+    std::shared_ptr<VideoPipelineWorker::FrameSlot> m_frames;
+    QHash<quint64, SeekCompletion> m_seeks;
+    quint64 m_seq = 0;
+    quint64 m_stateSeq = 0;
+    quint64 m_seekSeq = 0;
+    bool m_playing = false;
+    Status m_status = Status::Unknown;
+    qint64 m_positionMs = 0;
+    qint64 m_durationMs = -1;
+    float m_buffer = 0.0f;
+    QImage m_frame;
+    QSize m_natural;
+};
+
+} // namespace platform

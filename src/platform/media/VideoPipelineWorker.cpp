@@ -1,0 +1,162 @@
+#include "VideoPipelineWorker.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QThread>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+namespace platform {
+
+VideoPipelineWorker::VideoPipelineWorker(std::shared_ptr<FrameSlot> frames)
+    : m_frames(std::move(frames))
+{ }
+
+VideoPipelineWorker::~VideoPipelineWorker() = default;
+
+void VideoPipelineWorker::open(const QUrl &url, float volume)
+{
+    m_player = new QMediaPlayer(this);
+    m_sink = new QVideoSink(this);
+    m_audio = new QAudioOutput(this);
+    m_audio->setVolume(volume);
+    m_player->setAudioOutput(m_audio);
+    m_player->setVideoSink(m_sink);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, &VideoPipelineWorker::onFrame);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
+            [this](QMediaPlayer::MediaStatus s) { onStatus(int(s)); });
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this,
+            [this](QMediaPlayer::PlaybackState s) {
+                Q_EMIT stateReported(m_seq, s == QMediaPlayer::PlayingState);
+            });
+    connect(m_player, &QMediaPlayer::durationChanged, this,
+            [this](qint64 ms) { Q_EMIT durationReported(ms); });
+    connect(m_player, &QMediaPlayer::positionChanged, this,
+            [this](qint64 ms) { Q_EMIT positionReported(m_seq, ms); });
+    connect(m_player, &QMediaPlayer::bufferProgressChanged, this,
+            [this](float p) { Q_EMIT bufferReported(p); });
+    connect(m_player, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error, const QString &message) {
+                if (m_ready || m_failed)
+                    return;
+                m_failed = true;
+                Q_EMIT failureReported(message);
+            });
+    m_player->setSource(url);
+}
+
+void VideoPipelineWorker::onStatus(int status)
+{
+    switch (QMediaPlayer::MediaStatus(status)) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+    case QMediaPlayer::EndOfMedia:
+        if (!m_ready && !m_failed) {
+            m_ready = true;
+            Q_EMIT readyReported(m_player->duration());
+        }
+        if (QMediaPlayer::MediaStatus(status) == QMediaPlayer::EndOfMedia)
+            Q_EMIT endReported(m_seq);
+        break;
+    case QMediaPlayer::StalledMedia:
+        Q_EMIT stallReported();
+        break;
+    case QMediaPlayer::InvalidMedia:
+        // A source that never loaded is a failure; after loading, the backend reports this
+        // for some seeks in the paused state, which is harmless.
+        if (!m_ready && !m_failed) {
+            m_failed = true;
+            Q_EMIT failureReported(m_player->errorString());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
+{
+    if (!frame.isValid())
+        return;
+    QSize hint;
+    {
+        QMutexLocker lock(&m_frames->mutex);
+        hint = m_frames->hint;
+    }
+    QImage image = frame.toImage();
+    if (image.isNull())
+        return;
+    const QSize natural = image.size();
+    if (hint.isValid() && !hint.isEmpty()
+        && (image.width() > hint.width() || image.height() > hint.height())) {
+        image = image.scaled(hint, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (image.format() != QImage::Format_RGB32
+        && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    bool notify = false;
+    {
+        QMutexLocker lock(&m_frames->mutex);
+        if (m_frames->waiting)
+            ++m_frames->dropped;
+        notify = !m_frames->waiting;
+        m_frames->image = std::move(image);
+        m_frames->natural = natural;
+        m_frames->waiting = true;
+        ++m_frames->produced;
+    }
+    if (frame.startTime() >= 0)
+        Q_EMIT positionReported(m_seq, frame.startTime() / 1000);
+    if (notify)
+        Q_EMIT frameReported();
+}
+
+void VideoPipelineWorker::play(quint64 seq)
+{
+    m_seq = seq;
+    if (m_player)
+        m_player->play();
+}
+
+void VideoPipelineWorker::pause(quint64 seq)
+{
+    m_seq = seq;
+    if (m_player)
+        m_player->pause();
+}
+
+void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
+{
+    m_seq = seq;
+    if (!m_player) {
+        Q_EMIT seekReported(seq, 0);
+        return;
+    }
+    // A player that ran to its end has stopped; it takes a position only once paused.
+    if (m_player->playbackState() == QMediaPlayer::StoppedState && m_ready)
+        m_player->pause();
+    m_player->setPosition(ms);
+    Q_EMIT seekReported(seq, ms);
+}
+
+void VideoPipelineWorker::setVolume(float volume)
+{
+    if (m_audio)
+        m_audio->setVolume(volume);
+}
+
+void VideoPipelineWorker::shutdown()
+{
+    if (m_sink)
+        disconnect(m_sink, nullptr, this, nullptr);
+    if (m_player) {
+        disconnect(m_player, nullptr, this, nullptr);
+        m_player->stop();
+    }
+    QThread *thread = QThread::currentThread();
+    delete this;
+    thread->quit();
+}
+
+} // namespace platform
