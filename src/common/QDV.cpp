@@ -22,6 +22,7 @@
 #include <QStringDecoder>
 #include <QTimeZone>
 #include <cmath>
+#include <cstring>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -30,9 +31,14 @@ namespace QDV {
 
 namespace {
 
-// Deepest nesting a reply may have. Well below the JSON parser's own limit, so neither the
-// parse nor the conversion and destruction of the containers can run out of stack.
-constexpr int maxJsonDepth = 512;
+QString emptyText()
+{
+    return QString(QLatin1String(""));
+}
+
+// Deepest nesting of a dictionary that is written as JSON, as deep as the JSON reader
+// accepts, so checking a value can never run out of stack.
+constexpr int maxJsonDepth = 1024;
 
 bool jsonWritable(const QVariant &value, int depth)
 {
@@ -92,6 +98,48 @@ void xorBytes(QByteArray &bytes, int key)
         p[i] = char(p[i] ^ key);
 }
 
+qsizetype base64Length(qsizetype bytes)
+{
+    return (bytes + 2) / 3 * 4;
+}
+
+// Standard Base64 of `in`, every output character XORed with `key` (0: plain), written to
+// `out`, which holds base64Length(n) characters. Encoding and scrambling in one pass keeps a
+// 1 MiB request from being walked over and copied several times.
+template<typename Char> void encodeBase64(const unsigned char *in, qsizetype n, Char *out, int key)
+{
+    static const char alphabet[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    char table[64];
+    for (int i = 0; i < 64; ++i)
+        table[i] = char(alphabet[i] ^ key);
+    const Char pad = Char('=' ^ key);
+    qsizetype i = 0;
+    for (; i + 2 < n; i += 3) {
+        const unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
+        *out++ = Char(table[v >> 18]);
+        *out++ = Char(table[(v >> 12) & 63]);
+        *out++ = Char(table[(v >> 6) & 63]);
+        *out++ = Char(table[v & 63]);
+    }
+    if (i < n) {
+        const bool two = i + 1 < n;
+        const unsigned v = unsigned(in[i]) << 16 | (two ? unsigned(in[i + 1]) << 8 : 0u);
+        *out++ = Char(table[v >> 18]);
+        *out++ = Char(table[(v >> 12) & 63]);
+        *out++ = two ? Char(table[(v >> 6) & 63]) : pad;
+        *out++ = pad;
+    }
+}
+
+QString base64Text(const QByteArray &bytes)
+{
+    QString out(base64Length(bytes.size()), Qt::Uninitialized);
+    encodeBase64(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(),
+                 reinterpret_cast<char16_t *>(out.data()), 0);
+    return out.isNull() ? emptyText() : out;
+}
+
 // A null QString for invalid UTF-8; an empty one (not null) for no bytes.
 QString strictUtf8(const QByteArray &bytes)
 {
@@ -102,31 +150,6 @@ QString strictUtf8(const QByteArray &bytes)
     if (text.isNull())
         text = QString(QLatin1String(""));
     return text;
-}
-
-bool tooDeep(const QByteArray &json)
-{
-    int depth = 0;
-    bool inString = false;
-    const char *p = json.constData();
-    const char *end = p + json.size();
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (inString) {
-            if (c == '\\')
-                ++p;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxJsonDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
 }
 
 QMutex logMutex;
@@ -143,20 +166,30 @@ bool beginLog(const QString &path)
 
 QString logRecord(const QString &text)
 {
-    const QString time = QLocale::c().toString(platform::Clock::instance().currentDateTime(),
-                                               QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime now = platform::Clock::instance().currentDateTime().toLocalTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const QString time = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(),
+                                           d.day(), t.hour(), t.minute(), t.second());
     const QString token = PublicData::share().tokenid;
     const QString userId = platform::UserDefaults::standard().stringForKey(DefaultsKeys::vy_userid);
     const platform::DeviceFacts &device = platform::DeviceFacts::instance();
-    return QString::fromUtf8("\n时间:%1\n手机token值:%2\napp版本号:%3\n手机类型:%4\n用户的uid:%"
-                             "5\n具体错误详情:\n")
-               .arg(time, token, device.shortVersion(), device.phoneFamily(), userId)
-        + text;
+    static const QString format = QString::fromUtf8(
+        "\n时间:%1\n手机token值:%2\napp版本号:%3\n手机类型:%4\n用户的uid:%5\n具体错误详情:\n");
+    return format.arg(time, token, device.shortVersion(), device.phoneFamily(), userId) + text;
 }
 
-QString emptyText()
+// The log's folder, worked out once per home rather than for every record.
+QString logFolder(bool create)
 {
-    return QString(QLatin1String(""));
+    static QString home;
+    static QString folder;
+    const QString current = platform::Paths::home();
+    if (create || current != home) {
+        folder = platform::Paths::documents();
+        home = current;
+    }
+    return folder;
 }
 
 QString joinPath(const QString &folder, const QString &relative)
@@ -267,8 +300,7 @@ QString dictionaryToJson(const QVariantMap &dict)
 
 QString base64Encode(const QString &text)
 {
-    const QByteArray encoded = text.toUtf8().toBase64();
-    return encoded.isEmpty() ? QString(QLatin1String("")) : QString::fromLatin1(encoded);
+    return base64Text(text.toUtf8());
 }
 
 QString decodedStr(const QString &base64)
@@ -294,10 +326,13 @@ QString decodedStr(const QString &base64)
 
 QString jiami(const QString &text)
 {
-    QByteArray b = text.toUtf8().toBase64();
-    xorBytes(b, scrambleKey(b.size()));
-    b.append("AABB", 4);
-    return QString::fromLatin1(b.toBase64());
+    const QByteArray utf8 = text.toUtf8();
+    const qsizetype n = base64Length(utf8.size());
+    QByteArray scrambled(n + 4, Qt::Uninitialized);
+    encodeBase64(reinterpret_cast<const unsigned char *>(utf8.constData()), utf8.size(),
+                 scrambled.data(), scrambleKey(n));
+    std::memcpy(scrambled.data() + n, "AABB", 4);
+    return base64Text(scrambled);
 }
 
 QString jiemi(const QString &payload)
@@ -319,8 +354,8 @@ QVariant QDVJSONValue(const QString &text)
     if (text.isEmpty() || text.startsWith(QChar(0xFEFF)))
         return QVariant();
     const QByteArray bytes = text.toUtf8();
-    if (tooDeep(bytes))
-        return QVariant();
+    // The reader refuses documents nested more than 1024 deep, which keeps reading,
+    // converting and freeing them within the stack; tests hold it to that.
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
@@ -356,21 +391,29 @@ void setLogRotationSize(qint64 bytes)
 void writefile(const QString &text)
 {
     QMutexLocker lock(&logMutex);
-    const QString path = getLogPath();
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        if (!beginLog(path))
+    QString path = logFolder(false) + QStringLiteral("/log.txt");
+    QFile file(path);
+    // Appending never creates the file: a new log begins with its heading, written whole.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly)) {
+        if (!beginLog(path)) {
+            // The folder may have gone since it was last seen; make it once more.
+            path = logFolder(true) + QStringLiteral("/log.txt");
+            if (!beginLog(path))
+                return;
+        }
+        file.setFileName(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
             return;
-    } else if (info.size() >= logRotationSize) {
-        const QString older = getRotatedLogPath();
+    } else if (file.size() >= logRotationSize) {
+        file.close();
+        const QString older = logFolder(false) + QStringLiteral("/log.1.txt");
         QFile::remove(older);
         // When the log cannot move aside it keeps growing rather than losing records.
         if (QFile::rename(path, older) && !beginLog(path))
             return;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
+            return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
     file.write(logRecord(text).toUtf8());
 }
 

@@ -213,8 +213,20 @@ private Q_SLOTS:
         // Brackets inside texts do not count as nesting.
         const QString deepText = "[\"" + QString(5000, '[') + "\"]";
         QCOMPARE(QDV::QDVJSONValue(deepText).toList().first().toString().size(), 5000);
-        QVariant v = QDV::QDVJSONValue(QString(200, '[') + QString(200, ']'));
+        // As deep as the reader accepts, arrays and objects: read, converted and freed
+        // without running out of stack.
+        QVariant v = QDV::QDVJSONValue(QString(1000, '[') + QString(1000, ']'));
         QCOMPARE(v.typeId(), QMetaType::QVariantList);
+        v = QDV::QDVJSONValue(QString("{\"a\":").repeated(1000) + "1" + QString(1000, '}'));
+        QCOMPARE(v.typeId(), QMetaType::QVariantMap);
+        QVariant inner = v;
+        int depth = 0;
+        while (inner.typeId() == QMetaType::QVariantMap) {
+            inner = inner.toMap().value("a");
+            ++depth;
+        }
+        QCOMPARE(depth, 1000);
+        QCOMPARE(inner.toInt(), 1);
     }
 
     void isDiv_data()
