@@ -2,7 +2,9 @@
 #include "common/widgets/CZCountDownView.h"
 #include "platform/core/Clock.h"
 
-#include <QLabel>
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
 #include <QPointer>
 #include <QTest>
 
@@ -63,7 +65,7 @@ private Q_SLOTS:
         view->setTimestamp(10000);
         // Nothing is written before the first tick; only the colons show.
         QCOMPARE(texts(*view), QStringList({"", "", "", ""}));
-        for (QLabel *separator : view->separateLabelArrM())
+        for (platform::Label *separator : view->separateLabelArrM())
             QCOMPARE(separator->text(), QString(":"));
         advance(999);
         QCOMPARE(view->timestamp(), 10000);
@@ -153,12 +155,12 @@ private Q_SLOTS:
         view.setBackgroundImageName("velmora");
         view.setBackgroundImageName("velmora");
         QCOMPARE(view.backgroundImageName(), QString("velmora"));
-        const auto backgrounds = view.findChildren<QLabel *>("backgroundImageView");
+        const auto backgrounds = view.findChildren<platform::ImageView *>("backgroundImageView");
         QCOMPARE(backgrounds.size(), 1);
         QCOMPARE(backgrounds.first()->geometry(), QRect(0, 0, 200, 40));
         const QObjectList order = view.children();
         QVERIFY(order.indexOf(backgrounds.first()) < order.indexOf(view.dayLabel()));
-        QVERIFY(!backgrounds.first()->pixmap().isNull());
+        QVERIFY(!backgrounds.first()->image().isNull());
         view.setTimestamp(3723);
         advance(1000);
         screen.show();

@@ -2,35 +2,20 @@
 
 #include "SharedViewKeeper.h"
 #include "platform/core/Clock.h"
-
-#include <QFile>
-#include <QLabel>
-#include <QPixmap>
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 namespace {
 
-QPixmap resourceImage(const QString &name)
+platform::Label *whiteLabel(QWidget *parent, const QString &text, qreal fontSize)
 {
-    for (const char *suffix : {".svg", ".png", ".gif", ""}) {
-        const QString path = ":/images/" + name + suffix;
-        if (QFile::exists(path))
-            return QPixmap(path);
-    }
-    return {};
-}
-
-QFont pointFont(int size)
-{
-    QFont font;
-    font.setPixelSize(size);
-    return font;
-}
-
-void whiteText(QLabel *label)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
+    auto *label = new platform::Label(parent);
+    label->setText(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextColor(Qt::white);
+    label->setFontSize(fontSize);
+    return label;
 }
 
 } // namespace
@@ -68,44 +53,39 @@ CZCountDownView::CZCountDownView(const QRect &frame, QWidget *parent)
     minuesLabel();
     secondsLabel();
     for (int i = 0; i < 3; ++i) {
-        auto *separator = new QLabel(":", this);
+        // The platform's default label font.
+        auto *separator = whiteLabel(this, ":", 17);
         separator->setObjectName("separateLabel");
-        separator->setAlignment(Qt::AlignCenter);
-        whiteText(separator);
-        separator->setFont(pointFont(17));
         m_separateLabelArrM.append(separator);
     }
     layoutSubviews();
 }
 
-QLabel *CZCountDownView::valueLabel(QPointer<QLabel> &label, const char *name)
+platform::Label *CZCountDownView::valueLabel(QPointer<platform::Label> &label, const char *name)
 {
     if (!label) {
-        label = new QLabel(this);
+        label = whiteLabel(this, QString(), 18);
         label->setObjectName(name);
-        label->setAlignment(Qt::AlignCenter);
-        whiteText(label);
-        label->setFont(pointFont(18));
     }
     return label;
 }
 
-QLabel *CZCountDownView::dayLabel()
+platform::Label *CZCountDownView::dayLabel()
 {
     return valueLabel(m_dayLabel, "dayLabel");
 }
 
-QLabel *CZCountDownView::hourLabel()
+platform::Label *CZCountDownView::hourLabel()
 {
     return valueLabel(m_hourLabel, "hourLabel");
 }
 
-QLabel *CZCountDownView::minuesLabel()
+platform::Label *CZCountDownView::minuesLabel()
 {
     return valueLabel(m_minuesLabel, "minuesLabel");
 }
 
-QLabel *CZCountDownView::secondsLabel()
+platform::Label *CZCountDownView::secondsLabel()
 {
     return valueLabel(m_secondsLabel, "secondsLabel");
 }
@@ -152,10 +132,8 @@ void CZCountDownView::setBackgroundImageName(const QString &name)
     m_backgroundImageName = name;
     // One picture at a time, under the labels so it never hides the count.
     delete m_background;
-    m_background = new QLabel(this);
+    m_background = new platform::ImageView(platform::imageNamed(name), this);
     m_background->setObjectName("backgroundImageView");
-    m_background->setScaledContents(true);
-    m_background->setPixmap(resourceImage(name));
     m_background->setGeometry(rect());
     m_background->lower();
     m_background->show();
@@ -165,11 +143,12 @@ void CZCountDownView::layoutSubviews()
 {
     const qreal w = width() * 0.25;
     const int h = height();
-    const QList<QLabel *> values = {dayLabel(), hourLabel(), minuesLabel(), secondsLabel()};
+    const QList<platform::Label *> values
+        = {dayLabel(), hourLabel(), minuesLabel(), secondsLabel()};
     for (int i = 0; i < values.size(); ++i)
         values[i]->setGeometry(QRectF(w * i, 0, w, h).toRect());
     for (int i = 0; i < m_separateLabelArrM.size(); ++i) {
-        if (QLabel *separator = m_separateLabelArrM[i])
+        if (platform::Label *separator = m_separateLabelArrM[i])
             separator->setGeometry(QRectF((w - 1) * (i + 1), 0, 5, h).toRect());
     }
 }

@@ -6,7 +6,8 @@
 #include <QWidget>
 #include <functional>
 
-class QLabel;
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 namespace platform {
 class Timer;
@@ -42,18 +43,18 @@ public:
     QString backgroundImageName() const { return m_backgroundImageName; }
     void setBackgroundImageName(const QString &name);
 
-    QList<QLabel *> &timeLabelArrM() { return m_timeLabelArrM; }
-    QList<QLabel *> &separateLabelArrM() { return m_separateLabelArrM; }
+    QList<platform::Label *> &timeLabelArrM() { return m_timeLabelArrM; }
+    QList<platform::Label *> &separateLabelArrM() { return m_separateLabelArrM; }
 
     // The value labels are made on first read; a setter only stores the label.
-    QLabel *dayLabel();
-    QLabel *hourLabel();
-    QLabel *minuesLabel();
-    QLabel *secondsLabel();
-    void setDayLabel(QLabel *label) { m_dayLabel = label; }
-    void setHourLabel(QLabel *label) { m_hourLabel = label; }
-    void setMinuesLabel(QLabel *label) { m_minuesLabel = label; }
-    void setSecondsLabel(QLabel *label) { m_secondsLabel = label; }
+    platform::Label *dayLabel();
+    platform::Label *hourLabel();
+    platform::Label *minuesLabel();
+    platform::Label *secondsLabel();
+    void setDayLabel(platform::Label *label) { m_dayLabel = label; }
+    void setHourLabel(platform::Label *label) { m_hourLabel = label; }
+    void setMinuesLabel(platform::Label *label) { m_minuesLabel = label; }
+    void setSecondsLabel(platform::Label *label) { m_secondsLabel = label; }
 
     // Writes the four label texts for `timestamp` seconds.
     void getDetailTimeWithTimestamp(qint64 timestamp);
@@ -66,18 +67,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QLabel *valueLabel(QPointer<QLabel> &label, const char *name);
+    platform::Label *valueLabel(QPointer<platform::Label> &label, const char *name);
     void timer();
 
     qint64 m_timestamp = 0;
     QString m_backgroundImageName;
     std::function<void()> m_timerStopBlock;
-    QList<QLabel *> m_timeLabelArrM;
-    QList<QLabel *> m_separateLabelArrM;
-    QPointer<QLabel> m_dayLabel;
-    QPointer<QLabel> m_hourLabel;
-    QPointer<QLabel> m_minuesLabel;
-    QPointer<QLabel> m_secondsLabel;
-    QPointer<QLabel> m_background;
+    QList<platform::Label *> m_timeLabelArrM;
+    QList<platform::Label *> m_separateLabelArrM;
+    QPointer<platform::Label> m_dayLabel;
+    QPointer<platform::Label> m_hourLabel;
+    QPointer<platform::Label> m_minuesLabel;
+    QPointer<platform::Label> m_secondsLabel;
+    QPointer<platform::ImageView> m_background;
     platform::Timer *m_timer = nullptr;
 };
