@@ -548,12 +548,8 @@ bool uncompressZipped(const QString &source, const QString &destination)
     qsizetype consumed = 0;
     int status = Z_OK;
     while (ok && status != Z_STREAM_END) {
-        if (stream.avail_in == 0) {
-            const qsizetype left = input.size() - consumed;
-            if (left == 0) {
-                ok = false; // the stream was cut short
-                break;
-            }
+        const qsizetype left = input.size() - consumed;
+        if (stream.avail_in == 0 && left > 0) {
             const uInt take = uInt(qMin<qsizetype>(left, 1 << 30));
             stream.next_in
                 = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData())) + consumed;
@@ -563,6 +559,7 @@ bool uncompressZipped(const QString &source, const QString &destination)
         stream.next_out = reinterpret_cast<Bytef *>(buffer.data());
         stream.avail_out = uInt(buffer.size());
         status = inflate(&stream, Z_SYNC_FLUSH);
+        // Z_BUF_ERROR: no input left while the stream is unfinished, so it was cut short.
         if (status != Z_OK && status != Z_STREAM_END) {
             ok = false;
             break;

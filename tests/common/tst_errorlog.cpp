@@ -2,6 +2,7 @@
 
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
+#include "common/DeviceModel.h"
 #include "common/QDV.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceFacts.h"
@@ -268,7 +269,7 @@ private Q_SLOTS:
         QFETCH(QString, machine);
         QFETCH(QString, model);
         DeviceFacts::instance().setMachineIdentifier(machine);
-        QCOMPARE(DeviceFacts::instance().deviceModel(), model);
+        QCOMPARE(DeviceModel::deviceModel(), model);
     }
 };
 

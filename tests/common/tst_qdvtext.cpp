@@ -209,6 +209,10 @@ private Q_SLOTS:
         // Far more output than input: the output outgrows its first buffer many times.
         QTest::newRow("gzip, large") << "gzip" << large;
         QTest::newRow("zlib, large") << "zlib" << large;
+        // A tiny input that expands a thousandfold: output keeps coming after the last
+        // input byte has been read.
+        QTest::newRow("gzip, zeros") << "gzip" << QByteArray(10 * 1024 * 1024, '\0');
+        QTest::newRow("zlib, one letter repeated") << "zlib" << QByteArray(64 * 1024, 'a');
     }
     void uncompressZippedInflatesZlibAndGzip()
     {
