@@ -1,5 +1,6 @@
 #include "TestHome.h"
 
+#include "common/DBModel.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 
@@ -21,6 +22,7 @@ QString useFreshHome(const QString &server)
             (server.isEmpty() ? QString("http://127.0.0.1:9/") : server).toUtf8());
     platform::Paths::reload();
     platform::UserDefaults::standard().reload();
+    DBModel::reload();
     return path;
 }
 

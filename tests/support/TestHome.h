@@ -7,7 +7,7 @@ class QWidget;
 namespace testsupport {
 
 // Points VELMORA_HOME at a new empty folder (removed when the process ends) and makes
-// every store read it again. VELMORA_SERVER is set to `server`, or to a closed loopback
+// every store (user defaults, the object store) read it again. VELMORA_SERVER is set to `server`, or to a closed loopback
 // port when none is given, so a test can never reach anything outside the machine.
 QString useFreshHome(const QString &server = {});
 
