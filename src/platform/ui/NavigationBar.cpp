@@ -112,6 +112,11 @@ QColor NavigationBar::effectiveBackground() const
     return tint.isValid() ? tint : QColor(247, 247, 247);
 }
 
+NavigationItem *NavigationBar::item() const
+{
+    return m_item.data();
+}
+
 void NavigationBar::setItem(NavigationItem *item, bool canGoBack)
 {
     if (m_item)

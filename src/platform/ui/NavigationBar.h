@@ -56,7 +56,7 @@ public:
 
     // The item shown, and whether a back button may appear (a screen below the front one).
     void setItem(NavigationItem *item, bool canGoBack);
-    NavigationItem *item() const { return m_item; }
+    NavigationItem *item() const;
     Button *backButton() const { return m_back; }
 
     // The colour painted behind the items, after every fallback.

@@ -14,6 +14,11 @@ RefreshComponent::RefreshComponent(std::function<void()> refreshingAction)
 
 RefreshComponent::~RefreshComponent() = default;
 
+ScrollView *RefreshComponent::scrollView() const
+{
+    return m_scrollView.data();
+}
+
 void RefreshComponent::ensurePrepared()
 {
     if (m_prepared)

@@ -38,7 +38,7 @@ public:
     virtual void setPullingPercent(qreal percent);
 
     void setRefreshingAction(std::function<void()> action) { m_action = std::move(action); }
-    ScrollView *scrollView() const { return m_scrollView; }
+    ScrollView *scrollView() const;
     // The scroll view's insets before this strip changed them.
     QMarginsF originalInset() const { return m_originalInset; }
 

@@ -1,5 +1,10 @@
 #include "View.h"
 
+#include "Button.h"
+#include "Label.h"
+#include "ScrollView.h"
+#include "TableViewCell.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -183,6 +188,26 @@ QWidget *viewWithTag(QWidget *root, int wanted)
         }
     }
     return nullptr;
+}
+
+void setBackgroundColor(QWidget *view, const QColor &color)
+{
+    if (auto *plain = qobject_cast<View *>(view))
+        plain->setBackgroundColor(color);
+    else if (auto *label = qobject_cast<Label *>(view))
+        label->setBackgroundColor(color);
+    else if (auto *button = qobject_cast<Button *>(view))
+        button->setBackgroundColor(color);
+    else if (auto *scroll = qobject_cast<ScrollView *>(view))
+        scroll->setBackgroundColor(color);
+    else if (auto *cell = qobject_cast<TableViewCell *>(view))
+        cell->setBackgroundColor(color);
+    else if (view) {
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Window, color);
+        view->setPalette(palette);
+        view->setAutoFillBackground(color.alpha() > 0);
+    }
 }
 
 void removeFromSuperview(QWidget *view)

@@ -73,6 +73,10 @@ void setTag(QWidget *view, int tag);
 int tag(const QWidget *view);
 QWidget *viewWithTag(QWidget *root, int tag);
 
+// The background colour of any view: the platform's own views paint it themselves, other
+// widgets fill their background with it.
+void setBackgroundColor(QWidget *view, const QColor &color);
+
 // Removes a view from its parent and deletes it once control returns to the event loop.
 void removeFromSuperview(QWidget *view);
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/ui/ViewController.h"
+
+// The base of nearly every screen: light status bar, a navigation bar in the theme colour
+// "#f25771" (shown, with the enclosing tab bar, each time the screen comes into view), and
+// portrait only. A screen that hides the bars does so after calling the base
+// viewWillAppear. Because the bar's title colour equals its background, screens set their
+// own title views.
+class RootViewController : public platform::ViewController
+{
+    Q_OBJECT
+public:
+    explicit RootViewController(QObject *parent = nullptr);
+
+    bool shouldAutorotateToInterfaceOrientation(platform::Orientation orientation) const override;
+    bool shouldAutorotate() const override;
+    int supportedInterfaceOrientations() const override;
+    void didReceiveMemoryWarning() override;
+
+    // The theme colour of the bars.
+    static QColor themeColor();
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+};
