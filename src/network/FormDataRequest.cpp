@@ -128,10 +128,39 @@ QString FormDataRequest::textOf(const QVariant &value)
     return value.toString();
 }
 
+namespace {
+
+// Appends `text` as UTF-8 with every byte but ASCII letters, digits, "-", "." and "_"
+// percent-escaped. QUrl::toPercentEncoding keeps "~", which the server expects escaped, and
+// is several times slower on the long scrambled values every POST carries.
+void appendEscaped(QByteArray &out, const QString &text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = text.toUtf8();
+    const qsizetype start = out.size();
+    out.resize(start + utf8.size() * 3);
+    char *dst = out.data() + start;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-'
+            || b == '.' || b == '_') {
+            *dst++ = char(b);
+        } else {
+            *dst++ = '%';
+            *dst++ = hex[b >> 4];
+            *dst++ = hex[b & 0xF];
+        }
+    }
+    out.resize(dst - out.constData());
+}
+
+} // namespace
+
 QByteArray FormDataRequest::escape(const QString &text)
 {
-    // toPercentEncoding keeps "~" by default; the server expects it escaped as well.
-    return QUrl::toPercentEncoding(text, QByteArray(), QByteArray("~"));
+    QByteArray out;
+    appendEscaped(out, text);
+    return out;
 }
 
 QByteArray FormDataRequest::urlEncodedBody(const QList<QPair<QString, QString>> &fields)
@@ -140,9 +169,9 @@ QByteArray FormDataRequest::urlEncodedBody(const QList<QPair<QString, QString>> 
     for (const auto &field : fields) {
         if (!body.isEmpty())
             body += '&';
-        body += escape(field.first);
+        appendEscaped(body, field.first);
         body += '=';
-        body += escape(field.second);
+        appendEscaped(body, field.second);
     }
     return body;
 }

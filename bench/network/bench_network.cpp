@@ -1,0 +1,265 @@
+// The network manager's own work against the bare Qt calls doing the same: encoding a POST
+// body, judging a large reply, and a thousand small calls over loopback.
+#include "common/QDV.h"
+#include "network/FormDataRequest.h"
+#include "network/QDVNetworkManager.h"
+#include "network/ReplyRule.h"
+#include "network/wire/HttpResponse.h"
+#include "platform/core/Paths.h"
+
+#include <QAbstractHttpServer>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+// A parameter map of about 10 KB, as a comment or feedback call sends it.
+const QVariantMap &params()
+{
+    static const QVariantMap map = [] {
+        QVariantMap m {{"user_id", "1234"}, {"demand_id", "56"}, {"nickname", "梦游者42"}};
+        m.insert("content",
+                 QString::fromUtf8("今晚的视频真好看 good night + / = ~ ").repeated(300));
+        return m;
+    }();
+    return map;
+}
+
+void BM_PostEncoding(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QString payload = QDV::jiami(QDV::dictionaryToJson(params()));
+        benchmark::DoNotOptimize(
+            FormDataRequest::urlEncodedBody({{QStringLiteral("data"), payload}}));
+    }
+}
+BENCHMARK(BM_PostEncoding)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+void BM_BarePostEncoding(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(params())).toJson();
+        const QByteArray twice = json.toBase64().toBase64();
+        benchmark::DoNotOptimize("data=" + QUrl::toPercentEncoding(QString::fromLatin1(twice)));
+    }
+}
+BENCHMARK(BM_BarePostEncoding)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// A feed reply of about 1 MB.
+const QByteArray &bigReply()
+{
+    static const QByteArray reply = [] {
+        QVariantList rows;
+        QByteArray probe;
+        for (int i = 0; probe.size() < 1000 * 1000; ++i) {
+            rows.append(QVariantMap {
+                {"video", QStringLiteral("http://127.0.0.1:8848/media/video-%1.mp4").arg(i)},
+                {"title", QStringLiteral("第%1个视频 夜里的猫").arg(i)},
+                {"image", QStringLiteral("http://127.0.0.1:8848/media/cover-%1.png").arg(i)},
+                {"demand_id", QString::number(i)},
+                {"headportrait",
+                 QStringLiteral("http://127.0.0.1:8848/media/head-%1.png").arg(i % 6)},
+                {"nickname", QStringLiteral("用户%1").arg(i)},
+                {"collection_num", QString::number(i % 97)},
+                {"comment_num", QString::number(i % 31)},
+                {"click_like_num", QString::number(i % 113)},
+                {"is_like", "0"},
+                {"is_collection", "1"},
+                {"is_portrait", "0"},
+                {"duration", QString::number(i % 300)},
+                {"dlabel", QStringLiteral("治愈")},
+                {"label", QStringLiteral("#猫宠#")},
+            });
+            if (i % 100 == 99)
+                probe = QJsonDocument::fromVariant(QVariantMap {{"code", 9002}, {"info", rows}})
+                            .toJson(QJsonDocument::Compact);
+        }
+        return probe;
+    }();
+    return reply;
+}
+
+void BM_ReplyHandling(benchmark::State &state)
+{
+    static const ReplyRule rule {{9002, 9003},
+                                 ReplyRule::Payload::Info,
+                                 ReplyRule::Payload::Whole,
+                                 ReplyRule::Family::WholeReply};
+    const QString text = QString::fromUtf8(bigReply());
+    for (auto _ : state) {
+        QVariant delivered;
+        rule.judgeResponse(text, [&](const QVariant &result, bool) { delivered = result; });
+        benchmark::DoNotOptimize(delivered);
+    }
+}
+BENCHMARK(BM_ReplyHandling)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_BareReplyHandling(benchmark::State &state)
+{
+    const QByteArray bytes = bigReply();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes).toVariant());
+}
+BENCHMARK(BM_BareReplyHandling)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// A server on its own thread answering every request with a small feed reply.
+class SmallReplyServer : public QAbstractHttpServer
+{
+protected:
+    bool handleRequest(const QHttpServerRequest &, QTcpSocket *socket) override
+    {
+        static const QByteArray reply
+            = wire::HttpResponse::json(QVariantMap {{"code", 9002}, {"info", QVariantList()}})
+                  .serialize();
+        socket->write(reply);
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
+};
+
+quint16 serverPort = 0;
+constexpr int callCount = 1000;
+
+void BM_ManagerCalls(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QEventLoop loop;
+        int done = 0;
+        for (int i = 0; i < callCount; ++i) {
+            QDVNetworkManager::share()->V5Index(QStringLiteral("user_id=0&page=%1").arg(i),
+                                                [&](const QVariant &, bool ok) {
+                                                    if (!ok)
+                                                        state.SkipWithError("call failed");
+                                                    if (++done == callCount)
+                                                        loop.quit();
+                                                });
+        }
+        loop.exec();
+    }
+}
+BENCHMARK(BM_ManagerCalls)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
+
+void BM_BareCalls(benchmark::State &state)
+{
+    QNetworkAccessManager nam;
+    const QString base
+        = QStringLiteral("http://127.0.0.1:%1/HomePage/Information/?data=").arg(serverPort);
+    for (auto _ : state) {
+        QEventLoop loop;
+        int started = 0;
+        int done = 0;
+        std::function<void()> next = [&] {
+            const QUrl url = QUrl::fromEncoded(
+                (base
+                 + QString::fromLatin1(
+                     QStringLiteral("user_id=0&page=%1").arg(started).toUtf8().toBase64()))
+                    .toUtf8());
+            ++started;
+            QNetworkReply *reply = nam.get(QNetworkRequest(url));
+            QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+                benchmark::DoNotOptimize(QJsonDocument::fromJson(reply->readAll()));
+                reply->deleteLater();
+                if (++done == callCount)
+                    loop.quit();
+                else if (started < callCount)
+                    next();
+            });
+        };
+        for (int i = 0; i < 4; ++i)
+            next();
+        loop.exec();
+    }
+}
+BENCHMARK(BM_BareCalls)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
+
+class CollectingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            // With repetitions, the median of each benchmark stands for it.
+            if (run.run_type == Run::RT_Iteration)
+                times.try_emplace(run.run_name.str(), run.GetAdjustedRealTime());
+            else if (run.aggregate_name == "median")
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+void printRatio(const CollectingReporter &reporter, const char *what, const std::string &ours,
+                const std::string &bare, double target)
+{
+    const auto o = reporter.times.find(ours);
+    const auto b = reporter.times.find(bare);
+    if (o == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
+        return;
+    std::printf("%-60s %.3fx (target <= %.1fx)\n", what, o->second / b->second, target);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("VELMORA_HOME", home.path().toUtf8());
+    platform::Paths::reload();
+
+    QThread serverThread;
+    serverThread.start();
+    SmallReplyServer *server = nullptr;
+    QMetaObject::invokeMethod(
+        &app,
+        [&] {
+            server = new SmallReplyServer;
+            server->moveToThread(&serverThread);
+        },
+        Qt::DirectConnection);
+    QMetaObject::invokeMethod(
+        server, [&] { serverPort = server->listen(QHostAddress::LocalHost, 0); },
+        Qt::BlockingQueuedConnection);
+    qputenv("VELMORA_SERVER", QStringLiteral("http://127.0.0.1:%1/").arg(serverPort).toUtf8());
+
+    // Repetitions of the two sides run interleaved, so a change in the machine's load
+    // between them does not pass for a difference of the code.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.push_back(interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n");
+    printRatio(reporter, "POST encoding of 10 KB / bare toJson, 2x toBase64, escaping:",
+               "BM_PostEncoding/repeats:5", "BM_BarePostEncoding/repeats:5", 1.5);
+    printRatio(reporter, "reply handling of 1 MB / bare fromJson().toVariant():",
+               "BM_ReplyHandling/repeats:5", "BM_BareReplyHandling/repeats:5", 1.3);
+    printRatio(reporter, "1000 GET calls over loopback / bare QNAM, 4 in flight:",
+               "BM_ManagerCalls/iterations:3/repeats:7", "BM_BareCalls/iterations:3/repeats:7",
+               1.2);
+
+    QMetaObject::invokeMethod(
+        server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+    return 0;
+}
