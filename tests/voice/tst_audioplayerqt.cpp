@@ -108,6 +108,31 @@ private Q_SLOTS:
         QVERIFY(!player->isPlaying());
     }
 
+    // Players are recycled between sounds; the next sound must start clean.
+    void nextSoundStartsClean()
+    {
+        platform::AudioPlayer::warmUp();
+        const QString first = writeTone("first.wav", 2000);
+        const QString second = writeTone("second.wav", 300);
+        std::unique_ptr<platform::AudioPlayer> player(
+            platform::AudioPlayer::create(QUrl::fromLocalFile(first)));
+        QVERIFY(player);
+        player->setVolume(0.2f);
+        player->play();
+        player->setCurrentTime(1.5);
+        player.reset(platform::AudioPlayer::create(QUrl::fromLocalFile(second)));
+        QVERIFY(player);
+        QCOMPARE(player->volume(), 1.0f);
+        QVERIFY(player->currentTime() < 0.05);
+        QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
+        QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+        QVERIFY(player->play());
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, 10000);
+        QVERIFY(qAbs(player->duration() - 0.3) < 0.05);
+        QTest::qWait(100);
+        QCOMPARE(finished.count() + failed.count(), 1);
+    }
+
     void playsBytesInMemory()
     {
         const QString path = writeTone("mem.wav", 200);

@@ -10,6 +10,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/media/AudioSession.h"
 
 #include <QAtomicInteger>
@@ -116,8 +117,13 @@ TaviPlayViewController *TaviPlayViewController::share()
 {
     static TaviPlayViewController *instance = [] {
         auto *player = new TaviPlayViewController;
-        if (QCoreApplication *app = QCoreApplication::instance())
+        if (QCoreApplication *app = QCoreApplication::instance()) {
             player->moveToThread(app->thread());
+            // Ready the audio backend once the GUI thread is free, so the first tap does
+            // not pay for it.
+            QMetaObject::invokeMethod(
+                app, [] { platform::AudioPlayer::warmUp(); }, Qt::QueuedConnection);
+        }
         return player;
     }();
     return instance;

@@ -49,6 +49,16 @@ void AudioPlayer::setFactory(Factory f)
     factory() = std::move(f);
 }
 
+void AudioPlayer::warmUp()
+{
+    {
+        QMutexLocker lock(&factoryMutex);
+        if (factory())
+            return;
+    }
+    AudioPlayerQt::warmUp();
+}
+
 bool AudioPlayer::looksPlayable(const QByteArray &head)
 {
     if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE")

@@ -24,6 +24,9 @@ public:
     static AudioPlayer *createWithData(const QByteArray &data);
     // An empty factory restores the real player.
     static void setFactory(Factory factory);
+    // Readies the real player's backend so that the first sound starts without delay; call
+    // on the GUI thread at a quiet moment. Nothing happens while a test's factory is set.
+    static void warmUp();
 
     // Whether the first bytes of a source look like a sound the player knows
     // (RIFF/WAVE, MP3 with or without ID3, Ogg, FLAC, MP4 audio).

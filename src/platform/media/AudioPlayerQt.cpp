@@ -2,10 +2,66 @@
 
 #include <QAudioOutput>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMediaPlayer>
+#include <QThread>
 
 namespace platform {
+
+namespace {
+// Making a media player with its audio output costs several milliseconds (the backend
+// builds its sink), too much for a tap. Finished players are kept for the next sound.
+struct Engine
+{
+    QMediaPlayer *player = nullptr;
+    QAudioOutput *output = nullptr;
+};
+constexpr int keptEngines = 2;
+
+QList<Engine> &idleEngines()
+{
+    // Kept for the life of the process; only the GUI thread touches it.
+    static auto *engines = new QList<Engine>;
+    return *engines;
+}
+
+bool onGuiThread()
+{
+    return QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+Engine takeEngine()
+{
+    if (onGuiThread() && !idleEngines().isEmpty())
+        return idleEngines().takeLast();
+    Engine engine;
+    engine.player = new QMediaPlayer;
+    engine.output = new QAudioOutput(engine.player);
+    engine.player->setAudioOutput(engine.output);
+    return engine;
+}
+
+void giveBack(Engine engine, QObject *owner)
+{
+    engine.player->disconnect(owner);
+    engine.player->stop();
+    engine.player->setSource(QUrl());
+    if (onGuiThread() && idleEngines().size() < keptEngines) {
+        engine.output->setVolume(1.0f);
+        idleEngines().append(engine);
+    } else {
+        engine.player->deleteLater();
+    }
+}
+} // namespace
+
+void AudioPlayerQt::warmUp()
+{
+    if (onGuiThread() && idleEngines().isEmpty())
+        idleEngines().append(takeEngine());
+}
 
 AudioPlayer *AudioPlayerQt::make(const QUrl &url, const QByteArray &data)
 {
@@ -31,9 +87,9 @@ AudioPlayerQt::AudioPlayerQt(const QUrl &url, const QByteArray &data, double hea
     , m_headerDuration(headerDuration)
 {
     setUrl(url);
-    m_player = new QMediaPlayer(this);
-    m_output = new QAudioOutput(this);
-    m_player->setAudioOutput(m_output);
+    const Engine engine = takeEngine();
+    m_player = engine.player;
+    m_output = engine.output;
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &AudioPlayerQt::onStatus);
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString &message) { onError(message); });
@@ -49,9 +105,8 @@ AudioPlayerQt::AudioPlayerQt(const QUrl &url, const QByteArray &data, double hea
 
 AudioPlayerQt::~AudioPlayerQt()
 {
-    // The media player reads from the buffer; it goes first.
-    delete m_player;
-    m_player = nullptr;
+    // The media player lets go of the buffer before the buffer goes.
+    giveBack({m_player, m_output}, this);
 }
 
 bool AudioPlayerQt::play()

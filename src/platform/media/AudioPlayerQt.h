@@ -18,6 +18,8 @@ class AudioPlayerQt : public AudioPlayer
 public:
     // nullptr when the source cannot be opened or is not a known sound.
     static AudioPlayer *make(const QUrl &url, const QByteArray &data);
+    // Readies one media player ahead of the first sound (GUI thread).
+    static void warmUp();
     ~AudioPlayerQt() override;
 
     bool play() override;
