@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feed/player/JRControlView.h"
+#include "feed/player/JRControlViewDelegate.h"
 #include "feed/player/JRPlayerView.h"
 #include "feed/player/JRPlayerViewDelegate.h"
 #include "feed/player/MySlider.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -86,6 +88,27 @@ struct Stage
     }
 
     static void advance(qint64 ms) { platform::Clock::instance().advance(ms); }
+};
+
+// A screen that holds a player over its whole view, as the video page does.
+class PlayerScreen : public platform::ViewController
+{
+public:
+    JRPlayerView *player = nullptr;
+
+protected:
+    void viewDidLoad() override
+    {
+        platform::ViewController::viewDidLoad();
+        player = new JRPlayerView(view()->rect(), view());
+        player->readyPlay(QUrl("http://127.0.0.1:9/video.mp4"));
+    }
+    void viewWillLayoutSubviews() override
+    {
+        platform::ViewController::viewWillLayoutSubviews();
+        if (player)
+            player->setFrame(view()->rect());
+    }
 };
 
 inline QImage testPicture(QSize size, QColor colour)
