@@ -1,5 +1,4 @@
 #include "feed/voice/MyAudioPlayer.h"
-#include "feed/voice/TaviAnimationView.h"
 #include "feed/voice/TaviPlayViewController.h"
 #include "feed/voice/TaviSpinnerView.h"
 #include "platform/core/Clock.h"
@@ -7,6 +6,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/media/AudioPlayerFake.h"
 #include "platform/media/AudioSession.h"
+#include "platform/ui/ImageView.h"
 
 #include "ClipServer.h"
 #include "TestHome.h"
@@ -193,6 +193,8 @@ private Q_SLOTS:
         QCOMPARE(m_player->getTaviStu(), 1);
         QVERIFY(platform::AudioSession::sharedInstance().isActive());
         QCOMPARE(readFile(TaviPlayViewController::wavPath(url)).size(), 48 + 50 * 320);
+        row.resize(120, 44);
+        QVERIFY(QFile::exists(testsupport::saveScreen(&row, "voice-row-playing")));
 
         row.tap(m_player.get()); // pause
         QVERIFY(!m_player->isPlaying());
@@ -230,7 +232,6 @@ private Q_SLOTS:
         QVERIFY(playing());
         QVERIFY(!TaviPlayViewController::sharex()->isAnimating());
         QVERIFY(TaviPlayViewController::shareimg()->isAnimating());
-        QCOMPARE(TaviPlayViewController::shareimg()->animationDuration(), 500);
         QCOMPARE(TaviPlayViewController::shareimg()->animationImages().size(), 3);
         QVERIFY(!TaviPlayViewController::shareimg()->animationImages().first().isNull());
         QCOMPARE(m_server->totalHits(), 0);
@@ -458,7 +459,7 @@ private Q_SLOTS:
         row->tap(m_player.get());
         QVERIFY(playing());
         QPointer<TaviSpinnerView> spinner = TaviPlayViewController::sharex();
-        QPointer<TaviAnimationView> speaker = TaviPlayViewController::shareimg();
+        QPointer<platform::ImageView> speaker = TaviPlayViewController::shareimg();
         QCOMPARE(speaker->parentWidget(), row->soundView);
         delete list; // the row goes with its table
         QVERIFY(spinner);

@@ -1,10 +1,10 @@
 #include "demoserver/DemoContent.h"
 #include "demoserver/DemoServer.h"
 #include "feed/voice/MyAudioPlayer.h"
-#include "feed/voice/TaviAnimationView.h"
 #include "feed/voice/TaviPlayViewController.h"
 #include "feed/voice/TaviSpinnerView.h"
 #include "platform/media/AudioPlayerFake.h"
+#include "platform/ui/ImageView.h"
 
 #include "TestHome.h"
 

@@ -1,7 +1,6 @@
 #include "TaviPlayViewController.h"
 
 #include "MyAudioPlayer.h"
-#include "TaviAnimationView.h"
 #include "TaviSpinnerView.h"
 #include "codec/VoiceConverter.h"
 
@@ -12,6 +11,9 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/AudioSession.h"
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Screen.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -34,19 +36,11 @@ namespace {
 const QString stopImgName = QStringLiteral("StopImg");
 const QString cacheFolder = QStringLiteral("TaviAmr");
 
-// Design lengths are for a 320-point-wide screen; the phone window is 375 points wide.
-constexpr qreal designScale = 375.0 / 320.0;
-QRect designRect(qreal x, qreal y, qreal w, qreal h)
-{
-    return QRect(qRound(x * designScale), qRound(y * designScale), qRound(w * designScale),
-                 qRound(h * designScale));
-}
-
 QList<QImage> animationFrames(const QString &prefix)
 {
     QList<QImage> frames;
     for (int i = 1; i <= 3; ++i)
-        frames.append(QImage(QStringLiteral(":/images/%1%2.svg").arg(prefix).arg(i)));
+        frames.append(platform::imageNamed(QStringLiteral("%1%2").arg(prefix).arg(i)));
     return frames;
 }
 
@@ -135,35 +129,35 @@ TaviSpinnerView *TaviPlayViewController::sharex()
     if (!view) {
         view = new TaviSpinnerView;
         view->setObjectName(QStringLiteral("loading"));
-        view->setGeometry(designRect(7, 5, 10, 10));
+        view->setGeometry(platform::Screen::rect(7, 5, 10, 10));
     }
     return view;
 }
 
-TaviAnimationView *TaviPlayViewController::shareimg()
+platform::ImageView *TaviPlayViewController::shareimg()
 {
-    static QPointer<TaviAnimationView> view;
+    static QPointer<platform::ImageView> view;
     if (!view) {
-        view = new TaviAnimationView;
+        view = new platform::ImageView;
         view->setObjectName(QStringLiteral("myImgView"));
-        view->setGeometry(designRect(8, 5, 10, 10));
+        view->setGeometry(platform::Screen::rect(8, 5, 10, 10));
     }
     return view;
 }
 
-TaviAnimationView *TaviPlayViewController::shareimg2()
+platform::ImageView *TaviPlayViewController::shareimg2()
 {
-    static QPointer<TaviAnimationView> view;
+    static QPointer<platform::ImageView> view;
     if (!view) {
-        view = new TaviAnimationView;
+        view = new platform::ImageView;
         view->setObjectName(QStringLiteral("myImgView2"));
-        view->setGeometry(designRect(0, 0, 40, 40));
+        view->setGeometry(platform::Screen::rect(0, 0, 40, 40));
     }
     return view;
 }
 
 TaviPlayViewController::TaviPlayViewController(MyAudioPlayer *audio, QObject *parent)
-    : QObject(parent)
+    : platform::ViewController(parent)
     , m_audio(audio ? audio : MyAudioPlayer::share())
 {
     {
@@ -507,10 +501,9 @@ void TaviPlayViewController::setVoluem(double volume)
 
 void TaviPlayViewController::playImg()
 {
-    TaviAnimationView *view = shareimg();
+    platform::ImageView *view = shareimg();
     view->setAnimationImages(animationFrames(QStringLiteral("bofang")));
-    view->setAnimationRepeatCount(0);
-    view->setAnimationDuration(500);
+    view->setAnimationDuration(500); // one cycle of the three pictures, without end
     view->startAnimating();
 }
 
@@ -521,9 +514,8 @@ void TaviPlayViewController::stopImg()
 
 void TaviPlayViewController::playImg2()
 {
-    TaviAnimationView *view = shareimg2();
+    platform::ImageView *view = shareimg2();
     view->setAnimationImages(animationFrames(QStringLiteral("mine")));
-    view->setAnimationRepeatCount(0);
     view->setAnimationDuration(500);
     view->startAnimating();
 }

@@ -3,6 +3,8 @@
 #include "MyAudioPlayerDelegate.h"
 #include "TaviPlayViewControllerDelegate.h"
 
+#include "platform/ui/ViewController.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -14,8 +16,11 @@ class MyAudioPlayer;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QWidget;
-class TaviAnimationView;
 class TaviSpinnerView;
+
+namespace platform {
+class ImageView;
+}
 
 // The one voice-clip player that every comment, answer and guest-reply row shares. A row
 // hands it a clip's address; clips are kept in Documents/TaviAmr under the Base64 of their
@@ -23,9 +28,10 @@ class TaviSpinnerView;
 // through MyAudioPlayer::share(). It lends the row a spinner (while a clip downloads) and a
 // speaker animation (while it plays); those views stay the player's and survive any row.
 //
-// Rows call everything on the GUI thread, and a row's tap does exactly toggleRow().
+// A view controller that is never shown, used as a plain shared object. Rows call
+// everything on the GUI thread, and a row's tap does exactly toggleRow().
 class TaviPlayViewController
-    : public QObject
+    : public platform::ViewController
     , public MyAudioPlayerDelegate
 {
     Q_OBJECT
@@ -33,8 +39,8 @@ public:
     static TaviPlayViewController *share();
     // The lent views, made on first use (on the GUI thread) and never deleted by a row.
     static TaviSpinnerView *sharex();
-    static TaviAnimationView *shareimg();
-    static TaviAnimationView *shareimg2();
+    static platform::ImageView *shareimg();
+    static platform::ImageView *shareimg2();
 
     // `audio` is the audio player to drive; MyAudioPlayer::share() when none is given.
     explicit TaviPlayViewController(MyAudioPlayer *audio = nullptr, QObject *parent = nullptr);
@@ -79,8 +85,8 @@ public:
     void setVoluem(double volume);
 
     TaviSpinnerView *loading() const { return sharex(); }
-    TaviAnimationView *myImgView() const { return shareimg(); }
-    TaviAnimationView *myImgView2() const { return shareimg2(); }
+    platform::ImageView *myImgView() const { return shareimg(); }
+    platform::ImageView *myImgView2() const { return shareimg2(); }
     void playImg();
     void stopImg();
     void playImg2();
