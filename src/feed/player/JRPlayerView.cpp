@@ -178,7 +178,7 @@ void JRPlayerView::prepareToPlay()
     connect(m_player, &VideoBackend::rateChanged, this, &JRPlayerView::observeValueForKeyPath);
     connect(m_player, &VideoBackend::loadedTimeRangesChanged, this,
             &JRPlayerView::observeValueForKeyPath);
-    connect(m_player, &VideoBackend::frameChanged, this, qOverload<>(&QWidget::update));
+    connect(m_player, &VideoBackend::frameChanged, this, &JRPlayerView::frameArrived);
     connect(m_player, &VideoBackend::didPlayToEndTime, this, &JRPlayerView::itemDidPlayToEndTime);
     connect(m_player, &VideoBackend::playbackStalled, this, &JRPlayerView::itemPlaybackStalled);
     connect(m_player, &VideoBackend::timeJumped, this, &JRPlayerView::itemTimeJumped);
@@ -212,6 +212,12 @@ void JRPlayerView::setView()
     }
     layoutSubviews();
     updateControlView();
+}
+
+void JRPlayerView::frameArrived()
+{
+    ++m_receivedFrames;
+    update();
 }
 
 void JRPlayerView::observeValueForKeyPath()
@@ -488,6 +494,7 @@ void JRPlayerView::updateFrameHint()
 
 void JRPlayerView::paintEvent(QPaintEvent *)
 {
+    bool newFrame = false;
     QPainter p(this);
     if (m_background.alpha() > 0)
         p.fillRect(rect(), m_background);
@@ -515,12 +522,18 @@ void JRPlayerView::paintEvent(QPaintEvent *)
                 || qAbs(device.height() - frame.height()) > 1.0)
                 p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(target, frame);
-            ++m_paintedFrames;
+            newFrame = m_lastPainted != m_receivedFrames;
+            m_lastPainted = m_receivedFrames;
         }
     }
     if (m_hasImageLayer && !m_imageLayer.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRectF(rect()), m_imageLayer);
+    }
+    p.end();
+    if (newFrame) {
+        ++m_paintedFrames;
+        Q_EMIT framePainted();
     }
 }
 

@@ -129,7 +129,8 @@ public:
     static constexpr qreal kNoSeekBand = 30;
     // A drag across the whole width seeks this many seconds.
     static constexpr double kSeekSpan = 300;
-    // Pictures painted and frames the player handed over (for measurements).
+    // Pictures the player handed over, and how many of them were painted (for measurements).
+    quint64 receivedFrames() const { return m_receivedFrames; }
     quint64 paintedFrames() const { return m_paintedFrames; }
 
 Q_SIGNALS:
@@ -137,7 +138,7 @@ Q_SIGNALS:
     void itemDidPlayToEndTime();
     void itemPlaybackStalled();
     void itemTimeJumped();
-    // A video picture was painted (after the paint, for measurements).
+    // A new video picture was painted (after the paint, for measurements).
     void framePainted();
 
 protected:
@@ -156,6 +157,7 @@ private:
     void seekByPan(const QPointF &translation);
     void updateFrameHint();
     void loadCover(const QUrl &url);
+    void frameArrived();
 
     JRPlayerViewDelegate *m_delegate = nullptr;
     platform::VideoBackend *m_player = nullptr;
@@ -192,5 +194,7 @@ private:
     bool m_panning = false;
     bool m_pressAccepted = false;
     QPointF m_pressPoint;
+    quint64 m_receivedFrames = 0;
     quint64 m_paintedFrames = 0;
+    quint64 m_lastPainted = 0;
 };
