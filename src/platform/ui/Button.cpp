@@ -148,14 +148,15 @@ QColor Button::currentTitleColor() const
 
 QSizeF Button::imageSize() const
 {
-    return ImageView::pointSize(currentImage());
+    const QImage image = currentImage();
+    return image.isNull() ? QSizeF(0, 0) : ImageView::pointSize(image);
 }
 
 QSizeF Button::titleSize() const
 {
     const QString title = currentTitle();
     if (title.isEmpty())
-        return {};
+        return QSizeF(0, 0);
     return QFontMetricsF(m_titleFont).size(Qt::TextSingleLine, title);
 }
 

@@ -3,8 +3,10 @@
 #include "Animation.h"
 #include "Application.h"
 #include "Device.h"
+#include "Keyboard.h"
 #include "Screen.h"
 #include "StatusBar.h"
+#include "TouchTracker.h"
 #include "ViewController.h"
 
 #include "platform/core/PendingWork.h"
@@ -26,6 +28,11 @@ PhoneWindow::PhoneWindow(const QSize &points, QWidget *parent)
     m_statusBar->setGeometry(0, 0, width(), StatusBar::height);
     connect(&Device::current(), &Device::orientationChanged, this,
             &PhoneWindow::attemptRotationToDeviceOrientation);
+    Keyboard::install();
+    TouchTracker::install();
+    // The window holds the focus itself until a field is tapped: on the phone nothing is
+    // being edited when a screen comes up.
+    setFocusPolicy(Qt::StrongFocus);
     if (!Application::shared().keyWindow())
         Application::shared().setKeyWindow(this);
 }
@@ -125,6 +132,8 @@ void PhoneWindow::setRootViewController(ViewController *controller)
 void PhoneWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
     if (ViewController *front = frontViewController()) {
         front->beginAppearanceTransition(true, false);
         front->endAppearanceTransition();

@@ -1,0 +1,223 @@
+#include "TestHome.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/PlaceholderTextView.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/ViewController.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+
+// A screen with a rotation rule and a text field, a text view and a scroll view.
+class FormScreen : public ViewController
+{
+public:
+    explicit FormScreen(int orientations = OrientationMask::Portrait)
+        : m_orientations(orientations)
+    { }
+    QStringList events;
+    QLineEdit *field = nullptr;
+    PlaceholderTextView *text = nullptr;
+    ScrollView *scroll = nullptr;
+
+    int supportedInterfaceOrientations() const override { return m_orientations; }
+    void viewDidLoad() override
+    {
+        field = new QLineEdit(view());
+        field->setGeometry(10, 10, 200, 30);
+        text = new PlaceholderTextView(QRect(10, 50, 200, 80), view());
+        text->setPlaceholder("说点什么吧");
+        scroll = new ScrollView(view());
+        scroll->setGeometry(10, 150, 200, 200);
+        scroll->setContentSize(QSizeF(200, 600));
+    }
+    void touchesBegan(QMouseEvent *event) override
+    {
+        ViewController::touchesBegan(event);
+        events << QString("screen:%1").arg(QApplication::focusWidget() == text ? "text" : "-");
+        Keyboard::endEditing(view());
+    }
+
+private:
+    int m_orientations;
+};
+
+class Recorder : public AlertViewDelegate
+{
+public:
+    QList<int> taps;
+    void alertViewClickedButtonAtIndex(AlertView *, int index) override { taps << index; }
+};
+
+} // namespace
+
+class TestScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        testsupport::useFreshHome();
+        Clock::instance().setManual(true, 1'700'000'000'000);
+    }
+
+    void theWindowTurnsOnlyWhenTheFrontScreenAllows()
+    {
+        PhoneWindow window;
+        auto *upright = new FormScreen(OrientationMask::Portrait);
+        auto *nav = new NavigationController(upright);
+        window.setRootViewController(nav);
+        window.show();
+        Device::current().setOrientation(Orientation::LandscapeLeft);
+        QCOMPARE(window.interfaceOrientation(), Orientation::Portrait);
+        QCOMPARE(window.size(), QSize(375, 667));
+
+        auto *video = new FormScreen(OrientationMask::All);
+        nav->pushViewController(video, false);
+        Device::current().setOrientation(Orientation::LandscapeLeft);
+        QCOMPARE(window.interfaceOrientation(), Orientation::LandscapeLeft);
+        QCOMPARE(window.size(), QSize(667, 375));
+        QVERIFY(Screen::isLandscape());
+        QCOMPARE(video->view()->width(), 667);
+        testsupport::saveScreen(&window, "platformui_landscape");
+
+        Device::current().setOrientation(Orientation::Portrait);
+        nav->popViewController(false);
+        QCOMPARE(window.size(), QSize(375, 667));
+        QVERIFY(!Screen::isLandscape());
+    }
+
+    void tabsKeepTheirStacks()
+    {
+        PhoneWindow window;
+        auto *tabs = new TabBarController;
+        QList<ViewController *> navs;
+        QList<FormScreen *> roots;
+        for (int i = 0; i < 3; ++i) {
+            roots << new FormScreen;
+            navs << new NavigationController(roots.last());
+            TabBarItem *item = TabBarController::tabBarItem(navs.last());
+            item->setTitle(QStringList {"Velmora", "直播", "我的"}.at(i));
+            item->setTitleColor(QColor("#f25771"), true);
+        }
+        tabs->setViewControllers(navs);
+        window.setRootViewController(tabs);
+        window.show();
+        QCOMPARE(tabs->selectedIndex(), 0);
+        QCOMPARE(roots[0]->tabBarController(), tabs);
+        auto *pushed = new FormScreen;
+        static_cast<NavigationController *>(navs[0])->pushViewController(pushed, false);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->itemRect(2).center());
+        QCOMPARE(tabs->selectedIndex(), 2);
+        QVERIFY(roots[2]->view()->isVisible());
+        QVERIFY(!pushed->view()->isVisible());
+        QCOMPARE(roots[2]->view()->height(), 667 - 64 - TabBar::barHeight);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->itemRect(0).center());
+        QVERIFY(pushed->view()->isVisible());
+        QCOMPARE(static_cast<NavigationController *>(navs[0])->topViewController(), pushed);
+        tabs->tabBar()->setHidden(true);
+        QCOMPARE(navs[0]->view()->height(), 667);
+        testsupport::saveScreen(&window, "platformui_tabs");
+    }
+
+    void alertsReportTheTappedButton()
+    {
+        PhoneWindow window;
+        auto *screen = new FormScreen;
+        window.setRootViewController(new NavigationController(screen));
+        window.show();
+        Recorder recorder;
+        QList<int> handled;
+        QPointer<AlertView> alert
+            = new AlertView("【流量使用提示】", "当前网络无Wi-Fi", screen->view());
+        alert->addButton("取消");
+        alert->addButton("确定");
+        alert->setTag(100);
+        alert->setDelegate(&recorder);
+        alert->setHandler([&](int index) { handled << index; });
+        alert->show();
+        QCOMPARE(AlertView::visibleAlerts(screen->view()).size(), 1);
+        QCOMPARE(alert->geometry(), window.rect());
+        testsupport::saveScreen(&window, "platformui_alert");
+        QTest::mouseClick(alert->buttonAtIndex(1), Qt::LeftButton);
+        QCOMPARE(handled, QList<int> {1});
+        QCOMPARE(recorder.taps, QList<int> {1});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alert.isNull());
+
+        QPointer<AlertView> sheet = new AlertView({}, {}, screen->view());
+        sheet->setStyle(AlertView::Style::ActionSheet);
+        sheet->addButton("拍照");
+        sheet->addButton("从相册中选取");
+        sheet->setCancelButtonIndex(sheet->addButton("取消"));
+        sheet->show();
+        QVERIFY(sheet->buttonAtIndex(2)->geometry().bottom()
+                > sheet->buttonAtIndex(1)->geometry().bottom());
+        QTest::mouseClick(sheet->buttonAtIndex(2), Qt::LeftButton);
+        QVERIFY(!sheet->isShowing());
+    }
+
+    void keyboardAndTouchForwarding()
+    {
+        QList<QVariantMap> shown;
+        QObject owner;
+        NotificationCenter::defaultCenter().addObserver(
+            &owner, Keyboard::willShowNotification,
+            [&](const Notification &n) { shown << n.userInfo; });
+        int hides = 0;
+        NotificationCenter::defaultCenter().addObserver(&owner, Keyboard::willHideNotification,
+                                                        [&](const Notification &) { ++hides; });
+        PhoneWindow window;
+        auto *screen = new FormScreen;
+        window.setRootViewController(new NavigationController(screen));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(!Keyboard::shared().isVisible());
+
+        QTest::mouseClick(screen->field, Qt::LeftButton);
+        QTest::keyClicks(screen->field, "hello");
+        QCOMPARE(screen->field->text(), QString("hello"));
+        QVERIFY(Keyboard::shared().isVisible());
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().value(Keyboard::frameEndUserInfoKey).toRect(),
+                 QRect(0, 667 - Keyboard::keyboardHeight, 375, Keyboard::keyboardHeight));
+        // A text field is a control: it keeps its press to itself.
+        QVERIFY(screen->events.isEmpty());
+
+        // A press on the text view reaches the screen first (which closes the keyboard),
+        // then the text view takes the focus and the keyboard again.
+        QTest::mouseClick(screen->text->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(screen->events, QStringList {"screen:-"});
+        QCOMPARE(QApplication::focusWidget(), screen->text);
+        QTest::keyClicks(screen->text, "abc");
+        QCOMPARE(screen->text->text(), QString("abc"));
+        QVERIFY(Keyboard::shared().isVisible());
+        testsupport::saveScreen(&window, "platformui_keyboard");
+
+        // A press on the scroll view reaches the screen too, which ends the editing.
+        QTest::mouseClick(screen->scroll, Qt::LeftButton, {}, QPoint(50, 50));
+        QCOMPARE(screen->events.size(), 2);
+        QVERIFY(!Keyboard::shared().isVisible());
+        QVERIFY(hides >= 1);
+    }
+};
+
+QTEST_MAIN(TestScreens)
+#include "tst_screens.moc"
