@@ -11,9 +11,6 @@ namespace platform {
 class Animation;
 class Timer;
 
-// How a picture fills its view (the phone's content modes).
-enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center };
-
 // The phone's image view: shows a picture (a QImage whose device pixel ratio gives its size
 // in points) in a content mode, can cross-dissolve to a new picture, turn (for spinners) and
 // play a list of pictures as a frame animation. Untouchable unless given a tap handler or

@@ -1,6 +1,7 @@
 #include "View.h"
 
 #include "Button.h"
+#include "ImageView.h"
 #include "Label.h"
 #include "ScrollView.h"
 #include "TableViewCell.h"
@@ -50,6 +51,19 @@ void View::setClipsToBounds(bool clips)
     updateMask();
 }
 
+void View::setContents(const QImage &image, ContentMode mode)
+{
+    m_contents = image;
+    m_contentsMode = mode;
+    update();
+}
+
+void View::setBackgroundPattern(const QImage &image)
+{
+    m_pattern = image;
+    update();
+}
+
 void View::setTapHandler(std::function<void()> handler)
 {
     m_tapHandler = std::move(handler);
@@ -82,13 +96,25 @@ void View::resizeEvent(QResizeEvent *event)
 
 void View::paintEvent(QPaintEvent *)
 {
-    if (m_background.alpha() == 0 && m_borderWidth <= 0)
+    if (m_background.alpha() == 0 && m_borderWidth <= 0 && m_contents.isNull()
+        && m_pattern.isNull())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, m_cornerRadius > 0);
     const QPainterPath path = shape();
     if (m_background.alpha() > 0)
         painter.fillPath(path, m_background);
+    if (!m_pattern.isNull())
+        painter.fillPath(path, QBrush(m_pattern));
+    if (!m_contents.isNull()) {
+        painter.save();
+        painter.setClipPath(path);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(
+            ImageView::targetRect(ImageView::pointSize(m_contents), QRectF(rect()), m_contentsMode),
+            m_contents);
+        painter.restore();
+    }
     if (m_borderWidth > 0) {
         // The phone draws the border inside the bounds.
         const qreal half = m_borderWidth / 2;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ContentMode.h"
+
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 
@@ -31,6 +34,14 @@ public:
     void setClipsToBounds(bool clips);
     bool clipsToBounds() const { return m_clips; }
 
+    // A picture drawn over the background (a layer's contents) in a content mode, or a
+    // pattern the background is tiled with.
+    void setContents(const QImage &image, ContentMode mode = ContentMode::ScaleToFill);
+    QImage contents() const { return m_contents; }
+    ContentMode contentsMode() const { return m_contentsMode; }
+    void setBackgroundPattern(const QImage &image);
+    QImage backgroundPattern() const { return m_pattern; }
+
     // Called on a press and release inside the view without a drag in between.
     void setTapHandler(std::function<void()> handler);
 
@@ -54,6 +65,9 @@ private:
     QColor m_borderColor = Qt::black;
     bool m_clips = false;
     bool m_pressed = false;
+    QImage m_contents;
+    ContentMode m_contentsMode = ContentMode::ScaleToFill;
+    QImage m_pattern;
     std::function<void()> m_tapHandler;
 };
 
