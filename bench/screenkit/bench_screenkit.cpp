@@ -1,0 +1,306 @@
+// Scrolling a 10,000-row list of picture-and-text rows from top to bottom, offscreen:
+// platform::TableView with reused cell widgets against a bare QListView whose
+// QStyledItemDelegate paints the same rows. Prints the time and peak-memory ratios and the
+// number of live cell widgets for 1,000 and 10,000 rows.
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QFile>
+#include <QListView>
+#include <QPainter>
+#include <QProcess>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int rowHeight = 60;
+constexpr int step = 37;
+const QSize viewSize(375, 603);
+
+QImage &picture()
+{
+    static QImage image = [] {
+        QImage i(80, 80, QImage::Format_ARGB32_Premultiplied);
+        i.fill(QColor(242, 87, 113));
+        QPainter p(&i);
+        p.setBrush(Qt::white);
+        p.drawEllipse(20, 20, 40, 40);
+        i.setDevicePixelRatio(2.0);
+        return i;
+    }();
+    return image;
+}
+
+QString title(int row)
+{
+    return QStringLiteral("第%1个视频 · 猫咪的午后").arg(row);
+}
+
+QString subtitle(int row)
+{
+    return QStringLiteral("—— %1'%2\" | 萌宠 ——").arg(row % 9).arg(row % 60);
+}
+
+// The row of the table: a picture and two lines of text.
+class RowCell : public platform::TableViewCell
+{
+public:
+    RowCell()
+        : platform::TableViewCell(Style::Default, QStringLiteral("row"))
+    {
+        image = new platform::ImageView(this);
+        image->setGeometry(10, 10, 40, 40);
+        name = new platform::Label(QRect(60, 10, 300, 20), this);
+        name->setFontSize(14);
+        tag = new platform::Label(QRect(60, 32, 300, 16), this);
+        tag->setFontSize(12);
+        tag->setTextColor(QColor(0x99, 0x99, 0x99));
+        setSelectionStyle(SelectionStyle::None);
+    }
+    void fill(int row)
+    {
+        image->setImage(picture());
+        name->setText(title(row));
+        tag->setText(subtitle(row));
+    }
+    platform::ImageView *image;
+    platform::Label *name;
+    platform::Label *tag;
+};
+
+class Rows
+    : public platform::TableViewDataSource
+    , public platform::TableViewDelegate
+{
+public:
+    explicit Rows(int count)
+        : count(count)
+    { }
+    int count;
+    int numberOfRowsInSection(platform::TableView *, int) override { return count; }
+    platform::TableViewCell *cellForRowAtIndexPath(platform::TableView *table,
+                                                   const platform::IndexPath &path) override
+    {
+        auto *cell = static_cast<RowCell *>(table->dequeueReusableCell(QStringLiteral("row")));
+        if (!cell)
+            cell = new RowCell;
+        cell->fill(path.row);
+        return cell;
+    }
+    qreal heightForRowAtIndexPath(platform::TableView *, const platform::IndexPath &) override
+    {
+        return rowHeight;
+    }
+};
+
+class RowModel : public QAbstractListModel
+{
+public:
+    explicit RowModel(int count)
+        : m_count(count)
+    { }
+    int rowCount(const QModelIndex &) const override { return m_count; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return title(index.row());
+        if (role == Qt::UserRole)
+            return subtitle(index.row());
+        return {};
+    }
+
+private:
+    int m_count;
+};
+
+// Paints what the cell shows: the picture and the two lines.
+class RowDelegate : public QStyledItemDelegate
+{
+public:
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const QRect r = option.rect;
+        painter->fillRect(r, Qt::white);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(QRect(r.x() + 10, r.y() + 10, 40, 40), picture());
+        QFont name;
+        name.setPixelSize(14);
+        painter->setFont(name);
+        painter->setPen(Qt::black);
+        painter->drawText(QRect(r.x() + 60, r.y() + 10, 300, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                          index.data().toString());
+        QFont tag;
+        tag.setPixelSize(12);
+        painter->setFont(tag);
+        painter->setPen(QColor(0x99, 0x99, 0x99));
+        painter->drawText(QRect(r.x() + 60, r.y() + 32, 300, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                          index.data(Qt::UserRole).toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return QSize(375, rowHeight);
+    }
+};
+
+struct TableScene
+{
+    Rows rows;
+    platform::TableView table;
+    explicit TableScene(int count)
+        : rows(count)
+    {
+        table.resize(viewSize);
+        table.setDataSource(&rows);
+        table.setDelegate(&rows);
+        table.show();
+        QApplication::processEvents();
+    }
+    void scrollThrough()
+    {
+        const int end = int(table.maximumOffset().y());
+        for (int y = 0; y <= end; y += step) {
+            table.setContentOffset(QPointF(0, y));
+            QApplication::processEvents();
+        }
+        table.setContentOffset(QPointF(0, 0));
+        QApplication::processEvents();
+    }
+};
+
+struct ListScene
+{
+    RowModel model;
+    RowDelegate delegate;
+    QListView list;
+    explicit ListScene(int count)
+        : model(count)
+    {
+        list.resize(viewSize);
+        list.setUniformItemSizes(true);
+        list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list.setModel(&model);
+        list.setItemDelegate(&delegate);
+        list.show();
+        QApplication::processEvents();
+    }
+    void scrollThrough()
+    {
+        QScrollBar *bar = list.verticalScrollBar();
+        for (int y = 0; y <= bar->maximum(); y += step) {
+            bar->setValue(y);
+            QApplication::processEvents();
+        }
+        bar->setValue(0);
+        QApplication::processEvents();
+    }
+};
+
+void BM_TableView(benchmark::State &state)
+{
+    TableScene scene(int(state.range(0)));
+    for (auto _ : state)
+        scene.scrollThrough();
+    state.counters["liveCells"] = scene.table.liveCellCount();
+}
+
+void BM_QListView(benchmark::State &state)
+{
+    ListScene scene(int(state.range(0)));
+    for (auto _ : state)
+        scene.scrollThrough();
+}
+
+BENCHMARK(BM_TableView)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QListView)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Keeps the real time of every run for the ratios.
+class Recorder : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+long statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+// In a process of its own: peak memory above the start of one scene, in kB.
+int measureMemory(const QString &which, int count)
+{
+    picture();
+    const long before = statusKb("VmRSS:");
+    if (which == QLatin1String("table")) {
+        TableScene scene(count);
+        scene.scrollThrough();
+        std::printf("%d %ld\n", scene.table.liveCellCount(), statusKb("VmHWM:") - before);
+    } else {
+        ListScene scene(count);
+        scene.scrollThrough();
+        std::printf("0 %ld\n", statusKb("VmHWM:") - before);
+    }
+    return 0;
+}
+
+QList<long> childRun(const QString &program, const QString &which, int count)
+{
+    QProcess child;
+    child.start(program, {QStringLiteral("--memory"), which, QString::number(count)});
+    child.waitForFinished(-1);
+    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    return {parts.value(0).toLong(), parts.value(1).toLong()};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--memory")
+        return measureMemory(QString::fromLatin1(argv[2]), QByteArray(argv[3]).toInt());
+
+    benchmark::Initialize(&argc, argv);
+    Recorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    benchmark::Shutdown();
+
+    const double table = recorder.times["BM_TableView/10000/iterations:3"];
+    const double list = recorder.times["BM_QListView/10000/iterations:3"];
+    const QString self = QCoreApplication::applicationFilePath();
+    const QList<long> tableMem = childRun(self, QStringLiteral("table"), 10000);
+    const QList<long> listMem = childRun(self, QStringLiteral("list"), 10000);
+    const QList<long> small = childRun(self, QStringLiteral("table"), 1000);
+    std::printf("\nscroll time    TableView / QListView: %.2f (%.1f ms / %.1f ms, limit 1.5)\n",
+                list > 0 ? table / list : 0.0, table, list);
+    std::printf("peak memory    TableView / QListView: %.2f (%ld kB / %ld kB, limit 1.3)\n",
+                listMem.value(1) > 0 ? double(tableMem.value(1)) / listMem.value(1) : 0.0,
+                tableMem.value(1), listMem.value(1));
+    std::printf("live cell widgets: %ld at 1,000 rows, %ld at 10,000 rows\n", small.value(0),
+                tableMem.value(0));
+    return 0;
+}
