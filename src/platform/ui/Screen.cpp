@@ -1,29 +1,34 @@
 #include "Screen.h"
 
+#include "platform/core/DeviceFacts.h"
+
 #include <QtMath>
 
 namespace platform {
 
 namespace {
-QSize g_portrait(375, 667);
 bool g_landscape = false;
 } // namespace
 
 QSize Screen::portraitSize()
 {
-    return g_portrait;
+    // The device facts hold the one screen size every part of the application reads.
+    const QSize size = DeviceFacts::instance().screenSize();
+    if (!size.isValid() || size.isEmpty())
+        return QSize(375, 667);
+    return QSize(qMin(size.width(), size.height()), qMax(size.width(), size.height()));
 }
 
 void Screen::setPortraitSize(const QSize &size)
 {
-    if (size.isValid())
-        g_portrait = size;
+    if (size.isValid() && !size.isEmpty())
+        DeviceFacts::instance().setScreenSize(size);
 }
 
 QRect Screen::bounds()
 {
-    return g_landscape ? QRect(0, 0, g_portrait.height(), g_portrait.width())
-                       : QRect(QPoint(0, 0), g_portrait);
+    return g_landscape ? QRect(0, 0, portraitSize().height(), portraitSize().width())
+                       : QRect(QPoint(0, 0), portraitSize());
 }
 
 qreal Screen::scale()
@@ -33,7 +38,7 @@ qreal Screen::scale()
 
 qreal Screen::designScale()
 {
-    return g_portrait.width() / 320.0;
+    return portraitSize().width() / 320.0;
 }
 
 QRect Screen::rect(qreal x, qreal y, qreal width, qreal height)

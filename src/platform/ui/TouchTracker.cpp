@@ -100,6 +100,13 @@ bool TouchTracker::press(QWidget *receiver, QMouseEvent *event)
     m_scroll = enclosingScrollView(receiver);
     if (!m_scroll || !m_scroll->isScrollEnabled())
         return false;
+    // Sliders and text selection keep their drags, as controls that track do on the phone;
+    // a button gives its press up to a drag.
+    for (QWidget *w = receiver; w && w != m_scroll; w = w->parentWidget()) {
+        if (qobject_cast<QAbstractSlider *>(w) || qobject_cast<QLineEdit *>(w)
+            || w->property("velmoraForwardsTouches").toBool())
+            return false;
+    }
     m_receiver = receiver;
     m_startGlobal = event->globalPosition();
     m_lastGlobal = m_startGlobal;
