@@ -1,0 +1,305 @@
+#include "V3LoginViewController.h"
+
+#include "app/KWshare.h"
+#include "app/state/DefaultsKeys.h"
+#include "app/state/PublicData.h"
+#include "common/Extension.h"
+#include "common/QDV.h"
+#include "network/QDVNetworkManager.h"
+#include "platform/core/Clock.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/AnalyticsService.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/View.h"
+
+#include <QLineEdit>
+#include <cmath>
+
+using platform::Screen;
+
+namespace {
+
+const QString kTheme = QStringLiteral("#f25771");
+
+} // namespace
+
+V3LoginViewController::V3LoginViewController(QObject *parent)
+    : RootViewController(parent)
+{ }
+
+V3LoginViewController::~V3LoginViewController() = default;
+
+void V3LoginViewController::viewDidLoad()
+{
+    RootViewController::viewDidLoad();
+    view()->setObjectName("V3LoginView");
+    platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::LightContent);
+    setviews();
+}
+
+QLineEdit *V3LoginViewController::makeField(const QRect &frame, const QString &placeholder)
+{
+    auto *field = new QLineEdit(view());
+    field->setGeometry(frame);
+    field->setPlaceholderText(placeholder);
+    field->setFrame(false);
+    field->setFont(platform::ViewHelpers::systemFont(14));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: white; border: none; }"));
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, Qt::white);
+    palette.setColor(QPalette::Highlight, Qt::white);
+    field->setPalette(palette);
+    connect(field, &QLineEdit::textEdited, this, [this, field] {
+        if (m_observing)
+            textChange(field);
+    });
+    return field;
+}
+
+platform::Button *V3LoginViewController::makeTextButton(const QRect &frame, const QString &title,
+                                                        qreal fontSize)
+{
+    auto *button = new platform::Button(frame, view());
+    button->setTitle(title);
+    button->setTitleColor(Qt::white);
+    button->setTitleFont(platform::ViewHelpers::systemFont(fontSize));
+    return button;
+}
+
+void V3LoginViewController::setviews()
+{
+    QWidget *root = view();
+    auto *background = new platform::ImageView(platform::imageNamed("log"), root);
+    background->setObjectName("background");
+    background->setGeometry(root->rect());
+
+    auto *title = new platform::Label(Screen::rect(140, 30, 40, 20), root);
+    title->setObjectName("titleLab");
+    title->setText(QStringLiteral("登录"));
+    title->setTextColor(Qt::white);
+    title->setFontSize(18);
+    title->setAlignment(Qt::AlignCenter);
+
+    registerBtn = makeTextButton(Screen::rect(270, 30, 40, 20), QStringLiteral("注册"), 16);
+    registerBtn->setObjectName("registerBtn");
+
+    auto *back = new platform::Button(Screen::rect(10, 30, 40, 40), root);
+    back->setObjectName("backBtn");
+    back->setImage(platform::imageNamed("back"));
+    back->setImageEdgeInsets(0, 0, Screen::w(22), Screen::w(22));
+    connect(back, &platform::Button::clicked, this, [this] { goBack(); });
+
+    auto *phoneFrame = new platform::ImageView(platform::imageNamed("yuanRect"), root);
+    phoneFrame->setObjectName("phoneFrame");
+    phoneFrame->setGeometry(Screen::rect(48, 128, 224, 38));
+    TFphone = makeField(Screen::rect(65, 128, 128, 38), QStringLiteral("请输入手机号"));
+    TFphone->setObjectName("TFphone");
+    TFphone->setInputMethodHints(Qt::ImhPreferNumbers);
+
+    auto *passwordFrame = new platform::ImageView(platform::imageNamed("yuanRect"), root);
+    passwordFrame->setObjectName("passwordFrame");
+    passwordFrame->setGeometry(Screen::rect(48, 190, 224, 38));
+    TFPW = makeField(Screen::rect(65, 190, 190, 38), QStringLiteral("请输入密码"));
+    TFPW->setObjectName("TFPW");
+    TFPW->setEchoMode(QLineEdit::Password);
+
+    tipMes = new platform::Label(Screen::rect(0, 238, 320, 20), root);
+    tipMes->setObjectName("tipMes");
+    tipMes->setTextColor(Qt::white);
+    tipMes->setFontSize(18);
+    tipMes->setAlignment(Qt::AlignCenter);
+    tipMes->hide();
+
+    BtnLogin = new platform::Button(Screen::rect(48, 270, 224, 38), root);
+    BtnLogin->setObjectName("BtnLogin");
+    BtnLogin->setTitle(QStringLiteral("登录"));
+    BtnLogin->setTitleFont(platform::ViewHelpers::systemFont(16));
+    BtnLogin->setCornerRadius(Screen::w(19));
+    setActiveLook(false);
+    platform::ViewHelpers::setUserInteractionEnabled(BtnLogin, false);
+    connect(BtnLogin, &platform::Button::clicked, this, [this] { goLogin(); });
+
+    forgetBtn = makeTextButton(Screen::rect(0, 318, 320, 20), QStringLiteral("忘记密码?"), 12);
+    forgetBtn->setObjectName("forgetBtn");
+
+    // The platform buttons keep their places; one that is not offered leaves its gap.
+    wechatBtn = new platform::Button(Screen::rect(67, 376, 35, 35), root);
+    wechatBtn->setObjectName("wechatBtn");
+    wechatBtn->setBackgroundImage(platform::imageNamed("wechat"));
+    wechatBtn->setHidden(!KWshare::share().isWxInstall());
+    sinaBtn = new platform::Button(Screen::rect(143, 376, 35, 35), root);
+    sinaBtn->setObjectName("sinaBtn");
+    sinaBtn->setBackgroundImage(platform::imageNamed("sina"));
+    qqBtn = new platform::Button(Screen::rect(219, 376, 35, 35), root);
+    qqBtn->setObjectName("qqBtn");
+    qqBtn->setBackgroundImage(platform::imageNamed("QQ"));
+    qqBtn->setHidden(!KWshare::share().isQQInstall());
+}
+
+void V3LoginViewController::viewWillAppear(bool animated)
+{
+    RootViewController::viewWillAppear(animated);
+    navigationController()->setNavigationBarHidden(true, animated);
+    if (platform::TabBarController *tabs = tabBarController())
+        tabs->tabBar()->setHidden(true);
+    m_observing = true;
+}
+
+void V3LoginViewController::viewWillDisappear(bool animated)
+{
+    RootViewController::viewWillDisappear(animated);
+    navigationController()->setNavigationBarHidden(false, animated);
+    if (platform::TabBarController *tabs = tabBarController())
+        tabs->tabBar()->setHidden(false);
+    m_observing = false;
+}
+
+void V3LoginViewController::touchesBegan(QMouseEvent *event)
+{
+    RootViewController::touchesBegan(event);
+    platform::Keyboard::resignFirstResponder(TFphone);
+    platform::Keyboard::resignFirstResponder(TFPW);
+}
+
+QString V3LoginViewController::cutTo(const QString &text, int limit)
+{
+    if (text.size() <= limit)
+        return text;
+    int end = limit;
+    // Half a surrogate pair is no character; keep the pair whole by cutting before it.
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end);
+}
+
+void V3LoginViewController::textChange(QLineEdit *field)
+{
+    if (field == TFphone && TFphone->text().size() > kPhoneLength)
+        TFphone->setText(cutTo(TFphone->text(), kPhoneLength));
+    if (field == TFPW && TFPW->text().size() > kPasswordMax)
+        TFPW->setText(cutTo(TFPW->text(), kPasswordMax));
+    const bool valid = formIsValid();
+    setActiveLook(valid);
+    platform::ViewHelpers::setUserInteractionEnabled(BtnLogin, valid);
+}
+
+bool V3LoginViewController::formIsValid() const
+{
+    return TFPW->text().size() >= kPasswordMin && TFphone->text().size() == kPhoneLength;
+}
+
+void V3LoginViewController::setActiveLook(bool active)
+{
+    BtnLogin->setBackgroundColor(active ? Extension::colorWithHexString(kTheme) : Qt::white);
+    BtnLogin->setTitleColor(active ? QColor(Qt::white) : Extension::colorWithHexString("#666666"));
+}
+
+void V3LoginViewController::goLogin()
+{
+    platform::Services::analytics().event("LogPhone");
+    if (!formIsValid()) {
+        showTip(QStringLiteral("请填写正确信息"));
+        return;
+    }
+    const QVariantMap params {
+        {"phone_number", TFphone->text()}, {"password", TFPW->text()}, {"is_ios", "1"}};
+    QDVNetworkManager::share()->phoneLog(
+        {{"data", QDV::jiami(QDV::dictionaryToJson(params))}},
+        [this](const QVariant &result, bool success) {
+            if (success && signInCompletion(result))
+                return;
+            platform::UserDefaults::standard().setObject(QString(DefaultsKeys::guestUserId),
+                                                         DefaultsKeys::vy_userid);
+            showTip(QStringLiteral("输入账号或密码不正确，请重新尝试"));
+        },
+        this);
+}
+
+void V3LoginViewController::showTip(const QString &text)
+{
+    tipMes->setText(text);
+    tipMes->show();
+    setActiveLook(false);
+    // Bound to this screen: a screen that is gone by then is not touched.
+    platform::Timer::singleShot(kTipMs, this, [this] { resume(); });
+}
+
+void V3LoginViewController::resume()
+{
+    tipMes->hide();
+    setActiveLook(true);
+}
+
+void V3LoginViewController::goBack()
+{
+    navigationController()->popViewController(true);
+}
+
+QString V3LoginViewController::userIdFromReply(const QVariant &reply)
+{
+    const QVariant id = reply.toMap().value("info").toMap().value("user_id");
+    QString text;
+    switch (id.typeId()) {
+    case QMetaType::QString:
+        text = id.toString().trimmed();
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        text = QString::number(id.toLongLong());
+        break;
+    case QMetaType::Double: {
+        // JSON numbers arrive as doubles; only a whole number names a user.
+        const double value = id.toDouble();
+        if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 9.0e15)
+            text = QString::number(qlonglong(value));
+        break;
+    }
+    default:
+        break;
+    }
+    // "0" is the guest: a reply naming it signed nobody in.
+    if (text == DefaultsKeys::guestUserId)
+        return {};
+    return text;
+}
+
+bool V3LoginViewController::signInCompletion(const QVariant &reply)
+{
+    const QString userId = userIdFromReply(reply);
+    if (userId.isEmpty())
+        return false;
+    platform::UserDefaults::standard().setObject(userId, DefaultsKeys::vy_userid);
+    PublicData &state = PublicData::share();
+    if (state.tokenid.isEmpty())
+        state.tokenid = QStringLiteral("1");
+    const QVariantMap params {{"user_id", userId}, {"token", state.tokenid}, {"is_ios", "1"}};
+    QDVNetworkManager::share()->putToken(
+        {{"data", QDV::jiami(QDV::dictionaryToJson(params))}},
+        [this](const QVariant &, bool success) {
+            if (!success)
+                return;
+            qDebug().noquote() << QStringLiteral("token上传成功");
+            // Only this screen is closed: never a screen the user opened over it, and a
+            // second sign-in answer finds it gone.
+            if (navigationController()->topViewController() == this)
+                goBack();
+        },
+        this);
+    return true;
+}
