@@ -5,6 +5,7 @@
 #include "platform/media/ThumbnailGenerator.h"
 #include "platform/media/VideoBackendFake.h"
 #include "platform/media/VideoBackendQt.h"
+#include "platform/media/VideoFrameConverter.h"
 #include "platform/media/VideoThreads.h"
 
 #include <QElapsedTimer>
@@ -12,6 +13,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
 #include <QtTest>
 
 using namespace platform;
@@ -45,6 +48,56 @@ private Q_SLOTS:
         QFETCH(QSize, maximum);
         QFETCH(QSize, expected);
         QCOMPARE(ThumbnailGenerator::fittedSize(source, maximum), expected);
+    }
+
+    void framesAreConvertedAtTheSizeTheyAreShown_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QSize>("maximum");
+        QTest::addColumn<QSize>("expected");
+        const int i420 = int(QVideoFrameFormat::Format_YUV420P);
+        const int nv12 = int(QVideoFrameFormat::Format_NV12);
+        QTest::newRow("I420 shrunk") << i420 << QSize(160, 160) << QSize(160, 90);
+        QTest::newRow("I420 kept") << i420 << QSize() << QSize(320, 180);
+        QTest::newRow("I420 never enlarged") << i420 << QSize(1280, 720) << QSize(320, 180);
+        QTest::newRow("NV12 shrunk") << nv12 << QSize(100, 100) << QSize(100, 56);
+    }
+    void framesAreConvertedAtTheSizeTheyAreShown()
+    {
+        QFETCH(int, format);
+        QFETCH(QSize, maximum);
+        QFETCH(QSize, expected);
+        const auto pf = QVideoFrameFormat::PixelFormat(format);
+        // Left half pure red, right half pure blue, in studio-range BT.601.
+        QVideoFrame frame(QVideoFrameFormat(QSize(320, 180), pf));
+        QVERIFY(frame.map(QVideoFrame::WriteOnly));
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x)
+                frame.bits(0)[y * frame.bytesPerLine(0) + x] = x < 160 ? 81 : 41;
+        for (int y = 0; y < 90; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                const uchar u = x < 80 ? 90 : 240;
+                const uchar v = x < 80 ? 240 : 110;
+                if (pf == QVideoFrameFormat::Format_NV12) {
+                    frame.bits(1)[y * frame.bytesPerLine(1) + 2 * x] = u;
+                    frame.bits(1)[y * frame.bytesPerLine(1) + 2 * x + 1] = v;
+                } else {
+                    frame.bits(1)[y * frame.bytesPerLine(1) + x] = u;
+                    frame.bits(2)[y * frame.bytesPerLine(2) + x] = v;
+                }
+            }
+        }
+        frame.unmap();
+        const QImage image = VideoFrameConverter::toImage(frame, maximum);
+        QCOMPARE(image.size(), expected);
+        auto near = [](QColor a, QColor b) {
+            return qAbs(a.red() - b.red()) <= 6 && qAbs(a.green() - b.green()) <= 6
+                && qAbs(a.blue() - b.blue()) <= 6;
+        };
+        const QColor left = image.pixelColor(2, image.height() / 2);
+        const QColor right = image.pixelColor(image.width() - 3, image.height() / 2);
+        QVERIFY2(near(left, QColor(255, 0, 0)), qPrintable(left.name()));
+        QVERIFY2(near(right, QColor(0, 0, 255)), qPrintable(right.name()));
     }
 
     void heardVolumeIsPlayerVolumeTimesApplicationVolume()

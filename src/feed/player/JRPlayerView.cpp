@@ -217,7 +217,28 @@ void JRPlayerView::setView()
 void JRPlayerView::frameArrived()
 {
     ++m_receivedFrames;
-    update();
+    // Only the picture's own rectangle changes; the overlay's bottom row and the picture
+    // behind the video around it stay as they are.
+    const QRect target = frameRect().toAlignedRect();
+    if (target != m_lastFrameRect) {
+        update(m_lastFrameRect);
+        m_lastFrameRect = target;
+    }
+    update(target);
+}
+
+QRectF JRPlayerView::frameRect() const
+{
+    if (!m_player)
+        return {};
+    QSizeF natural = m_player->naturalSize();
+    if (natural.isEmpty())
+        natural = m_player->currentFrame().size();
+    if (natural.isEmpty())
+        return {};
+    const QSizeF fitted = natural.scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    return QRectF(QPointF((width() - fitted.width()) / 2.0, (height() - fitted.height()) / 2.0),
+                  fitted);
 }
 
 void JRPlayerView::observeValueForKeyPath()
@@ -492,12 +513,12 @@ void JRPlayerView::updateFrameHint()
         m_player->setFrameSizeHint(size() * devicePixelRatioF());
 }
 
-void JRPlayerView::paintEvent(QPaintEvent *)
+void JRPlayerView::paintEvent(QPaintEvent *event)
 {
     bool newFrame = false;
     QPainter p(this);
     if (m_background.alpha() > 0)
-        p.fillRect(rect(), m_background);
+        p.fillRect(event->rect(), m_background);
     if (m_player) {
         if (!m_layerContents.isNull()) {
             if (m_layerCache.size() != size() * devicePixelRatioF()) {
@@ -505,7 +526,9 @@ void JRPlayerView::paintEvent(QPaintEvent *)
                     size() * devicePixelRatioF(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
                 m_layerCache.setDevicePixelRatio(devicePixelRatioF());
             }
-            p.drawPixmap(0, 0, m_layerCache);
+            p.drawPixmap(QRectF(event->rect()), m_layerCache,
+                         QRectF(QPointF(event->rect().topLeft()) * devicePixelRatioF(),
+                                QSizeF(event->rect().size()) * devicePixelRatioF()));
         }
         const QImage frame = m_player->currentFrame();
         if (!frame.isNull()) {

@@ -158,6 +158,8 @@ private:
     void updateFrameHint();
     void loadCover(const QUrl &url);
     void frameArrived();
+    // Where the picture lands: its own shape, as large as the view allows, centred.
+    QRectF frameRect() const;
 
     JRPlayerViewDelegate *m_delegate = nullptr;
     platform::VideoBackend *m_player = nullptr;
@@ -197,4 +199,5 @@ private:
     quint64 m_receivedFrames = 0;
     quint64 m_paintedFrames = 0;
     quint64 m_lastPainted = 0;
+    QRect m_lastFrameRect;
 };

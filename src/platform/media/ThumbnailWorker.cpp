@@ -1,6 +1,7 @@
 #include "ThumbnailWorker.h"
 
 #include "platform/media/ThumbnailGenerator.h"
+#include "platform/media/VideoFrameConverter.h"
 
 #include <QMediaPlayer>
 #include <QThread>
@@ -145,7 +146,9 @@ void ThumbnailWorker::onFrame(const QVideoFrame &frame, quint64 generation)
     const qint64 target = m_current->ms;
     const bool exact = start < 0 || std::llabs(start - target) <= kToleranceMs
         || (end > start && start <= target && target < end);
-    QImage image = frame.toImage();
+    // Converted straight at the size the answer needs.
+    QImage image = VideoFrameConverter::toImage(
+        frame, ThumbnailGenerator::fittedSize(frame.size(), m_current->maximum));
     if (image.isNull())
         return;
     if (exact) {

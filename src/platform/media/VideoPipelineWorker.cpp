@@ -1,5 +1,7 @@
 #include "VideoPipelineWorker.h"
 
+#include "platform/media/VideoFrameConverter.h"
+
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QThread>
@@ -84,14 +86,10 @@ void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
         QMutexLocker lock(&m_frames->mutex);
         hint = m_frames->hint;
     }
-    QImage image = frame.toImage();
+    QImage image = VideoFrameConverter::toImage(frame, hint);
     if (image.isNull())
         return;
-    const QSize natural = image.size();
-    if (hint.isValid() && !hint.isEmpty()
-        && (image.width() > hint.width() || image.height() > hint.height())) {
-        image = image.scaled(hint, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
+    const QSize natural = frame.size();
     if (image.format() != QImage::Format_RGB32
         && image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
