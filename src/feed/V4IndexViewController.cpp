@@ -123,8 +123,8 @@ void V4IndexViewController::layoutTable()
     const QSize screen = Screen::portraitSize();
     const int longer = qMax(screen.width(), screen.height());
     const int k = longer == 667 ? 54 : longer == 736 ? 50 : 64;
-    const int width = int(Screen::w(320));
-    m_tabV->setGeometry(0, 0, width, view()->height() - int(Screen::w(k)));
+    const int width = qRound(Screen::w(320));
+    m_tabV->setGeometry(0, 0, width, view()->height() - qRound(Screen::w(k)));
 }
 
 void V4IndexViewController::viewWillLayoutSubviews()

@@ -121,7 +121,7 @@ void V4playerViewController::setviews()
     platform::ViewHelpers::setAlpha(meng, 0.3);
     platform::ViewHelpers::setUserInteractionEnabled(meng, false);
 
-    headView = new platform::View(QRect(0, 0, root->width(), int(Screen::w(100))), root);
+    headView = new platform::View(QRect(0, 0, root->width(), qRound(Screen::w(100))), root);
     headView->setObjectName("headView");
     headView->hide();
     auto *head = new platform::ImageView(headView);
@@ -153,7 +153,7 @@ void V4playerViewController::setviews()
     footView = new platform::View(root);
     footView->setObjectName("footView");
     footView->hide();
-    m_footRise = int(Screen::w(10));
+    m_footRise = qRound(Screen::w(10));
 
     commentBtn = makeFootButton("mesg", CommentsClosed, "commentBtn");
     mesLab = makeCountLabel(m_playDic.value("comment_num").toString(), "mesLab");
@@ -231,7 +231,7 @@ void V4playerViewController::layoutViews()
     if (isWide()) {
         const qreal a = height / 320.0;
         bottomView->hide();
-        headView->setGeometry(0, int(Screen::w(-10)), width, int(Screen::w(100)));
+        headView->setGeometry(0, qRound(Screen::w(-10)), width, qRound(Screen::w(100)));
         closeBtn->setGeometry(qRound(width - 50 * a), qRound(15 * a), qRound(40 * a),
                               qRound(40 * a));
         footView->setGeometry(0, 40 - m_footRise, width, qRound(height - 100 * a) + m_footRise);
@@ -249,22 +249,24 @@ void V4playerViewController::layoutViews()
     } else {
         const int screenWidth = Screen::bounds().width();
         bottomView2->hide();
-        headView->setGeometry(0, 0, width, int(Screen::w(100)));
+        headView->setGeometry(0, 0, width, qRound(Screen::w(100)));
         closeBtn->setGeometry(Screen::rect(265, 30, 40, 40));
-        footView->setGeometry(0, height - int(Screen::w(80)) - m_footRise, screenWidth,
-                              int(Screen::w(40)) + m_footRise);
+        footView->setGeometry(0, height - qRound(Screen::w(80)) - m_footRise, screenWidth,
+                              qRound(Screen::w(40)) + m_footRise);
         const qreal side = Screen::w(40);
-        placeFootButton(commentBtn, QPoint(int(Screen::w(kCommentsX)), 0), side);
-        placeFootButton(zanBtn, QPoint(int(Screen::w(kLikeX)), 0), side);
-        placeFootButton(collectBtn, QPoint(int(Screen::w(kCollectX)), 0), side);
-        placeFootButton(shareBtn, QPoint(int(Screen::w(kShareX)), 0), side);
+        placeFootButton(commentBtn, QPoint(qRound(Screen::w(kCommentsX)), 0), side);
+        placeFootButton(zanBtn, QPoint(qRound(Screen::w(kLikeX)), 0), side);
+        placeFootButton(collectBtn, QPoint(qRound(Screen::w(kCollectX)), 0), side);
+        placeFootButton(shareBtn, QPoint(qRound(Screen::w(kShareX)), 0), side);
         if (tabV)
-            tabV->setGeometry(0, int(Screen::w(240)), screenWidth, height - int(Screen::w(355)));
+            tabV->setGeometry(0, qRound(Screen::w(240)), screenWidth,
+                              height - qRound(Screen::w(355)));
         if (pingLun)
-            pingLun->setGeometry(0, height - int(Screen::w(120)), screenWidth, int(Screen::w(35)));
+            pingLun->setGeometry(0, height - qRound(Screen::w(120)), screenWidth,
+                                 qRound(Screen::w(35)));
     }
-    bottomView->setGeometry(0, Screen::bounds().height() - int(Screen::w(180)),
-                            Screen::bounds().width(), int(Screen::w(180)));
+    bottomView->setGeometry(0, Screen::bounds().height() - qRound(Screen::w(180)),
+                            Screen::bounds().width(), qRound(Screen::w(180)));
     if (!bottomView2->isHidden())
         bottomView2->move((width - bottomView2->width()) / 2, (height - bottomView2->height()) / 2);
 }
@@ -305,7 +307,11 @@ void V4playerViewController::checkNetwork()
         }
         return;
     }
-    auto *alert = new platform::AlertView(QStringLiteral("【流量使用提示】"), QString(), view());
+    // The page's own view is not in the window yet while it is about to appear; the alert
+    // belongs over the whole window, which the navigation stack is already in.
+    platform::NavigationController *nav = navigationController();
+    QWidget *host = nav->isInert() ? view() : nav->view();
+    auto *alert = new platform::AlertView(QStringLiteral("【流量使用提示】"), QString(), host);
     if (state == QString::fromUtf8("无网络")) {
         alert->setMessage(QStringLiteral("当前无网络，请打开网络"));
         alert->addButton(QStringLiteral("确定"));
@@ -512,12 +518,12 @@ void V4playerViewController::createBottom()
     bottomView->setObjectName("bottomView");
     bottomView->setBackgroundColor(Qt::black);
     bottomView->hide();
-    bottomView->setGeometry(0, Screen::bounds().height() - int(Screen::w(180)),
-                            Screen::bounds().width(), int(Screen::w(180)));
+    bottomView->setGeometry(0, Screen::bounds().height() - qRound(Screen::w(180)),
+                            Screen::bounds().width(), qRound(Screen::w(180)));
 
     auto *title = new platform::Label(bottomView);
     title->setObjectName("shareTitle");
-    title->setGeometry(0, int(Screen::w(10)), Screen::bounds().width(), int(Screen::w(20)));
+    title->setGeometry(0, qRound(Screen::w(10)), Screen::bounds().width(), qRound(Screen::w(20)));
     title->setText(QStringLiteral("分享到"));
     title->setTextColor(Qt::white);
     title->setAlignment(Qt::AlignCenter);
@@ -527,7 +533,7 @@ void V4playerViewController::createBottom()
 
     auto *line = new platform::View(bottomView);
     line->setObjectName("shareLine");
-    line->setGeometry(0, int(Screen::w(135)), Screen::bounds().width(), int(Screen::w(1)));
+    line->setGeometry(0, qRound(Screen::w(135)), Screen::bounds().width(), qRound(Screen::w(1)));
     line->setBackgroundColor(Qt::gray);
 
     auto *cancel = new platform::Button(Screen::rect(130, 148, 60, 20), bottomView);

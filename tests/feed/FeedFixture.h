@@ -91,9 +91,10 @@ struct Stage
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void show(platform::ViewController *root)
+    void show(platform::ViewController *root, const QSize &points = QSize(375, 667))
     {
-        window = std::make_unique<platform::PhoneWindow>();
+        platform::Screen::setPortraitSize(points);
+        window = std::make_unique<platform::PhoneWindow>(points);
         nav = new platform::NavigationController(root);
         window->setRootViewController(nav);
         window->show();
