@@ -108,6 +108,34 @@ void drag(QWidget *widget, QPoint from, QPoint to, int steps = 10)
 
 } // namespace
 
+// Two sections with header views under a table header, as the grouped screens build them.
+class Sections
+    : public TableViewDataSource
+    , public TableViewDelegate
+{
+public:
+    int asked = 0;
+    int numberOfSectionsInTableView(TableView *) override { return 2; }
+    int numberOfRowsInSection(TableView *, int section) override { return section == 0 ? 2 : 3; }
+    TableViewCell *cellForRowAtIndexPath(TableView *tableView, const IndexPath &path) override
+    {
+        const QString id = path.section == 0 ? "top" : "bottom";
+        TableViewCell *cell = tableView->dequeueReusableCell(id);
+        if (!cell)
+            cell = new TableViewCell(TableViewCell::Style::Value1, id);
+        cell->textLabel()->setText(QString("%1-%2").arg(path.section).arg(path.row));
+        return cell;
+    }
+    qreal heightForHeaderInSection(TableView *, int) override { return 30; }
+    QWidget *viewForHeaderInSection(TableView *, int section) override
+    {
+        ++asked;
+        auto *label = new Label;
+        label->setText(QString("header %1").arg(section));
+        return label;
+    }
+};
+
 class TestTableView : public QObject
 {
     Q_OBJECT
@@ -192,6 +220,30 @@ private slots:
         Clock::instance().advance(ScrollView::wheelIdleMs + ScrollView::springMs + 40);
         QVERIFY(!table->isDragging());
         QCOMPARE(table->contentOffset().y(), 0.0);
+    }
+
+    void sectionsHeadersAndTheTableHeader()
+    {
+        Sections data;
+        TableView table(QRect(0, 0, 375, 600), TableView::Style::Plain, nullptr);
+        auto *top = new QWidget;
+        top->resize(375, 100);
+        table.setTableHeaderView(top);
+        table.setDataSource(&data);
+        table.setDelegate(&data);
+        table.show();
+        QCOMPARE(table.numberOfSections(), 2);
+        QCOMPARE(table.rectForHeaderInSection(0), QRectF(0, 100, 375, 30));
+        QCOMPARE(table.rectForRowAtIndexPath({1, 0}), QRectF(0, 100 + 30 + 88 + 30, 375, 44));
+        QCOMPARE(table.contentSize().height(), 100.0 + 30 + 88 + 30 + 132);
+        QCOMPARE(table.cellForRowAtIndexPath({1, 2})->textLabel()->text(), QString("1-2"));
+        QCOMPARE(table.indexPathForRowAtPoint(QPointF(10, 100 + 30 + 50)), IndexPath::forRow(1, 0));
+        QVERIFY(!table.indexPathForRowAtPoint(QPointF(10, 110)).isValid());
+        QCOMPARE(data.asked, 2);
+        QCOMPARE(top->geometry(), QRect(0, 0, 375, 100));
+        table.reloadData();
+        QCOMPARE(table.visibleCells().size(), 5);
+        QCOMPARE(table.liveCellCount(), 5);
     }
 
     void swipeToDelete()

@@ -66,10 +66,6 @@ public:
     // The question of older systems; the window uses the newer ones.
     virtual bool shouldAutorotateToInterfaceOrientation(Orientation orientation) const;
 
-    // Hide the enclosing tab bar while this screen is in front of a navigation stack.
-    void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBar = hides; }
-    bool hidesBottomBarWhenPushed() const { return m_hidesBottomBar; }
-
     // Appearance as the containers drive it. `appearing` false starts a disappearance.
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
@@ -122,7 +118,6 @@ private:
     QPointer<ViewController> m_presented;
     QPointer<ViewController> m_presenting;
     Appearance m_appearance = Appearance::Disappeared;
-    bool m_hidesBottomBar = false;
     bool m_loading = false;
     bool m_lastAnimated = false;
 };
