@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Button.h"
+#include "Label.h"
 #include "ViewController.h"
 
 #include <QImage>
@@ -9,9 +11,7 @@
 
 namespace platform {
 
-class Button;
 class ImageCropViewControllerDelegate;
-class Label;
 
 // The crop screen for head pictures: the picture under a mask with a circular (or square)
 // hole, moved by dragging and scaled with the wheel, never so far that the hole shows

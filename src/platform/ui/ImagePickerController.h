@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Button.h"
+#include "ImageView.h"
 #include "NavigationController.h"
 
 #include <QImage>
@@ -9,9 +11,7 @@ class QFileDialog;
 
 namespace platform {
 
-class Button;
 class ImagePickerControllerDelegate;
-class ImageView;
 
 // The phone's image picker, presented modally by a screen. The album is a file chooser of
 // pictures on this machine; the camera is a stand-in that shows the picture it was fed
