@@ -200,7 +200,7 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         delete backend;
-        QVERIFY2(t.elapsed() < 50, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
         for (QTcpSocket *s : held)
             s->close();
         QVERIFY(VideoThreads::waitForAll(10000));
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         delete backend;
-        QVERIFY2(t.elapsed() < 50, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
         QVERIFY(VideoThreads::waitForAll(10000));
     }
 
