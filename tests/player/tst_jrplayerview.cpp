@@ -85,10 +85,11 @@ private Q_SLOTS:
         QVERIFY(spinner && spinner->isVisible() && spinner->isAnimating());
         QCOMPARE(spinner->size(), QSize(60, 60));
         QCOMPARE(spinner->geometry().center(), stage.view->rect().center());
+        Stage::advance(PlayerSpinner::tickMs * 3);
+        testsupport::saveScreen(stage.window.get(), "player_loading");
         fake->makeReady(VideoTime(60000, 600));
         QVERIFY(!spinner->isVisible());
         QVERIFY(spinner->isAnimating());
-        testsupport::saveScreen(stage.window.get(), "player_started");
     }
 
     void playControlShowsOnlyWhenReadyAndPaused()
