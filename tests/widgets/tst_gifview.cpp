@@ -1,5 +1,6 @@
 #include "GifWriter.h"
 #include "TestHome.h"
+#include "common/widgets/GifImgView.h"
 #include "common/widgets/GifView.h"
 #include "platform/core/Clock.h"
 
@@ -228,6 +229,36 @@ private Q_SLOTS:
         shared->removeFromSuperview();
         flushDeletes();
         QCOMPARE(GifView::share(), shared);
+    }
+
+    void sharedImageViewPlaysOnce()
+    {
+        GifImgView *shared = GifImgView::shareimg(QRect(10, 20, 64, 64));
+        QCOMPARE(GifImgView::shareimg(QRect(0, 0, 300, 300)), shared);
+        QCOMPARE(shared->geometry(), QRect(10, 20, 64, 64));
+        QCOMPARE(shared->animationRepeatCount(), 1);
+        QCOMPARE(shared->animationDuration(), 1000);
+        QVERIFY(shared->animationImages().isEmpty());
+        QVERIFY(!shared->isAnimating());
+
+        shared->setAnimationImages(GifWriter::solidFrames(rgb + rgb));
+        shared->startAnimating();
+        QVERIFY(shared->isAnimating());
+        advance(999);
+        QVERIFY(shared->isAnimating());
+        advance(1);
+        QVERIFY(!shared->isAnimating());
+        advance(3000);
+        QVERIFY(!shared->isAnimating());
+
+        // Without a repeat count it plays on until stopped.
+        shared->setAnimationRepeatCount(0);
+        shared->startAnimating();
+        advance(5000);
+        QVERIFY(shared->isAnimating());
+        shared->stopAnimating();
+        QVERIFY(!shared->isAnimating());
+        shared->setAnimationRepeatCount(1);
     }
 
     void ownPictureOfTheLivePages()
