@@ -172,6 +172,11 @@ void ImagePickerController::buildCamera(QWidget *view)
     m_shutter = shutter;
 }
 
+QFileDialog *ImagePickerController::fileChooser() const
+{
+    return m_chooser;
+}
+
 void ImagePickerController::takePicture()
 {
     if (m_sourceType != SourceType::Camera || cameraPicture().isNull())

@@ -53,7 +53,7 @@ public:
 
     // The album's file chooser (null for the camera), the camera's preview and shutter
     // (null for the album).
-    QFileDialog *fileChooser() const { return m_chooser; }
+    QFileDialog *fileChooser() const;
     ImageView *cameraPreview() const { return m_preview; }
     Button *shutterButton() const { return m_shutter; }
 

@@ -1,0 +1,147 @@
+#include "AccountForm.h"
+
+#include "common/Extension.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+using platform::Screen;
+
+namespace AccountForm {
+
+namespace {
+QColor theme()
+{
+    return Extension::colorWithHexString(QStringLiteral("#f25771"));
+}
+} // namespace
+
+platform::ImageView *background(QWidget *view)
+{
+    auto *picture = new platform::ImageView(platform::imageNamed(QStringLiteral("log")), view);
+    picture->setObjectName("backgroundPicture");
+    picture->setGeometry(view->rect());
+    picture->setContentMode(platform::ContentMode::ScaleAspectFill);
+    picture->setClipsToBounds(true);
+    return picture;
+}
+
+platform::ImageView *fieldFrame(QWidget *view, qreal x, qreal y, qreal width, qreal height)
+{
+    auto *frame = new platform::ImageView(platform::imageNamed(QStringLiteral("yuanRect")), view);
+    frame->setObjectName("yuanRect");
+    frame->setGeometry(Screen::rect(x, y, width, height));
+    return frame;
+}
+
+QLineEdit *field(QWidget *view, qreal x, qreal y, qreal width, qreal height,
+                 const QString &placeholder, const QString &name)
+{
+    auto *edit = new QLineEdit(view);
+    edit->setObjectName(name);
+    edit->setGeometry(Screen::rect(x, y, width, height));
+    edit->setFrame(false);
+    edit->setPlaceholderText(placeholder);
+    edit->setFont(platform::ViewHelpers::systemFont(14));
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Window, Qt::transparent);
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(255, 255, 255, 90));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    edit->setPalette(palette);
+    edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    return edit;
+}
+
+platform::Button *mainButton(QWidget *view, qreal x, qreal y, qreal width, qreal height,
+                             const QString &title, const QString &name)
+{
+    auto *button = new platform::Button(view);
+    button->setObjectName(name);
+    button->setGeometry(Screen::rect(x, y, width, height));
+    button->setTitle(title);
+    button->setTitleFont(platform::ViewHelpers::systemFont(16));
+    button->setCornerRadius(Screen::w(19));
+    setActiveLook(button, false);
+    platform::ViewHelpers::setUserInteractionEnabled(button, false);
+    return button;
+}
+
+platform::Label *tipLine(QWidget *view, qreal x, qreal y, qreal width, qreal height)
+{
+    auto *tip = new platform::Label(view);
+    tip->setObjectName("tipMes");
+    tip->setGeometry(Screen::rect(x, y, width, height));
+    tip->setTextColor(Qt::white);
+    tip->setFontSize(18);
+    tip->setAlignment(Qt::AlignCenter);
+    tip->setHidden(true);
+    return tip;
+}
+
+platform::Button *codeButton(QWidget *view, qreal x, qreal y, qreal width, qreal height)
+{
+    auto *button = new platform::Button(view);
+    button->setObjectName("codeButton");
+    button->setGeometry(Screen::rect(x, y, width, height));
+    button->setTitle(QStringLiteral("获取验证码"));
+    button->setTitleColor(Qt::white);
+    button->setTitleFont(platform::ViewHelpers::systemFont(14));
+    return button;
+}
+
+void divider(QWidget *view, qreal x, qreal y, qreal width, qreal height)
+{
+    auto *line = new platform::Label(view);
+    line->setObjectName("divider");
+    line->setGeometry(Screen::rect(x, y, width, height));
+    line->setBackgroundColor(Qt::white);
+    platform::ViewHelpers::setAlpha(line, 0.4);
+}
+
+void setActiveLook(platform::Button *button, bool active)
+{
+    if (!button)
+        return;
+    button->setBackgroundColor(active ? theme() : QColor(Qt::white));
+    button->setTitleColor(active ? QColor(Qt::white)
+                                 : Extension::colorWithHexString(QStringLiteral("#666666")));
+}
+
+bool hasActiveLook(const platform::Button *button)
+{
+    return button && button->backgroundColor() == theme();
+}
+
+void moveCentre(QWidget *view, qreal centreY, QObject *context)
+{
+    if (!view)
+        return;
+    // A new move replaces the one still running.
+    const auto running = context->findChildren<platform::Animation *>(
+        QStringLiteral("accountFormMove"), Qt::FindDirectChildrenOnly);
+    for (platform::Animation *animation : running)
+        animation->cancel();
+    QPointer<QWidget> guard(view);
+    const qreal fromTop = view->y();
+    const qreal toTop = centreY - view->height() / 2.0;
+    platform::Animation *animation
+        = platform::Animation::start(context, moveMs, [guard, fromTop, toTop](qreal t) {
+              if (guard)
+                  guard->move(guard->x(), qRound(fromTop + (toTop - fromTop) * t));
+          });
+    if (animation)
+        animation->setObjectName(QStringLiteral("accountFormMove"));
+}
+
+} // namespace AccountForm

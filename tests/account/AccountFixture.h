@@ -1,0 +1,135 @@
+#pragma once
+
+#include "LoopbackServer.h"
+#include "TestHome.h"
+
+#include "app/state/DefaultsKeys.h"
+#include "app/state/PublicData.h"
+#include "common/ui/ImageLoader.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Paths.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/LocalAnalyticsService.h"
+#include "platform/services/LocalShareService.h"
+#include "platform/services/Services.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+
+#include <QDir>
+#include <QtTest>
+#include <memory>
+
+namespace accounttest {
+
+using testsupport::LoopbackServer;
+
+// A loopback server (also standing in for the chat platform's user-information host), a
+// fresh home, the local outside services and the moved clock; then a phone window whose
+// navigation stack a test fills.
+struct Stage
+{
+    std::unique_ptr<LoopbackServer> server;
+    platform::LocalServices services;
+    std::unique_ptr<platform::PhoneWindow> window;
+    platform::NavigationController *nav = nullptr;
+
+    Stage()
+    {
+        server = std::make_unique<LoopbackServer>();
+        testsupport::useFreshHome(server->baseUrl());
+        qputenv("VELMORA_CHAT_API", (server->baseUrl() + "chat/").toUtf8());
+        services = platform::Services::installLocal();
+        platform::Clock::instance().setManual(true, 1'700'000'000'000);
+        platform::Screen::setPortraitSize(QSize(375, 667));
+        platform::UserDefaults::standard().setObject(QString("0"), DefaultsKeys::vy_userid);
+        platform::UserDefaults::standard().removeObjectForKey(DefaultsKeys::myHead);
+        PublicData::share().tokenid.clear();
+        PublicData::share().tel.clear();
+        platform::Application::shared().setStatusBarHidden(false);
+        ImageLoader::shared().clearMemory();
+        QDir().mkpath(platform::Paths::documents() + "/TaviAmr");
+    }
+
+    ~Stage()
+    {
+        window.reset();
+        platform::Clock::instance().setManual(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // `root` at the bottom of the stack, then `screens` pushed over it.
+    void show(platform::ViewController *root, const QList<platform::ViewController *> &screens = {})
+    {
+        window = std::make_unique<platform::PhoneWindow>(QSize(375, 667));
+        nav = new platform::NavigationController(root);
+        window->setRootViewController(nav);
+        window->show();
+        for (platform::ViewController *screen : screens)
+            nav->pushViewController(screen, false);
+        settle(0);
+    }
+
+    // Lets slides and other clocked work finish, and replies arrive.
+    static void settle(int ms = 1000)
+    {
+        platform::Clock::instance().advance(ms);
+        QCoreApplication::processEvents();
+    }
+
+    // Runs until `n` requests to `path` have arrived (and their replies were handled).
+    bool waitFor(const QString &path, int n = 1)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (requestsOf(path).size() < n) {
+            if (timer.elapsed() > 5000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    // Lets the replies in flight reach their screens.
+    static void drain(int ms = 150)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    QList<wire::WireRequest> requestsOf(const QString &path) const
+    {
+        QList<wire::WireRequest> out;
+        for (const wire::WireRequest &r : server->requests()) {
+            if (r.path == path)
+                out.append(r);
+        }
+        return out;
+    }
+
+    static QString userId()
+    {
+        return platform::UserDefaults::standard().stringForKey(DefaultsKeys::vy_userid);
+    }
+
+    static void signIn(const QString &user)
+    {
+        platform::UserDefaults::standard().setObject(user, DefaultsKeys::vy_userid);
+    }
+
+    QStringList events() const { return services.analytics->events(); }
+};
+
+// A plain screen to stand below the account screens.
+class Opener : public platform::ViewController
+{
+public:
+    explicit Opener(const QString &name = QStringLiteral("opener")) { setObjectName(name); }
+};
+
+} // namespace accounttest
