@@ -76,6 +76,11 @@ AppDelegate::~AppDelegate()
     delete m_window;
 }
 
+V4IndexViewController *AppDelegate::test() const
+{
+    return m_test.data();
+}
+
 bool AppDelegate::willFinishLaunchingWithOptions(const QVariantMap &launchOptions)
 {
     platform::Application &application = platform::Application::shared();

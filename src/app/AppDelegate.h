@@ -71,7 +71,7 @@ public:
 
     platform::PhoneWindow *window() const { return m_window; }
     // The home feed made the root at launch; empty on a first run.
-    V4IndexViewController *test() const { return m_test; }
+    V4IndexViewController *test() const;
     bool isBackground() const { return m_isBackground; }
     // How often the device was made to vibrate (the desktop has nothing to
     // vibrate).

@@ -2,6 +2,7 @@
 #include "TestHome.h"
 
 #include "app/AppDelegate.h"
+#include "app/ApplicationLifecycle.h"
 #include "app/NotificationBanner.h"
 #include "app/TishiSound.h"
 #include "app/V5FirstViewController.h"
@@ -278,8 +279,8 @@ private Q_SLOTS:
         launch();
         NavigationController *navigation = rootNavigation();
         const int vibrations = app->vibrationCount();
-        const QString arrival = QString::number(
-            std::llround(Clock::instance().currentMSecsSinceEpoch() / 1000.0));
+        const QString arrival
+            = QString::number(std::llround(Clock::instance().currentMSecsSinceEpoch() / 1000.0));
         QVERIFY(local.push->deliver(LocalPushService::payload("新视频上线", ownPart("7", "标题"))));
         // The banner, the sound, the vibration, the stored row and the badge.
         NotificationBanner *banner = NotificationBanner::current();
@@ -464,8 +465,8 @@ private Q_SLOTS:
         QFETCH(QString, title);
         notFirstRun();
         launch();
-        if (title.isEmpty() && payload.value("aps").toMap().value("zidingyi").typeId()
-                                   == QMetaType::QString)
+        if (title.isEmpty()
+            && payload.value("aps").toMap().value("zidingyi").typeId() == QMetaType::QString)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^json解析失败："));
         QVERIFY(local.push->deliver(payload));
         const QList<V5TuisongModel> rows = V5MessInbox::messages();
@@ -570,6 +571,31 @@ private Q_SLOTS:
                  QStringList({"map.didForeground", "share.applicationDidBecomeActive"}));
         app->removeNotification();
         QCOMPARE(ServiceJournal::shared().count("push", "cancelAllLocalNotifications"), 1);
+    }
+
+    void desktopStatesBecomePhoneCalls()
+    {
+        notFirstRun();
+        launch();
+        ApplicationLifecycle lifecycle(app.get());
+        ServiceJournal::shared().clear();
+        lifecycle.moveTo(ApplicationLifecycle::Phase::Background); // minimised
+        QCOMPARE(ServiceJournal::shared().labels(), QStringList {"map.willBackGround"});
+        lifecycle.moveTo(ApplicationLifecycle::Phase::Active); // restored
+        QCOMPARE(ServiceJournal::shared().labels(),
+                 QStringList({"map.willBackGround", "map.didForeground",
+                              "share.applicationDidBecomeActive"}));
+        QVERIFY(!app->isBackground());
+        lifecycle.moveTo(ApplicationLifecycle::Phase::Inactive); // focus lost
+        QCOMPARE(ServiceJournal::shared().labels().last(), QString("map.willBackGround"));
+        lifecycle.moveTo(ApplicationLifecycle::Phase::Background);
+        lifecycle.moveTo(ApplicationLifecycle::Phase::Inactive); // restored without focus
+        QVERIFY(app->isBackground());
+        // A notification tapped now is the one that brought the application back.
+        local.push->deliver(LocalPushService::payload("a", ownPart("1", "b")));
+        settle();
+        QCOMPARE(stackNames(rootNavigation()),
+                 QStringList({"V4IndexViewController", "V5MessViewController"}));
     }
 
     void mapThatFailsToStartDoesNotStopTheLaunch()
