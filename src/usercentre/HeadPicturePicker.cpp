@@ -117,6 +117,7 @@ void HeadPicturePicker::imagePickerControllerDidCancel(ImagePickerController *)
 void HeadPicturePicker::imageCropViewControllerDidCancelCrop(
     platform::ImageCropViewController *controller)
 {
+    m_crop = nullptr;
     if (m_isxiangce)
         controller->dismissViewController(true);
     else
@@ -145,6 +146,8 @@ void HeadPicturePicker::imageCropViewController(platform::ImageCropViewControlle
     }
     if (m_picked)
         m_picked(picture, m_imgPath);
+    m_crop = nullptr;
+    m_picker = nullptr;
     if (!m_screen)
         return;
     m_screen->dismissViewController(
@@ -153,6 +156,8 @@ void HeadPicturePicker::imageCropViewController(platform::ImageCropViewControlle
 
 void HeadPicturePicker::dismissAll()
 {
+    m_crop = nullptr;
+    m_picker = nullptr;
     if (m_screen)
         m_screen->dismissViewController(true);
 }

@@ -56,7 +56,7 @@ public:
     static constexpr int pictureSide = 800;
     static constexpr int jpegQuality = 50;
 
-    // What is on show now (null when nothing).
+    // What the routine shows now (null once it has gone).
     platform::AlertView *actionSheet() const { return m_sheet; }
     platform::ImagePickerController *picker() const { return m_picker; }
     platform::ImageCropViewController *cropViewController() const { return m_crop; }

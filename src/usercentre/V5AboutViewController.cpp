@@ -36,6 +36,17 @@ platform::Label *label(QWidget *parent, const QRect &frame, const QString &text,
     l->setTextColor(textGrey);
     l->setFontSize(size);
     l->setAlignment(alignment);
+    // The product's own name and address are longer than the frames drawn for them; a label
+    // grows to its text (to the right, or on both sides when centred) rather than cut it.
+    const int needed = l->sizeThatFits(0).width();
+    if (needed > frame.width()) {
+        QRect wider = frame;
+        if (alignment & Qt::AlignHCenter)
+            wider.adjust(-(needed - frame.width() + 1) / 2, 0, (needed - frame.width() + 1) / 2, 0);
+        else
+            wider.setWidth(needed);
+        l->setGeometry(wider);
+    }
     return l;
 }
 
@@ -75,6 +86,8 @@ void V5AboutViewController::setNav()
     title->setTextColor(Qt::white);
     title->setFontSize(20);
     title->setAlignment(Qt::AlignCenter);
+    // The title is wider than the 80 points a title label is given; it gets its whole text.
+    title->resize(qMax(80, title->sizeThatFits(0).width()), 40);
     navigationItem()->setTitleView(title);
 
     auto *back = new platform::Button(QRect(0, 30, 40, 40), nullptr);

@@ -50,6 +50,8 @@ struct Stage
         PublicData::share().tokenid.clear();
         PublicData::share().tel.clear();
         platform::Application::shared().setStatusBarHidden(false);
+        // The style the account screens set, in place before any of them loads.
+        platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::LightContent);
         ImageLoader::shared().clearMemory();
         QDir().mkpath(platform::Paths::documents() + "/TaviAmr");
     }
@@ -124,6 +126,21 @@ struct Stage
 
     QStringList events() const { return services.analytics->events(); }
 };
+
+// Types `text` into `field` one character at a time, as a keyboard would (a surrogate pair
+// goes as one key); unlike QTest::keyClicks it takes any character.
+inline void type(QWidget *field, const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString key(text.at(i));
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+            key += text.at(++i);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+        QCoreApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, key);
+        QCoreApplication::sendEvent(field, &release);
+    }
+}
 
 // A plain screen to stand below the account screens.
 class Opener : public platform::ViewController
