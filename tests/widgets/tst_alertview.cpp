@@ -8,6 +8,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTest>
 #include <memory>
@@ -393,6 +394,24 @@ private Q_SLOTS:
         QCOMPARE(catchers(), 1);
         c->dismissAlertViewWithAnimated(false);
         QVERIFY(!mask());
+    }
+
+    void withoutAWindowTheLayerStandsAlone()
+    {
+        window.reset();
+        flushDeletes();
+        QDVCAlertView *a = alert("独自");
+        a->show();
+        QWidget *standalone = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "maskWindow" && w->isVisible())
+                standalone = w;
+        QVERIFY(standalone);
+        QCOMPARE(standalone->size(), QSize(375, 667));
+        QCOMPARE(a->parentWidget(), standalone);
+        QCOMPARE(a->geometry(), QRect(187 - 120, 333 - 60, 240, 120));
+        a->dismissAlertViewWithAnimated(false);
+        QVERIFY(!standalone->isVisible());
     }
 
     void turnsWithTheStatusBar_data()
