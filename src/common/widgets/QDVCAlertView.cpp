@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QMouseEvent>
-#include <QtMath>
 
 namespace {
 
