@@ -1,0 +1,39 @@
+#include "CentreNavBar.h"
+
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+
+using platform::Screen;
+
+namespace CentreNavBar {
+
+platform::Label *setTitle(platform::ViewController *screen, const QString &title)
+{
+    auto *label = new platform::Label(Screen::rect(0, 0, 80, 40), nullptr);
+    label->setObjectName("titleLabel");
+    label->setText(title);
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextColor(Qt::white);
+    label->setFontSize(20);
+    screen->navigationItem()->setTitleView(label);
+    return label;
+}
+
+platform::Button *setBackButton(platform::ViewController *screen, std::function<void()> goBack)
+{
+    auto *back = new platform::Button(Screen::rect(0, 30, 40, 40), nullptr);
+    back->setObjectName("backBtn");
+    back->setImage(platform::imageNamed("V3back"));
+    back->setImageEdgeInsets(Screen::w(6), Screen::w(-8), Screen::w(7), Screen::w(38));
+    QObject::connect(back, &platform::Button::clicked, screen,
+                     [goBack = std::move(goBack)] { goBack(); });
+    screen->navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
+    return back;
+}
+
+} // namespace CentreNavBar

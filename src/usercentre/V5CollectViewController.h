@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/RootViewController.h"
+#include "common/ui/MJDIYBackFooter.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+#include <memory>
+
+// "我的收藏": the signed-in user's collected videos, page by page with the pull-up footer.
+// A swipe deletes a collection on the server; a tap opens the video page, whose result
+// copies its collect and like marks and counts back into the row.
+class V5CollectViewController
+    : public RootViewController
+    , public platform::TableViewDataSource
+    , public platform::TableViewDelegate
+{
+    Q_OBJECT
+public:
+    // One collected video; rows are told apart by the object, never by their contents.
+    using Row = std::shared_ptr<QVariantMap>;
+
+    explicit V5CollectViewController(QObject *parent = nullptr);
+
+    void goBack();
+    // Requests the page `page`.
+    void getData();
+    // The pull-up footer's action.
+    void footer();
+
+    int page() const { return m_page; }
+    bool canMove() const { return m_canMove; }
+    const QList<Row> &array() const { return m_array; }
+    platform::TableView *tableV() const { return m_tableV; }
+    platform::Label *kongLab() const { return m_kongLab; }
+    MJDIYBackFooter *refreshFooter() const { return m_footer; }
+
+    // The keys the video page's result writes into its row.
+    static QStringList resultKeys();
+
+    int numberOfRowsInSection(platform::TableView *tableView, int section) override;
+    platform::TableViewCell *cellForRowAtIndexPath(platform::TableView *tableView,
+                                                   const platform::IndexPath &path) override;
+    bool canEditRowAtIndexPath(platform::TableView *, const platform::IndexPath &) override
+    {
+        return true;
+    }
+    void commitEditingStyle(platform::TableView *tableView, EditingStyle style,
+                            const platform::IndexPath &path) override;
+    qreal heightForRowAtIndexPath(platform::TableView *, const platform::IndexPath &) override;
+    void didSelectRowAtIndexPath(platform::TableView *tableView,
+                                 const platform::IndexPath &path) override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void setNav();
+    void setviews();
+    void pageArrived(int requestedPage, const QVariant &result, bool success);
+    void deleteRow(const Row &row);
+
+    QPointer<platform::TableView> m_tableV;
+    QPointer<platform::Label> m_kongLab;
+    QPointer<MJDIYBackFooter> m_footer;
+    QList<Row> m_array;
+    int m_page = 1;
+    bool m_canMove = false;
+};
