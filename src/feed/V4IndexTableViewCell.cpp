@@ -45,11 +45,12 @@ void V4IndexTableViewCell::setViews()
     bgImg->setGeometry(Screen::rect(0, 60, 320, 225));
     bgImg->setContentMode(platform::ContentMode::ScaleToFill);
 
-    // The veil darkens the cover so the white title stays readable on any picture.
+    // The veil darkens the cover so the white title stays readable on any picture. Black at
+    // a fifth of full strength, painted as its colour: an opacity effect would render the
+    // veil into a fresh picture at every paint of every row.
     auto *veil = new platform::View(bgImg->rect(), bgImg);
     veil->setObjectName("veil");
-    veil->setBackgroundColor(Qt::black);
-    platform::ViewHelpers::setAlpha(veil, 0.2);
+    veil->setBackgroundColor(QColor(0, 0, 0, qRound(0.2 * 255)));
     platform::ViewHelpers::setUserInteractionEnabled(veil, false);
 
     videoTitle = new platform::Label(Screen::rect(0, 140, 320, 20), this);
