@@ -1,5 +1,9 @@
 #include "V3LoginViewController.h"
 
+#include "OutsideSignIn.h"
+#include "V3ForgetViewController.h"
+#include "V3RegistViewController.h"
+
 #include "app/KWshare.h"
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
@@ -146,6 +150,23 @@ void V3LoginViewController::setviews()
     qqBtn->setObjectName("qqBtn");
     qqBtn->setBackgroundImage(platform::imageNamed("QQ"));
     qqBtn->setHidden(!KWshare::share().isQQInstall());
+
+    // Registration, password reset and the outside platforms.
+    connect(registerBtn, &platform::Button::clicked, this, [this] {
+        navigationController()->pushViewController(new V3RegistViewController, true);
+    });
+    connect(forgetBtn, &platform::Button::clicked, this, [this] {
+        navigationController()->pushViewController(new V3ForgetViewController, true);
+    });
+    auto *outside = new OutsideSignIn(this,
+                                      {[this] { platform::Keyboard::endEditing(view()); },
+                                       [this](const QString &tip) { showTip(tip); },
+                                       [this](const QVariantMap &reply) {
+                                           signInCompletion(reply);
+                                       }});
+    connect(wechatBtn, &platform::Button::clicked, outside, &OutsideSignIn::weixin);
+    connect(sinaBtn, &platform::Button::clicked, outside, &OutsideSignIn::sina);
+    connect(qqBtn, &platform::Button::clicked, outside, &OutsideSignIn::qq);
 }
 
 void V3LoginViewController::viewWillAppear(bool animated)

@@ -1,6 +1,11 @@
 #include "AccountFixture.h"
 
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "usercentre/OutsideSignIn.h"
+#include "usercentre/V3ForgetViewController.h"
+#include "usercentre/V3LoginViewController.h"
+#include "usercentre/V3RegistViewController.h"
 
 using namespace accounttest;
 
@@ -215,6 +220,44 @@ private slots:
         QCOMPARE(stage.server->count(), 0);
         QVERIFY(host.tips.isEmpty());
         QVERIFY(stage.events().isEmpty());
+    }
+
+    void theSignInScreenCarriesThePlatformButtons()
+    {
+        Stage stage;
+        stage.services.share->setAccount("qq", {"open-q", "qq用户", "t", QString()});
+        stage.server->setReply(
+            loginPath, LoopbackServer::envelope(3003, "ok", QVariantMap {{"user_id", "61"}}));
+        stage.server->setReply("Token/Information", LoopbackServer::envelope(2202, "ok"));
+        auto *opener = new Opener;
+        auto *login = new V3LoginViewController;
+        stage.show(opener, {login});
+        QTest::mouseClick(login->qqBtn, Qt::LeftButton);
+        QTRY_COMPARE(Stage::userId(), QString("61"));
+        QVERIFY(stage.waitFor("Token/Information"));
+        QCOMPARE(stage.requestsOf("Token/Information").first().arg("token"), QString("1"));
+        QTRY_COMPARE(stage.nav->topViewController(),
+                     static_cast<platform::ViewController *>(opener));
+        Stage::settle();
+        QCOMPARE(stage.events(), QStringList {"LogQQ"});
+
+        // A failed server sign-in shows the tip on the sign-in screen.
+        auto *again = new V3LoginViewController;
+        stage.nav->pushViewController(again, false);
+        stage.server->setReply(loginPath, LoopbackServer::envelope(3001, "no"));
+        QTest::mouseClick(again->sinaBtn, Qt::LeftButton);
+        QTRY_COMPARE(again->tipMes->text(), failTip);
+        QVERIFY(!again->tipMes->isHidden());
+        QCOMPARE(Stage::userId(), QString("0"));
+        testsupport::saveScreen(stage.window.get(), "account_outside_sign_in_tip");
+
+        QTest::mouseClick(again->registerBtn, Qt::LeftButton);
+        Stage::settle();
+        QVERIFY(qobject_cast<V3RegistViewController *>(stage.nav->topViewController()));
+        stage.nav->popViewController(false);
+        QTest::mouseClick(again->forgetBtn, Qt::LeftButton);
+        Stage::settle();
+        QVERIFY(qobject_cast<V3ForgetViewController *>(stage.nav->topViewController()));
     }
 
     void aScreenGoneBeforeTheAnswerIsLeftAlone()
