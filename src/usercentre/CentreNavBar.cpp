@@ -29,7 +29,9 @@ platform::Button *setBackButton(platform::ViewController *screen, std::function<
     auto *back = new platform::Button(Screen::rect(0, 30, 40, 40), nullptr);
     back->setObjectName("backBtn");
     back->setImage(platform::imageNamed("V3back"));
-    back->setImageEdgeInsets(Screen::w(6), Screen::w(-8), Screen::w(7), Screen::w(38));
+    // The phone lets the picture hang 8 units out of the button's left edge; a widget cannot
+    // paint beyond its bounds, so that overhang is taken up on the right instead.
+    back->setImageEdgeInsets(Screen::w(6), 0, Screen::w(7), Screen::w(38 - 8));
     QObject::connect(back, &platform::Button::clicked, screen,
                      [goBack = std::move(goBack)] { goBack(); });
     screen->navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
