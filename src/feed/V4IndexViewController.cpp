@@ -22,6 +22,8 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
+#include "usercentre/V5CenterViewController.h"
+#include "usercentre/V5MessViewController.h"
 
 using platform::Screen;
 
@@ -210,11 +212,15 @@ void V4IndexViewController::saveDB(const QVariantList &list)
     FeedPageStore::save(list);
 }
 
-void V4IndexViewController::goPerson() { }
+void V4IndexViewController::goPerson()
+{
+    navigationController()->pushViewController(new V5CenterViewController, true);
+}
 
 void V4IndexViewController::goMes()
 {
     platform::Services::analytics().event("Message");
+    navigationController()->pushViewController(new V5MessViewController, true);
 }
 
 void V4IndexViewController::goBack()

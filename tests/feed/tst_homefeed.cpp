@@ -13,6 +13,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
+#include "usercentre/V5CenterViewController.h"
+#include "usercentre/V5MessViewController.h"
 
 using namespace feedtest;
 using platform::IndexPath;
@@ -342,18 +344,26 @@ private Q_SLOTS:
         QVERIFY(!feed->countLab()->isVisible());
     }
 
-    void theMessageButtonIsCounted()
+    void theBarButtonsOpenTheUserCentreAndTheInbox()
     {
         Stage stage;
         auto *feed = new V4IndexViewController;
         stage.show(feed);
-        auto *mes = feed->navigationItem()
-                        ->rightBarButtonItem()
-                        ->customView()
-                        ->findChild<platform::Button *>("mesBtn");
+        QWidget *right = feed->navigationItem()->rightBarButtonItem()->customView();
+        auto *mes = right->findChild<platform::Button *>("mesBtn");
         QVERIFY(mes);
         QTest::mouseClick(mes, Qt::LeftButton);
+        Stage::settle();
         QVERIFY(stage.services.analytics->events().contains("Message"));
+        QVERIFY(qobject_cast<V5MessViewController *>(stage.nav->topViewController()));
+        stage.nav->popViewController(false);
+
+        auto *person = qobject_cast<platform::Button *>(
+            feed->navigationItem()->leftBarButtonItem()->customView());
+        QVERIFY(person);
+        QTest::mouseClick(person, Qt::LeftButton);
+        Stage::settle();
+        QVERIFY(qobject_cast<V5CenterViewController *>(stage.nav->topViewController()));
     }
 };
 
