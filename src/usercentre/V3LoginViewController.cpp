@@ -1,5 +1,6 @@
 #include "V3LoginViewController.h"
 
+#include "AccountReply.h"
 #include "OutsideSignIn.h"
 #include "V3ForgetViewController.h"
 #include "V3RegistViewController.h"
@@ -27,7 +28,6 @@
 #include "platform/ui/View.h"
 
 #include <QLineEdit>
-#include <cmath>
 
 using platform::Screen;
 
@@ -270,34 +270,8 @@ void V3LoginViewController::goBack()
 
 QString V3LoginViewController::userIdFromReply(const QVariant &reply)
 {
-    const QVariant id = reply.toMap().value("info").toMap().value("user_id");
-    QString text;
-    switch (id.typeId()) {
-    case QMetaType::QString:
-        text = id.toString().trimmed();
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        text = QString::number(id.toLongLong());
-        break;
-    case QMetaType::Double: {
-        // JSON numbers arrive as doubles; only a whole number names a user.
-        const double value = id.toDouble();
-        if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 9.0e15)
-            text = QString::number(qlonglong(value));
-        break;
-    }
-    default:
-        break;
-    }
-    // "0" is the guest: a reply naming it signed nobody in.
-    if (text == DefaultsKeys::guestUserId)
-        return {};
-    return text;
+    // The same rule as registration and password reset: a usable id or none.
+    return AccountReply::userId(reply.toMap().value(QStringLiteral("info")));
 }
 
 bool V3LoginViewController::signInCompletion(const QVariant &reply)

@@ -329,6 +329,7 @@ private Q_SLOTS:
         QTest::newRow("fraction") << info(12.5) << "";
         QTest::newRow("guest text") << info("0") << "";
         QTest::newRow("guest number") << info(0) << "";
+        QTest::newRow("negative") << info(-3) << "";
         QTest::newRow("empty") << info("") << "";
         QTest::newRow("bool") << info(true) << "";
         QTest::newRow("list") << info(QVariantList {1}) << "";
