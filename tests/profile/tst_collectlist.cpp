@@ -262,21 +262,27 @@ private Q_SLOTS:
     {
         Collections c;
         c.ok(1, rows(1, 4));
-        // The first deletion answers late, after the second.
-        LoopbackServer::Reply slow = LoopbackServer::envelope(1602, "删除成功");
-        slow.delayMs = 300;
-        c.deletes.insert("2", slow);
+        // The first deletion's answer is held until the second has come back.
+        LoopbackServer::Reply held = LoopbackServer::envelope(1602, "删除成功");
+        held.hold = true;
+        c.deletes.insert("2", held);
         c.open();
         c.swipeDelete(1); // video 2
         c.swipeDelete(2); // video 3
+        QTRY_COMPARE(c.ids(), QStringList({"1", "2", "4"}));
+        QTRY_COMPARE(c.stage.server->heldCount(), 1);
+        c.stage.server->release();
         c.waitForReplies();
         QCOMPARE(c.ids(), QStringList({"1", "4"}));
         QCOMPARE(c.list->tableV()->numberOfRowsInSection(0), 2);
 
-        const QList<wire::WireRequest> sent = c.stage.requestsOf(kDelete);
-        QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.at(0).params.value("collection_id").toString(), QString("2"));
-        QCOMPARE(sent.at(0).params.value("user_id").toString(), QString("7"));
+        QStringList sent;
+        for (const wire::WireRequest &r : c.stage.requestsOf(kDelete)) {
+            QCOMPARE(r.params.value("user_id").toString(), QString("7"));
+            sent << r.params.value("collection_id").toString();
+        }
+        sent.sort();
+        QCOMPARE(sent, QStringList({"2", "3"}));
     }
 
     void aFailedDeletionKeepsTheRow()
