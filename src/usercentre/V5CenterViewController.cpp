@@ -2,6 +2,9 @@
 
 #include "V3LoginViewController.h"
 #include "V5AboutViewController.h"
+#include "V5AdviceViewController.h"
+#include "V5CollectViewController.h"
+#include "V5EditViewController.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
@@ -148,7 +151,10 @@ void V5CenterViewController::setviews()
     m_headImg->setContentMode(platform::ContentMode::ScaleAspectFill);
     m_headImg->setCornerRadius(m_headImg->width() / 2.0);
     m_headImg->setClipsToBounds(true);
-    m_headImg->setTapHandler([this] { goEdit(); });
+    m_headImg->setTapHandler([this] {
+        if (platform::ViewHelpers::isUserInteractionEnabled(m_headImg))
+            goEdit();
+    });
 
     m_loginUname = new platform::Button(m_header);
     m_loginUname->setObjectName("loginUname");
@@ -365,6 +371,7 @@ void V5CenterViewController::didSelectRowAtIndexPath(platform::TableView *,
             return;
         }
         platform::Services::analytics().event(QStringLiteral("MineCollect"));
+        navigationController()->pushViewController(new V5CollectViewController, true);
         break;
     case 1:
         if (guest) {
@@ -372,6 +379,7 @@ void V5CenterViewController::didSelectRowAtIndexPath(platform::TableView *,
             return;
         }
         platform::Services::analytics().event(QStringLiteral("MineAdvice"));
+        navigationController()->pushViewController(new V5AdviceViewController, true);
         break;
     case 2:
         clearCache();
@@ -498,6 +506,7 @@ void V5CenterViewController::alertViewClickedButtonAtIndex(platform::AlertView *
 void V5CenterViewController::goEdit()
 {
     platform::Services::analytics().event(QStringLiteral("MineEdit"));
+    navigationController()->pushViewController(new V5EditViewController, true);
 }
 
 void V5CenterViewController::goLog()

@@ -122,10 +122,19 @@ private slots:
         QVERIFY(name.top() > centre.head()->geometry().bottom());
         testsupport::saveScreen(stage.window.get(), "account_centre_signed_in");
 
-        // Nickname and picture lead to profile editing.
+        // Nickname, picture and signature lead to profile editing.
         QTest::mouseClick(centre.name(), Qt::LeftButton);
+        Stage::settle();
+        QCOMPARE(QString(stage.nav->topViewController()->metaObject()->className()),
+                 QString("V5EditViewController"));
+        stage.nav->popViewController(false);
         QTest::mouseClick(centre.head(), Qt::LeftButton);
-        QCOMPARE(stage.events().count("MineEdit"), 2);
+        Stage::settle();
+        stage.nav->popViewController(false);
+        QTest::mouseClick(centre.sign(), Qt::LeftButton);
+        Stage::settle();
+        QCOMPARE(stage.nav->viewControllers().size(), 3);
+        QCOMPARE(stage.events().count("MineEdit"), 3);
     }
 
     void aFailedProfileLeavesTheHeader_data()
@@ -313,9 +322,9 @@ private slots:
                                       << "MineAbout";
         QTest::newRow("user, about") << "42" << 3 << "V5AboutViewController"
                                      << "MineAbout";
-        QTest::newRow("user, collections") << "42" << 0 << "V5CenterViewController"
+        QTest::newRow("user, collections") << "42" << 0 << "V5CollectViewController"
                                            << "MineCollect";
-        QTest::newRow("user, feedback") << "42" << 1 << "V5CenterViewController"
+        QTest::newRow("user, feedback") << "42" << 1 << "V5AdviceViewController"
                                         << "MineAdvice";
     }
 
