@@ -115,10 +115,11 @@ void V4playerViewController::setviews()
     tempArray.clear();
     QWidget *root = view();
 
+    // Black at 0.3, painted as its colour: an opacity effect would render the veil into a
+    // fresh picture at every video frame.
     meng = new platform::View(root->rect(), root);
     meng->setObjectName("meng");
-    meng->setBackgroundColor(Qt::black);
-    platform::ViewHelpers::setAlpha(meng, 0.3);
+    meng->setBackgroundColor(QColor(0, 0, 0, qRound(0.3 * 255)));
     platform::ViewHelpers::setUserInteractionEnabled(meng, false);
 
     headView = new platform::View(QRect(0, 0, root->width(), qRound(Screen::w(100))), root);

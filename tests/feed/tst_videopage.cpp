@@ -254,11 +254,17 @@ private Q_SLOTS:
         p.open(video(9, {{"is_portrait", 1}}));
         QVERIFY(!p.page->headView->isVisible());
         QVERIFY(!p.page->footView->isVisible());
-        QTest::mouseClick(p.page->view(), Qt::LeftButton, {}, QPoint(180, 300));
-        Stage::settle(platform::Clock::instance().isManual() ? 400 : 0);
+        // The press lands on the player, under the veil, as a finger's would.
+        QWidget *under = p.page->view()->childAt(QPoint(180, 300));
+        QVERIFY(under);
+        QTest::mouseClick(under, Qt::LeftButton, {},
+                          under->mapFrom(p.page->view(), QPoint(180, 300)));
+        Stage::settle(400);
         QVERIFY(p.page->headView->isVisible());
         QVERIFY(p.page->footView->isVisible());
-        p.page->changeFootView(1.0f);
+        QTest::mouseClick(under, Qt::LeftButton, {},
+                          under->mapFrom(p.page->view(), QPoint(180, 300)));
+        Stage::settle(400);
         QVERIFY(!p.page->headView->isVisible());
         QVERIFY(!p.page->footView->isVisible());
     }
