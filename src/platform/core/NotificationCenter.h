@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -44,6 +45,7 @@ private:
         quint64 id;
     };
     std::vector<Entry> m_entries;
+    QSet<QObject *> m_watchedOwners;
     quint64 m_nextId = 1;
 };
 
