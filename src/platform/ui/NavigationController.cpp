@@ -357,6 +357,10 @@ void NavigationController::layoutContent()
     for (const auto &controller : std::as_const(m_stack)) {
         if (!controller || !controller->isViewLoaded())
             continue;
+        // A view still loading during a push has no parent yet; showing it here would
+        // make it a window of its own.
+        if (controller->view()->parentWidget() != m_container)
+            continue;
         if (controller == top) {
             controller->view()->setGeometry(frame);
             controller->view()->show();
