@@ -40,7 +40,6 @@ using platform::ViewHelpers::tag;
 
 namespace {
 
-const QString kTheme = QStringLiteral("#f25771");
 constexpr float kToastDelay = 2.0f;
 
 // Design x positions of the foot bar's buttons in the narrow layout.

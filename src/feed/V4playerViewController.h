@@ -6,6 +6,7 @@
 #include "feed/player/JRPlayerViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
@@ -49,9 +50,9 @@ public:
         CollectOff = 103, // not collected: a tap collects
         CollectOn = 203, // collected: a tap uncollects
         CloseTag = 2000,
-        NoNetworkAlert = 200,
-        CellularAlert = 100,
     };
+    // Tags of the network alerts.
+    enum AlertTag { CellularAlert = 100, NoNetworkAlert = 200 };
 
     explicit V4playerViewController(QObject *parent = nullptr);
     ~V4playerViewController() override;
@@ -139,7 +140,7 @@ protected:
 private:
     platform::Button *makeFootButton(const QString &image, int tag, const QString &name);
     platform::Label *makeCountLabel(const QString &text, const QString &name);
-    void placeFootButton(platform::Button *button, const QPoint &pos, qreal unit);
+    void placeFootButton(platform::Button *button, const QPoint &pos, qreal side);
     void addTargets(platform::View *panel, bool withTitle);
     void postShare(int tag, const QString &link, const QByteArray &picture);
     void collectFailed();
