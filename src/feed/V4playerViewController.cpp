@@ -7,7 +7,9 @@
 #include "common/ui/ImageLoader.h"
 #include "common/ui/Toast.h"
 #include "feed/SharePictureFetcher.h"
+#include "feed/VideoCommentList.h"
 #include "feed/VideoShare.h"
+#include "feed/VideoVoiceInput.h"
 #include "feed/player/JRControlView.h"
 #include "feed/player/JRPlayerView.h"
 #include "network/QDVNetworkManager.h"
@@ -175,6 +177,10 @@ void V4playerViewController::setviews()
     shareBtn = makeFootButton("V4share", ShareClosed, "shareBtn");
     connect(shareBtn, &platform::Button::clicked, this, [this] { goTop(); });
 
+    comments = new VideoCommentList(this);
+    comments->setviews();
+    voiceInput = new VideoVoiceInput(this);
+
     createBottom();
     createBottom2();
     layoutViews();
@@ -277,6 +283,8 @@ void V4playerViewController::viewWillLayoutSubviews()
     if (m_player)
         m_player->setFrame(QRect(0, 0, view()->width(), Screen::bounds().height()));
     layoutViews();
+    if (comments)
+        comments->layoutBar();
 }
 
 // ---- Appearing and leaving ----
@@ -287,6 +295,7 @@ void V4playerViewController::viewWillAppear(bool animated)
     platform::Services::analytics().beginLogPageView("PageVideo");
     navigationController()->setNavigationBarHidden(true, animated);
     platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::LightContent, true);
+    comments->viewWillAppear();
     checkNetwork();
 }
 
@@ -356,6 +365,8 @@ void V4playerViewController::viewWillDisappear(bool animated)
         timer = nullptr;
     }
     navigationController()->setNavigationBarHidden(false, animated);
+    comments->viewWillDisappear();
+    voiceInput->stopWithoutSending();
 }
 
 QVariantMap V4playerViewController::resultDic() const
@@ -433,6 +444,8 @@ void V4playerViewController::touchesBegan(QMouseEvent *event)
     platform::ViewController::touchesBegan(event);
     if (m_player)
         m_player->sreenControl();
+    if (comments)
+        comments->touchesBegan(event);
 }
 
 // ---- Likes and collections ----

@@ -13,6 +13,8 @@
 #include <functional>
 
 class SharePictureFetcher;
+class VideoCommentList;
+class VideoVoiceInput;
 
 namespace platform {
 class Button;
@@ -29,8 +31,8 @@ class View;
 // share panels. It reports the liked and collected state and the counts back through its
 // result block each time it is about to disappear.
 //
-// The comment list (table `tabV`, entry box `pingLun`) is built by the comment part of this
-// page; the layouts here already place those two views whenever they exist.
+// The comment list (table `tabV`, entry box `pingLun`, the input bar) is VideoCommentList;
+// the hold-to-talk voice input is VideoVoiceInput, which the page carries but never calls.
 class V4playerViewController
     : public platform::ViewController
     , public JRPlayerViewDelegate
@@ -118,6 +120,8 @@ public:
     platform::View *pingLun = nullptr;
     platform::View *bottomView = nullptr;
     platform::View *bottomView2 = nullptr;
+    VideoCommentList *comments = nullptr;
+    VideoVoiceInput *voiceInput = nullptr;
 
 protected:
     void viewDidLoad() override;

@@ -1,0 +1,80 @@
+#include "SpacedTextLabel.h"
+
+#include "platform/ui/View.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+namespace {
+
+// Lays `text` out in `width`, line after line with `spacing` between them; calls `line` for
+// each laid line with its top.
+template<typename Fn> void layLines(QTextLayout &layout, qreal width, qreal spacing, Fn line)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine next = layout.createLine(); next.isValid(); next = layout.createLine()) {
+        next.setLineWidth(width);
+        next.setPosition(QPointF(0, y));
+        line(next);
+        y += next.height() + spacing;
+    }
+    layout.endLayout();
+}
+
+} // namespace
+
+SpacedTextLabel::SpacedTextLabel(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SpacedTextLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
+}
+
+void SpacedTextLabel::setTextColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void SpacedTextLabel::setLineSpacing(qreal spacing)
+{
+    m_lineSpacing = spacing;
+    update();
+}
+
+void SpacedTextLabel::setFontSize(qreal size)
+{
+    setFont(platform::ViewHelpers::systemFont(size));
+    update();
+}
+
+int SpacedTextLabel::lineCount() const
+{
+    QTextLayout layout(m_text, font());
+    int lines = 0;
+    layLines(layout, width(), m_lineSpacing, [&lines](const QTextLine &) { ++lines; });
+    return lines;
+}
+
+void SpacedTextLabel::paintEvent(QPaintEvent *)
+{
+    if (m_text.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setPen(m_color);
+    painter.setClipRect(rect());
+    QTextLayout layout(m_text, font());
+    layLines(layout, width(), m_lineSpacing, [](const QTextLine &) {});
+    layout.draw(&painter, QPointF(0, 0));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+// Many lines of text in one colour and font, broken at any character, with extra space
+// between the lines. The text is laid out only when it is painted, so filling a row that
+// scrolls past costs nothing but the copy of the text.
+class SpacedTextLabel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SpacedTextLabel(QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QColor textColor() const { return m_color; }
+    void setTextColor(const QColor &color);
+    qreal lineSpacing() const { return m_lineSpacing; }
+    void setLineSpacing(qreal spacing);
+    void setFontSize(qreal size);
+
+    // Lines the text takes within the current width.
+    int lineCount() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    QColor m_color = Qt::black;
+    qreal m_lineSpacing = 0;
+};

@@ -1,0 +1,470 @@
+#include "VideoCommentList.h"
+
+#include "V4playerTableViewCell.h"
+#include "V4playerViewController.h"
+#include "app/state/DefaultsKeys.h"
+#include "common/Extension.h"
+#include "common/QDV.h"
+#include "network/QDVNetworkManager.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/AnalyticsService.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PlaceholderTextView.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/View.h"
+
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+
+using platform::Keyboard;
+using platform::Screen;
+using platform::ViewHelpers::setTag;
+using platform::ViewHelpers::tag;
+
+Q_LOGGING_CATEGORY(lcComments, "velmora.comments", QtInfoMsg)
+
+namespace {
+
+const QString cellIdentifier = QStringLiteral("jbCell");
+
+int units(qreal design)
+{
+    return qRound(Screen::w(design));
+}
+
+} // namespace
+
+VideoCommentList::VideoCommentList(V4playerViewController *page)
+    : QObject(page)
+    , m_page(page)
+{ }
+
+VideoCommentList::~VideoCommentList()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+QString VideoCommentList::userId() const
+{
+    const QString user
+        = platform::UserDefaults::standard().stringForKey(QString(DefaultsKeys::vy_userid));
+    return user.isEmpty() ? QString(DefaultsKeys::guestUserId) : user;
+}
+
+// ---- Views ----
+
+void VideoCommentList::setviews()
+{
+    QWidget *root = m_page->view();
+    const int screenWidth = Screen::bounds().width();
+
+    auto *table = new platform::TableView(root);
+    table->setObjectName("tabV");
+    table->hide();
+    table->setGeometry(0, units(240), screenWidth, root->height() - units(355));
+    table->setBackgroundColor(Qt::transparent);
+    table->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
+    table->setShowsVerticalScrollIndicator(true);
+    table->setAllowsSelection(false);
+    table->setDataSource(this);
+    table->setDelegate(this);
+    m_page->tabV = table;
+
+    auto *entry = new platform::View(root);
+    entry->setObjectName("pingLun");
+    entry->hide();
+    entry->setGeometry(0, root->height() - units(120), screenWidth, units(35));
+    entry->setTapHandler([this] { Gomes(); });
+    auto *box = new platform::View(Screen::rect(10, 10, 240, 25), entry);
+    box->setObjectName("pingLunBox");
+    box->setBackgroundColor(QColor(0, 0, 0, qRound(0.2 * 255)));
+    box->setCornerRadius(Screen::w(4));
+    box->setClipsToBounds(true);
+    platform::ViewHelpers::setUserInteractionEnabled(box, false);
+    auto *hint = new platform::Label(Screen::rect(15, 15, 240, 15), entry);
+    hint->setObjectName("pingLunLab");
+    hint->setTextColor(Qt::white);
+    hint->setFontSize(12);
+    hint->setText(QStringLiteral("在此输入你的评论"));
+    platform::ViewHelpers::setUserInteractionEnabled(hint, false);
+    m_page->pingLun = entry;
+
+    createKeyboard();
+
+    QObject::connect(m_page->commentBtn, &platform::Button::clicked, this,
+                     [this] { targetChange(); });
+}
+
+void VideoCommentList::createKeyboard()
+{
+    QWidget *root = m_page->view();
+    barView = new platform::View(root);
+    barView->setObjectName("barView");
+    barView->hide();
+    barView->setBackgroundColor(QColor(255, 255, 255, qRound(0.3 * 255)));
+
+    m_underline = new platform::View(barView);
+    m_underline->setObjectName("underline");
+    m_underline->setBackgroundColor(Extension::colorWithHexString(QStringLiteral("#a3a3a3")));
+
+    speakInput = new platform::PlaceholderTextView(barView);
+    speakInput->setObjectName("speakInput");
+    speakInput->setFont(platform::ViewHelpers::systemFont(13));
+    speakInput->setBackgroundColor(Qt::transparent);
+    speakInput->setPlaceholder(QStringLiteral("我也说一句"));
+    speakInput->setPlaceholderColor(Qt::white);
+    speakInput->setTextColor(Qt::white);
+    QObject::connect(speakInput, &QPlainTextEdit::textChanged, this,
+                     [this] { textViewDidChange(); });
+
+    sendBtn = new platform::Button(barView);
+    sendBtn->setObjectName("sendBtn");
+    sendBtn->setTitle(QStringLiteral("发送"));
+    sendBtn->setTitleColor(Extension::colorWithHexString(QStringLiteral("#f25771")));
+    sendBtn->setTitleFont(platform::ViewHelpers::systemFont(18));
+    sendBtn->setCornerRadius(Screen::w(5));
+    QObject::connect(sendBtn, &platform::Button::clicked, this, [this] { sendText(); });
+
+    m_barHeight = units(42);
+    m_boxHeight = units(30);
+    placeBar();
+}
+
+void VideoCommentList::placeBar()
+{
+    if (!barView)
+        return;
+    QWidget *root = m_page->view();
+    barView->setGeometry(0, root->height() - m_barLift - m_barHeight, root->width(), m_barHeight);
+    const int width = barView->width();
+    const int bottom = m_barHeight - units(5);
+    m_underline->setGeometry(units(10), bottom - units(1), width - units(50) - units(10), units(1));
+    speakInput->setGeometry(units(15), bottom - m_boxHeight, width - units(50) - units(15),
+                            m_boxHeight);
+    sendBtn->setGeometry(width - units(50), bottom - units(30), units(50), units(30));
+}
+
+void VideoCommentList::layoutBar()
+{
+    placeBar();
+    if (m_keyboard > 0 && !(m_animation && m_animation->isRunning()) && m_page->tabV) {
+        const QPointF centre = tableCentre(m_keyboard);
+        QRect frame = m_page->tabV->geometry();
+        frame.moveCenter(centre.toPoint());
+        m_page->tabV->setGeometry(frame);
+    }
+}
+
+// ---- Opening, loading and the re-poll ----
+
+void VideoCommentList::targetChange()
+{
+    platform::Button *button = m_page->commentBtn;
+    if (tag(button) == V4playerViewController::CommentsClosed) {
+        setTag(button, V4playerViewController::CommentsOpen);
+        button->setBackgroundImage(platform::imageNamed("mesgDown"));
+        m_page->tabV->show();
+        m_page->pingLun->show();
+        getQuestionList();
+        if (m_page->timer) {
+            m_page->timer->stop();
+            m_page->timer->deleteLater();
+        }
+        m_page->timer = new platform::Timer(m_page);
+        m_page->timer->setInterval(repollMs);
+        QObject::connect(m_page->timer, &platform::Timer::timeout, this,
+                         [this] { getQuestionListX(); });
+        m_page->timer->start();
+        return;
+    }
+    setTag(button, V4playerViewController::CommentsClosed);
+    if (m_page->timer) {
+        m_page->timer->stop();
+        m_page->timer->deleteLater();
+        m_page->timer = nullptr;
+    }
+    button->setBackgroundImage(platform::imageNamed("mesg"));
+    m_page->tabV->hide();
+    m_page->pingLun->hide();
+}
+
+void VideoCommentList::getQuestionList()
+{
+    const QString query = QStringLiteral("user_id=%1&demand_id=%2&page=%3")
+                              .arg(userId(), m_page->playDic().value("demand_id").toString())
+                              .arg(m_page->page);
+    QPointer<VideoCommentList> self(this);
+    QDVNetworkManager::share()->V5pingX(
+        query,
+        [self](const QVariant &result, bool success) {
+            if (self)
+                self->applyReply(result, success);
+        },
+        m_page);
+}
+
+void VideoCommentList::getQuestionListX()
+{
+    m_page->canMove = false;
+    getQuestionList();
+}
+
+void VideoCommentList::footer()
+{
+    if (m_page->canMove)
+        return;
+    ++m_page->page;
+    getQuestionList();
+}
+
+void VideoCommentList::applyReply(const QVariant &result, bool success)
+{
+    const QVariantMap reply = result.toMap();
+    if (!success) {
+        m_page->canMove = true;
+        if (m_page->page != 1)
+            --m_page->page;
+        if (!m_page->detailArray.isEmpty())
+            m_page->tabV->scrollToRowAtIndexPath(
+                platform::IndexPath::forRow(int(m_page->detailArray.size()) - 1),
+                platform::TableView::ScrollPosition::Bottom, true);
+        return;
+    }
+    const QVariantList info = reply.value("info").toList();
+    if (reply.value("code").toInt() != 1203)
+        m_page->tempArray = info;
+    // Rows already shown stay where they are: a last page asked again, overlapping replies
+    // of the chain and the re-poll, and the reload after a send bring them back.
+    appendRows(info);
+    m_page->canMove = false;
+    footer();
+}
+
+QString VideoCommentList::rowKey(const QVariantMap &row)
+{
+    const QString id = row.value("comment_id").toString();
+    if (!id.isEmpty())
+        return QStringLiteral("id:") + id;
+    return QStringLiteral("row:")
+        + QString::fromUtf8(
+               QJsonDocument::fromVariant(QVariant(row)).toJson(QJsonDocument::Compact));
+}
+
+void VideoCommentList::appendRows(const QVariantList &rows)
+{
+    QList<platform::IndexPath> paths;
+    for (const QVariant &value : rows) {
+        const QVariantMap row = value.toMap();
+        const QString key = rowKey(row);
+        if (m_shown.contains(key))
+            continue;
+        m_shown.insert(key);
+        paths.append(platform::IndexPath::forRow(int(m_page->detailArray.size())));
+        m_page->detailArray.append(row);
+    }
+    if (!paths.isEmpty())
+        m_page->tabV->insertRowsAtIndexPaths(paths);
+}
+
+// ---- Table ----
+
+int VideoCommentList::numberOfRowsInSection(platform::TableView *, int)
+{
+    return int(m_page->detailArray.size());
+}
+
+platform::TableViewCell *VideoCommentList::cellForRowAtIndexPath(platform::TableView *tableView,
+                                                                 const platform::IndexPath &path)
+{
+    auto *cell
+        = qobject_cast<V4playerTableViewCell *>(tableView->dequeueReusableCell(cellIdentifier));
+    if (!cell) {
+        cell = new V4playerTableViewCell(platform::TableViewCell::Style::Default, cellIdentifier);
+        cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+    }
+    if (path.row >= 0 && path.row < m_page->detailArray.size())
+        cell->setDic(m_page->detailArray.at(path.row).toMap());
+    return cell;
+}
+
+qreal VideoCommentList::heightForRowAtIndexPath(platform::TableView *,
+                                                const platform::IndexPath &path)
+{
+    if (path.row < 0 || path.row >= m_page->detailArray.size())
+        return 0;
+    // The row is as high as the cell makes itself for its comment; the measure is kept,
+    // since rows only ever get appended and the scale changes only with the screen.
+    const double s = V4playerTableViewCell::stretch();
+    if (s != m_heightScale) {
+        m_heights.clear();
+        m_heightScale = s;
+    }
+    if (m_heights.size() < size_t(m_page->detailArray.size()))
+        m_heights.resize(m_page->detailArray.size(), -1);
+    qreal &height = m_heights[size_t(path.row)];
+    if (height < 0)
+        height = V4playerTableViewCell::heightForDic(m_page->detailArray.at(path.row).toMap());
+    return height;
+}
+
+// ---- Input ----
+
+void VideoCommentList::Gomes()
+{
+    barView->show();
+    barView->raise();
+    speakInput->setFocus(Qt::OtherFocusReason);
+}
+
+QString VideoCommentList::cutText(const QString &text, int limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype end = limit;
+    if (end > 0 && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
+        --end;
+    return text.left(end);
+}
+
+void VideoCommentList::textViewDidChange()
+{
+    const QString text = speakInput->text();
+    if (text.size() > maxTextLength) {
+        // Setting the text comes back here with the cut text.
+        speakInput->setText(cutText(text, maxTextLength));
+        speakInput->moveCursor(QTextCursor::End);
+        return;
+    }
+    const int height
+        = qCeil(V4playerTableViewCell::heightForString(text, 13, float(speakInput->width())));
+    if (height > Screen::w(80)) {
+        m_barHeight = units(90);
+        m_boxHeight = units(80);
+    } else {
+        m_barHeight = height + units(10);
+        m_boxHeight = height;
+    }
+    placeBar();
+}
+
+void VideoCommentList::sendText()
+{
+    Keyboard::resignFirstResponder(speakInput);
+    const QString text = speakInput->text();
+    if (text.isEmpty())
+        return;
+    platform::Services::analytics().event("VideoComment");
+    const QVariantMap params {
+        {"user_id", userId()},
+        {"demand_id", m_page->playDic().value("demand_id")},
+        {"content", QDV::getChangeStr(text)},
+        {"nickname", m_page->RoundStr},
+    };
+    QPointer<VideoCommentList> self(this);
+    QDVNetworkManager::share()->V5resume(
+        {{"data", QDV::jiami(QDV::dictionaryToJson(params))}},
+        [self](const QVariant &, bool success) {
+            if (!self || !success)
+                return;
+            V4playerViewController *page = self->m_page;
+            Keyboard::resignFirstResponder(self->speakInput);
+            self->speakInput->setText(QString());
+            page->mesLab->setText(
+                QString::number(V4playerViewController::intValue(page->mesLab->text()) + 1));
+            page->canMove = false;
+            if (page->page != 1)
+                --page->page;
+            self->getQuestionList();
+        },
+        m_page);
+}
+
+// ---- Keyboard ----
+
+void VideoCommentList::viewWillAppear()
+{
+    auto &center = platform::NotificationCenter::defaultCenter();
+    center.removeObserver(this);
+    center.addObserver(this, Keyboard::willShowNotification,
+                       [this](const platform::Notification &n) { keyboardWillShow(n); });
+    center.addObserver(this, Keyboard::willHideNotification,
+                       [this](const platform::Notification &n) { keyboardWillHidden(n); });
+}
+
+void VideoCommentList::viewWillDisappear()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+QPointF VideoCommentList::tableCentre(int keyboard) const
+{
+    const int viewHeight = m_page->view()->height();
+    if (m_page->isWide())
+        return QPointF(Screen::bounds().height() / 320.0 * 160,
+                       (viewHeight - 130) / 2.0 + 60 - keyboard);
+    const qreal top = keyboard > 0 ? Screen::w(300) : Screen::w(240);
+    return QPointF(Screen::bounds().width() / 2.0,
+                   top + (viewHeight - Screen::w(355)) / 2 - keyboard);
+}
+
+void VideoCommentList::moveTable(int keyboard)
+{
+    if (m_animation)
+        m_animation->cancel();
+    platform::TableView *table = m_page->tabV;
+    const QPointF from = QRectF(table->geometry()).center();
+    const QPointF to = tableCentre(keyboard);
+    const int liftFrom = m_barLift;
+    m_keyboard = keyboard;
+    QPointer<VideoCommentList> self(this);
+    m_animation = platform::Animation::start(
+        this, keyboardAnimationMs, [self, from, to, liftFrom, keyboard](qreal t) {
+            if (!self)
+                return;
+            QRect frame = self->m_page->tabV->geometry();
+            frame.moveCenter((from + (to - from) * t).toPoint());
+            self->m_page->tabV->setGeometry(frame);
+            self->m_barLift = qRound(liftFrom + (keyboard - liftFrom) * t);
+            self->placeBar();
+        });
+}
+
+void VideoCommentList::keyboardWillShow(const platform::Notification &notification)
+{
+    const int height = notification.userInfo.value(Keyboard::frameEndUserInfoKey).toRect().height();
+    qCInfo(lcComments, "键盘高度：%f", double(height));
+    if (height == 0)
+        return;
+    if (m_page->isWide())
+        m_page->headView->hide();
+    moveTable(height);
+}
+
+void VideoCommentList::keyboardWillHidden(const platform::Notification &notification)
+{
+    const int height = notification.userInfo.value(Keyboard::frameEndUserInfoKey).toRect().height();
+    qCInfo(lcComments, "键盘高度：%f", double(height));
+    if (m_page->isWide())
+        m_page->headView->show();
+    barView->hide();
+    moveTable(0);
+}
+
+void VideoCommentList::touchesBegan(QMouseEvent *event)
+{
+    if (barView->isVisible() && event
+        && barView->rect().contains(barView->mapFromGlobal(event->globalPosition().toPoint())))
+        return;
+    Keyboard::resignFirstResponder(speakInput);
+    barView->hide();
+}

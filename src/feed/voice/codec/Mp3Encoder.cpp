@@ -1,0 +1,88 @@
+#include "Mp3Encoder.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <lame/lame.h>
+#include <memory>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcMp3, "velmora.voice.mp3", QtInfoMsg)
+
+namespace {
+
+bool isAscii(const QString &path)
+{
+    for (const QChar c : path) {
+        if (c.unicode() > 0x7f)
+            return false;
+    }
+    return !path.isEmpty();
+}
+
+struct LameCloser
+{
+    void operator()(lame_global_flags *flags) const { lame_close(flags); }
+};
+
+} // namespace
+
+bool Mp3Encoder::encodeFile(const QString &pcmPath, const QString &mp3Path)
+{
+    // The recorder's paths are handed to the encoder as plain C paths.
+    if (!isAscii(pcmPath) || !isAscii(mp3Path)) {
+        qCWarning(lcMp3) << "not a plain path:" << pcmPath << mp3Path;
+        return false;
+    }
+    QFile pcm(pcmPath);
+    if (!pcm.open(QIODevice::ReadOnly) || !pcm.seek(skipBytes)) {
+        qCWarning(lcMp3) << "cannot read" << pcmPath;
+        return false;
+    }
+    QSaveFile mp3(mp3Path);
+    if (!mp3.open(QIODevice::WriteOnly)) {
+        qCWarning(lcMp3) << "cannot write" << mp3Path;
+        return false;
+    }
+
+    std::unique_ptr<lame_global_flags, LameCloser> lame(lame_init());
+    if (!lame)
+        return false;
+    lame_set_in_samplerate(lame.get(), inSampleRate);
+    lame_set_VBR(lame.get(), vbr_default);
+    if (lame_init_params(lame.get()) < 0) {
+        qCWarning(lcMp3) << "encoder parameters refused";
+        return false;
+    }
+
+    std::vector<short> samples(size_t(pcmFrames) * 2);
+    std::vector<unsigned char> out(size_t(mp3BufferBytes(pcmFrames)));
+    const qint64 frameBytes = 2 * qint64(sizeof(short));
+    for (;;) {
+        const qint64 got = pcm.read(reinterpret_cast<char *>(samples.data()),
+                                    qint64(samples.size() * sizeof(short)));
+        if (got < 0) {
+            qCWarning(lcMp3) << "read failed" << pcmPath;
+            mp3.cancelWriting();
+            return false;
+        }
+        const int frames = int(got / frameBytes);
+        const int written = frames == 0
+            ? lame_encode_flush(lame.get(), out.data(), int(out.size()))
+            : lame_encode_buffer_interleaved(lame.get(), samples.data(), frames, out.data(),
+                                             int(out.size()));
+        if (written < 0) {
+            qCWarning(lcMp3) << "encoder error" << written;
+            mp3.cancelWriting();
+            return false;
+        }
+        if (written > 0
+            && mp3.write(reinterpret_cast<const char *>(out.data()), written) != written) {
+            mp3.cancelWriting();
+            return false;
+        }
+        if (frames == 0)
+            break;
+    }
+    return mp3.commit();
+}
