@@ -229,6 +229,9 @@ private slots:
         QTest::mouseClick(form.codeButton(), Qt::LeftButton);
         QVERIFY(stage.waitFor(codePath));
         Stage::drain();
+        // A tip is pending too when the screen goes.
+        form.screen->goZhuce();
+        QVERIFY(!form.tip()->isHidden());
         form.screen->back();
         Stage::settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
