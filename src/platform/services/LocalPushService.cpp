@@ -1,6 +1,7 @@
 #include "LocalPushService.h"
 
 #include "ServiceJournal.h"
+#include "platform/core/Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +87,7 @@ void LocalPushService::registerForRemoteNotifications(int types)
         m_types = types;
     note("registerForRemoteNotifications", {types});
     // The phone answers a registration later, never inside the call.
-    QTimer::singleShot(0, this, [this] {
+    Timer::singleShot(m_delayMs, this, [this] {
         if (!m_error.isEmpty()) {
             if (m_onError)
                 m_onError(m_error);

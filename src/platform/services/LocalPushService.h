@@ -34,6 +34,10 @@ public:
     // Driving the answers.
     void setDeviceToken(const QByteArray &token) { m_token = token; }
     QByteArray deviceToken() const { return m_token; }
+    // How long the push service takes to answer a registration. A phone's answer needs a
+    // trip to the push service, so it never arrives before the first screen is drawn.
+    static constexpr int defaultRegistrationDelayMs = 50;
+    void setRegistrationDelay(int ms) { m_delayMs = ms; }
     // A non-empty error makes the next registrations fail with it.
     void setRegistrationError(const QString &error) { m_error = error; }
     // Delivers a payload now (Active, Background) or keeps it for the next launch (Launch).
@@ -70,6 +74,7 @@ private:
     QByteArray m_registeredToken;
     QVariantList m_received;
     QFileSystemWatcher *m_watcher = nullptr;
+    int m_delayMs = defaultRegistrationDelayMs;
     QString m_folder;
 };
 
