@@ -6,6 +6,7 @@
 #include "common/Extension.h"
 #include "common/QDV.h"
 #include "network/QDVNetworkManager.h"
+#include "network/ReplyRule.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
@@ -79,6 +80,7 @@ void VideoCommentList::setviews()
     table->setDataSource(this);
     table->setDelegate(this);
     m_page->tabV = table;
+    m_table = table;
 
     auto *entry = new platform::View(root);
     entry->setObjectName("pingLun");
@@ -110,6 +112,7 @@ void VideoCommentList::createKeyboard()
     QWidget *root = m_page->view();
     barView = new platform::View(root);
     barView->setObjectName("barView");
+    m_bar = barView;
     barView->hide();
     barView->setBackgroundColor(QColor(255, 255, 255, qRound(0.3 * 255)));
 
@@ -140,9 +143,16 @@ void VideoCommentList::createKeyboard()
     placeBar();
 }
 
+bool VideoCommentList::viewsAlive() const
+{
+    // The page's view goes before the page; its text box leaving the focus on the way out
+    // still hides the keyboard.
+    return m_table && m_bar;
+}
+
 void VideoCommentList::placeBar()
 {
-    if (!barView)
+    if (!viewsAlive())
         return;
     QWidget *root = m_page->view();
     barView->setGeometry(0, root->height() - m_barLift - m_barHeight, root->width(), m_barHeight);
@@ -156,12 +166,11 @@ void VideoCommentList::placeBar()
 
 void VideoCommentList::layoutBar()
 {
+    if (!viewsAlive())
+        return;
     placeBar();
     if (m_keyboard > 0 && !(m_animation && m_animation->isRunning()) && m_page->tabV) {
-        const QPointF centre = tableCentre(m_keyboard);
-        QRect frame = m_page->tabV->geometry();
-        frame.moveCenter(centre.toPoint());
-        m_page->tabV->setGeometry(frame);
+        centreTable(tableCentre(m_keyboard));
     }
 }
 
@@ -229,7 +238,14 @@ void VideoCommentList::footer()
 
 void VideoCommentList::applyReply(const QVariant &result, bool success)
 {
+    if (!viewsAlive())
+        return;
     const QVariantMap reply = result.toMap();
+    // A lost connection ends nothing: the chain halts on the page it asked for, and the
+    // next re-poll asks that page again.
+    if (!success && result.typeId() == QMetaType::QString
+        && result.toString() == ReplyRule::timeoutText())
+        return;
     if (!success) {
         m_page->canMove = true;
         if (m_page->page != 1)
@@ -417,8 +433,17 @@ QPointF VideoCommentList::tableCentre(int keyboard) const
                    top + (viewHeight - Screen::w(355)) / 2 - keyboard);
 }
 
+void VideoCommentList::centreTable(const QPointF &centre)
+{
+    QRectF frame(QPointF(0, 0), QSizeF(m_table->size()));
+    frame.moveCenter(centre);
+    m_table->move(frame.topLeft().toPoint());
+}
+
 void VideoCommentList::moveTable(int keyboard)
 {
+    if (!viewsAlive())
+        return;
     if (m_animation)
         m_animation->cancel();
     platform::TableView *table = m_page->tabV;
@@ -429,11 +454,9 @@ void VideoCommentList::moveTable(int keyboard)
     QPointer<VideoCommentList> self(this);
     m_animation = platform::Animation::start(
         this, keyboardAnimationMs, [self, from, to, liftFrom, keyboard](qreal t) {
-            if (!self)
+            if (!self || !self->viewsAlive())
                 return;
-            QRect frame = self->m_page->tabV->geometry();
-            frame.moveCenter((from + (to - from) * t).toPoint());
-            self->m_page->tabV->setGeometry(frame);
+            self->centreTable(from + (to - from) * t);
             self->m_barLift = qRound(liftFrom + (keyboard - liftFrom) * t);
             self->placeBar();
         });
@@ -443,7 +466,7 @@ void VideoCommentList::keyboardWillShow(const platform::Notification &notificati
 {
     const int height = notification.userInfo.value(Keyboard::frameEndUserInfoKey).toRect().height();
     qCInfo(lcComments, "键盘高度：%f", double(height));
-    if (height == 0)
+    if (height == 0 || !viewsAlive())
         return;
     if (m_page->isWide())
         m_page->headView->hide();
@@ -454,6 +477,8 @@ void VideoCommentList::keyboardWillHidden(const platform::Notification &notifica
 {
     const int height = notification.userInfo.value(Keyboard::frameEndUserInfoKey).toRect().height();
     qCInfo(lcComments, "键盘高度：%f", double(height));
+    if (!viewsAlive())
+        return;
     if (m_page->isWide())
         m_page->headView->show();
     barView->hide();
@@ -462,6 +487,8 @@ void VideoCommentList::keyboardWillHidden(const platform::Notification &notifica
 
 void VideoCommentList::touchesBegan(QMouseEvent *event)
 {
+    if (!viewsAlive())
+        return;
     if (barView->isVisible() && event
         && barView->rect().contains(barView->mapFromGlobal(event->globalPosition().toPoint())))
         return;

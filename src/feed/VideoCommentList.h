@@ -16,6 +16,7 @@ namespace platform {
 class Animation;
 class Button;
 class PlaceholderTextView;
+class TableView;
 struct Notification;
 class View;
 } // namespace platform
@@ -92,10 +93,14 @@ private:
     void placeBar();
     QPointF tableCentre(int keyboard) const;
     void moveTable(int keyboard);
+    void centreTable(const QPointF &centre);
     QString userId() const;
+    bool viewsAlive() const;
 
     V4playerViewController *m_page;
     platform::View *m_underline = nullptr;
+    QPointer<platform::TableView> m_table;
+    QPointer<platform::View> m_bar;
     QSet<QString> m_shown;
     std::vector<qreal> m_heights;
     double m_heightScale = 0;

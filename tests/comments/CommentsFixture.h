@@ -1,0 +1,168 @@
+#pragma once
+
+#include "LoopbackServer.h"
+#include "TestHome.h"
+
+#include "app/state/DefaultsKeys.h"
+#include "common/DBModel.h"
+#include "feed/V4playerViewController.h"
+#include "feed/VideoCommentList.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DeviceFacts.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/media/VideoBackendFake.h"
+#include "platform/services/LocalAnalyticsService.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace commentstest {
+
+using testsupport::LoopbackServer;
+
+const QString kList = QStringLiteral("QuestionList/Information/");
+const QString kSend = QStringLiteral("PutQuestion/Information");
+
+inline QVariantMap comment(int id, const QString &text = {})
+{
+    return {
+        {"user_id", QString::number(100 + id)},
+        {"headportrait", QString()},
+        {"cname", QStringLiteral("梦游者%1").arg(id)},
+        {"comment_id", QString::number(id)},
+        {"content", text.isEmpty() ? QStringLiteral("第%1条评论").arg(id) : text},
+    };
+}
+
+inline QVariantList comments(int first, int count)
+{
+    QVariantList rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(comment(first + i));
+    return rows;
+}
+
+inline QVariantMap video(int id)
+{
+    return {
+        {"demand_id", QString::number(id)},
+        {"title", QStringLiteral("夜里的猫")},
+        {"nickname", QStringLiteral("梦游猫")},
+        {"headportrait", QString()},
+        {"image", QString()},
+        {"video", QStringLiteral("http://127.0.0.1:9/v%1.mp4").arg(id)},
+        {"is_portrait", 1},
+        {"collection_num", "7"},
+        {"is_collection", 0},
+        {"comment_num", "4"},
+        {"is_like", 0},
+        {"click_like_num", "12"},
+    };
+}
+
+// A loopback server, a fresh home, the local outside services, the fake video backend, the
+// moved clock and Wi-Fi; then the video page pushed over a plain screen in a phone window.
+struct Stage
+{
+    std::unique_ptr<LoopbackServer> server;
+    platform::LocalServices services;
+    std::unique_ptr<platform::PhoneWindow> window;
+    platform::NavigationController *nav = nullptr;
+    V4playerViewController *page = nullptr;
+
+    Stage()
+    {
+        server = std::make_unique<LoopbackServer>();
+        testsupport::useFreshHome(server->baseUrl());
+        DBModel::reload();
+        services = platform::Services::installLocal();
+        platform::Clock::instance().setManual(true, 1'700'000'000'000);
+        platform::VideoBackendFake::install();
+        platform::DeviceFacts::instance().reset();
+        platform::DeviceFacts::instance().setNetworkTypeCodes({5});
+        platform::Device::current().setOrientation(platform::Orientation::Portrait);
+        platform::UserDefaults::standard().setObject(QString("0"), DefaultsKeys::vy_userid);
+    }
+
+    ~Stage()
+    {
+        window.reset();
+        platform::Device::current().setOrientation(platform::Orientation::Portrait);
+        platform::VideoBackendFake::uninstall();
+        platform::Clock::instance().setManual(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void open(const QVariantMap &dic = video(7), const QSize &points = QSize(375, 667))
+    {
+        platform::Screen::setPortraitSize(points);
+        window = std::make_unique<platform::PhoneWindow>(points);
+        nav = new platform::NavigationController(new platform::ViewController);
+        window->setRootViewController(nav);
+        window->show();
+        page = new V4playerViewController;
+        page->setPlayDic(dic);
+        nav->pushViewController(page, false);
+        QCoreApplication::processEvents();
+    }
+
+    VideoCommentList *list() const { return page->comments; }
+
+    // Moves the clock and lets the replies of the loopback server land.
+    void settle(int ms = 0, int rounds = 20)
+    {
+        if (ms > 0)
+            platform::Clock::instance().advance(ms);
+        for (int i = 0; i < rounds; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QTest::qWait(5);
+        }
+    }
+
+    // Runs the event loop until `n` requests went to `path` and their replies had time to land.
+    bool waitFor(const QString &path, int n)
+    {
+        const bool ok = QTest::qWaitFor([&] { return requestsTo(path) >= n; }, 5000);
+        settle();
+        return ok;
+    }
+
+    int requestsTo(const QString &path) const
+    {
+        int n = 0;
+        for (const wire::WireRequest &r : server->requests())
+            n += r.path == path;
+        return n;
+    }
+
+    QList<wire::WireRequest> requestsOf(const QString &path) const
+    {
+        QList<wire::WireRequest> out;
+        for (const wire::WireRequest &r : server->requests()) {
+            if (r.path == path)
+                out.append(r);
+        }
+        return out;
+    }
+
+    QStringList pagesAsked() const
+    {
+        QStringList pages;
+        for (const wire::WireRequest &r : requestsOf(kList))
+            pages << r.arg("page");
+        return pages;
+    }
+
+    void signIn(const QString &user)
+    {
+        platform::UserDefaults::standard().setObject(user, DefaultsKeys::vy_userid);
+    }
+};
+
+} // namespace commentstest
