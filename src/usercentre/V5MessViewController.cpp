@@ -67,14 +67,15 @@ void V5MessViewController::setNav()
     connect(back, &platform::Button::clicked, this, [this] { goBack(); });
     navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
 
-    m_btn = new platform::Button(Screen::rect(0, 0, 40, 20), nullptr);
+    // 40 x 20 units, plus the 10 units its title is pushed right by: the phone draws a
+    // title past the button's edge, this button clips it.
+    m_btn = new platform::Button(Screen::rect(0, 0, 50, 20), nullptr);
     m_btn->setObjectName("btn");
     m_btn->setTitle(QStringLiteral("已读"));
     m_btn->setTitleColor(Qt::white);
     m_btn->setTitleFont(platform::ViewHelpers::systemFont(16));
     m_btn->setTitleEdgeInsets(0, Screen::w(10), 0, Screen::w(-10));
     connect(m_btn, &platform::Button::clicked, this, [this] { goready(); });
-    navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(m_btn));
 }
 
 void V5MessViewController::setviews()
@@ -113,7 +114,13 @@ void V5MessViewController::getData()
         m_heights.append(V5MessTableViewCell::heightForDic(model.getDic()));
     const bool empty = m_dataArray.isEmpty();
     m_kongLab->setVisible(empty);
-    m_btn->setVisible(!empty);
+    // The bar shows every item it holds, so an empty list keeps the button out of it.
+    if (empty) {
+        m_btn->setParent(view());
+        m_btn->hide();
+    } else {
+        navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(m_btn));
+    }
 }
 
 void V5MessViewController::createReady()

@@ -299,6 +299,10 @@ private Q_SLOTS:
         QCOMPARE(app->test()->countLab()->text(), QString("1"));
         QVERIFY(!app->test()->countLab()->isHidden());
         QCOMPARE(local.push->receivedPayloads().size(), 1);
+        Clock::instance().advance(NotificationBanner::enterMs + 50);
+        QCOMPARE(banner->geometry(),
+                 QRect(0, 0, app->window()->width(), NotificationBanner::height));
+        testsupport::saveScreen(app->window(), "startup_banner");
         settle();
         QCOMPARE(stackNames(navigation), QStringList {"V4IndexViewController"});
         // The banner leaves by itself.
