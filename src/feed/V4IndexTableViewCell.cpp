@@ -9,8 +9,14 @@
 #include "platform/ui/View.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPointer>
 
 using platform::Screen;
+
+namespace {
+const char *const kPictureURL = "feedPictureURL";
+} // namespace
 
 V4IndexTableViewCell::V4IndexTableViewCell(Style style, const QString &reuseIdentifier,
                                            QWidget *parent)
@@ -76,11 +82,53 @@ void V4IndexTableViewCell::setDic(const QVariantMap &dic)
     tipLab->setText(
         QStringLiteral("—— %1 | %2 ——")
             .arg(lengthText(dic.value("duration").toLongLong()), dic.value("dlabel").toString()));
-    ImageLoader::setImage(headImg, dic.value("headportrait").toString(),
-                          platform::imageNamed("vy_defaultx"));
+    showPicture(headImg, dic.value("headportrait").toString(), "vy_defaultx");
     titleName->setText(dic.value("nickname").toString());
     tapLab->setText(dic.value("label").toString());
-    ImageLoader::setImage(bgImg, dic.value("image").toString(), platform::imageNamed("abc"));
+    showPicture(bgImg, dic.value("image").toString(), "abc");
+}
+
+void V4IndexTableViewCell::showPicture(platform::ImageView *view, const QString &url,
+                                       const QString &placeholder)
+{
+    view->setImage(placeholderFor(placeholder, view));
+    // A reused row asks for its new address; a late picture of the old one is not shown.
+    view->setProperty(kPictureURL, url);
+    QPointer<platform::ImageView> target(view);
+    ImageLoader::shared().load(
+        url, view->size() * Screen::scale(), view, [target, url](const QImage &image) {
+            if (!target || image.isNull() || target->property(kPictureURL).toString() != url)
+                return;
+            target->setImage(fitted(image, target));
+        });
+}
+
+QImage V4IndexTableViewCell::fitted(const QImage &image, const QWidget *view)
+{
+    if (image.isNull() || view->size().isEmpty())
+        return image;
+    const qreal ratio = view->devicePixelRatioF();
+    const QSize pixels = (QSizeF(view->size()) * ratio).toSize();
+    if (image.size() == pixels && qFuzzyCompare(image.devicePixelRatio(), ratio))
+        return image;
+    QImage out = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    out.setDevicePixelRatio(ratio);
+    return out;
+}
+
+QImage V4IndexTableViewCell::placeholderFor(const QString &name, const QWidget *view)
+{
+    // The two placeholders are shown at two sizes: each is fitted once.
+    static QHash<QString, QImage> fittedNames;
+    const QString key = QStringLiteral("%1@%2x%3@%4")
+                            .arg(name)
+                            .arg(view->width())
+                            .arg(view->height())
+                            .arg(view->devicePixelRatioF());
+    auto it = fittedNames.find(key);
+    if (it == fittedNames.end())
+        it = fittedNames.insert(key, fitted(platform::imageNamed(name), view));
+    return *it;
 }
 
 qreal V4IndexTableViewCell::heightForString(const QString &text, qreal fontSize, qreal width)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/TableViewCell.h"
 
+#include <QImage>
 #include <QVariantMap>
 
 namespace platform {
@@ -26,10 +27,21 @@ public:
     // Whole minutes, an apostrophe, the remaining seconds and a double quote: 185 -> 3'5".
     static QString lengthText(qint64 seconds);
 
+    // A picture made the size its view shows it at, in the view's own pixels: painting it
+    // is then a copy, where a larger one would be scaled again at every paint of a
+    // scrolling row.
+    static QImage fitted(const QImage &image, const QWidget *view);
+    // The named placeholder as `view` shows it.
+    static QImage placeholderFor(const QString &name, const QWidget *view);
+
     platform::ImageView *headImg = nullptr;
     platform::Label *titleName = nullptr;
     platform::Label *tapLab = nullptr;
     platform::ImageView *bgImg = nullptr;
     platform::Label *videoTitle = nullptr;
     platform::Label *tipLab = nullptr;
+
+private:
+    // Shows the named placeholder, then the picture at `url` through the image loader.
+    void showPicture(platform::ImageView *view, const QString &url, const QString &placeholder);
 };

@@ -72,7 +72,8 @@ private Q_SLOTS:
         auto *first
             = qobject_cast<V4IndexTableViewCell *>(feed->tabV()->cellForRowAtIndexPath({0, 0}));
         QVERIFY(first);
-        const qint64 placeholder = platform::imageNamed("abc").cacheKey();
+        const qint64 placeholder
+            = V4IndexTableViewCell::placeholderFor("abc", first->bgImg).cacheKey();
         QTRY_VERIFY_WITH_TIMEOUT(first->bgImg->image().cacheKey() != placeholder, 15000);
         testsupport::saveScreen(&window, "feed_demo_server");
 

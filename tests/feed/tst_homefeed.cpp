@@ -111,6 +111,14 @@ private Q_SLOTS:
         QCOMPARE(cell->titleName->text(), QString("梦游猫1"));
         QCOMPARE(cell->tapLab->text(), QString("#猫宠#"));
         QCOMPARE(cell->videoTitle->textColor(), QColor(Qt::white));
+        // Pictures are kept in the pixels they are shown in; without an address, the
+        // placeholders stay.
+        QCOMPARE(cell->bgImg->image().cacheKey(),
+                 V4IndexTableViewCell::placeholderFor("abc", cell->bgImg).cacheKey());
+        QCOMPARE(cell->bgImg->image().size(),
+                 cell->bgImg->size() * cell->bgImg->devicePixelRatioF());
+        QCOMPARE(cell->headImg->image().size(),
+                 cell->headImg->size() * cell->headImg->devicePixelRatioF());
 
         auto *title = qobject_cast<platform::Label *>(feed->navigationItem()->titleView());
         QVERIFY(title);
