@@ -15,9 +15,13 @@ void NotificationCenter::addObserver(QObject *owner, const QString &name, Handle
     if (!owner || !handler)
         return;
     m_entries.push_back({owner, name, std::move(handler), m_nextId++});
-    connect(
-        owner, &QObject::destroyed, this, [this, owner] { removeObserver(owner); },
-        Qt::UniqueConnection);
+    if (!m_watchedOwners.contains(owner)) {
+        m_watchedOwners.insert(owner);
+        connect(owner, &QObject::destroyed, this, [this, owner] {
+            m_watchedOwners.remove(owner);
+            removeObserver(owner);
+        });
+    }
 }
 
 void NotificationCenter::removeObserver(QObject *owner)
