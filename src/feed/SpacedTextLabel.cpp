@@ -75,6 +75,9 @@ void SpacedTextLabel::paintEvent(QPaintEvent *)
     painter.setPen(m_color);
     painter.setClipRect(rect());
     QTextLayout layout(m_text, font());
-    layLines(layout, width(), m_lineSpacing, [](const QTextLine &) {});
-    layout.draw(&painter, QPointF(0, 0));
+    qreal bottom = 0;
+    layLines(layout, width(), m_lineSpacing,
+             [&bottom](const QTextLine &line) { bottom = line.y() + line.height(); });
+    // As the phone's label: the lines stand in the middle of the frame's height.
+    layout.draw(&painter, QPointF(0, qMax<qreal>(0, (height() - bottom) / 2)));
 }

@@ -5,8 +5,8 @@
 #include <QWidget>
 
 // Many lines of text in one colour and font, broken at any character, with extra space
-// between the lines. The text is laid out only when it is painted, so filling a row that
-// scrolls past costs nothing but the copy of the text.
+// between the lines, standing in the middle of the frame's height. The text is laid out only when
+// it is painted, so filling a row that scrolls past costs nothing but the copy of the text.
 class SpacedTextLabel : public QWidget
 {
     Q_OBJECT
