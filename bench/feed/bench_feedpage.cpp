@@ -71,7 +71,12 @@ void BM_BareParseAndInsert(benchmark::State &state)
     }
     sqlite3_close(db);
 }
-BENCHMARK(BM_BareParseAndInsert)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// Medians of several runs: the machine's other work moves single runs a lot.
+BENCHMARK(BM_BareParseAndInsert)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 void BM_FeedApplyPage(benchmark::State &state)
 {
@@ -87,7 +92,11 @@ void BM_FeedApplyPage(benchmark::State &state)
             state.SkipWithError("rows lost");
     }
 }
-BENCHMARK(BM_FeedApplyPage)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_FeedApplyPage)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 class CollectingReporter : public benchmark::ConsoleReporter
 {
@@ -95,7 +104,7 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 times[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
@@ -122,6 +131,8 @@ int main(int argc, char **argv)
     const double bare = reporter.times["BM_BareParseAndInsert"];
     const double ours = reporter.times["BM_FeedApplyPage"];
     if (bare > 0 && ours > 0)
-        std::printf("feed page applied / bare parse + insert: %.3fx (target <= 2x)\n", ours / bare);
+        std::printf("feed page applied / bare parse + insert (medians): %.3fx (%.1f us / %.1f us, "
+                    "target <= 2x)\n",
+                    ours / bare, ours, bare);
     return 0;
 }
