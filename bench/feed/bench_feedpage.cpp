@@ -17,13 +17,14 @@
 
 namespace {
 
-QString replyText()
+// Two different pages taken in turn, so no write finds the same bytes already stored.
+QString replyText(int variant)
 {
     QVariantList rows;
     for (int i = 0; i < 20; ++i) {
         rows.append(QVariantMap {
-            {"demand_id", QString::number(1000 + i)},
-            {"title", QStringLiteral("夜里的猫咪第%1集：窗台上的月亮").arg(i)},
+            {"demand_id", QString::number(1000 * (variant + 1) + i)},
+            {"title", QStringLiteral("夜里的猫咪第%1集：窗台上的月亮 %2").arg(i).arg(variant)},
             {"duration", 60 + i * 7},
             {"dlabel", QStringLiteral("萌宠")},
             {"label", QStringLiteral("#猫宠# #夜生活#")},
@@ -43,10 +44,10 @@ QString replyText()
     return QString::fromUtf8(QJsonDocument::fromVariant(reply).toJson(QJsonDocument::Compact));
 }
 
-const QString &text()
+const QString &text(int n)
 {
-    static const QString t = replyText();
-    return t;
+    static const QString t[2] = {replyText(0), replyText(1)};
+    return t[n & 1];
 }
 
 void BM_BareParseAndInsert(benchmark::State &state)
@@ -58,8 +59,9 @@ void BM_BareParseAndInsert(benchmark::State &state)
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS page (questionArr TEXT)", nullptr, nullptr,
                  nullptr);
+    int n = 0;
     for (auto _ : state) {
-        const QByteArray bytes = text().toUtf8();
+        const QByteArray bytes = text(++n).toUtf8();
         const QJsonDocument doc = QJsonDocument::fromJson(bytes);
         benchmark::DoNotOptimize(doc);
         sqlite3_stmt *stmt = nullptr;
@@ -84,8 +86,9 @@ void BM_FeedApplyPage(benchmark::State &state)
     pager.saveFirstPage = [](const QVariantList &list) {
         FeedPageStore::save(list);
     };
+    int n = 0;
     for (auto _ : state) {
-        const QVariant reply = QDV::QDVJSONValue(text());
+        const QVariant reply = QDV::QDVJSONValue(text(++n));
         const FeedPager::Ticket ticket = pager.reload();
         pager.apply(ticket, true, reply.toMap().value("info"));
         if (pager.count() != 20)
@@ -121,7 +124,7 @@ int main(int argc, char **argv)
     qputenv("VELMORA_HOME", home.path().toUtf8());
     platform::Paths::reload();
     DBModel::reload();
-    std::printf("feed page: 20 rows, %lld bytes of reply\n", qlonglong(text().toUtf8().size()));
+    std::printf("feed page: 20 rows, %lld bytes of reply\n", qlonglong(text(0).toUtf8().size()));
 
     benchmark::Initialize(&argc, argv);
     CollectingReporter reporter;

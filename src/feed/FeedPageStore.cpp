@@ -175,9 +175,18 @@ QByteArray FeedPageStore::jsonText(const QVariantList &list)
 
 void FeedPageStore::save(const QVariantList &list)
 {
-    IndexModel::deleteWithWhere();
-    IndexModel::store().insertRow(
-        IndexModel::table(), {{QStringLiteral("questionArr"), QString::fromUtf8(jsonText(list))}});
+    const QString text = QString::fromUtf8(jsonText(list));
+    ObjectStore &store = IndexModel::store();
+    const ObjectStore::Table &table = IndexModel::table();
+    const QString column = IndexModel::columnNames().constFirst();
+    // The one stored page is replaced where it lies, in one write; any other state of the
+    // table (empty, or more rows than one) starts over with exactly one row.
+    if (store.selectRows(table, {}, {}, 0, 2).size() == 1
+        && store.updateRows(table, ObjectStore::Clause(column + QStringLiteral(" = ?"), {text}),
+                            {}))
+        return;
+    store.deleteRows(table, {});
+    store.insertRow(table, {{column, text}});
 }
 
 std::optional<QVariantList> FeedPageStore::load()

@@ -9,7 +9,7 @@
 class FeedPageStore
 {
 public:
-    // Deletes every stored page, then stores `list` as the one row.
+    // Stores `list` as the one stored page, in place of whatever was stored.
     static void save(const QVariantList &list);
     // The stored page, or nothing when none is stored.
     static std::optional<QVariantList> load();

@@ -71,6 +71,25 @@ private Q_SLOTS:
         FeedPageStore::save({});
         QCOMPARE(*FeedPageStore::load(), QVariantList());
     }
+
+    void aTableOfSeveralRowsEndsWithOne()
+    {
+        // Another writer that saved twice without deleting leaves two rows.
+        IndexModel(QVariantList {QVariantMap {{"demand_id", "a"}}}).saveToDB();
+        IndexModel(QVariantList {QVariantMap {{"demand_id", "b"}}}).saveToDB();
+        QCOMPARE(IndexModel::searchWithWhere({}, {}, 0, 10).size(), 2);
+        const QVariantList page {QVariantMap {{"demand_id", "7"}}};
+        FeedPageStore::save(page);
+        QCOMPARE(IndexModel::searchWithWhere({}, {}, 0, 10).size(), 1);
+        QCOMPARE(*FeedPageStore::load(), page);
+
+        // What another screen stores in the same table is replaced the same way.
+        IndexModel::deleteWithWhere();
+        IndexModel(QVariantList {QVariantMap {{"demand_id", "pick"}}}).saveToDB();
+        FeedPageStore::save(page);
+        QCOMPARE(IndexModel::searchWithWhere({}, {}, 0, 10).size(), 1);
+        QCOMPARE(*FeedPageStore::load(), page);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFeedPageStore)
