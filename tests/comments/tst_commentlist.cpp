@@ -407,6 +407,43 @@ private Q_SLOTS:
         QCOMPARE(page->tabV->x(), closedTable.x());
         QVERIFY(qAbs(page->tabV->y() - closedTable.y()) <= 1);
     }
+
+    void theWideLayoutMovesTheTableAndTheHeadCard()
+    {
+        Stage stage;
+        stage.open();
+        stage.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(stage.window.get()));
+        platform::Device::current().setOrientation(platform::Orientation::LandscapeLeft);
+        stage.settle(500, 2);
+        V4playerViewController *page = stage.page;
+        QVERIFY(page->isWide());
+        QTest::mouseClick(page->commentBtn, Qt::LeftButton);
+        const int viewHeight = page->view()->height();
+        const qreal a = viewHeight / 320.0;
+        QCOMPARE(page->tabV->geometry(),
+                 QRect(0, qRound(60 * a), qRound(320 * a), qRound(viewHeight - 130 * a)));
+
+        page->headView->show();
+        stage.list()->Gomes();
+        QVERIFY(platform::Keyboard::shared().isVisible());
+        stage.settle(VideoCommentList::keyboardAnimationMs + 50, 2);
+        QVERIFY(page->headView->isHidden());
+        const int keyboard = platform::Keyboard::keyboardHeight;
+        const QPointF centre(Screen::bounds().height() / 320.0 * 160,
+                             (viewHeight - 130) / 2.0 + 60 - keyboard);
+        QVERIFY(qAbs(page->tabV->x() + page->tabV->width() / 2.0 - centre.x()) <= 1);
+        QVERIFY(qAbs(page->tabV->y() + page->tabV->height() / 2.0 - centre.y()) <= 1);
+        QCOMPARE(stage.list()->barView->geometry().bottom() + 1, viewHeight - keyboard);
+        QCOMPARE(stage.list()->barView->width(), page->view()->width());
+        testsupport::saveScreen(stage.window.get(), "comments_wide_keyboard");
+
+        platform::Keyboard::resignFirstResponder(stage.list()->speakInput);
+        stage.settle(VideoCommentList::keyboardAnimationMs + 50, 2);
+        QVERIFY(page->headView->isVisible());
+        QVERIFY(stage.list()->barView->isHidden());
+        QVERIFY(qAbs(page->tabV->y() + page->tabV->height() / 2.0 - (centre.y() + keyboard)) <= 1);
+    }
 };
 
 QTEST_MAIN(TestCommentList)
