@@ -111,6 +111,23 @@ int runApplicationChild(int argc, char **argv)
 
 // Runs a child that prints the monotonic time of its first painted frame; the iteration's
 // time is from just before the child was started to that frame (its exit is not counted).
+// The bare window again, but in this binary: the cost of loading the application's
+// libraries alone, apart from what the launch does.
+int runBareChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(375, 667);
+    PaintWatch watch(&window);
+    window.show();
+    waitForPaint(watch);
+    if (!watch.painted)
+        return 1;
+    std::printf("%lld\n", monotonicNs());
+    std::fflush(stdout);
+    return 0;
+}
+
 bool runChild(benchmark::State &state, const QString &program, const QStringList &arguments)
 {
     QProcess child;
@@ -136,6 +153,14 @@ void BM_AppStartup(benchmark::State &state)
     }
 }
 
+void BM_BareInAppBinary(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!runChild(state, QCoreApplication::applicationFilePath(), {"--bare-child"}))
+            break;
+    }
+}
+
 void BM_BareStartup(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -145,6 +170,7 @@ void BM_BareStartup(benchmark::State &state)
 }
 
 BENCHMARK(BM_AppStartup)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+BENCHMARK(BM_BareInAppBinary)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 BENCHMARK(BM_BareStartup)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 // Keeps the real time of every run for the ratio.
@@ -167,6 +193,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 1 && QByteArray(argv[1]) == "--child")
         return runApplicationChild(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--bare-child")
+        return runBareChild(argc, argv);
 
     QCoreApplication app(argc, argv);
     prepareHome();
@@ -176,8 +204,12 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     const double startup = recorder.times["BM_AppStartup/iterations:20/manual_time"];
     const double bare = recorder.times["BM_BareStartup/iterations:20/manual_time"];
+    const double libraries = recorder.times["BM_BareInAppBinary/iterations:20/manual_time"];
     std::printf("\nstart-up to the home feed's first frame / bare QApplication's first frame: "
                 "%.2f (%.1f ms / %.1f ms, limit 3)\n",
                 bare > 0 ? startup / bare : 0.0, startup, bare);
+    std::printf("of which loading the application's libraries (a bare window in its binary): "
+                "%.1f ms, %.2f of the bare start-up\n",
+                libraries, bare > 0 ? libraries / bare : 0.0);
     return 0;
 }
