@@ -16,7 +16,8 @@ enum class ApplicationState {
 
 // Remote notifications: the push service proper (started with a key, told of tokens and
 // arrivals) together with the phone's side of it (registration, the device token, delivery,
-// and the application's local notifications). Used on the GUI thread only; every handler is called there.
+// and the application's local notifications). Used on the GUI thread only; every handler is called
+// there.
 class PushService
 {
 public:
