@@ -7,8 +7,9 @@ class QWidget;
 namespace testsupport {
 
 // Points VELMORA_HOME at a new empty folder (removed when the process ends) and makes
-// every store (user defaults, the object store) read it again. VELMORA_SERVER is set to `server`, or to a closed loopback
-// port when none is given, so a test can never reach anything outside the machine.
+// every store (user defaults, the object store) read it again. VELMORA_SERVER is set to `server`,
+// or to a closed loopback port when none is given, so a test can never reach anything outside the
+// machine.
 QString useFreshHome(const QString &server = {});
 
 // Saves a PNG of `widget` as <build>/screens/<name>.png; returns the file path.
