@@ -1,3 +1,4 @@
+#include "RatioReporter.h"
 #include "feed/V4playerTableViewCell.h"
 #include "feed/V4playerViewController.h"
 #include "feed/voice/codec/Mp3Encoder.h"
@@ -16,7 +17,6 @@
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <map>
 
 namespace {
 
@@ -142,20 +142,6 @@ void BM_LameCommand60s(benchmark::State &state)
 }
 BENCHMARK(BM_LameCommand60s)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-class CollectingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -169,20 +155,23 @@ int main(int argc, char **argv)
     makeInputs(home.path());
 
     benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto &t = reporter.times;
-    if (t["BM_BareTextDocumentLayout"] > 0 && t["BM_CellSetDicAndHeight"] > 0)
+    const double cell = reporter.time("BM_CellSetDicAndHeight");
+    const double layout = reporter.time("BM_BareTextDocumentLayout");
+    const double reload = reporter.time("BM_Reload2000Comments");
+    const double abc = reporter.time("BM_AbcMp3Encode60s");
+    const double lame = reporter.time("BM_LameCommand60s");
+    if (layout > 0 && cell > 0)
         std::printf(
             "comment cell setDic + height / bare QTextDocument layout: %.3fx (target <= 1.5x)\n",
-            t["BM_CellSetDicAndHeight"] / t["BM_BareTextDocumentLayout"]);
-    if (t["BM_Reload2000Comments"] > 0)
-        std::printf("reload of 2000 comments: %.1f ms (target < 500 ms)\n",
-                    t["BM_Reload2000Comments"]);
-    if (t["BM_AbcMp3Encode60s"] > 0 && t["BM_LameCommand60s"] > 0)
+            cell / layout);
+    if (reload > 0)
+        std::printf("reload of 2000 comments: %.1f ms (target < 500 ms)\n", reload);
+    if (abc > 0 && lame > 0)
         std::printf("abc MP3 of 60 s / lame command, whole process: %.3fx (target < 1x)\n",
-                    t["BM_AbcMp3Encode60s"] / t["BM_LameCommand60s"]);
+                    abc / lame);
     return 0;
 }

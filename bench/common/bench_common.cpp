@@ -1,4 +1,5 @@
 // Our text, log and store routines against the bare library calls doing the same work.
+#include "RatioReporter.h"
 #include "common/DBModel.h"
 #include "common/QDV.h"
 #include "common/V5TuisongModel.h"
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 
 namespace {
@@ -216,33 +216,6 @@ void BM_BareAppend(benchmark::State &state)
 }
 BENCHMARK(BM_BareAppend)->Arg(10 * mebibyte)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
-class CollectingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            // With repetitions, the median of each benchmark stands for it.
-            if (run.run_type == Run::RT_Iteration)
-                times.try_emplace(run.run_name.str(), run.GetAdjustedRealTime());
-            else if (run.aggregate_name == "median")
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-void printRatio(const CollectingReporter &reporter, const char *what, const std::string &ours,
-                const std::string &bare, double target)
-{
-    const auto o = reporter.times.find(ours);
-    const auto b = reporter.times.find(bare);
-    if (o == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
-        return;
-    std::printf("%-52s %.3fx (target <= %.1fx)\n", what, o->second / b->second, target);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -256,20 +229,20 @@ int main(int argc, char **argv)
     QDV::setLogRotationSize(qint64(1) << 40);
 
     benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     std::printf("\n");
-    printRatio(reporter, "jiami of 1 MiB / bare Base64, XOR, Base64:", "BM_Jiami",
-               "BM_BareScramble", 1.5);
-    printRatio(reporter, "QDVJSONValue of 1 MiB / bare fromJson().toVariant():", "BM_QDVJSONValue",
-               "BM_BareJson", 1.3);
-    printRatio(reporter, "store: save 1000 + count unread / bare sqlite3:", "BM_StoreSaveAndCount",
-               "BM_BareSqlite", 2.0);
-    printRatio(reporter, "log record on a 10 MiB log / bare QFile append:", "BM_LogAppend/10485760",
-               "BM_BareAppend/10485760", 3.0);
-    printRatio(reporter, "log record on a 1 KiB log / bare QFile append:", "BM_LogAppend/1024",
-               "BM_BareAppend/1024", 3.0);
+    reporter.printRatio("jiami of 1 MiB / bare Base64, XOR, Base64:", "BM_Jiami", "BM_BareScramble",
+                        1.5);
+    reporter.printRatio("QDVJSONValue of 1 MiB / bare fromJson().toVariant():", "BM_QDVJSONValue",
+                        "BM_BareJson", 1.3);
+    reporter.printRatio("store: save 1000 + count unread / bare sqlite3:", "BM_StoreSaveAndCount",
+                        "BM_BareSqlite", 2.0);
+    reporter.printRatio("log record on a 10 MiB log / bare QFile append:", "BM_LogAppend/10485760",
+                        "BM_BareAppend/10485760", 3.0);
+    reporter.printRatio("log record on a 1 KiB log / bare QFile append:", "BM_LogAppend/1024",
+                        "BM_BareAppend/1024", 3.0);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The network manager's own work against the bare Qt calls doing the same: encoding a POST
 // body, judging a large reply, and a thousand small calls over loopback.
+#include "RatioReporter.h"
 #include "common/QDV.h"
 #include "network/FormDataRequest.h"
 #include "network/QDVNetworkManager.h"
@@ -22,7 +23,6 @@
 #include <QUrl>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <vector>
 
 namespace {
@@ -186,33 +186,6 @@ void BM_BareCalls(benchmark::State &state)
 }
 BENCHMARK(BM_BareCalls)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
 
-class CollectingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            // With repetitions, the median of each benchmark stands for it.
-            if (run.run_type == Run::RT_Iteration)
-                times.try_emplace(run.run_name.str(), run.GetAdjustedRealTime());
-            else if (run.aggregate_name == "median")
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-void printRatio(const CollectingReporter &reporter, const char *what, const std::string &ours,
-                const std::string &bare, double target)
-{
-    const auto o = reporter.times.find(ours);
-    const auto b = reporter.times.find(bare);
-    if (o == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
-        return;
-    std::printf("%-60s %.3fx (target <= %.1fx)\n", what, o->second / b->second, target);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -244,18 +217,18 @@ int main(int argc, char **argv)
     args.push_back(interleave);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
-    CollectingReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     std::printf("\n");
-    printRatio(reporter, "POST encoding of 10 KB / bare toJson, 2x toBase64, escaping:",
-               "BM_PostEncoding/repeats:5", "BM_BarePostEncoding/repeats:5", 1.5);
-    printRatio(reporter, "reply handling of 1 MB / bare fromJson().toVariant():",
-               "BM_ReplyHandling/repeats:5", "BM_BareReplyHandling/repeats:5", 1.3);
-    printRatio(reporter, "1000 GET calls over loopback / bare QNAM, 4 in flight:",
-               "BM_ManagerCalls/iterations:3/repeats:7", "BM_BareCalls/iterations:3/repeats:7",
-               1.2);
+    reporter.printRatio("POST encoding of 10 KB / bare toJson, 2x toBase64, escaping:",
+                        "BM_PostEncoding/repeats:5", "BM_BarePostEncoding/repeats:5", 1.5, 60);
+    reporter.printRatio("reply handling of 1 MB / bare fromJson().toVariant():",
+                        "BM_ReplyHandling/repeats:5", "BM_BareReplyHandling/repeats:5", 1.3, 60);
+    reporter.printRatio("1000 GET calls over loopback / bare QNAM, 4 in flight:",
+                        "BM_ManagerCalls/iterations:3/repeats:7",
+                        "BM_BareCalls/iterations:3/repeats:7", 1.2, 60);
 
     QMetaObject::invokeMethod(
         server, [server] { delete server; }, Qt::BlockingQueuedConnection);

@@ -2,6 +2,9 @@
 // platform::TableView with reused cell widgets against a bare QListView whose
 // QStyledItemDelegate paints the same rows. Prints the time and peak-memory ratios and the
 // number of live cell widgets for 1,000 and 10,000 rows.
+#include "ProcessMemory.h"
+#include "RatioReporter.h"
+#include "ScrollThrough.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -11,11 +14,8 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
-#include <QFile>
 #include <QListView>
 #include <QPainter>
-#include <QProcess>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -166,16 +166,7 @@ struct TableScene
         table.show();
         QApplication::processEvents();
     }
-    void scrollThrough()
-    {
-        const int end = int(table.maximumOffset().y());
-        for (int y = 0; y <= end; y += step) {
-            table.setContentOffset(QPointF(0, y));
-            QApplication::processEvents();
-        }
-        table.setContentOffset(QPointF(0, 0));
-        QApplication::processEvents();
-    }
+    void scrollThrough() { benchsupport::scrollThrough(table, step); }
 };
 
 struct ListScene
@@ -194,16 +185,7 @@ struct ListScene
         list.show();
         QApplication::processEvents();
     }
-    void scrollThrough()
-    {
-        QScrollBar *bar = list.verticalScrollBar();
-        for (int y = 0; y <= bar->maximum(); y += step) {
-            bar->setValue(y);
-            QApplication::processEvents();
-        }
-        bar->setValue(0);
-        QApplication::processEvents();
-    }
+    void scrollThrough() { benchsupport::scrollThrough(list, step); }
 };
 
 void BM_TableView(benchmark::State &state)
@@ -224,55 +206,22 @@ void BM_QListView(benchmark::State &state)
 BENCHMARK(BM_TableView)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QListView)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps the real time of every run for the ratios.
-class Recorder : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-long statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
-
 // In a process of its own: peak memory above the start of one scene, in kB.
 int measureMemory(const QString &which, int count)
 {
     picture();
-    const long before = statusKb("VmRSS:");
+    const long before = benchsupport::statusKb("VmRSS:");
     if (which == QLatin1String("table")) {
         TableScene scene(count);
         scene.scrollThrough();
-        std::printf("%d %ld\n", scene.table.liveCellCount(), statusKb("VmHWM:") - before);
+        std::printf("%d %ld\n", scene.table.liveCellCount(),
+                    benchsupport::statusKb("VmHWM:") - before);
     } else {
         ListScene scene(count);
         scene.scrollThrough();
-        std::printf("0 %ld\n", statusKb("VmHWM:") - before);
+        std::printf("0 %ld\n", benchsupport::statusKb("VmHWM:") - before);
     }
     return 0;
-}
-
-QList<long> childRun(const QString &program, const QString &which, int count)
-{
-    QProcess child;
-    child.start(program, {QStringLiteral("--memory"), which, QString::number(count)});
-    child.waitForFinished(-1);
-    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-    return {parts.value(0).toLong(), parts.value(1).toLong()};
 }
 
 } // namespace
@@ -285,16 +234,16 @@ int main(int argc, char **argv)
         return measureMemory(QString::fromLatin1(argv[2]), QByteArray(argv[3]).toInt());
 
     benchmark::Initialize(&argc, argv);
-    Recorder recorder;
+    benchsupport::RatioReporter recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
 
-    const double table = recorder.times["BM_TableView/10000/iterations:3"];
-    const double list = recorder.times["BM_QListView/10000/iterations:3"];
+    const double table = recorder.time("BM_TableView/10000/iterations:3");
+    const double list = recorder.time("BM_QListView/10000/iterations:3");
     const QString self = QCoreApplication::applicationFilePath();
-    const QList<long> tableMem = childRun(self, QStringLiteral("table"), 10000);
-    const QList<long> listMem = childRun(self, QStringLiteral("list"), 10000);
-    const QList<long> small = childRun(self, QStringLiteral("table"), 1000);
+    const QList<long> tableMem = benchsupport::childRun(self, QStringLiteral("table"), 10000);
+    const QList<long> listMem = benchsupport::childRun(self, QStringLiteral("list"), 10000);
+    const QList<long> small = benchsupport::childRun(self, QStringLiteral("table"), 1000);
     std::printf("\nscroll time    TableView / QListView: %.2f (%.1f ms / %.1f ms, limit 1.5)\n",
                 list > 0 ? table / list : 0.0, table, list);
     std::printf("peak memory    TableView / QListView: %.2f (%ld kB / %ld kB, limit 1.3)\n",

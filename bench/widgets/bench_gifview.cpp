@@ -2,18 +2,18 @@
 // against a bare sequential QImageReader loop over the same bytes; then the resident memory
 // of the view over ten cycles.
 #include "GifWriter.h"
+#include "ProcessMemory.h"
+#include "RatioReporter.h"
 #include "common/widgets/GifView.h"
 #include "platform/core/Clock.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
-#include <map>
 
 namespace {
 
@@ -55,18 +55,6 @@ const QByteArray &gif()
     return data;
 }
 
-long residentKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
 void BM_BareReaderCycle(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -99,20 +87,6 @@ void BM_GifViewCycle(benchmark::State &state)
 }
 BENCHMARK(BM_GifViewCycle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class CollectingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,12 +97,12 @@ int main(int argc, char **argv)
     std::printf("GIF: %d frames, %d x %d, %lld bytes\n", frameCount, side, side,
                 qlonglong(gif().size()));
     benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double bare = reporter.times["BM_BareReaderCycle"];
-    const double view = reporter.times["BM_GifViewCycle"];
+    const double bare = reporter.time("BM_BareReaderCycle");
+    const double view = reporter.time("BM_GifViewCycle");
     if (bare > 0 && view > 0)
         std::printf("GifView cycle / bare QImageReader cycle: %.3fx (target <= 1.2x)\n",
                     view / bare);
@@ -138,11 +112,12 @@ int main(int argc, char **argv)
     long first = 0;
     for (int cycle = 1; cycle <= 10; ++cycle) {
         platform::Clock::instance().advance(qint64(frameCount) * GifView::frameDataInterval);
-        const long kb = residentKb();
+        const long kb = benchsupport::statusKb("VmRSS:");
         if (cycle == 1)
             first = kb;
         std::printf("cycle %2d: resident %ld KiB\n", cycle, kb);
     }
-    std::printf("resident growth from cycle 1 to cycle 10: %ld KiB\n", residentKb() - first);
+    std::printf("resident growth from cycle 1 to cycle 10: %ld KiB\n",
+                benchsupport::statusKb("VmRSS:") - first);
     return 0;
 }
