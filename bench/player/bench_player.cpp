@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -93,6 +94,27 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// Runs `reference` and then `ours` once an iteration, each giving its milliseconds or a
+// negative number when it failed, and adds them up; the iteration's time is the pair's. After
+// a failure the benchmark is skipped with `failure` and false is returned.
+bool alternate(benchmark::State &state, const std::function<double()> &reference,
+               const std::function<double()> &ours, const char *failure, double &referenceMs,
+               double &oursMs)
+{
+    for (auto _ : state) {
+        const double r = reference();
+        const double o = ours();
+        if (r < 0 || o < 0) {
+            state.SkipWithError(failure);
+            return false;
+        }
+        referenceMs += r;
+        oursMs += o;
+        state.SetIterationTime((r + o) / 1000.0);
+    }
+    return true;
+}
+
 QString clipOrSkip(benchmark::State &state, int seconds, int w, int h, int fps, bool sound)
 {
     if (const QString why = testclips::unavailableReason(); !why.isEmpty()) {
@@ -152,17 +174,8 @@ void BM_FirstFrame(benchmark::State &state)
 
     double oursMs = 0;
     double bareMs = 0;
-    for (auto _ : state) {
-        const double b = bare();
-        const double o = ours();
-        if (b < 0 || o < 0) {
-            state.SkipWithError("no frame arrived");
-            return;
-        }
-        bareMs += b;
-        oursMs += o;
-        state.SetIterationTime((b + o) / 1000.0);
-    }
+    if (!alternate(state, bare, ours, "no frame arrived", bareMs, oursMs))
+        return;
     const double n = double(state.iterations());
     const double ratio = oursMs / bareMs;
     state.counters["ours_ms"] = oursMs / n;
@@ -277,17 +290,8 @@ void BM_StripThumbnails(benchmark::State &state)
     ours();
     double oursMs = 0;
     double refMs = 0;
-    for (auto _ : state) {
-        const double r = ffmpeg();
-        const double o = ours();
-        if (r < 0 || o < 0) {
-            state.SkipWithError("a thumbnail failed");
-            return;
-        }
-        refMs += r;
-        oursMs += o;
-        state.SetIterationTime((r + o) / 1000.0);
-    }
+    if (!alternate(state, ffmpeg, ours, "a thumbnail failed", refMs, oursMs))
+        return;
     const double n = double(state.iterations());
     const double ratio = oursMs / refMs;
     state.counters["ours_ms"] = oursMs / n;
