@@ -1,14 +1,24 @@
 #include "AccountForm.h"
 
+#include "VerificationCountdown.h"
+
 #include "common/Extension.h"
+#include "common/QDV.h"
+#include "common/ui/Toast.h"
+#include "network/QDVNetworkManager.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
+#include <QDebug>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -31,6 +41,28 @@ platform::ImageView *background(QWidget *view)
     picture->setContentMode(platform::ContentMode::ScaleAspectFill);
     picture->setClipsToBounds(true);
     return picture;
+}
+
+platform::Button *backButton(QWidget *view)
+{
+    auto *button = new platform::Button(view);
+    button->setObjectName("backButton");
+    button->setGeometry(Screen::rect(10, 30, 40, 40));
+    button->setImage(platform::imageNamed(QStringLiteral("back")));
+    button->setImageEdgeInsets(0, 0, Screen::w(22), Screen::w(22));
+    return button;
+}
+
+platform::Label *title(QWidget *view, const QString &text)
+{
+    auto *label = new platform::Label(view);
+    label->setObjectName("titleLabel");
+    label->setGeometry(Screen::rect(0, 30, 320, 20));
+    label->setText(text);
+    label->setTextColor(Qt::white);
+    label->setFontSize(18, true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
 }
 
 platform::ImageView *fieldFrame(QWidget *view, qreal x, qreal y, qreal width, qreal height)
@@ -63,6 +95,12 @@ QLineEdit *field(QWidget *view, qreal x, qreal y, qreal width, qreal height,
     return edit;
 }
 
+QLineEdit *framedField(QWidget *view, qreal y, const QString &placeholder, const QString &name)
+{
+    fieldFrame(view, 48, y, 224, 38);
+    return field(view, 65, y, 190, 38, placeholder, name);
+}
+
 platform::Button *mainButton(QWidget *view, qreal x, qreal y, qreal width, qreal height,
                              const QString &title, const QString &name)
 {
@@ -89,11 +127,12 @@ platform::Label *tipLine(QWidget *view, qreal x, qreal y, qreal width, qreal hei
     return tip;
 }
 
-platform::Button *codeButton(QWidget *view, qreal x, qreal y, qreal width, qreal height)
+platform::Button *codeButton(QWidget *view, qreal y)
 {
+    divider(view, 180, y + 5, 1, 28);
     auto *button = new platform::Button(view);
     button->setObjectName("codeButton");
-    button->setGeometry(Screen::rect(x, y, width, height));
+    button->setGeometry(Screen::rect(180, y, 80, 38));
     button->setTitle(QStringLiteral("获取验证码"));
     button->setTitleColor(Qt::white);
     button->setTitleFont(platform::ViewHelpers::systemFont(14));
@@ -121,6 +160,52 @@ void setActiveLook(platform::Button *button, bool active)
 bool hasActiveLook(const platform::Button *button)
 {
     return button && button->backgroundColor() == theme();
+}
+
+void setBarsHidden(platform::ViewController *screen, bool hidden)
+{
+    screen->navigationController()->setNavigationBarHidden(hidden);
+    if (platform::TabBarController *tabs = screen->tabBarController())
+        tabs->tabBar()->setHidden(hidden);
+}
+
+bool askCode(platform::ViewController *screen, const QString &phone, platform::Button *button,
+             CodeCall call)
+{
+    if (phone.size() != phoneLimit) {
+        Toast::showTitle(QString(), QStringLiteral("请输入正确手机号"), screen->view(), 2.0f);
+        return false;
+    }
+    const QVariantMap params {{QStringLiteral("phone_number"), phone}};
+    const QVariantMap dic {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(params))}};
+    QPointer<platform::ViewController> guard(screen);
+    (QDVNetworkManager::share()->*call)(
+        dic,
+        [guard](const QVariant &result, bool success) {
+            if (!guard)
+                return;
+            if (success) {
+                qDebug().noquote() << QDV::dictionaryToJson(result.toMap());
+                return;
+            }
+            Toast::showTitle(QString(), result.toString(), guard->view(), 2.0f);
+        },
+        screen);
+    VerificationCountdown::start(button);
+    return true;
+}
+
+void popPastSignIn(platform::ViewController *screen)
+{
+    platform::NavigationController *navigation = screen->navigationController();
+    const QList<platform::ViewController *> stack = navigation->viewControllers();
+    const qsizetype index = stack.indexOf(screen);
+    if (index < 0)
+        return;
+    if (index >= 2)
+        navigation->popToViewController(stack.at(index - 2), true);
+    else
+        navigation->popToRootViewController(true);
 }
 
 void moveCentre(QWidget *view, qreal centreY, QObject *context)

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "network/QDVCallBack.h"
+
 #include <QRect>
 #include <QString>
+#include <QVariantMap>
 
+class QDVNetworkManager;
 class QLineEdit;
 class QObject;
 class QWidget;
@@ -11,15 +15,21 @@ namespace platform {
 class Button;
 class ImageView;
 class Label;
+class ViewController;
 } // namespace platform
 
 // The form style that registration and password reset share with sign-in: the background
 // picture "log", white text fields on "yuanRect" frames, a round main button with an active
-// and an inactive look, and the tip line. Frames are design rectangles (320-unit design).
+// and an inactive look, and the tip line; and the steps the two forms take alike. Frames
+// are design rectangles (320-unit design).
 namespace AccountForm {
 
 // The background picture over the whole view.
 platform::ImageView *background(QWidget *view);
+// The back arrow at the top left ("back").
+platform::Button *backButton(QWidget *view);
+// The bold white title across the top.
+platform::Label *title(QWidget *view, const QString &text);
 // A field frame ("yuanRect").
 platform::ImageView *fieldFrame(QWidget *view, qreal x, qreal y, qreal width, qreal height);
 // A borderless field: white text, cursor and placeholder, system font 14.
@@ -30,8 +40,11 @@ platform::Button *mainButton(QWidget *view, qreal x, qreal y, qreal width, qreal
                              const QString &title, const QString &name);
 // The hidden tip line: white, system font 18, centred.
 platform::Label *tipLine(QWidget *view, qreal x, qreal y, qreal width, qreal height);
-// The verification-code button over the right end of the phone field, with its divider.
-platform::Button *codeButton(QWidget *view, qreal x, qreal y, qreal width, qreal height);
+// A field of the form's column on its frame, the row's top at `y`.
+QLineEdit *framedField(QWidget *view, qreal y, const QString &placeholder, const QString &name);
+// The verification-code button over the right end of the phone field in the row at `y`,
+// with its divider.
+platform::Button *codeButton(QWidget *view, qreal y);
 // The white divider line, alpha 0.4.
 void divider(QWidget *view, qreal x, qreal y, qreal width, qreal height);
 
@@ -39,6 +52,21 @@ void divider(QWidget *view, qreal x, qreal y, qreal width, qreal height);
 // says nothing about whether the button responds.
 void setActiveLook(platform::Button *button, bool active);
 bool hasActiveLook(const platform::Button *button);
+
+// The navigation bar and the tab bar are hidden while a form is in front.
+void setBarsHidden(platform::ViewController *screen, bool hidden);
+
+// Asks `call` for a verification code sent to `phone` and starts the button's countdown; a
+// number that is not `phoneLimit` digits long gets a toast instead. A failure shows the
+// server's text in a toast. Returns whether it asked.
+using CodeCall = void (QDVNetworkManager::*)(const QVariantMap &, QDVCallBack, QObject *);
+bool askCode(platform::ViewController *screen, const QString &phone, platform::Button *button,
+             CodeCall call);
+constexpr int phoneLimit = 11;
+
+// After a form succeeded: back past the sign-in screen below it, to the screen that opened
+// sign-in; on a shorter stack, to the stack's root.
+void popPastSignIn(platform::ViewController *screen);
 
 // Moves the view's centre to `centreY` (points) over 0.2 seconds, keeping its x.
 void moveCentre(QWidget *view, qreal centreY, QObject *context);

@@ -3,26 +3,20 @@
 #include "AccountForm.h"
 #include "AccountReply.h"
 #include "TextLimit.h"
-#include "VerificationCountdown.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "common/QDV.h"
-#include "common/ui/Toast.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageNamed.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/TabBar.h"
-#include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 
-#include <QDebug>
 #include <QLineEdit>
 
 using platform::Screen;
@@ -44,17 +38,13 @@ void V3ForgetViewController::viewDidLoad()
 void V3ForgetViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    navigationController()->setNavigationBarHidden(true);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(true);
+    AccountForm::setBarsHidden(this, true);
 }
 
 void V3ForgetViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    navigationController()->setNavigationBarHidden(false);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    AccountForm::setBarsHidden(this, false);
 }
 
 void V3ForgetViewController::setviews()
@@ -62,41 +52,25 @@ void V3ForgetViewController::setviews()
     QWidget *root = view();
     AccountForm::background(root);
 
-    auto *backButton = new platform::Button(root);
-    backButton->setObjectName("backButton");
-    backButton->setGeometry(Screen::rect(10, 30, 40, 40));
-    backButton->setImage(platform::imageNamed(QStringLiteral("back")));
-    backButton->setImageEdgeInsets(0, 0, Screen::w(22), Screen::w(22));
-    connect(backButton, &platform::Button::clicked, this, &V3ForgetViewController::back);
+    connect(AccountForm::backButton(root), &platform::Button::clicked, this,
+            &V3ForgetViewController::back);
+    AccountForm::title(root, QStringLiteral("修改密码"));
 
-    auto *title = new platform::Label(root);
-    title->setObjectName("titleLabel");
-    title->setGeometry(Screen::rect(0, 30, 320, 20));
-    title->setText(QStringLiteral("修改密码"));
-    title->setTextColor(Qt::white);
-    title->setFontSize(18, true);
-    title->setAlignment(Qt::AlignCenter);
-
-    AccountForm::fieldFrame(root, 48, 127, 224, 38);
-    m_TFphone = AccountForm::field(root, 65, 127, 190, 38, QStringLiteral("请输入手机号"),
-                                   QStringLiteral("TFphone"));
+    m_TFphone = AccountForm::framedField(root, 127, QStringLiteral("请输入手机号"),
+                                         QStringLiteral("TFphone"));
     m_TFphone->setInputMethodHints(Qt::ImhPreferNumbers);
-    AccountForm::divider(root, 180, 132, 1, 28);
-    platform::Button *code = AccountForm::codeButton(root, 180, 127, 80, 38);
+    platform::Button *code = AccountForm::codeButton(root, 127);
     connect(code, &platform::Button::clicked, this, [this, code] { startTime(code); });
 
-    AccountForm::fieldFrame(root, 48, 189, 224, 38);
-    m_TFCode = AccountForm::field(root, 65, 189, 190, 38, QStringLiteral("请输入验证码"),
-                                  QStringLiteral("TFCode"));
+    m_TFCode = AccountForm::framedField(root, 189, QStringLiteral("请输入验证码"),
+                                        QStringLiteral("TFCode"));
 
-    AccountForm::fieldFrame(root, 48, 251, 224, 38);
-    m_TFPW = AccountForm::field(root, 65, 251, 190, 38, QStringLiteral("请输入新的密码"),
-                                QStringLiteral("TFPW"));
+    m_TFPW = AccountForm::framedField(root, 251, QStringLiteral("请输入新的密码"),
+                                      QStringLiteral("TFPW"));
     m_TFPW->setEchoMode(QLineEdit::Password);
 
-    AccountForm::fieldFrame(root, 48, 313, 224, 38);
-    m_TFREPW = AccountForm::field(root, 65, 313, 190, 38, QStringLiteral("请再次输入新的密码"),
-                                  QStringLiteral("TFREPW"));
+    m_TFREPW = AccountForm::framedField(root, 313, QStringLiteral("请再次输入新的密码"),
+                                        QStringLiteral("TFREPW"));
     m_TFREPW->setEchoMode(QLineEdit::Password);
 
     m_tipMes = AccountForm::tipLine(root, 0, 365, 320, 20);
@@ -129,27 +103,7 @@ void V3ForgetViewController::textChange(QLineEdit *field)
 
 void V3ForgetViewController::startTime(platform::Button *button)
 {
-    const QString phone = m_TFphone->text();
-    if (phone.size() != phoneLimit) {
-        Toast::showTitle(QString(), QStringLiteral("请输入正确手机号"), view(), 2.0f);
-        return;
-    }
-    const QVariantMap params {{QStringLiteral("phone_number"), phone}};
-    const QVariantMap dic {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(params))}};
-    QPointer<V3ForgetViewController> guard(this);
-    QDVNetworkManager::share()->yanCode(
-        dic,
-        [guard](const QVariant &result, bool success) {
-            if (!guard)
-                return;
-            if (success) {
-                qDebug().noquote() << QDV::dictionaryToJson(result.toMap());
-                return;
-            }
-            Toast::showTitle(QString(), result.toString(), guard->view(), 2.0f);
-        },
-        this);
-    VerificationCountdown::start(button);
+    AccountForm::askCode(this, m_TFphone->text(), button, &QDVNetworkManager::yanCode);
 }
 
 void V3ForgetViewController::goResume()
@@ -204,16 +158,7 @@ void V3ForgetViewController::resume()
 
 void V3ForgetViewController::goBackToOrign()
 {
-    platform::NavigationController *navigation = navigationController();
-    const QList<platform::ViewController *> stack = navigation->viewControllers();
-    const qsizetype index = stack.indexOf(this);
-    if (index < 0)
-        return;
-    // Past the sign-in screen below; on a shorter stack, back to its root.
-    if (index >= 2)
-        navigation->popToViewController(stack.at(index - 2), true);
-    else
-        navigation->popToRootViewController(true);
+    AccountForm::popPastSignIn(this);
 }
 
 void V3ForgetViewController::back()

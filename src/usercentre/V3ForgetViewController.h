@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AccountForm.h"
+
 #include "app/RootViewController.h"
 
 #include <QPointer>
@@ -29,7 +31,7 @@ public:
     void goBackToOrign();
     void back();
 
-    static constexpr int phoneLimit = 11;
+    static constexpr int phoneLimit = AccountForm::phoneLimit;
     static constexpr int passwordLimit = 10;
     static constexpr int tipMs = 2000;
 

@@ -5,7 +5,6 @@
 #include "HeadPicturePicker.h"
 #include "TextLimit.h"
 #include "V5xieyiViewController.h"
-#include "VerificationCountdown.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
@@ -24,11 +23,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/TabBar.h"
-#include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 
-#include <QDebug>
 #include <QLineEdit>
 
 using platform::Screen;
@@ -50,17 +46,13 @@ void V3RegistViewController::viewDidLoad()
 void V3RegistViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    navigationController()->setNavigationBarHidden(true);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(true);
+    AccountForm::setBarsHidden(this, true);
 }
 
 void V3RegistViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    navigationController()->setNavigationBarHidden(false);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    AccountForm::setBarsHidden(this, false);
 }
 
 void V3RegistViewController::setviews()
@@ -68,20 +60,9 @@ void V3RegistViewController::setviews()
     QWidget *root = view();
     AccountForm::background(root);
 
-    auto *backButton = new platform::Button(root);
-    backButton->setObjectName("backButton");
-    backButton->setGeometry(Screen::rect(10, 30, 40, 40));
-    backButton->setImage(platform::imageNamed(QStringLiteral("back")));
-    backButton->setImageEdgeInsets(0, 0, Screen::w(22), Screen::w(22));
-    connect(backButton, &platform::Button::clicked, this, &V3RegistViewController::back);
-
-    auto *title = new platform::Label(root);
-    title->setObjectName("titleLabel");
-    title->setGeometry(Screen::rect(0, 30, 320, 20));
-    title->setText(QStringLiteral("注册"));
-    title->setTextColor(Qt::white);
-    title->setFontSize(18, true);
-    title->setAlignment(Qt::AlignCenter);
+    connect(AccountForm::backButton(root), &platform::Button::clicked, this,
+            &V3RegistViewController::back);
+    AccountForm::title(root, QStringLiteral("注册"));
 
     m_headView = new platform::ImageView(platform::imageNamed(QStringLiteral("vy_defaultx")), root);
     m_headView->setObjectName("headView");
@@ -107,25 +88,20 @@ void V3RegistViewController::setviews()
     plus->setBackgroundImage(platform::imageNamed(QStringLiteral("V5jia")));
     connect(plus, &platform::Button::clicked, this, &V3RegistViewController::modifyHeadPic);
 
-    AccountForm::fieldFrame(root, 48, 150, 224, 38);
-    m_TFUserName = AccountForm::field(root, 65, 150, 190, 38, QStringLiteral("请输入昵称"),
-                                      QStringLiteral("TFUserName"));
+    m_TFUserName = AccountForm::framedField(root, 150, QStringLiteral("请输入昵称"),
+                                            QStringLiteral("TFUserName"));
 
-    AccountForm::fieldFrame(root, 48, 212, 224, 38);
-    m_TFphone = AccountForm::field(root, 65, 212, 190, 38, QStringLiteral("请输入手机号"),
-                                   QStringLiteral("TFphone"));
+    m_TFphone = AccountForm::framedField(root, 212, QStringLiteral("请输入手机号"),
+                                         QStringLiteral("TFphone"));
     m_TFphone->setInputMethodHints(Qt::ImhPreferNumbers);
-    AccountForm::divider(root, 180, 217, 1, 28);
-    platform::Button *code = AccountForm::codeButton(root, 180, 212, 80, 38);
+    platform::Button *code = AccountForm::codeButton(root, 212);
     connect(code, &platform::Button::clicked, this, [this, code] { startTime(code); });
 
-    AccountForm::fieldFrame(root, 48, 274, 224, 38);
-    m_TFCode = AccountForm::field(root, 65, 274, 190, 38, QStringLiteral("请输入验证码"),
-                                  QStringLiteral("TFCode"));
+    m_TFCode = AccountForm::framedField(root, 274, QStringLiteral("请输入验证码"),
+                                        QStringLiteral("TFCode"));
 
-    AccountForm::fieldFrame(root, 48, 336, 224, 38);
-    m_TFPW = AccountForm::field(root, 65, 336, 190, 38, QStringLiteral("请输入密码"),
-                                QStringLiteral("TFPW"));
+    m_TFPW
+        = AccountForm::framedField(root, 336, QStringLiteral("请输入密码"), QStringLiteral("TFPW"));
     m_TFPW->setEchoMode(QLineEdit::Password);
 
     m_tipMes = AccountForm::tipLine(root, 0, 384, 320, 20);
@@ -191,27 +167,8 @@ void V3RegistViewController::textChange(QLineEdit *field)
 void V3RegistViewController::startTime(platform::Button *button)
 {
     const QString phone = m_TFphone->text();
-    if (phone.size() != phoneLimit) {
-        Toast::showTitle(QString(), QStringLiteral("请输入正确手机号"), view(), 2.0f);
-        return;
-    }
-    const QVariantMap params {{QStringLiteral("phone_number"), phone}};
-    const QVariantMap dic {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(params))}};
-    PublicData::share().tel = phone;
-    QPointer<V3RegistViewController> guard(this);
-    QDVNetworkManager::share()->postCode(
-        dic,
-        [guard](const QVariant &result, bool success) {
-            if (!guard)
-                return;
-            if (success) {
-                qDebug().noquote() << QDV::dictionaryToJson(result.toMap());
-                return;
-            }
-            Toast::showTitle(QString(), result.toString(), guard->view(), 2.0f);
-        },
-        this);
-    VerificationCountdown::start(button);
+    if (AccountForm::askCode(this, phone, button, &QDVNetworkManager::postCode))
+        PublicData::share().tel = phone;
 }
 
 void V3RegistViewController::goZhuce()
@@ -270,16 +227,7 @@ void V3RegistViewController::resume()
 
 void V3RegistViewController::goBackToOrign()
 {
-    platform::NavigationController *navigation = navigationController();
-    const QList<platform::ViewController *> stack = navigation->viewControllers();
-    const qsizetype index = stack.indexOf(this);
-    if (index < 0)
-        return;
-    // Past the sign-in screen below; on a shorter stack, back to its root.
-    if (index >= 2)
-        navigation->popToViewController(stack.at(index - 2), true);
-    else
-        navigation->popToRootViewController(true);
+    AccountForm::popPastSignIn(this);
 }
 
 void V3RegistViewController::back()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AccountForm.h"
+
 #include "app/RootViewController.h"
 
 #include <QPointer>
@@ -38,7 +40,7 @@ public:
     QString imgPath() const { return m_imgPath; }
     HeadPicturePicker *headPicturePicker() const { return m_headPicker; }
 
-    static constexpr int phoneLimit = 11;
+    static constexpr int phoneLimit = AccountForm::phoneLimit;
     static constexpr int passwordLimit = 10;
     static constexpr int tipMs = 2000;
     static constexpr int tickedTag = 100;
