@@ -106,12 +106,7 @@ struct Stage
 
     QList<wire::WireRequest> requestsOf(const QString &path) const
     {
-        QList<wire::WireRequest> out;
-        for (const wire::WireRequest &r : server->requests()) {
-            if (r.path == path)
-                out.append(r);
-        }
-        return out;
+        return server->requestsTo(path);
     }
 
     static QString userId()

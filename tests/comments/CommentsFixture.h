@@ -133,22 +133,11 @@ struct Stage
         return ok;
     }
 
-    int requestsTo(const QString &path) const
-    {
-        int n = 0;
-        for (const wire::WireRequest &r : server->requests())
-            n += r.path == path;
-        return n;
-    }
+    int requestsTo(const QString &path) const { return int(server->requestsTo(path).size()); }
 
     QList<wire::WireRequest> requestsOf(const QString &path) const
     {
-        QList<wire::WireRequest> out;
-        for (const wire::WireRequest &r : server->requests()) {
-            if (r.path == path)
-                out.append(r);
-        }
-        return out;
+        return server->requestsTo(path);
     }
 
     QStringList pagesAsked() const

@@ -129,6 +129,16 @@ void LoopbackServer::clearRequests()
     m_maxInFlight = m_inFlight;
 }
 
+QList<wire::WireRequest> LoopbackServer::requestsTo(const QString &path) const
+{
+    QList<wire::WireRequest> out;
+    for (const wire::WireRequest &r : m_requests) {
+        if (r.path == path)
+            out.append(r);
+    }
+    return out;
+}
+
 bool LoopbackServer::waitForCount(int n, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -50,6 +50,8 @@ public:
     static Reply html(const QString &page, int status = 500);
 
     QList<wire::WireRequest> requests() const { return m_requests; }
+    // The requests to one decoded path, oldest first.
+    QList<wire::WireRequest> requestsTo(const QString &path) const;
     int count() const { return int(m_requests.size()); }
     wire::WireRequest last() const
     {
