@@ -1,8 +1,8 @@
 #include "feed/voice/codec/VoiceConverter.h"
 
 #include "TestHome.h"
+#include "VoiceFixtures.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QtEndian>
@@ -70,18 +70,8 @@ QByteArray wav44(const QByteArray &samples, int channels = 1, int bits = 16)
     return b + samples;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using voicefixtures::readFile;
+using voicefixtures::writeFile;
 
 } // namespace
 
