@@ -1,5 +1,7 @@
 #include "VoiceConverter.h"
 
+#include "platform/core/WavHeader.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -124,22 +126,7 @@ bool readPcmFrame(FILE *file, short *speech, int channels, int bits, size_t &byt
 
 QByteArray VoiceConverter::wavHeader(quint32 sampleBytes)
 {
-    QByteArray header(48, '\0');
-    auto *p = reinterpret_cast<uchar *>(header.data());
-    std::memcpy(p, "RIFF", 4);
-    qToLittleEndian<quint32>(sampleBytes + 40, p + 4);
-    std::memcpy(p + 8, "WAVE", 4);
-    std::memcpy(p + 12, "fmt ", 4);
-    qToLittleEndian<quint32>(20, p + 16);
-    qToLittleEndian<quint16>(1, p + 20);
-    qToLittleEndian<quint16>(1, p + 22);
-    qToLittleEndian<quint32>(8000, p + 24);
-    qToLittleEndian<quint32>(16000, p + 28);
-    qToLittleEndian<quint16>(2, p + 32);
-    qToLittleEndian<quint16>(16, p + 34);
-    std::memcpy(p + 40, "data", 4);
-    qToLittleEndian<quint32>(sampleBytes, p + 44);
-    return header;
+    return platform::wavHeader(sampleBytes, 8000, 1);
 }
 
 int VoiceConverter::amrFrameSize(int mode)
