@@ -79,6 +79,23 @@ bool AudioPlayer::canOpenFile(const QString &path)
     return looksPlayable(file.read(64));
 }
 
+bool AudioPlayer::inspectSource(const QUrl &url, const QByteArray &data, double &headerDuration)
+{
+    QByteArray head = data.left(256);
+    qint64 total = data.size();
+    if (!url.isEmpty()) {
+        QFile file(url.toLocalFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        head = file.read(256);
+        total = file.size();
+    }
+    if (!looksPlayable(head))
+        return false;
+    headerDuration = wavDuration(head, total);
+    return true;
+}
+
 double AudioPlayer::wavDuration(const QByteArray &head, qint64 totalSize)
 {
     if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")

@@ -35,6 +35,9 @@ public:
     static bool canOpenFile(const QString &path);
     // Seconds of audio in a WAV header, or a negative value when it is not one.
     static double wavDuration(const QByteArray &head, qint64 totalSize);
+    // For a factory: whether the source (the file at `url`, else `data`) opens and
+    // looksPlayable; `headerDuration` then gets the wavDuration of its first bytes.
+    static bool inspectSource(const QUrl &url, const QByteArray &data, double &headerDuration);
 
     explicit AudioPlayer(QObject *parent = nullptr);
     ~AudioPlayer() override;

@@ -1,6 +1,5 @@
 #include "AudioPlayerFake.h"
 
-#include <QFile>
 #include <QMutex>
 #include <QThread>
 
@@ -20,18 +19,10 @@ void AudioPlayerFake::install()
         made = 0;
     }
     AudioPlayer::setFactory([](const QUrl &url, const QByteArray &data) -> AudioPlayer * {
-        QByteArray head = data.left(256);
-        qint64 total = data.size();
-        if (!url.isEmpty()) {
-            QFile file(url.toLocalFile());
-            if (!file.open(QIODevice::ReadOnly))
-                return nullptr;
-            head = file.read(256);
-            total = file.size();
-        }
-        if (!looksPlayable(head))
+        double duration = 0;
+        if (!inspectSource(url, data, duration))
             return nullptr;
-        return new AudioPlayerFake(url, data, std::max(0.0, wavDuration(head, total)));
+        return new AudioPlayerFake(url, data, std::max(0.0, duration));
     });
 }
 

@@ -3,7 +3,6 @@
 #include <QAudioOutput>
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QMediaPlayer>
 #include <QThread>
 
@@ -65,21 +64,10 @@ void AudioPlayerQt::warmUp()
 
 AudioPlayer *AudioPlayerQt::make(const QUrl &url, const QByteArray &data)
 {
-    QByteArray head;
-    qint64 total = 0;
-    if (!url.isEmpty()) {
-        QFile file(url.toLocalFile());
-        if (!file.open(QIODevice::ReadOnly))
-            return nullptr;
-        head = file.read(256);
-        total = file.size();
-    } else {
-        head = data.left(256);
-        total = data.size();
-    }
-    if (!looksPlayable(head))
+    double duration = 0;
+    if (!inspectSource(url, data, duration))
         return nullptr;
-    return new AudioPlayerQt(url, data, wavDuration(head, total));
+    return new AudioPlayerQt(url, data, duration);
 }
 
 AudioPlayerQt::AudioPlayerQt(const QUrl &url, const QByteArray &data, double headerDuration)
