@@ -65,27 +65,22 @@ QList<VideoTime> ThumbnailGeneratorFake::requestedTimes() const
 
 bool ThumbnailGeneratorFake::answerNext(const QImage &image, VideoTime actual)
 {
-    if (m_waiting.empty())
-        return false;
-    Waiting w = std::move(m_waiting.front());
-    m_waiting.erase(m_waiting.begin());
-    Answer answer;
-    answer.requestedTime = w.time;
-    answer.succeeded = !image.isNull();
-    if (answer.succeeded) {
-        answer.image = image.size() == fittedSize(image.size(), maximumSize())
-            ? image
-            : image.scaled(fittedSize(image.size(), maximumSize()));
-        answer.actualTime = actual.isValid() ? actual : w.time;
-    } else {
-        answer.error = QStringLiteral("cannot decode");
-    }
-    if (w.handler)
-        w.handler(answer);
-    return true;
+    if (image.isNull())
+        return failNext(QStringLiteral("cannot decode"));
+    return deliverNext([&](Answer &answer) {
+        answer.succeeded = true;
+        const QSize fitted = fittedSize(image.size(), maximumSize());
+        answer.image = image.size() == fitted ? image : image.scaled(fitted);
+        answer.actualTime = actual.isValid() ? actual : answer.requestedTime;
+    });
 }
 
 bool ThumbnailGeneratorFake::failNext(const QString &error)
+{
+    return deliverNext([&](Answer &answer) { answer.error = error; });
+}
+
+bool ThumbnailGeneratorFake::deliverNext(const std::function<void(Answer &)> &fill)
 {
     if (m_waiting.empty())
         return false;
@@ -93,7 +88,7 @@ bool ThumbnailGeneratorFake::failNext(const QString &error)
     m_waiting.erase(m_waiting.begin());
     Answer answer;
     answer.requestedTime = w.time;
-    answer.error = error;
+    fill(answer);
     if (w.handler)
         w.handler(answer);
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/media/ThumbnailGenerator.h"
 
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -35,6 +36,9 @@ public:
     int answerAll(const QSize &size = QSize(200, 112));
 
 private:
+    // Hands the oldest outstanding time its answer, filled in by `fill`.
+    bool deliverNext(const std::function<void(Answer &)> &fill);
+
     struct Waiting
     {
         VideoTime time;
