@@ -11,10 +11,7 @@
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/TabBar.h"
-#include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -162,13 +159,6 @@ bool hasActiveLook(const platform::Button *button)
     return button && button->backgroundColor() == theme();
 }
 
-void setBarsHidden(platform::ViewController *screen, bool hidden)
-{
-    screen->navigationController()->setNavigationBarHidden(hidden);
-    if (platform::TabBarController *tabs = screen->tabBarController())
-        tabs->tabBar()->setHidden(hidden);
-}
-
 bool askCode(platform::ViewController *screen, const QString &phone, platform::Button *button,
              CodeCall call)
 {
@@ -193,19 +183,6 @@ bool askCode(platform::ViewController *screen, const QString &phone, platform::B
         screen);
     VerificationCountdown::start(button);
     return true;
-}
-
-void popPastSignIn(platform::ViewController *screen)
-{
-    platform::NavigationController *navigation = screen->navigationController();
-    const QList<platform::ViewController *> stack = navigation->viewControllers();
-    const qsizetype index = stack.indexOf(screen);
-    if (index < 0)
-        return;
-    if (index >= 2)
-        navigation->popToViewController(stack.at(index - 2), true);
-    else
-        navigation->popToRootViewController(true);
 }
 
 void moveCentre(QWidget *view, qreal centreY, QObject *context)

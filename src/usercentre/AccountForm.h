@@ -53,9 +53,6 @@ void divider(QWidget *view, qreal x, qreal y, qreal width, qreal height);
 void setActiveLook(platform::Button *button, bool active);
 bool hasActiveLook(const platform::Button *button);
 
-// The navigation bar and the tab bar are hidden while a form is in front.
-void setBarsHidden(platform::ViewController *screen, bool hidden);
-
 // Asks `call` for a verification code sent to `phone` and starts the button's countdown; a
 // number that is not `phoneLimit` digits long gets a toast instead. A failure shows the
 // server's text in a toast. Returns whether it asked.
@@ -63,10 +60,6 @@ using CodeCall = void (QDVNetworkManager::*)(const QVariantMap &, QDVCallBack, Q
 bool askCode(platform::ViewController *screen, const QString &phone, platform::Button *button,
              CodeCall call);
 constexpr int phoneLimit = 11;
-
-// After a form succeeded: back past the sign-in screen below it, to the screen that opened
-// sign-in; on a shorter stack, to the stack's root.
-void popPastSignIn(platform::ViewController *screen);
 
 // Moves the view's centre to `centreY` (points) over 0.2 seconds, keeping its x.
 void moveCentre(QWidget *view, qreal centreY, QObject *context);

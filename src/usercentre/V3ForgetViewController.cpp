@@ -7,13 +7,9 @@
 #include "app/state/DefaultsKeys.h"
 #include "common/QDV.h"
 #include "network/QDVNetworkManager.h"
-#include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
@@ -23,28 +19,9 @@ using platform::Screen;
 using platform::ViewHelpers::setUserInteractionEnabled;
 
 V3ForgetViewController::V3ForgetViewController(QObject *parent)
-    : RootViewController(parent)
+    : AccountFormViewController(parent)
 {
     setObjectName("V3ForgetViewController");
-}
-
-void V3ForgetViewController::viewDidLoad()
-{
-    RootViewController::viewDidLoad();
-    platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::LightContent);
-    setviews();
-}
-
-void V3ForgetViewController::viewWillAppear(bool animated)
-{
-    RootViewController::viewWillAppear(animated);
-    AccountForm::setBarsHidden(this, true);
-}
-
-void V3ForgetViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    AccountForm::setBarsHidden(this, false);
 }
 
 void V3ForgetViewController::setviews()
@@ -78,10 +55,7 @@ void V3ForgetViewController::setviews()
                                          QStringLiteral("BtnLogin"));
     connect(m_BtnLogin, &platform::Button::clicked, this, &V3ForgetViewController::goResume);
 
-    for (QLineEdit *field : {m_TFphone.data(), m_TFCode.data(), m_TFPW.data(), m_TFREPW.data()}) {
-        connect(field, &QLineEdit::textEdited, this, [this, field] { textChange(field); });
-        field->installEventFilter(this);
-    }
+    watchFields({m_TFphone.data(), m_TFCode.data(), m_TFPW.data(), m_TFREPW.data()});
 }
 
 void V3ForgetViewController::textChange(QLineEdit *field)
@@ -142,28 +116,10 @@ void V3ForgetViewController::goResume()
         this);
 }
 
-void V3ForgetViewController::showTip(const QString &tip)
-{
-    m_tipMes->setText(tip);
-    m_tipMes->setHidden(false);
-    AccountForm::setActiveLook(m_BtnLogin, false);
-    platform::Timer::singleShot(tipMs, this, [this] { resume(); });
-}
-
 void V3ForgetViewController::resume()
 {
     m_tipMes->setHidden(true);
     AccountForm::setActiveLook(m_BtnLogin, true);
-}
-
-void V3ForgetViewController::goBackToOrign()
-{
-    AccountForm::popPastSignIn(this);
-}
-
-void V3ForgetViewController::back()
-{
-    navigationController()->popViewController(true);
 }
 
 bool V3ForgetViewController::eventFilter(QObject *watched, QEvent *event)
@@ -173,13 +129,5 @@ bool V3ForgetViewController::eventFilter(QObject *watched, QEvent *event)
         const qreal top = watched == m_TFPW ? Screen::w(251) : Screen::w(313);
         AccountForm::moveCentre(view(), top - Screen::w(40), this);
     }
-    return RootViewController::eventFilter(watched, event);
-}
-
-void V3ForgetViewController::touchesBegan(QMouseEvent *event)
-{
-    RootViewController::touchesBegan(event);
-    for (QLineEdit *field : {m_TFphone.data(), m_TFPW.data(), m_TFCode.data(), m_TFREPW.data()})
-        platform::Keyboard::resignFirstResponder(field);
-    AccountForm::moveCentre(view(), Screen::bounds().height() / 2.0, this);
+    return AccountFormViewController::eventFilter(watched, event);
 }

@@ -11,15 +11,12 @@
 #include "common/QDV.h"
 #include "common/ui/Toast.h"
 #include "network/QDVNetworkManager.h"
-#include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/AnalyticsService.h"
 #include "platform/services/Services.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -31,28 +28,9 @@ using platform::Screen;
 using platform::ViewHelpers::setUserInteractionEnabled;
 
 V3RegistViewController::V3RegistViewController(QObject *parent)
-    : RootViewController(parent)
+    : AccountFormViewController(parent)
 {
     setObjectName("V3RegistViewController");
-}
-
-void V3RegistViewController::viewDidLoad()
-{
-    RootViewController::viewDidLoad();
-    platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::LightContent);
-    setviews();
-}
-
-void V3RegistViewController::viewWillAppear(bool animated)
-{
-    RootViewController::viewWillAppear(animated);
-    AccountForm::setBarsHidden(this, true);
-}
-
-void V3RegistViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    AccountForm::setBarsHidden(this, false);
 }
 
 void V3RegistViewController::setviews()
@@ -124,11 +102,7 @@ void V3RegistViewController::setviews()
     link->setTitleFont(platform::ViewHelpers::systemFont(12));
     connect(link, &platform::Button::clicked, this, &V3RegistViewController::goXieyi);
 
-    for (QLineEdit *field :
-         {m_TFUserName.data(), m_TFphone.data(), m_TFCode.data(), m_TFPW.data()}) {
-        connect(field, &QLineEdit::textEdited, this, [this, field] { textChange(field); });
-        field->installEventFilter(this);
-    }
+    watchFields({m_TFUserName.data(), m_TFphone.data(), m_TFCode.data(), m_TFPW.data()});
 
     m_headPicker = new HeadPicturePicker(this, QStringLiteral("RegistHead"));
     m_headPicker->setPickedHandler([this](const QImage &picture, const QString &path) {
@@ -211,28 +185,10 @@ void V3RegistViewController::goZhuce()
         this);
 }
 
-void V3RegistViewController::showTip(const QString &tip)
-{
-    m_tipMes->setText(tip);
-    m_tipMes->setHidden(false);
-    AccountForm::setActiveLook(m_BtnLogin, false);
-    platform::Timer::singleShot(tipMs, this, [this] { resume(); });
-}
-
 void V3RegistViewController::resume()
 {
     m_tipMes->setHidden(true);
     AccountForm::setActiveLook(m_BtnLogin, m_ticked);
-}
-
-void V3RegistViewController::goBackToOrign()
-{
-    AccountForm::popPastSignIn(this);
-}
-
-void V3RegistViewController::back()
-{
-    navigationController()->popViewController(true);
 }
 
 void V3RegistViewController::changeXieyi(platform::Button *tick)
@@ -260,13 +216,5 @@ bool V3RegistViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && (watched == m_TFCode || watched == m_TFPW))
         AccountForm::moveCentre(view(), Screen::w(90), this);
-    return RootViewController::eventFilter(watched, event);
-}
-
-void V3RegistViewController::touchesBegan(QMouseEvent *event)
-{
-    RootViewController::touchesBegan(event);
-    for (QLineEdit *field : {m_TFUserName.data(), m_TFphone.data(), m_TFCode.data(), m_TFPW.data()})
-        platform::Keyboard::resignFirstResponder(field);
-    AccountForm::moveCentre(view(), Screen::bounds().height() / 2.0, this);
+    return AccountFormViewController::eventFilter(watched, event);
 }
