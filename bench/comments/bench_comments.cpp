@@ -1,8 +1,8 @@
 #include "RatioReporter.h"
+#include "TemporaryHome.h"
 #include "feed/V4playerTableViewCell.h"
 #include "feed/V4playerViewController.h"
 #include "feed/voice/codec/Mp3Encoder.h"
-#include "platform/core/Paths.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
@@ -148,9 +147,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("VELMORA_HOME", home.path().toUtf8());
-    platform::Paths::reload();
+    const benchsupport::TemporaryHome home;
     platform::Screen::setPortraitSize(QSize(375, 667));
     makeInputs(home.path());
 

@@ -1,5 +1,6 @@
 // Our text, log and store routines against the bare library calls doing the same work.
 #include "RatioReporter.h"
+#include "TemporaryHome.h"
 #include "common/DBModel.h"
 #include "common/QDV.h"
 #include "common/V5TuisongModel.h"
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sqlite3.h>
@@ -221,9 +221,7 @@ BENCHMARK(BM_BareAppend)->Arg(10 * mebibyte)->Arg(1024)->Unit(benchmark::kMicros
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("VELMORA_HOME", home.path().toUtf8());
-    platform::Paths::reload();
+    const benchsupport::TemporaryHome home;
     DBModel::reload();
     // A log of 10 MiB must stay one file while it is measured.
     QDV::setLogRotationSize(qint64(1) << 40);

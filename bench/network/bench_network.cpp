@@ -1,12 +1,12 @@
 // The network manager's own work against the bare Qt calls doing the same: encoding a POST
 // body, judging a large reply, and a thousand small calls over loopback.
 #include "RatioReporter.h"
+#include "TemporaryHome.h"
 #include "common/QDV.h"
 #include "network/FormDataRequest.h"
 #include "network/QDVNetworkManager.h"
 #include "network/ReplyRule.h"
 #include "network/wire/HttpResponse.h"
-#include "platform/core/Paths.h"
 
 #include <QAbstractHttpServer>
 #include <QCoreApplication>
@@ -18,7 +18,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <benchmark/benchmark.h>
@@ -191,9 +190,7 @@ BENCHMARK(BM_BareCalls)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitio
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("VELMORA_HOME", home.path().toUtf8());
-    platform::Paths::reload();
+    const benchsupport::TemporaryHome home;
 
     QThread serverThread;
     serverThread.start();
