@@ -39,6 +39,16 @@ void AccountFormViewController::viewWillDisappear(bool animated)
         tabs->tabBar()->setHidden(false);
 }
 
+QWidget *AccountFormViewController::layHead(const QString &title)
+{
+    QWidget *root = view();
+    AccountForm::background(root);
+    connect(AccountForm::backButton(root), &platform::Button::clicked, this,
+            &AccountFormViewController::back);
+    AccountForm::title(root, title);
+    return root;
+}
+
 void AccountFormViewController::watchFields(const QList<QLineEdit *> &fields)
 {
     for (QLineEdit *field : fields) {

@@ -43,6 +43,8 @@ protected:
 
     // Builds the form once the view is loaded.
     virtual void setviews() = 0;
+    // Lays the background picture, the back arrow and `title` over the view; returns the view.
+    QWidget *layHead(const QString &title);
     // The user's edits of `fields` go to textChange, their focus changes to eventFilter.
     void watchFields(const QList<QLineEdit *> &fields);
     // Shows `tip` with the main button's inactive look, and resume() tipMs later.

@@ -26,12 +26,7 @@ V3ForgetViewController::V3ForgetViewController(QObject *parent)
 
 void V3ForgetViewController::setviews()
 {
-    QWidget *root = view();
-    AccountForm::background(root);
-
-    connect(AccountForm::backButton(root), &platform::Button::clicked, this,
-            &V3ForgetViewController::back);
-    AccountForm::title(root, QStringLiteral("修改密码"));
+    QWidget *root = layHead(QStringLiteral("修改密码"));
 
     m_TFphone = AccountForm::framedField(root, 127, QStringLiteral("请输入手机号"),
                                          QStringLiteral("TFphone"));

@@ -35,12 +35,7 @@ V3RegistViewController::V3RegistViewController(QObject *parent)
 
 void V3RegistViewController::setviews()
 {
-    QWidget *root = view();
-    AccountForm::background(root);
-
-    connect(AccountForm::backButton(root), &platform::Button::clicked, this,
-            &V3RegistViewController::back);
-    AccountForm::title(root, QStringLiteral("注册"));
+    QWidget *root = layHead(QStringLiteral("注册"));
 
     m_headView = new platform::ImageView(platform::imageNamed(QStringLiteral("vy_defaultx")), root);
     m_headView->setObjectName("headView");
