@@ -1,28 +1,12 @@
 #pragma once
 
+#include "CallBackRequest.h"
 #include "HttpRequest.h"
-#include "QDVCallBack.h"
-#include "ReplyRule.h"
 
 // Base of the calls that carry their parameters in the address (method GET).
-// A request class judges its reply in processResponse() and processWrong() and hands the
-// outcome to tvData, which runs at most once however often it is asked to.
-class GetBaseRequest : public HttpRequest
+class GetBaseRequest : public CallBackRequest<HttpRequest>
 {
     Q_OBJECT
 public:
     explicit GetBaseRequest(const QUrl &url, QObject *parent = nullptr);
-
-    QDVCallBack tvData() const { return m_tvData; }
-    void setTvData(QDVCallBack tvData) { m_tvData = std::move(tvData); }
-
-protected:
-    void deliver(const QVariant &result, bool success);
-    // Judges the reply or the transport failure by `rule` and delivers.
-    void judgeResponse(const ReplyRule &rule);
-    void judgeWrong(const ReplyRule &rule);
-
-private:
-    QDVCallBack m_tvData;
-    bool m_delivered = false;
 };
