@@ -141,6 +141,13 @@ void QDVNetworkManager::report(HttpRequest *request, bool failed)
 
 void QDVNetworkManager::queueFinished() { }
 
+void QDVNetworkManager::enqueueWithFields(PostBaseRequest *request, const QVariantMap &dic,
+                                          QDVCallBack callBack, QObject *owner)
+{
+    setFields(request, dic);
+    enqueue(request, std::move(callBack), owner);
+}
+
 void QDVNetworkManager::setFields(PostBaseRequest *request, const QVariantMap &dic)
 {
     for (auto it = dic.cbegin(); it != dic.cend(); ++it)
@@ -184,9 +191,7 @@ void QDVNetworkManager::setFileParts(PostBaseRequest *request, const QVariantMap
 
 void QDVNetworkManager::otherLog(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::Sanfang::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::Sanfang::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::getUnionid(const QString &str, QDVCallBack callBack, QObject *owner)
@@ -196,16 +201,12 @@ void QDVNetworkManager::getUnionid(const QString &str, QDVCallBack callBack, QOb
 
 void QDVNetworkManager::phoneLog(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::Shouji::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::Shouji::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::postCode(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::PostCodeMa::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::PostCodeMa::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::zhuce(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
@@ -217,23 +218,17 @@ void QDVNetworkManager::zhuce(const QVariantMap &dic, QDVCallBack callBack, QObj
 
 void QDVNetworkManager::yanCode(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::YanCodeMa::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::YanCodeMa::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::wangjiMima(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::Wang1::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::Wang1::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::putToken(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::V5token::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::V5token::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::Z2loc(const QString &str, QDVCallBack callBack, QObject *owner)
@@ -250,9 +245,7 @@ void QDVNetworkManager::tupianFiles(const QVariantMap &dic, QDVCallBack callBack
 
 void QDVNetworkManager::tuisong(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::Tuison::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::Tuison::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V5Index(const QString &str, QDVCallBack callBack, QObject *owner)
@@ -267,31 +260,23 @@ void QDVNetworkManager::V5pingX(const QString &str, QDVCallBack callBack, QObjec
 
 void QDVNetworkManager::V5postCollect(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::V5Collect::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::V5Collect::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V5postNoCollect(const QVariantMap &dic, QDVCallBack callBack,
                                         QObject *owner)
 {
-    auto *request = requests::V5NoCollect::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::V5NoCollect::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V5zan(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::V5dianZan::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::V5dianZan::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V5resume(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::V5resumX::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::V5resumX::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V5collectXX(const QString &str, QDVCallBack callBack, QObject *owner)
@@ -301,9 +286,7 @@ void QDVNetworkManager::V5collectXX(const QString &str, QDVCallBack callBack, QO
 
 void QDVNetworkManager::V5delCollect(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::V5DelCol::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::V5DelCol::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V5zhibo(const QString &str, QDVCallBack callBack, QObject *owner)
@@ -313,9 +296,7 @@ void QDVNetworkManager::V5zhibo(const QString &str, QDVCallBack callBack, QObjec
 
 void QDVNetworkManager::V5fan(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::V5fankui::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::V5fankui::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V5postEdit(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
@@ -342,16 +323,12 @@ void QDVNetworkManager::V3getPre(const QString &str, QDVCallBack callBack, QObje
 
 void QDVNetworkManager::V3postEnroll(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::postBao::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::postBao::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V3postDown(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::postCancle::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::postCancle::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V3getQuestionList(const QString &str, QDVCallBack callBack, QObject *owner)
@@ -369,38 +346,28 @@ void QDVNetworkManager::V3postQuestion(const QVariantMap &dic, QDVCallBack callB
 void QDVNetworkManager::V3postAddCollect(const QVariantMap &dic, QDVCallBack callBack,
                                          QObject *owner)
 {
-    auto *request = requests::postADD::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::postADD::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V3postDelCollect(const QVariantMap &dic, QDVCallBack callBack,
                                          QObject *owner)
 {
-    auto *request = requests::postDel::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::postDel::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V3postZan(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::postZan::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::postZan::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V3postGuest(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::postVuser::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::postVuser::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V3postCenter(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::center::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::center::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V3xinxiFile(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
@@ -417,9 +384,7 @@ void QDVNetworkManager::V3getCollect(const QString &str, QDVCallBack callBack, Q
 
 void QDVNetworkManager::V3postCollect(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::deleteCollect::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::deleteCollect::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V3LiveDetail(const QString &str, QDVCallBack callBack, QObject *owner)
@@ -460,9 +425,7 @@ void QDVNetworkManager::V3sendcomment(const QString &str, QDVCallBack callBack, 
 void QDVNetworkManager::V3postDelComment(const QVariantMap &dic, QDVCallBack callBack,
                                          QObject *owner)
 {
-    auto *request = requests::deleteRe::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::deleteRe::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V3yuyue(const QString &str, QDVCallBack callBack, QObject *owner)
@@ -472,106 +435,76 @@ void QDVNetworkManager::V3yuyue(const QString &str, QDVCallBack callBack, QObjec
 
 void QDVNetworkManager::getMoney(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::Money::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::Money::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::getTixian(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::TixianHistory::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::TixianHistory::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::getShouru(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::ShouruHistory::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::ShouruHistory::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::getZhifuList(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::alipayList::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::alipayList::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::getPhoneCode(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::PhoneCode::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::PhoneCode::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::forgetCode(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::ForCode::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::ForCode::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::setPWD(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::payPWD::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::payPWD::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::yanzhengshouji(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::TXphone::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::TXphone::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::yanzhengPwd(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::Mima::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::Mima::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::tixianMoney(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::TXMoney::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::TXMoney::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::bindAlipay(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::AlipayInfo::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::AlipayInfo::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::forgetAlipayCode(const QVariantMap &dic, QDVCallBack callBack,
                                          QObject *owner)
 {
-    auto *request = requests::ForgetCode::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::ForgetCode::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V3postYang(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::yangMao::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::yangMao::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V3Weixin(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::Weixin::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::Weixin::request(), dic, std::move(callBack), owner);
 }
 
 void QDVNetworkManager::V3Alipay(const QVariantMap &dic, QDVCallBack callBack, QObject *owner)
 {
-    auto *request = requests::Alipay::request();
-    setFields(request, dic);
-    enqueue(request, std::move(callBack), owner);
+    enqueueWithFields(requests::Alipay::request(), dic, std::move(callBack), owner);
 }

@@ -111,6 +111,9 @@ private:
     void report(HttpRequest *request, bool failed);
 
     template<class Request> void enqueue(Request *request, QDVCallBack callBack, QObject *owner);
+    // Sends every entry of `dic` as a form field.
+    void enqueueWithFields(PostBaseRequest *request, const QVariantMap &dic, QDVCallBack callBack,
+                           QObject *owner);
     static void setFields(PostBaseRequest *request, const QVariantMap &dic);
     static void setFieldsWithFile(PostBaseRequest *request, const QVariantMap &dic);
     static void setFieldsWithExistingFiles(PostBaseRequest *request, const QVariantMap &dic);
