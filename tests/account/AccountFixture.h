@@ -1,7 +1,6 @@
 #pragma once
 
-#include "LoopbackServer.h"
-#include "TestHome.h"
+#include "ScreenStage.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
@@ -27,25 +26,14 @@ namespace accounttest {
 
 using testsupport::LoopbackServer;
 
-// A loopback server (also standing in for the chat platform's user-information host), a
-// fresh home, the local outside services and the moved clock; then a phone window whose
-// navigation stack a test fills.
-struct Stage
+// The screen stage, its loopback server also standing in for the chat platform's
+// user-information host.
+struct Stage : testsupport::ScreenStage
 {
-    std::unique_ptr<LoopbackServer> server;
-    platform::LocalServices services;
-    std::unique_ptr<platform::PhoneWindow> window;
-    platform::NavigationController *nav = nullptr;
-
     Stage()
     {
-        server = std::make_unique<LoopbackServer>();
-        testsupport::useFreshHome(server->baseUrl());
         qputenv("VELMORA_CHAT_API", (server->baseUrl() + "chat/").toUtf8());
-        services = platform::Services::installLocal();
-        platform::Clock::instance().setManual(true, 1'700'000'000'000);
         platform::Screen::setPortraitSize(QSize(375, 667));
-        platform::UserDefaults::standard().setObject(QString("0"), DefaultsKeys::vy_userid);
         platform::UserDefaults::standard().removeObjectForKey(DefaultsKeys::myHead);
         PublicData::share().tokenid.clear();
         PublicData::share().tel.clear();
@@ -54,13 +42,6 @@ struct Stage
         platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::LightContent);
         ImageLoader::shared().clearMemory();
         QDir().mkpath(platform::Paths::documents() + "/TaviAmr");
-    }
-
-    ~Stage()
-    {
-        window.reset();
-        platform::Clock::instance().setManual(false);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // `root` at the bottom of the stack, then `screens` pushed over it.
@@ -104,19 +85,9 @@ struct Stage
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
-    QList<wire::WireRequest> requestsOf(const QString &path) const
-    {
-        return server->requestsTo(path);
-    }
-
     static QString userId()
     {
         return platform::UserDefaults::standard().stringForKey(DefaultsKeys::vy_userid);
-    }
-
-    static void signIn(const QString &user)
-    {
-        platform::UserDefaults::standard().setObject(user, DefaultsKeys::vy_userid);
     }
 
     QStringList events() const { return services.analytics->events(); }

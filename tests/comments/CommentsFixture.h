@@ -1,7 +1,6 @@
 #pragma once
 
-#include "LoopbackServer.h"
-#include "TestHome.h"
+#include "ScreenStage.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "common/DBModel.h"
@@ -66,28 +65,19 @@ inline QVariantMap video(int id)
     };
 }
 
-// A loopback server, a fresh home, the local outside services, the fake video backend, the
-// moved clock and Wi-Fi; then the video page pushed over a plain screen in a phone window.
-struct Stage
+// The screen stage with the fake video backend and Wi-Fi; then the video page pushed over a
+// plain screen in a phone window.
+struct Stage : testsupport::ScreenStage
 {
-    std::unique_ptr<LoopbackServer> server;
-    platform::LocalServices services;
-    std::unique_ptr<platform::PhoneWindow> window;
-    platform::NavigationController *nav = nullptr;
     V4playerViewController *page = nullptr;
 
     Stage()
     {
-        server = std::make_unique<LoopbackServer>();
-        testsupport::useFreshHome(server->baseUrl());
         DBModel::reload();
-        services = platform::Services::installLocal();
-        platform::Clock::instance().setManual(true, 1'700'000'000'000);
         platform::VideoBackendFake::install();
         platform::DeviceFacts::instance().reset();
         platform::DeviceFacts::instance().setNetworkTypeCodes({5});
         platform::Device::current().setOrientation(platform::Orientation::Portrait);
-        platform::UserDefaults::standard().setObject(QString("0"), DefaultsKeys::vy_userid);
     }
 
     ~Stage()
@@ -95,8 +85,6 @@ struct Stage
         window.reset();
         platform::Device::current().setOrientation(platform::Orientation::Portrait);
         platform::VideoBackendFake::uninstall();
-        platform::Clock::instance().setManual(false);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void open(const QVariantMap &dic = video(7), const QSize &points = QSize(375, 667))
@@ -133,24 +121,12 @@ struct Stage
         return ok;
     }
 
-    int requestsTo(const QString &path) const { return int(server->requestsTo(path).size()); }
-
-    QList<wire::WireRequest> requestsOf(const QString &path) const
-    {
-        return server->requestsTo(path);
-    }
-
     QStringList pagesAsked() const
     {
         QStringList pages;
         for (const wire::WireRequest &r : requestsOf(kList))
             pages << r.arg("page");
         return pages;
-    }
-
-    void signIn(const QString &user)
-    {
-        platform::UserDefaults::standard().setObject(user, DefaultsKeys::vy_userid);
     }
 };
 
