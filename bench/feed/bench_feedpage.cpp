@@ -1,6 +1,8 @@
 // Applying one feed page as the home feed does (read the reply, take its 20 rows into the
 // list, store them as the cached first page) against a bare QJsonDocument::fromJson and one
 // sqlite3 insert of the same text.
+#include "RatioReporter.h"
+#include "TemporaryHome.h"
 #include "common/DBModel.h"
 #include "common/QDV.h"
 #include "feed/FeedPageStore.h"
@@ -9,10 +11,8 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 
 namespace {
@@ -101,38 +101,22 @@ BENCHMARK(BM_FeedApplyPage)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
-class CollectingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("VELMORA_HOME", home.path().toUtf8());
-    platform::Paths::reload();
+    const benchsupport::TemporaryHome home;
     DBModel::reload();
     std::printf("feed page: 20 rows, %lld bytes of reply\n", qlonglong(text(0).toUtf8().size()));
 
     benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double bare = reporter.times["BM_BareParseAndInsert"];
-    const double ours = reporter.times["BM_FeedApplyPage"];
+    const double bare = reporter.time("BM_BareParseAndInsert");
+    const double ours = reporter.time("BM_FeedApplyPage");
     if (bare > 0 && ours > 0)
         std::printf("feed page applied / bare parse + insert (medians): %.3fx (%.1f us / %.1f us, "
                     "target <= 2x)\n",

@@ -2,10 +2,13 @@
 // feed screen (its reusing table and its row cells, pictures through the image loader)
 // against a bare QListView whose QStyledItemDelegate paints the same pictures and texts.
 // Prints the time and peak-memory ratios and the live cell widgets for two row counts.
+#include "ProcessMemory.h"
+#include "RatioReporter.h"
+#include "ScrollThrough.h"
+#include "TemporaryHome.h"
 #include "common/DBModel.h"
 #include "common/ui/ImageLoader.h"
 #include "feed/V4IndexViewController.h"
-#include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
@@ -16,17 +19,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonDocument>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProcess>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -169,17 +168,7 @@ struct FeedScene
         scrollThrough();
         waitFor([] { return ImageLoader::shared().pendingDownloads() == 0; });
     }
-    void scrollThrough()
-    {
-        platform::TableView *table = feed->tabV();
-        const int end = int(table->maximumOffset().y());
-        for (int y = 0; y <= end; y += kStep) {
-            table->setContentOffset(QPointF(0, y));
-            QApplication::processEvents();
-        }
-        table->setContentOffset(QPointF(0, 0));
-        QApplication::processEvents();
-    }
+    void scrollThrough() { benchsupport::scrollThrough(*feed->tabV(), kStep); }
 };
 
 // The same rows for the bare list: texts and the decoded pictures.
@@ -294,16 +283,7 @@ struct ListScene
         list.show();
         QApplication::processEvents();
     }
-    void scrollThrough()
-    {
-        QScrollBar *bar = list.verticalScrollBar();
-        for (int y = 0; y <= bar->maximum(); y += kStep) {
-            bar->setValue(y);
-            QApplication::processEvents();
-        }
-        bar->setValue(0);
-        QApplication::processEvents();
-    }
+    void scrollThrough() { benchsupport::scrollThrough(list, kStep); }
 };
 
 void BM_FeedScroll(benchmark::State &state)
@@ -324,53 +304,21 @@ void BM_QListViewScroll(benchmark::State &state)
 BENCHMARK(BM_FeedScroll)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_QListViewScroll)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class Recorder : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-long statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
-
 // In a process of its own: peak memory above the start of one scene, in kB.
 int measureMemory(const QString &which, int count)
 {
-    const long before = statusKb("VmRSS:");
+    const long before = benchsupport::statusKb("VmRSS:");
     if (which == QLatin1String("feed")) {
         FeedScene scene(count);
         scene.scrollThrough();
-        std::printf("%d %ld\n", scene.feed->tabV()->liveCellCount(), statusKb("VmHWM:") - before);
+        std::printf("%d %ld\n", scene.feed->tabV()->liveCellCount(),
+                    benchsupport::statusKb("VmHWM:") - before);
     } else {
         ListScene scene(count);
         scene.scrollThrough();
-        std::printf("0 %ld\n", statusKb("VmHWM:") - before);
+        std::printf("0 %ld\n", benchsupport::statusKb("VmHWM:") - before);
     }
     return 0;
-}
-
-QList<long> childRun(const QString &program, const QString &which, int count)
-{
-    QProcess child;
-    child.start(program, {QStringLiteral("--memory"), which, QString::number(count)});
-    child.waitForFinished(-1);
-    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-    return {parts.value(0).toLong(), parts.value(1).toLong()};
 }
 
 } // namespace
@@ -378,27 +326,25 @@ QList<long> childRun(const QString &program, const QString &which, int count)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("VELMORA_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    platform::Paths::reload();
+    const benchsupport::TemporaryHome home;
     platform::UserDefaults::standard().reload();
     DBModel::reload();
     if (argc == 4 && QByteArray(argv[1]) == "--memory")
         return measureMemory(QString::fromLatin1(argv[2]), QByteArray(argv[3]).toInt());
 
     benchmark::Initialize(&argc, argv);
-    Recorder recorder;
+    benchsupport::RatioReporter recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
 
-    const double feed = recorder.times["BM_FeedScroll/200/iterations:5"];
-    const double list = recorder.times["BM_QListViewScroll/200/iterations:5"];
+    const double feed = recorder.time("BM_FeedScroll/200/iterations:5");
+    const double list = recorder.time("BM_QListViewScroll/200/iterations:5");
     const QString self = QCoreApplication::applicationFilePath();
-    const QList<long> feedMem = childRun(self, QStringLiteral("feed"), 200);
-    const QList<long> listMem = childRun(self, QStringLiteral("list"), 200);
-    const QList<long> large = childRun(self, QStringLiteral("feed"), 2000);
+    const QList<long> feedMem = benchsupport::childRun(self, QStringLiteral("feed"), 200);
+    const QList<long> listMem = benchsupport::childRun(self, QStringLiteral("list"), 200);
+    const QList<long> large = benchsupport::childRun(self, QStringLiteral("feed"), 2000);
     std::printf("\nfeed scroll time   feed / QListView: %.2f (%.1f ms / %.1f ms, limit 1.5)\n",
                 list > 0 ? feed / list : 0.0, feed, list);
     std::printf("peak memory        feed / QListView: %.2f (%ld kB / %ld kB, limit 1.3)\n",
