@@ -1,7 +1,6 @@
 #pragma once
 
-#include "LoopbackServer.h"
-#include "TestHome.h"
+#include "ScreenStage.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
@@ -58,27 +57,17 @@ inline QVariantList page(int first, int count)
     return rows;
 }
 
-// A loopback server, a fresh home, the local outside services, the fake video backend and the
-// moved clock; then a phone window whose navigation stack a test fills.
-struct Stage
+// The screen stage with a fresh store, no token, the fake video backend and an upright
+// phone-sized screen.
+struct Stage : testsupport::ScreenStage
 {
-    std::unique_ptr<LoopbackServer> server;
-    platform::LocalServices services;
-    std::unique_ptr<platform::PhoneWindow> window;
-    platform::NavigationController *nav = nullptr;
-
     Stage()
     {
-        server = std::make_unique<LoopbackServer>();
-        testsupport::useFreshHome(server->baseUrl());
         DBModel::reload();
-        services = platform::Services::installLocal();
-        platform::Clock::instance().setManual(true, 1'700'000'000'000);
         platform::VideoBackendFake::install();
         platform::DeviceFacts::instance().reset();
         platform::Screen::setPortraitSize(QSize(375, 667));
         platform::Device::current().setOrientation(platform::Orientation::Portrait);
-        platform::UserDefaults::standard().setObject(QString("0"), DefaultsKeys::vy_userid);
         PublicData::share().tokenid.clear();
     }
 
@@ -87,8 +76,6 @@ struct Stage
         window.reset();
         platform::Device::current().setOrientation(platform::Orientation::Portrait);
         platform::VideoBackendFake::uninstall();
-        platform::Clock::instance().setManual(false);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void show(platform::ViewController *root, const QSize &points = QSize(375, 667))
@@ -105,29 +92,6 @@ struct Stage
     {
         platform::Clock::instance().advance(ms);
         QCoreApplication::processEvents();
-    }
-
-    int requestsTo(const QString &path) const
-    {
-        int n = 0;
-        for (const wire::WireRequest &r : server->requests())
-            n += r.path == path;
-        return n;
-    }
-
-    QList<wire::WireRequest> requestsOf(const QString &path) const
-    {
-        QList<wire::WireRequest> out;
-        for (const wire::WireRequest &r : server->requests()) {
-            if (r.path == path)
-                out.append(r);
-        }
-        return out;
-    }
-
-    void signIn(const QString &user)
-    {
-        platform::UserDefaults::standard().setObject(user, DefaultsKeys::vy_userid);
     }
 };
 
