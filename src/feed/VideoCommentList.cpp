@@ -5,6 +5,7 @@
 #include "app/state/DefaultsKeys.h"
 #include "common/Extension.h"
 #include "common/QDV.h"
+#include "common/TextLimit.h"
 #include "network/QDVNetworkManager.h"
 #include "network/ReplyRule.h"
 #include "platform/core/Clock.h"
@@ -344,12 +345,7 @@ void VideoCommentList::Gomes()
 
 QString VideoCommentList::cutText(const QString &text, int limit)
 {
-    if (text.size() <= limit)
-        return text;
-    qsizetype end = limit;
-    if (end > 0 && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
-        --end;
-    return text.left(end);
+    return TextLimit::cut(text, limit);
 }
 
 void VideoCommentList::textViewDidChange()

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Length limits of typed texts. Lengths count UTF-16 code units, as the texts store them.
+namespace TextLimit {
+
+// The text cut to at most `limit` code units. A cut that would fall between the two halves
+// of a surrogate pair drops the whole character instead, so the result is never a broken
+// character. A text within the limit comes back unchanged.
+QString cut(const QString &text, int limit);
+
+} // namespace TextLimit
