@@ -1,5 +1,6 @@
 #include "V3LoginViewController.h"
 
+#include "AccountForm.h"
 #include "AccountReply.h"
 #include "OutsideSignIn.h"
 #include "V3ForgetViewController.h"
@@ -8,7 +9,6 @@
 #include "app/KWshare.h"
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
-#include "common/Extension.h"
 #include "common/QDV.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/core/Clock.h"
@@ -30,12 +30,6 @@
 #include <QLineEdit>
 
 using platform::Screen;
-
-namespace {
-
-const QString kTheme = QStringLiteral("#f25771");
-
-} // namespace
 
 V3LoginViewController::V3LoginViewController(QObject *parent)
     : RootViewController(parent)
@@ -99,40 +93,23 @@ void V3LoginViewController::setviews()
     registerBtn = makeTextButton(Screen::rect(270, 30, 40, 20), QStringLiteral("注册"), 16);
     registerBtn->setObjectName("registerBtn");
 
-    auto *back = new platform::Button(Screen::rect(10, 30, 40, 40), root);
+    platform::Button *back = AccountForm::backButton(root);
     back->setObjectName("backBtn");
-    back->setImage(platform::imageNamed("back"));
-    back->setImageEdgeInsets(0, 0, Screen::w(22), Screen::w(22));
     connect(back, &platform::Button::clicked, this, [this] { goBack(); });
 
-    auto *phoneFrame = new platform::ImageView(platform::imageNamed("yuanRect"), root);
-    phoneFrame->setObjectName("phoneFrame");
-    phoneFrame->setGeometry(Screen::rect(48, 128, 224, 38));
+    AccountForm::fieldFrame(root, 48, 128, 224, 38)->setObjectName("phoneFrame");
     TFphone = makeField(Screen::rect(65, 128, 128, 38), QStringLiteral("请输入手机号"));
     TFphone->setObjectName("TFphone");
     TFphone->setInputMethodHints(Qt::ImhPreferNumbers);
 
-    auto *passwordFrame = new platform::ImageView(platform::imageNamed("yuanRect"), root);
-    passwordFrame->setObjectName("passwordFrame");
-    passwordFrame->setGeometry(Screen::rect(48, 190, 224, 38));
+    AccountForm::fieldFrame(root, 48, 190, 224, 38)->setObjectName("passwordFrame");
     TFPW = makeField(Screen::rect(65, 190, 190, 38), QStringLiteral("请输入密码"));
     TFPW->setObjectName("TFPW");
     TFPW->setEchoMode(QLineEdit::Password);
 
-    tipMes = new platform::Label(Screen::rect(0, 238, 320, 20), root);
-    tipMes->setObjectName("tipMes");
-    tipMes->setTextColor(Qt::white);
-    tipMes->setFontSize(18);
-    tipMes->setAlignment(Qt::AlignCenter);
-    tipMes->hide();
-
-    BtnLogin = new platform::Button(Screen::rect(48, 270, 224, 38), root);
-    BtnLogin->setObjectName("BtnLogin");
-    BtnLogin->setTitle(QStringLiteral("登录"));
-    BtnLogin->setTitleFont(platform::ViewHelpers::systemFont(16));
-    BtnLogin->setCornerRadius(Screen::w(19));
-    setActiveLook(false);
-    platform::ViewHelpers::setUserInteractionEnabled(BtnLogin, false);
+    tipMes = AccountForm::tipLine(root, 0, 238, 320, 20);
+    BtnLogin = AccountForm::mainButton(root, 48, 270, 224, 38, QStringLiteral("登录"),
+                                       QStringLiteral("BtnLogin"));
     connect(BtnLogin, &platform::Button::clicked, this, [this] { goLogin(); });
 
     forgetBtn = makeTextButton(Screen::rect(0, 318, 320, 20), QStringLiteral("忘记密码?"), 12);
@@ -212,19 +189,13 @@ void V3LoginViewController::textChange(QLineEdit *field)
     if (field == TFPW && TFPW->text().size() > kPasswordMax)
         TFPW->setText(cutTo(TFPW->text(), kPasswordMax));
     const bool valid = formIsValid();
-    setActiveLook(valid);
+    AccountForm::setActiveLook(BtnLogin, valid);
     platform::ViewHelpers::setUserInteractionEnabled(BtnLogin, valid);
 }
 
 bool V3LoginViewController::formIsValid() const
 {
     return TFPW->text().size() >= kPasswordMin && TFphone->text().size() == kPhoneLength;
-}
-
-void V3LoginViewController::setActiveLook(bool active)
-{
-    BtnLogin->setBackgroundColor(active ? Extension::colorWithHexString(kTheme) : Qt::white);
-    BtnLogin->setTitleColor(active ? QColor(Qt::white) : Extension::colorWithHexString("#666666"));
 }
 
 void V3LoginViewController::goLogin()
@@ -252,7 +223,7 @@ void V3LoginViewController::showTip(const QString &text)
 {
     tipMes->setText(text);
     tipMes->show();
-    setActiveLook(false);
+    AccountForm::setActiveLook(BtnLogin, false);
     // Bound to this screen: a screen that is gone by then is not touched.
     platform::Timer::singleShot(kTipMs, this, [this] { resume(); });
 }
@@ -260,7 +231,7 @@ void V3LoginViewController::showTip(const QString &text)
 void V3LoginViewController::resume()
 {
     tipMes->hide();
-    setActiveLook(true);
+    AccountForm::setActiveLook(BtnLogin, true);
 }
 
 void V3LoginViewController::goBack()

@@ -63,7 +63,6 @@ protected:
     void touchesBegan(QMouseEvent *event) override;
 
 private:
-    void setActiveLook(bool active);
     bool formIsValid() const;
     QLineEdit *makeField(const QRect &frame, const QString &placeholder);
     platform::Button *makeTextButton(const QRect &frame, const QString &title, qreal fontSize);
