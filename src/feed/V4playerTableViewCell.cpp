@@ -2,6 +2,7 @@
 
 #include "SpacedTextLabel.h"
 #include "common/ui/ImageLoader.h"
+#include "common/ui/TextViewHeight.h"
 #include "feed/voice/TaviPlayViewController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ImageNamed.h"
@@ -9,10 +10,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
-
-#include <QTextDocument>
-#include <QTextOption>
-#include <cmath>
 
 namespace {
 
@@ -105,16 +102,7 @@ float V4playerTableViewCell::textHeight(float measured, double s)
 
 float V4playerTableViewCell::heightForString(const QString &text, float fontSize, float width)
 {
-    // A text view keeps 8 points above and below its text and 5 beside each edge.
-    QTextDocument document;
-    document.setDocumentMargin(0);
-    document.setDefaultFont(platform::ViewHelpers::systemFont(fontSize));
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document.setDefaultTextOption(option);
-    document.setPlainText(text);
-    document.setTextWidth(qMax<qreal>(1, width - 10));
-    return float(std::ceil(document.size().height()) + 16);
+    return float(TextViewHeight::heightForString(text, fontSize, width));
 }
 
 qreal V4playerTableViewCell::heightForDic(const QVariantMap &dic)

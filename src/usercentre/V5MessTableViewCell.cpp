@@ -1,6 +1,7 @@
 #include "V5MessTableViewCell.h"
 
 #include "common/Extension.h"
+#include "common/ui/TextViewHeight.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -8,8 +9,6 @@
 #include "platform/ui/View.h"
 
 #include <QRegularExpression>
-#include <QTextDocument>
-#include <QTextOption>
 
 using platform::Screen;
 
@@ -70,16 +69,7 @@ QString V5MessTableViewCell::shownTitle(const QString &title)
 
 qreal V5MessTableViewCell::heightForString(const QString &text, qreal fontSize, qreal width)
 {
-    // A text view keeps 8 points above and below its text and 5 beside each edge.
-    QTextDocument document;
-    document.setDocumentMargin(0);
-    document.setDefaultFont(platform::ViewHelpers::systemFont(fontSize));
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document.setDefaultTextOption(option);
-    document.setPlainText(text);
-    document.setTextWidth(qMax<qreal>(1, width - 10));
-    return std::ceil(document.size().height()) + 16;
+    return TextViewHeight::heightForString(text, fontSize, width);
 }
 
 qreal V5MessTableViewCell::titleHeight(const QString &title)
