@@ -22,7 +22,7 @@ class Animation;
 // caller owns it). An alert whose owner is destroyed while it is shown goes with it. The
 // alert owns its content view and its background view.
 //
-// show() is the Part's show: it also runs when the alert is shown through a QWidget pointer.
+// show() is the alert's own show: it also runs when the alert is shown through a QWidget pointer.
 class QDVCAlertView : public QWidget
 {
     Q_OBJECT

@@ -6,7 +6,7 @@
 // A gauge of discs centred on the middle of the bottom edge: a background disc, a progress
 // sector, a centre disc that leaves a rim, and the percent as text.
 //
-// width() here is the Part's rim thickness, as every caller of this gauge means it; the
+// width() here is the gauge's rim thickness, as every caller of this gauge means it; the
 // widget's own width stays reachable as QWidget::width() and through any QWidget pointer,
 // which is what layouts, styles and the property system use.
 class jindutiao : public QWidget
