@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationLifecycle.h"
+#include "app/NetworkActivity.h"
 #include "platform/core/Paths.h"
 #include "platform/services/LocalPushService.h"
 #include "platform/services/Services.h"
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName("Velmora");
     QApplication::setDesktopFileName("velmora");
     QApplication::setWindowIcon(QIcon(":/images/velmora.svg"));
+
+    NetworkActivity::showInStatusBar();
 
     AppDelegate delegate;
     ApplicationLifecycle lifecycle(&delegate);
