@@ -341,16 +341,6 @@ int main(int argc, char **argv)
 
     const double feed = recorder.time("BM_FeedScroll/200/iterations:5");
     const double list = recorder.time("BM_QListViewScroll/200/iterations:5");
-    const QString self = QCoreApplication::applicationFilePath();
-    const QList<long> feedMem = benchsupport::childRun(self, QStringLiteral("feed"), 200);
-    const QList<long> listMem = benchsupport::childRun(self, QStringLiteral("list"), 200);
-    const QList<long> large = benchsupport::childRun(self, QStringLiteral("feed"), 2000);
-    std::printf("\nfeed scroll time   feed / QListView: %.2f (%.1f ms / %.1f ms, limit 1.5)\n",
-                list > 0 ? feed / list : 0.0, feed, list);
-    std::printf("peak memory        feed / QListView: %.2f (%ld kB / %ld kB, limit 1.3)\n",
-                listMem.value(1) > 0 ? double(feedMem.value(1)) / listMem.value(1) : 0.0,
-                feedMem.value(1), listMem.value(1));
-    std::printf("live cell widgets: %ld at 200 rows, %ld at 2,000 rows\n", feedMem.value(0),
-                large.value(0));
+    benchsupport::printScrollComparison("feed", feed, list, QStringLiteral("feed"), 200, 2000);
     return 0;
 }

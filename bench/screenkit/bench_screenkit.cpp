@@ -240,16 +240,7 @@ int main(int argc, char **argv)
 
     const double table = recorder.time("BM_TableView/10000/iterations:3");
     const double list = recorder.time("BM_QListView/10000/iterations:3");
-    const QString self = QCoreApplication::applicationFilePath();
-    const QList<long> tableMem = benchsupport::childRun(self, QStringLiteral("table"), 10000);
-    const QList<long> listMem = benchsupport::childRun(self, QStringLiteral("list"), 10000);
-    const QList<long> small = benchsupport::childRun(self, QStringLiteral("table"), 1000);
-    std::printf("\nscroll time    TableView / QListView: %.2f (%.1f ms / %.1f ms, limit 1.5)\n",
-                list > 0 ? table / list : 0.0, table, list);
-    std::printf("peak memory    TableView / QListView: %.2f (%ld kB / %ld kB, limit 1.3)\n",
-                listMem.value(1) > 0 ? double(tableMem.value(1)) / listMem.value(1) : 0.0,
-                tableMem.value(1), listMem.value(1));
-    std::printf("live cell widgets: %ld at 1,000 rows, %ld at 10,000 rows\n", small.value(0),
-                tableMem.value(0));
+    benchsupport::printScrollComparison("TableView", table, list, QStringLiteral("table"), 10000,
+                                        1000);
     return 0;
 }
