@@ -1,8 +1,8 @@
 #include "TestHome.h"
 
+#include "DemoHome.h"
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
-#include "demoserver/DemoServer.h"
 #include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Services.h"
@@ -20,7 +20,6 @@
 #include "usercentre/V5CenterViewController.h"
 
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using platform::Clock;
@@ -65,11 +64,10 @@ class TestAccountRoad : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_data.isValid());
-        m_server = std::make_unique<demo::DemoServer>(m_data.path());
-        m_server->setCodePrinter([this](const QString &line) { m_printed << line; });
-        QVERIFY(m_server->listenOnLoopback(0));
-        testsupport::useFreshHome(m_server->baseUrl());
+        m_demo = std::make_unique<testsupport::DemoHome>(
+            [this](const QString &line) { m_printed << line; });
+        QVERIFY(m_demo->isListening());
+        m_server = &m_demo->server();
         qputenv("VELMORA_CHAT_API", (m_server->baseUrl() + "chat/").toUtf8());
         platform::Services::installLocal();
         Clock::instance().setManual(true, 1'700'000'000'000);
@@ -82,7 +80,8 @@ private slots:
     {
         m_window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_server.reset();
+        m_server = nullptr;
+        m_demo.reset();
         Clock::instance().setManual(false);
     }
 
@@ -193,8 +192,8 @@ private:
                  QStringLiteral("点击登录"));
     }
 
-    QTemporaryDir m_data;
-    std::unique_ptr<demo::DemoServer> m_server;
+    std::unique_ptr<testsupport::DemoHome> m_demo;
+    demo::DemoServer *m_server = nullptr;
     QStringList m_printed;
     std::unique_ptr<platform::PhoneWindow> m_window;
     platform::NavigationController *m_nav = nullptr;

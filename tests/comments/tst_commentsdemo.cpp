@@ -2,10 +2,9 @@
 // five seconds brings no comment twice, and a new text comment shows once.
 #include "TestHome.h"
 
+#include "DemoHome.h"
 #include "app/state/DefaultsKeys.h"
-#include "common/DBModel.h"
 #include "demoserver/DemoCatalog.h"
-#include "demoserver/DemoServer.h"
 #include "feed/V4playerViewController.h"
 #include "feed/VideoCommentList.h"
 #include "platform/core/Clock.h"
@@ -22,7 +21,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -48,12 +46,9 @@ class TestCommentsDemo : public QObject
 private Q_SLOTS:
     void listPollAndSend()
     {
-        QTemporaryDir data;
-        demo::DemoServer server(data.path());
-        server.setCodePrinter([](const QString &) {});
-        QVERIFY(server.listenOnLoopback(0));
-        testsupport::useFreshHome(server.baseUrl());
-        DBModel::reload();
+        testsupport::DemoHome demoHome;
+        QVERIFY(demoHome.isListening());
+        demo::DemoServer &server = demoHome.server();
         const platform::LocalServices services = platform::Services::installLocal();
         Q_UNUSED(services);
         platform::VideoBackendFake::install();

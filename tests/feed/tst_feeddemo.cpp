@@ -3,11 +3,10 @@
 // server both keep what happened.
 #include "TestHome.h"
 
+#include "DemoHome.h"
 #include "app/state/DefaultsKeys.h"
-#include "common/DBModel.h"
 #include "demoserver/DemoCatalog.h"
 #include "demoserver/DemoContent.h"
-#include "demoserver/DemoServer.h"
 #include "feed/V4IndexTableViewCell.h"
 #include "feed/V4IndexViewController.h"
 #include "feed/V4playerViewController.h"
@@ -29,7 +28,6 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestFeedDemo : public QObject
@@ -38,12 +36,9 @@ class TestFeedDemo : public QObject
 private Q_SLOTS:
     void theMainRoad()
     {
-        QTemporaryDir data;
-        demo::DemoServer server(data.path());
-        server.setCodePrinter([](const QString &) {});
-        QVERIFY(server.listenOnLoopback(0));
-        testsupport::useFreshHome(server.baseUrl());
-        DBModel::reload();
+        testsupport::DemoHome demoHome;
+        QVERIFY(demoHome.isListening());
+        demo::DemoServer &server = demoHome.server();
         const platform::LocalServices services = platform::Services::installLocal();
         platform::VideoBackendFake::install();
         platform::DeviceFacts::instance().reset();

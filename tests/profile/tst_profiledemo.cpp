@@ -1,8 +1,7 @@
 #include "TestHome.h"
 
+#include "DemoHome.h"
 #include "app/state/DefaultsKeys.h"
-#include "common/DBModel.h"
-#include "demoserver/DemoServer.h"
 #include "demoserver/DemoStore.h"
 #include "platform/core/Clock.h"
 #include "platform/core/PendingWork.h"
@@ -35,8 +34,8 @@ using platform::IndexPath;
 class TestProfileDemo : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> data;
-    std::unique_ptr<demo::DemoServer> server;
+    std::unique_ptr<testsupport::DemoHome> demoHome;
+    demo::DemoServer *server = nullptr;
     std::unique_ptr<platform::PhoneWindow> window;
     platform::NavigationController *nav = nullptr;
     qint64 user = 0;
@@ -63,12 +62,9 @@ class TestProfileDemo : public QObject
 private Q_SLOTS:
     void init()
     {
-        data = std::make_unique<QTemporaryDir>();
-        server = std::make_unique<demo::DemoServer>(data->path());
-        server->setCodePrinter([](const QString &) {});
-        QVERIFY(server->listenOnLoopback(0));
-        testsupport::useFreshHome(server->baseUrl());
-        DBModel::reload();
+        demoHome = std::make_unique<testsupport::DemoHome>();
+        QVERIFY(demoHome->isListening());
+        server = &demoHome->server();
         platform::Services::installLocal();
         platform::VideoBackendFake::install();
         platform::Clock::instance().setManual(true, 1'700'000'000'000);
@@ -85,7 +81,8 @@ private Q_SLOTS:
         platform::VideoBackendFake::uninstall();
         platform::Clock::instance().setManual(false);
         platform::ImagePickerController::setCameraImage({});
-        server.reset();
+        server = nullptr;
+        demoHome.reset();
     }
 
     void collectionsPageAndDelete()

@@ -1,5 +1,5 @@
+#include "DemoHome.h"
 #include "demoserver/DemoContent.h"
-#include "demoserver/DemoServer.h"
 #include "feed/voice/MyAudioPlayer.h"
 #include "feed/voice/TaviPlayViewController.h"
 #include "feed/voice/TaviSpinnerView.h"
@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -46,17 +45,16 @@ class tst_TaviPlayerDemo : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_data;
-    std::unique_ptr<demo::DemoServer> m_server;
+    std::unique_ptr<testsupport::DemoHome> m_demo;
+    demo::DemoServer *m_server = nullptr;
 
 private Q_SLOTS:
     void initTestCase()
     {
         AudioPlayerFake::install();
-        m_server = std::make_unique<demo::DemoServer>(m_data.path());
-        m_server->setCodePrinter([](const QString &) {});
-        QVERIFY(m_server->listenOnLoopback(0));
-        testsupport::useFreshHome(m_server->baseUrl());
+        m_demo = std::make_unique<testsupport::DemoHome>();
+        QVERIFY(m_demo->isListening());
+        m_server = &m_demo->server();
         QSignalSpy done(&m_server->content(), &demo::DemoContent::finished);
         m_server->content().generate();
         QVERIFY(m_server->content().isFinished() || done.wait(120000));
