@@ -2,6 +2,7 @@
 #include "TemporaryHome.h"
 #include "feed/V4playerTableViewCell.h"
 #include "feed/V4playerViewController.h"
+#include "feed/VideoCommentList.h"
 #include "feed/voice/codec/Mp3Encoder.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
@@ -69,7 +70,8 @@ void BM_Reload2000Comments(benchmark::State &state)
         page->tabV->show();
         QCoreApplication::processEvents();
         // Every row is measured for the first time, as when a reply brings them.
-        page->detailArray = rows;
+        VideoCommentPages &pages = page->comments->pages();
+        pages.apply(pages.current(), true, QVariantMap {{"code", 1203}, {"info", rows}});
         state.ResumeTiming();
         page->tabV->reloadData();
         benchmark::DoNotOptimize(page->tabV->visibleCells().size());

@@ -4,9 +4,9 @@
 #include "RatioReporter.h"
 #include "TemporaryHome.h"
 #include "common/DBModel.h"
+#include "common/FirstPageStore.h"
+#include "common/PagedList.h"
 #include "common/QDV.h"
-#include "feed/FeedPageStore.h"
-#include "feed/FeedPager.h"
 #include "platform/core/Paths.h"
 
 #include <QCoreApplication>
@@ -82,14 +82,14 @@ BENCHMARK(BM_BareParseAndInsert)
 
 void BM_FeedApplyPage(benchmark::State &state)
 {
-    FeedPager pager;
+    PagedList pager;
     pager.saveFirstPage = [](const QVariantList &list) {
-        FeedPageStore::save(list);
+        FirstPageStore::indexModel().save(list);
     };
     int n = 0;
     for (auto _ : state) {
         const QVariant reply = QDV::QDVJSONValue(text(++n));
-        const FeedPager::Ticket ticket = pager.reload();
+        const PagedList::Ticket ticket = pager.reload();
         pager.apply(ticket, true, reply.toMap().value("info"));
         if (pager.count() != 20)
             state.SkipWithError("rows lost");

@@ -1,6 +1,6 @@
-#include "FeedPageStore.h"
+#include "FirstPageStore.h"
 
-#include "common/IndexModel.h"
+#include "IndexModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -164,7 +164,7 @@ void writeValue(std::string &out, const QVariant &value)
 
 } // namespace
 
-QByteArray FeedPageStore::jsonText(const QVariantList &list)
+QByteArray FirstPageStore::jsonText(const QVariantList &list)
 {
     // Appending byte by byte is the whole cost here; std::string keeps that cheap.
     std::string out;
@@ -173,26 +173,38 @@ QByteArray FeedPageStore::jsonText(const QVariantList &list)
     return QByteArray::fromStdString(out);
 }
 
-void FeedPageStore::save(const QVariantList &list)
+FirstPageStore::FirstPageStore(ObjectStore &(*store)(), ObjectStore::Table table, QString column)
+    : m_store(store)
+    , m_table(std::move(table))
+    , m_column(std::move(column))
+{ }
+
+FirstPageStore FirstPageStore::indexModel()
 {
-    const QString text = QString::fromUtf8(jsonText(list));
-    ObjectStore &store = IndexModel::store();
-    const ObjectStore::Table &table = IndexModel::table();
-    const QString column = IndexModel::columnNames().constFirst();
-    // The one stored page is replaced where it lies, in one write; any other state of the
-    // table (empty, or more rows than one) starts over with exactly one row.
-    if (store.selectRows(table, {}, {}, 0, 2).size() == 1
-        && store.updateRows(table, ObjectStore::Clause(column + QStringLiteral(" = ?"), {text}),
-                            {}))
-        return;
-    store.deleteRows(table, {});
-    store.insertRow(table, {{column, text}});
+    return of<IndexModel>();
 }
 
-std::optional<QVariantList> FeedPageStore::load()
+void FirstPageStore::save(const QVariantList &list) const
 {
-    const std::optional<IndexModel> stored = IndexModel::searchSingleWithWhere();
-    if (!stored)
+    const QString text = QString::fromUtf8(jsonText(list));
+    ObjectStore &store = m_store();
+    // The one stored page is replaced where it lies, in one write; any other state of the
+    // table (empty, or more rows than one) starts over with exactly one row.
+    if (store.selectRows(m_table, {}, {}, 0, 2).size() == 1
+        && store.updateRows(m_table, ObjectStore::Clause(m_column + QStringLiteral(" = ?"), {text}),
+                            {}))
+        return;
+    store.deleteRows(m_table, {});
+    store.insertRow(m_table, {{m_column, text}});
+}
+
+std::optional<QVariantList> FirstPageStore::load() const
+{
+    const QList<QVariantMap> rows = m_store().selectRows(m_table, {}, {}, 0, 1);
+    if (rows.isEmpty())
         return std::nullopt;
-    return stored->getArr();
+    // Text that is not a JSON list reads as an empty page, as the models read it.
+    const QJsonDocument doc
+        = QJsonDocument::fromJson(rows.first().value(m_column).toString().toUtf8());
+    return doc.isArray() ? doc.array().toVariantList() : QVariantList();
 }

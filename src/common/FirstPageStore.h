@@ -1,20 +1,40 @@
 #pragma once
 
+#include "ObjectStore.h"
+
 #include <QByteArray>
 #include <QVariantList>
 #include <optional>
 
-// The home feed's first page in the object store: one `IndexModel` row that a new first
-// page replaces, read back when the server cannot give page 1.
-class FeedPageStore
+// A list's first page in the object store: the JSON text of its rows in one column of the
+// one row of a model's table, which a new first page replaces. It is read back when the
+// server cannot give page 1. The home feed keeps its page in `IndexModel`; a list with a
+// model of its own (one text column) keeps it there the same way.
+class FirstPageStore
 {
 public:
-    // Stores `list` as the one stored page, in place of whatever was stored.
-    static void save(const QVariantList &list);
-    // The stored page, or nothing when none is stored.
-    static std::optional<QVariantList> load();
+    // The page kept in `column` of `table`; the store is asked for at each use, so a store
+    // opened anew (another home) is the one written.
+    FirstPageStore(ObjectStore &(*store)(), ObjectStore::Table table, QString column);
+    // The page kept in the first column of the stored model M's table.
+    template<class M> static FirstPageStore of()
+    {
+        return FirstPageStore(&M::store, M::table(), M::columnNames().constFirst());
+    }
+    // The home feed's page: the one `IndexModel` row.
+    static FirstPageStore indexModel();
 
-    // Compact JSON text of a list of video dictionaries, as the model's column keeps it.
+    // Stores `list` as the one stored page, in place of whatever was stored.
+    void save(const QVariantList &list) const;
+    // The stored page, or nothing when none is stored.
+    std::optional<QVariantList> load() const;
+
+    // Compact JSON text of a list of row dictionaries, as the model's column keeps it.
     // Written directly: Qt's variant-to-JSON conversion costs several times the parse.
     static QByteArray jsonText(const QVariantList &list);
+
+private:
+    ObjectStore &(*m_store)();
+    ObjectStore::Table m_table;
+    QString m_column;
 };

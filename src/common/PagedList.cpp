@@ -1,13 +1,13 @@
-#include "FeedPager.h"
+#include "PagedList.h"
 
-FeedPager::Ticket FeedPager::reload()
+PagedList::Ticket PagedList::reload()
 {
     m_page = 1;
     ++m_generation;
     return {m_page, m_generation};
 }
 
-std::optional<FeedPager::Ticket> FeedPager::nextPage()
+std::optional<PagedList::Ticket> PagedList::nextPage()
 {
     if (m_canMove)
         return std::nullopt;
@@ -15,17 +15,30 @@ std::optional<FeedPager::Ticket> FeedPager::nextPage()
     return Ticket {m_page, m_generation};
 }
 
-FeedPager::Outcome FeedPager::apply(const Ticket &ticket, bool ok, const QVariant &payload)
+PagedList::Ticket PagedList::again()
+{
+    m_canMove = false;
+    return {m_page, m_generation};
+}
+
+void PagedList::stepBack()
+{
+    if (m_page > 1)
+        --m_page;
+}
+
+PagedList::Outcome PagedList::apply(const Ticket &ticket, bool ok, const QVariant &payload)
 {
     if (!isCurrent(ticket))
         return Outcome::Dropped;
 
+    const bool replaces = ticket.page == 1 && firstPage == FirstPage::Replaces;
     if (ok) {
         // A page that is not a list (an empty page sent as null or text) appends nothing.
         const QVariantList list
             = payload.typeId() == QMetaType::QVariantList ? payload.toList() : QVariantList {};
         m_canMove = false;
-        if (ticket.page == 1) {
+        if (replaces) {
             setRows(list);
             if (saveFirstPage)
                 saveFirstPage(list);
@@ -36,7 +49,9 @@ FeedPager::Outcome FeedPager::apply(const Ticket &ticket, bool ok, const QVarian
     }
 
     m_canMove = true;
-    if (ticket.page != 1)
+    if (failedPage == FailedPage::SteppedBack)
+        stepBack();
+    if (!replaces)
         return Outcome::Stopped;
     // The stored rows take the place of what is shown, so a failed pull-down never lists
     // the first page twice.
@@ -48,20 +63,37 @@ FeedPager::Outcome FeedPager::apply(const Ticket &ticket, bool ok, const QVarian
     return Outcome::ShowedStored;
 }
 
-FeedPager::Row FeedPager::row(int index) const
+void PagedList::lost(const Ticket &ticket)
+{
+    if (isCurrent(ticket))
+        m_page = qMin(m_page, ticket.page - 1);
+}
+
+bool PagedList::remove(const Row &row)
+{
+    const qsizetype index = m_rows.indexOf(row);
+    if (index < 0)
+        return false;
+    m_rows.removeAt(index);
+    if (rowKey)
+        m_keys.remove(rowKey(*row));
+    return true;
+}
+
+PagedList::Row PagedList::row(int index) const
 {
     if (index < 0 || index >= m_rows.size())
         return nullptr;
     return m_rows.at(index);
 }
 
-const QStringList &FeedPager::resultKeys()
+const QStringList &PagedList::resultKeys()
 {
     static const QStringList keys {"is_collection", "comment_num", "is_like", "click_like_num"};
     return keys;
 }
 
-void FeedPager::applyResult(QVariantMap &row, const QVariantMap &result)
+void PagedList::applyResult(QVariantMap &row, const QVariantMap &result)
 {
     for (const QString &key : resultKeys()) {
         const auto it = result.constFind(key);
@@ -72,18 +104,28 @@ void FeedPager::applyResult(QVariantMap &row, const QVariantMap &result)
     }
 }
 
-void FeedPager::setRows(const QVariantList &list)
+void PagedList::setRows(const QVariantList &list)
 {
     m_rows.clear();
+    m_keys.clear();
     appendRows(list);
 }
 
-void FeedPager::appendRows(const QVariantList &list)
+void PagedList::appendRows(const QVariantList &list)
 {
+    m_appendedFrom = int(m_rows.size());
     m_rows.reserve(m_rows.size() + list.size());
     for (const QVariant &item : list) {
-        // Only video dictionaries make rows; anything else in the list has nothing to show.
-        if (item.typeId() == QMetaType::QVariantMap)
-            m_rows.append(std::make_shared<QVariantMap>(item.toMap()));
+        // Only dictionaries make rows; anything else in the list has nothing to show.
+        if (item.typeId() != QMetaType::QVariantMap)
+            continue;
+        auto row = std::make_shared<QVariantMap>(item.toMap());
+        if (rowKey) {
+            const QString key = rowKey(*row);
+            if (m_keys.contains(key))
+                continue;
+            m_keys.insert(key);
+        }
+        m_rows.append(std::move(row));
     }
 }

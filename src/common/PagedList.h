@@ -1,54 +1,89 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
+#include <QString>
 #include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
 
-// The paging state of the home feed: which page the next load asks for, whether pulling up
-// may load at all, and the rows on screen. A row is shared with the video page that opens
-// it, so the state the page hands back lands in the very row that was tapped.
+// The paging state of a list that a screen loads from the server page by page: which page
+// the next load asks for, whether pulling up may load at all (`canMove` set means it may
+// not), and the rows loaded so far. A row is shared, so a screen opened on a row (the video
+// page) reports into the very row that was tapped, wherever the list has moved since.
 //
 // Every load gets a ticket naming the page it asked for and the reload it belongs to. A
 // reply is judged by its own ticket, never by the page number current when it arrives, and
-// the replies of loads started before the latest reload are dropped.
-class FeedPager
+// the replies of loads started before the latest reload (page 1 asked anew) are dropped.
+//
+// Lists differ in a few rules, which are fields set once by the screen that owns the list:
+// where the first page is kept and what shows when page 1 fails, whether a failed load steps
+// the page back, and which rows count as one row.
+class PagedList
 {
 public:
     using Row = std::shared_ptr<QVariantMap>;
 
     struct Ticket
     {
-        int page = 1;
+        qint64 page = 1;
         quint64 generation = 0;
     };
 
     enum class Outcome {
         Dropped, // a reply of an older reload: nothing changed
         Replaced, // page 1 arrived: the list is that page
-        Appended, // a later page arrived and was appended
+        Appended, // rows arrived and were appended (possibly none)
         ShowedStored, // page 1 failed: the stored first page is shown instead
         Stopped, // a load failed and there was nothing stored to show
     };
 
-    // Where the first page is kept between runs; both may be left empty.
+    // Where a failed load leaves the page: on the failed page, so that only a reload goes on;
+    // or one page back (never below 1), so that the next load asks the last page that
+    // answered again.
+    enum class FailedPage { Kept, SteppedBack };
+    // What a page-1 reply does: it is the list from now on (and is stored), or its rows are
+    // appended like any other page's.
+    enum class FirstPage { Replaces, Appends };
+
+    FailedPage failedPage = FailedPage::Kept;
+    FirstPage firstPage = FirstPage::Replaces;
+    // Where the first page is kept between runs; both may be left empty. The stored page is
+    // what a failed page 1 shows in place of the rows.
     std::function<void(const QVariantList &)> saveFirstPage;
     std::function<std::optional<QVariantList>()> loadFirstPage;
+    // When set, rows with a key already listed are not added again, whichever reply brings
+    // them back.
+    std::function<QString(const QVariantMap &)> rowKey;
 
     // Pull-down and the first load: page 1, and every older load becomes stale.
     Ticket reload();
     // Pull-up: the next page, or nothing while paging is stopped by a failure.
     std::optional<Ticket> nextPage();
-    // Applies the completion of the load `ticket` started.
+    // The current page, changing nothing.
+    Ticket current() const { return {m_page, m_generation}; }
+    // The current page asked again (a re-poll); paging may go on after it.
+    Ticket again();
+    // One page back, never below page 1, so that `again` asks the page before.
+    void stepBack();
+    // Applies the completion of the load `ticket` started. A failure's payload is not read;
+    // a success's payload is its list of rows (anything else counts as no rows).
     Outcome apply(const Ticket &ticket, bool ok, const QVariant &payload);
+    // The load `ticket` started got no answer at all: that page is not known to be missing,
+    // so the next pull-up asks for it again instead of stopping the list for good.
+    void lost(const Ticket &ticket);
+    // Takes a row out of the list by identity; false when it is no longer listed.
+    bool remove(const Row &row);
 
     bool isCurrent(const Ticket &ticket) const { return ticket.generation == m_generation; }
-    int page() const { return m_page; }
+    qint64 page() const { return m_page; }
     bool canMove() const { return m_canMove; }
     const QList<Row> &rows() const { return m_rows; }
     int count() const { return int(m_rows.size()); }
     Row row(int index) const;
+    // Where the rows of the last Appended outcome start; count() when none were added.
+    int appendedFrom() const { return m_appendedFrom; }
 
     // What the video page reports when it leaves, copied into the row it was opened with:
     // each of the four keys takes the reported value, and a key not reported is removed.
@@ -60,7 +95,9 @@ private:
     void appendRows(const QVariantList &list);
 
     QList<Row> m_rows;
-    int m_page = 1;
+    QSet<QString> m_keys;
+    qint64 m_page = 1;
     bool m_canMove = false;
     quint64 m_generation = 0;
+    int m_appendedFrom = 0;
 };

@@ -2,10 +2,10 @@
 
 #include "app/state/DefaultsKeys.h"
 #include "common/Extension.h"
+#include "common/FirstPageStore.h"
 #include "common/V5TuisongModel.h"
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/MJDIYHeader.h"
-#include "feed/FeedPageStore.h"
 #include "feed/V4IndexTableViewCell.h"
 #include "feed/V4playerViewController.h"
 #include "network/QDVNetworkManager.h"
@@ -39,7 +39,7 @@ V4IndexViewController::V4IndexViewController(QObject *parent)
         saveDB(list);
     };
     m_pager.loadFirstPage = [] {
-        return FeedPageStore::load();
+        return FirstPageStore::indexModel().load();
     };
 }
 
@@ -175,7 +175,7 @@ void V4IndexViewController::goFlash()
 
 void V4IndexViewController::footer()
 {
-    const std::optional<FeedPager::Ticket> next = m_pager.nextPage();
+    const std::optional<PagedList::Ticket> next = m_pager.nextPage();
     if (!next) {
         m_footer->endRefreshing();
         return;
@@ -183,7 +183,7 @@ void V4IndexViewController::footer()
     load(*next);
 }
 
-void V4IndexViewController::load(const FeedPager::Ticket &ticket)
+void V4IndexViewController::load(const PagedList::Ticket &ticket)
 {
     QString user = platform::UserDefaults::standard().stringForKey(DefaultsKeys::vy_userid);
     if (user.isEmpty())
@@ -200,8 +200,8 @@ void V4IndexViewController::load(const FeedPager::Ticket &ticket)
             }
             m_header->endRefreshing();
             m_footer->endRefreshing();
-            const FeedPager::Outcome outcome = m_pager.apply(ticket, success, result);
-            if (outcome != FeedPager::Outcome::Stopped)
+            const PagedList::Outcome outcome = m_pager.apply(ticket, success, result);
+            if (outcome != PagedList::Outcome::Stopped)
                 m_tabV->reloadData();
         },
         this);
@@ -209,7 +209,7 @@ void V4IndexViewController::load(const FeedPager::Ticket &ticket)
 
 void V4IndexViewController::saveDB(const QVariantList &list)
 {
-    FeedPageStore::save(list);
+    FirstPageStore::indexModel().save(list);
 }
 
 void V4IndexViewController::goPerson()
@@ -243,7 +243,7 @@ V4IndexViewController::cellForRowAtIndexPath(platform::TableView *tableView,
         cell = new V4IndexTableViewCell(platform::TableViewCell::Style::Default, kCellIdentifier);
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     }
-    if (const FeedPager::Row row = m_pager.row(path.row))
+    if (const PagedList::Row row = m_pager.row(path.row))
         cell->setDic(*row);
     return cell;
 }
@@ -257,13 +257,13 @@ qreal V4IndexViewController::heightForRowAtIndexPath(platform::TableView *,
 void V4IndexViewController::didSelectRowAtIndexPath(platform::TableView *,
                                                     const platform::IndexPath &path)
 {
-    const FeedPager::Row row = m_pager.row(path.row);
+    const PagedList::Row row = m_pager.row(path.row);
     if (!row)
         return;
     platform::Services::analytics().event("VideoClick");
     auto *player = new V4playerViewController;
     player->setPlayDic(*row);
     // The page reports into the row it was opened with, even if the list has moved on.
-    player->setBlock([row](const QVariantMap &result) { FeedPager::applyResult(*row, result); });
+    player->setBlock([row](const QVariantMap &result) { PagedList::applyResult(*row, result); });
     navigationController()->pushViewController(player, true);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/RootViewController.h"
-#include "feed/FeedPager.h"
+#include "common/PagedList.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 
@@ -48,7 +48,7 @@ public:
     platform::TableView *tabV() const { return m_tabV; }
     MJDIYHeader *header() const { return m_header; }
     MJDIYBackFooter *refreshFooter() const { return m_footer; }
-    const FeedPager &pager() const { return m_pager; }
+    const PagedList &pager() const { return m_pager; }
 
     // The unread messages counted at most.
     static constexpr int kBadgeLimit = 100;
@@ -69,10 +69,10 @@ protected:
     void viewWillLayoutSubviews() override;
 
 private:
-    void load(const FeedPager::Ticket &ticket);
+    void load(const PagedList::Ticket &ticket);
     void layoutTable();
 
-    FeedPager m_pager;
+    PagedList m_pager;
     platform::TableView *m_tabV = nullptr;
     platform::Label *m_countLab = nullptr;
     MJDIYHeader *m_header = nullptr;

@@ -111,9 +111,6 @@ void V4playerViewController::viewDidLoad()
 
 void V4playerViewController::setviews()
 {
-    page = 1;
-    detailArray.clear();
-    tempArray.clear();
     QWidget *root = view();
 
     // Black at 0.3, painted as its colour: an opacity effect would render the veil into a
@@ -359,11 +356,7 @@ void V4playerViewController::viewWillDisappear(bool animated)
         m_player->deleteLater();
         m_player = nullptr;
     }
-    if (timer) {
-        timer->stop();
-        timer->deleteLater();
-        timer = nullptr;
-    }
+    comments->stopTimer();
     navigationController()->setNavigationBarHidden(false, animated);
     comments->viewWillDisappear();
     voiceInput->stopWithoutSending();

@@ -97,12 +97,6 @@ public:
     static constexpr int kLandscapeDelayMs = 200;
 
     QString RoundStr;
-    // Comment paging state, used by the comment list.
-    qint64 page = 1;
-    bool canMove = false;
-    QVariantList detailArray;
-    QVariantList tempArray;
-    platform::Timer *timer = nullptr;
     QString isZan;
     QString isCollect;
 

@@ -24,7 +24,6 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 
@@ -186,118 +185,91 @@ void VideoCommentList::targetChange()
         m_page->tabV->show();
         m_page->pingLun->show();
         getQuestionList();
-        if (m_page->timer) {
-            m_page->timer->stop();
-            m_page->timer->deleteLater();
-        }
-        m_page->timer = new platform::Timer(m_page);
-        m_page->timer->setInterval(repollMs);
-        QObject::connect(m_page->timer, &platform::Timer::timeout, this,
-                         [this] { getQuestionListX(); });
-        m_page->timer->start();
+        stopTimer();
+        m_timer = new platform::Timer(this);
+        m_timer->setInterval(repollMs);
+        QObject::connect(m_timer, &platform::Timer::timeout, this, [this] { getQuestionListX(); });
+        m_timer->start();
         return;
     }
     setTag(button, V4playerViewController::CommentsClosed);
-    if (m_page->timer) {
-        m_page->timer->stop();
-        m_page->timer->deleteLater();
-        m_page->timer = nullptr;
-    }
+    stopTimer();
     button->setBackgroundImage(platform::imageNamed("mesg"));
     m_page->tabV->hide();
     m_page->pingLun->hide();
 }
 
+void VideoCommentList::stopTimer()
+{
+    if (m_timer) {
+        m_timer->stop();
+        m_timer->deleteLater();
+        m_timer = nullptr;
+    }
+}
+
 void VideoCommentList::getQuestionList()
 {
-    const QString query = QStringLiteral("user_id=%1&demand_id=%2&page=%3")
-                              .arg(userId(), m_page->playDic().value("demand_id").toString())
-                              .arg(m_page->page);
-    QPointer<VideoCommentList> self(this);
-    QDVNetworkManager::share()->V5pingX(
-        query,
-        [self](const QVariant &result, bool success) {
-            if (self)
-                self->applyReply(result, success);
-        },
-        m_page);
+    load(m_pages.current());
 }
 
 void VideoCommentList::getQuestionListX()
 {
-    m_page->canMove = false;
-    getQuestionList();
+    load(m_pages.again());
 }
 
 void VideoCommentList::footer()
 {
-    if (m_page->canMove)
-        return;
-    ++m_page->page;
-    getQuestionList();
+    if (const std::optional<VideoCommentPages::Ticket> next = m_pages.footer())
+        load(*next);
 }
 
-void VideoCommentList::applyReply(const QVariant &result, bool success)
+void VideoCommentList::load(const VideoCommentPages::Ticket &ticket)
+{
+    const QString query = QStringLiteral("user_id=%1&demand_id=%2&page=%3")
+                              .arg(userId(), m_page->playDic().value("demand_id").toString())
+                              .arg(ticket.page);
+    QPointer<VideoCommentList> self(this);
+    QDVNetworkManager::share()->V5pingX(
+        query,
+        [self, ticket](const QVariant &result, bool success) {
+            if (self)
+                self->applyReply(ticket, result, success);
+        },
+        m_page);
+}
+
+void VideoCommentList::applyReply(const VideoCommentPages::Ticket &ticket, const QVariant &result,
+                                  bool success)
 {
     if (!viewsAlive())
         return;
-    const QVariantMap reply = result.toMap();
-    // A lost connection ends nothing: the chain halts on the page it asked for, and the
-    // next re-poll asks that page again.
-    if (!success && result.typeId() == QMetaType::QString
-        && result.toString() == ReplyRule::timeoutText())
+    switch (m_pages.apply(ticket, success, result)) {
+    case VideoCommentPages::Change::Dropped:
+    case VideoCommentPages::Change::Lost:
         return;
-    if (!success) {
-        m_page->canMove = true;
-        if (m_page->page != 1)
-            --m_page->page;
-        if (!m_page->detailArray.isEmpty())
-            m_page->tabV->scrollToRowAtIndexPath(
-                platform::IndexPath::forRow(int(m_page->detailArray.size()) - 1),
-                platform::TableView::ScrollPosition::Bottom, true);
+    case VideoCommentPages::Change::Failed:
+        if (m_pages.count() > 0)
+            m_page->tabV->scrollToRowAtIndexPath(platform::IndexPath::forRow(m_pages.count() - 1),
+                                                 platform::TableView::ScrollPosition::Bottom, true);
+        return;
+    case VideoCommentPages::Change::Added: {
+        QList<platform::IndexPath> paths;
+        for (int row = m_pages.appendedFrom(); row < m_pages.count(); ++row)
+            paths.append(platform::IndexPath::forRow(row));
+        if (!paths.isEmpty())
+            m_page->tabV->insertRowsAtIndexPaths(paths);
+        footer();
         return;
     }
-    const QVariantList info = reply.value("info").toList();
-    if (reply.value("code").toInt() != 1203)
-        m_page->tempArray = info;
-    // Rows already shown stay where they are: a last page asked again, overlapping replies
-    // of the chain and the re-poll, and the reload after a send bring them back.
-    appendRows(info);
-    m_page->canMove = false;
-    footer();
-}
-
-QString VideoCommentList::rowKey(const QVariantMap &row)
-{
-    const QString id = row.value("comment_id").toString();
-    if (!id.isEmpty())
-        return QStringLiteral("id:") + id;
-    return QStringLiteral("row:")
-        + QString::fromUtf8(
-               QJsonDocument::fromVariant(QVariant(row)).toJson(QJsonDocument::Compact));
-}
-
-void VideoCommentList::appendRows(const QVariantList &rows)
-{
-    QList<platform::IndexPath> paths;
-    for (const QVariant &value : rows) {
-        const QVariantMap row = value.toMap();
-        const QString key = rowKey(row);
-        if (m_shown.contains(key))
-            continue;
-        m_shown.insert(key);
-        paths.append(platform::IndexPath::forRow(int(m_page->detailArray.size())));
-        m_page->detailArray.append(row);
     }
-    if (!paths.isEmpty())
-        m_page->tabV->insertRowsAtIndexPaths(paths);
 }
 
 // ---- Table ----
 
 int VideoCommentList::numberOfRowsInSection(platform::TableView *, int)
 {
-    return int(m_page->detailArray.size());
+    return m_pages.count();
 }
 
 platform::TableViewCell *VideoCommentList::cellForRowAtIndexPath(platform::TableView *tableView,
@@ -309,15 +281,16 @@ platform::TableViewCell *VideoCommentList::cellForRowAtIndexPath(platform::Table
         cell = new V4playerTableViewCell(platform::TableViewCell::Style::Default, cellIdentifier);
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     }
-    if (path.row >= 0 && path.row < m_page->detailArray.size())
-        cell->setDic(m_page->detailArray.at(path.row).toMap());
+    if (const PagedList::Row row = m_pages.row(path.row))
+        cell->setDic(*row);
     return cell;
 }
 
 qreal VideoCommentList::heightForRowAtIndexPath(platform::TableView *,
                                                 const platform::IndexPath &path)
 {
-    if (path.row < 0 || path.row >= m_page->detailArray.size())
+    const PagedList::Row row = m_pages.row(path.row);
+    if (!row)
         return 0;
     // The row is as high as the cell makes itself for its comment; the measure is kept,
     // since rows only ever get appended and the scale changes only with the screen.
@@ -326,11 +299,11 @@ qreal VideoCommentList::heightForRowAtIndexPath(platform::TableView *,
         m_heights.clear();
         m_heightScale = s;
     }
-    if (m_heights.size() < size_t(m_page->detailArray.size()))
-        m_heights.resize(m_page->detailArray.size(), -1);
+    if (m_heights.size() < size_t(m_pages.count()))
+        m_heights.resize(size_t(m_pages.count()), -1);
     qreal &height = m_heights[size_t(path.row)];
     if (height < 0)
-        height = V4playerTableViewCell::heightForDic(m_page->detailArray.at(path.row).toMap());
+        height = V4playerTableViewCell::heightForDic(*row);
     return height;
 }
 
@@ -393,10 +366,7 @@ void VideoCommentList::sendText()
             self->speakInput->setText(QString());
             page->mesLab->setText(
                 QString::number(V4playerViewController::intValue(page->mesLab->text()) + 1));
-            page->canMove = false;
-            if (page->page != 1)
-                --page->page;
-            self->getQuestionList();
+            self->load(self->m_pages.afterSend());
         },
         m_page);
 }

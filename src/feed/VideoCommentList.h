@@ -1,11 +1,11 @@
 #pragma once
 
+#include "feed/core/VideoCommentPages.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QVariantMap>
 #include <vector>
 
@@ -17,6 +17,7 @@ class Animation;
 class Button;
 class PlaceholderTextView;
 class TableView;
+class Timer;
 struct Notification;
 class View;
 } // namespace platform
@@ -25,10 +26,8 @@ class View;
 // the chain of page loads and the 5-second re-poll while the table is open, and the input
 // bar above the keyboard that sends a text comment under the page's random nickname.
 //
-// It keeps the paging state in the page's own fields (page, canMove, detailArray,
-// tempArray, timer, mesLab, tabV, pingLun), so the page's layouts and its leaving steps
-// handle the table like any of its views. A comment already in the list (by its
-// comment_id) is never added again, whichever reply brings it back.
+// The paging state is its own (VideoCommentPages); the table and the entry box are the
+// page's views (tabV, pingLun), so the page's layouts handle them like any of its views.
 class VideoCommentList
     : public QObject
     , public platform::TableViewDataSource
@@ -49,6 +48,8 @@ public:
     void getQuestionList();
     void getQuestionListX();
     void footer();
+    // Leaving the page: the re-poll stops and is forgotten; the button is not changed.
+    void stopTimer();
     void Gomes();
     void sendText();
     void textViewDidChange();
@@ -70,14 +71,18 @@ public:
     static constexpr int maxTextLength = 2000;
     // The text cut to at most `limit` units without splitting a surrogate pair.
     static QString cutText(const QString &text, int limit);
-    // What identifies a row: its comment_id, or the whole row when it has none.
-    static QString rowKey(const QVariantMap &row);
     static constexpr int repollMs = 5000;
     static constexpr int keyboardAnimationMs = 200;
 
     platform::View *barView = nullptr;
     platform::PlaceholderTextView *speakInput = nullptr;
     platform::Button *sendBtn = nullptr;
+
+    const VideoCommentPages &pages() const { return m_pages; }
+    // Replies applied here change the state without touching the table.
+    VideoCommentPages &pages() { return m_pages; }
+    // The 5-second re-poll; present only while the table is open and the page is shown.
+    platform::Timer *timer() const { return m_timer; }
 
     // TableViewDataSource and TableViewDelegate.
     int numberOfRowsInSection(platform::TableView *tableView, int section) override;
@@ -87,9 +92,8 @@ public:
                                   const platform::IndexPath &path) override;
 
 private:
-    void applyReply(const QVariant &result, bool success);
-    // Appends the rows not shown yet and inserts them into the table.
-    void appendRows(const QVariantList &rows);
+    void load(const VideoCommentPages::Ticket &ticket);
+    void applyReply(const VideoCommentPages::Ticket &ticket, const QVariant &result, bool success);
     void placeBar();
     QPointF tableCentre(int keyboard) const;
     void moveTable(int keyboard);
@@ -101,7 +105,8 @@ private:
     platform::View *m_underline = nullptr;
     QPointer<platform::TableView> m_table;
     QPointer<platform::View> m_bar;
-    QSet<QString> m_shown;
+    VideoCommentPages m_pages;
+    QPointer<platform::Timer> m_timer;
     std::vector<qreal> m_heights;
     double m_heightScale = 0;
     int m_barHeight = 0;

@@ -1,6 +1,6 @@
 #include "AccountForm.h"
 
-#include "VerificationCountdown.h"
+#include "common/ui/VerificationCountdown.h"
 
 #include "common/Extension.h"
 #include "common/QDV.h"

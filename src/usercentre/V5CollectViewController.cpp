@@ -37,18 +37,12 @@ V5CollectViewController::V5CollectViewController(QObject *parent)
     : RootViewController(parent)
 { }
 
-QStringList V5CollectViewController::resultKeys()
-{
-    return {QStringLiteral("is_collection"), QStringLiteral("comment_num"),
-            QStringLiteral("is_like"), QStringLiteral("click_like_num")};
-}
-
 void V5CollectViewController::viewDidLoad()
 {
     RootViewController::viewDidLoad();
     view()->setObjectName("V5CollectView");
-    m_page = 1;
-    m_canMove = false;
+    // Page 1, with paging allowed.
+    m_list.reload();
     setNav();
     setviews();
     getData();
@@ -96,69 +90,62 @@ void V5CollectViewController::goBack()
 
 void V5CollectViewController::getData()
 {
-    const int requested = m_page;
-    const QString query = QStringLiteral("user_id=%1&page=%2").arg(userId()).arg(requested);
+    const PagedList::Ticket ticket = m_list.current();
+    const QString query = QStringLiteral("user_id=%1&page=%2").arg(userId()).arg(ticket.page);
     QPointer<V5CollectViewController> guard(this);
     QDVNetworkManager::share()->V5collectXX(
         query,
-        [guard, requested](const QVariant &result, bool success) {
+        [guard, ticket](const QVariant &result, bool success) {
             if (guard)
-                guard->pageArrived(requested, result, success);
+                guard->pageArrived(ticket, result, success);
         },
         this);
 }
 
-void V5CollectViewController::pageArrived(int requestedPage, const QVariant &result, bool success)
+void V5CollectViewController::pageArrived(const PagedList::Ticket &ticket, const QVariant &result,
+                                          bool success)
 {
     if (m_footer)
         m_footer->endRefreshing();
     if (success) {
+        // A success that carries no list of rows changes nothing.
         if (result.typeId() == QMetaType::QVariantList) {
-            const QVariantList rows = result.toList();
-            if (requestedPage == 1) {
-                m_array.clear();
-                for (const QVariant &row : rows)
-                    m_array.append(std::make_shared<QVariantMap>(row.toMap()));
+            const PagedList::Outcome outcome = m_list.apply(ticket, true, result);
+            if (outcome == PagedList::Outcome::Replaced) {
                 m_tableV->reloadData();
-            } else {
-                const int first = int(m_array.size());
+            } else if (outcome == PagedList::Outcome::Appended) {
                 QList<platform::IndexPath> paths;
-                for (const QVariant &row : rows) {
-                    paths.append(platform::IndexPath::forRow(int(m_array.size())));
-                    m_array.append(std::make_shared<QVariantMap>(row.toMap()));
-                }
-                if (int(m_array.size()) > first)
+                for (int row = m_list.appendedFrom(); row < m_list.count(); ++row)
+                    paths.append(platform::IndexPath::forRow(row));
+                if (!paths.isEmpty())
                     m_tableV->insertRowsAtIndexPaths(paths);
             }
-            m_canMove = false;
         }
     } else if (result.typeId() == QMetaType::QString
                && result.toString() == ReplyRule::timeoutText()) {
-        // No answer came: the page is not known to be missing, so the next pull-up asks
-        // for it again instead of stopping the list for good.
-        m_page = qMin(m_page, requestedPage - 1);
+        m_list.lost(ticket);
         return;
     } else {
-        m_canMove = true;
+        m_list.apply(ticket, false, result);
     }
     if (m_kongLab)
-        m_kongLab->setVisible(m_array.isEmpty());
+        m_kongLab->setVisible(m_list.rows().isEmpty());
 }
 
 void V5CollectViewController::footer()
 {
-    if (m_canMove) {
+    const std::optional<PagedList::Ticket> next = m_list.nextPage();
+    if (!next) {
         if (m_footer)
             m_footer->endRefreshing();
         return;
     }
-    ++m_page;
     getData();
 }
 
 int V5CollectViewController::numberOfRowsInSection(platform::TableView *, int)
 {
-    return int(m_array.size());
+    return m_list.count();
 }
 
 qreal V5CollectViewController::heightForRowAtIndexPath(platform::TableView *,
@@ -177,17 +164,18 @@ V5CollectViewController::cellForRowAtIndexPath(platform::TableView *tableView,
         cell = new V5CollectTableViewCell(platform::TableViewCell::Style::Default, collectCell);
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     }
-    if (path.row >= 0 && path.row < m_array.size())
-        cell->setDic(*m_array.at(path.row));
+    if (const Row row = m_list.row(path.row))
+        cell->setDic(*row);
     return cell;
 }
 
 void V5CollectViewController::commitEditingStyle(platform::TableView *, EditingStyle style,
                                                  const platform::IndexPath &path)
 {
-    if (style != EditingStyle::Delete || path.row < 0 || path.row >= m_array.size())
+    const Row row = m_list.row(path.row);
+    if (style != EditingStyle::Delete || !row)
         return;
-    deleteRow(m_array.at(path.row));
+    deleteRow(row);
 }
 
 void V5CollectViewController::deleteRow(const Row &row)
@@ -205,10 +193,9 @@ void V5CollectViewController::deleteRow(const Row &row)
             if (!guard || !success || !target)
                 return;
             // The row is looked up again: other deletions may have moved it meanwhile.
-            const qsizetype index = guard->m_array.indexOf(target);
-            if (index < 0)
+            const qsizetype index = guard->m_list.rows().indexOf(target);
+            if (!guard->m_list.remove(target))
                 return;
-            guard->m_array.removeAt(index);
             guard->m_tableV->deleteRowsAtIndexPaths({platform::IndexPath::forRow(int(index))});
         },
         this);
@@ -217,23 +204,17 @@ void V5CollectViewController::deleteRow(const Row &row)
 void V5CollectViewController::didSelectRowAtIndexPath(platform::TableView *,
                                                       const platform::IndexPath &path)
 {
-    if (path.row < 0 || path.row >= m_array.size())
+    const Row row = m_list.row(path.row);
+    if (!row)
         return;
     platform::Services::analytics().event(QStringLiteral("MineCollectVideo"));
-    const Row row = m_array.at(path.row);
     auto *player = new V4playerViewController;
     player->setPlayDic(*row);
     std::weak_ptr<QVariantMap> weak = row;
     player->setBlock([weak](const QVariantMap &state) {
         const Row target = weak.lock();
-        if (!target)
-            return;
-        for (const QString &key : resultKeys()) {
-            if (state.contains(key))
-                target->insert(key, state.value(key));
-            else
-                target->remove(key);
-        }
+        if (target)
+            PagedList::applyResult(*target, state);
     });
     navigationController()->pushViewController(player, true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RootViewController.h"
+#include "common/PagedList.h"
 #include "common/ui/MJDIYBackFooter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -23,7 +24,7 @@ class V5CollectViewController
     Q_OBJECT
 public:
     // One collected video; rows are told apart by the object, never by their contents.
-    using Row = std::shared_ptr<QVariantMap>;
+    using Row = PagedList::Row;
 
     explicit V5CollectViewController(QObject *parent = nullptr);
 
@@ -33,15 +34,12 @@ public:
     // The pull-up footer's action.
     void footer();
 
-    int page() const { return m_page; }
-    bool canMove() const { return m_canMove; }
-    const QList<Row> &array() const { return m_array; }
+    int page() const { return int(m_list.page()); }
+    bool canMove() const { return m_list.canMove(); }
+    const QList<Row> &array() const { return m_list.rows(); }
     platform::TableView *tableV() const { return m_tableV; }
     platform::Label *kongLab() const { return m_kongLab; }
     MJDIYBackFooter *refreshFooter() const { return m_footer; }
-
-    // The keys the video page's result writes into its row.
-    static QStringList resultKeys();
 
     int numberOfRowsInSection(platform::TableView *tableView, int section) override;
     platform::TableViewCell *cellForRowAtIndexPath(platform::TableView *tableView,
@@ -62,13 +60,11 @@ protected:
 private:
     void setNav();
     void setviews();
-    void pageArrived(int requestedPage, const QVariant &result, bool success);
+    void pageArrived(const PagedList::Ticket &ticket, const QVariant &result, bool success);
     void deleteRow(const Row &row);
 
     QPointer<platform::TableView> m_tableV;
     QPointer<platform::Label> m_kongLab;
     QPointer<MJDIYBackFooter> m_footer;
-    QList<Row> m_array;
-    int m_page = 1;
-    bool m_canMove = false;
+    PagedList m_list;
 };

@@ -138,10 +138,10 @@ private Q_SLOTS:
         QStringList distinct = stage.pagesAsked();
         distinct.removeDuplicates();
         QCOMPARE(distinct, asked);
-        QCOMPARE(stage.page->detailArray.size(), rows);
+        QCOMPARE(stage.list()->pages().detailArray().size(), rows);
         QCOMPARE(stage.page->tabV->numberOfRowsInSection(0), rows);
-        QCOMPARE(stage.page->page, finalPage);
-        QCOMPARE(stage.page->canMove, stopped);
+        QCOMPARE(stage.list()->pages().page(), finalPage);
+        QCOMPARE(stage.list()->pages().canMove(), stopped);
         if (rows > 0) {
             // The failed load scrolls to the last row, so it sits at the table's bottom.
             stage.settle(1000);
@@ -171,8 +171,8 @@ private Q_SLOTS:
         pages.pages[1] = {1203, comments(1, 3)};
         pages.pages[2] = {lastCode, comments(4, 2)};
         openWith(stage, pages, 3);
-        QCOMPARE(stage.page->page, 2);
-        QCOMPARE(ids(stage.page->detailArray), idsOf(1, 5));
+        QCOMPARE(stage.list()->pages().page(), 2);
+        QCOMPARE(ids(stage.list()->pages().detailArray()), idsOf(1, 5));
 
         pages.pages[2] = {lastCode, comments(4, 2 + grownBy)};
         stage.settle(VideoCommentList::repollMs - 1);
@@ -180,14 +180,14 @@ private Q_SLOTS:
         stage.settle(1);
         QVERIFY(stage.waitFor(kList, 5));
         QCOMPARE(stage.pagesAsked().mid(3), QStringList({"2", "3"}));
-        QCOMPARE(ids(stage.page->detailArray), idsOf(1, 5 + grownBy));
+        QCOMPARE(ids(stage.list()->pages().detailArray()), idsOf(1, 5 + grownBy));
         QCOMPARE(stage.page->tabV->numberOfRowsInSection(0), 5 + grownBy);
-        QCOMPARE(stage.page->page, 2);
+        QCOMPARE(stage.list()->pages().page(), 2);
 
         // Every five seconds the same again, and still no row twice.
         stage.settle(VideoCommentList::repollMs);
         QVERIFY(stage.waitFor(kList, 7));
-        QCOMPARE(ids(stage.page->detailArray), idsOf(1, 5 + grownBy));
+        QCOMPARE(ids(stage.list()->pages().detailArray()), idsOf(1, 5 + grownBy));
     }
 
     void overlappingRepliesShowNoRowTwice()
@@ -212,7 +212,7 @@ private Q_SLOTS:
         stage.server->release();
         QVERIFY(stage.waitFor(kList, 4));
         stage.settle();
-        QCOMPARE(ids(stage.page->detailArray), idsOf(1, 3));
+        QCOMPARE(ids(stage.list()->pages().detailArray()), idsOf(1, 3));
         QCOMPARE(stage.page->tabV->numberOfRowsInSection(0), 3);
     }
 
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(tag(stage.page->commentBtn), int(V4playerViewController::CommentsClosed));
         QVERIFY(stage.page->tabV->isHidden());
         QVERIFY(stage.page->pingLun->isHidden());
-        QVERIFY(!stage.page->timer);
+        QVERIFY(!stage.list()->timer());
         stage.settle(3 * VideoCommentList::repollMs);
         QCOMPARE(stage.requestsTo(kList), 3);
 
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QTest::mouseClick(stage.page->commentBtn, Qt::LeftButton);
         QVERIFY(stage.waitFor(kList, 5));
         QCOMPARE(stage.pagesAsked().mid(3), QStringList({"2", "3"}));
-        QCOMPARE(stage.page->detailArray.size(), 4);
+        QCOMPARE(stage.list()->pages().detailArray().size(), 4);
 
         // Leaving the page stops the re-poll too.
         stage.nav->popViewController(false);
@@ -265,7 +265,7 @@ private Q_SLOTS:
         pages.pages[3] = {1202, comments(7, 1)};
         stage.server->setReply(kSend, LoopbackServer::envelope(code));
         openWith(stage, pages, 4);
-        QCOMPARE(stage.page->page, 3);
+        QCOMPARE(stage.list()->pages().page(), 3);
         VideoCommentList *list = stage.list();
 
         QTest::mouseClick(stage.page->pingLun, Qt::LeftButton);
@@ -298,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(list->speakInput->text(), QString());
         QCOMPARE(stage.page->mesLab->text(), QStringLiteral("5"));
         QCOMPARE(stage.pagesAsked().mid(4), QStringList({"2", "3", "4"}));
-        QCOMPARE(ids(stage.page->detailArray), idsOf(1, 8));
+        QCOMPARE(ids(stage.list()->pages().detailArray()), idsOf(1, 8));
         QCOMPARE(stage.page->resultDic().value("comment_num").toString(), QStringLiteral("5"));
     }
 

@@ -86,9 +86,9 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
 
         QTest::mouseClick(page->commentBtn, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(page->detailArray.size(), most, 10000);
-        QTRY_VERIFY(page->canMove);
-        QVERIFY(distinct(ids(page->detailArray)));
+        QTRY_COMPARE_WITH_TIMEOUT(page->comments->pages().detailArray().size(), most, 10000);
+        QTRY_VERIFY(page->comments->pages().canMove());
+        QVERIFY(distinct(ids(page->comments->pages().detailArray())));
         QCOMPARE(page->tabV->numberOfRowsInSection(0), int(most));
         testsupport::saveScreen(&window, "comments_demo");
 
@@ -96,22 +96,22 @@ private Q_SLOTS:
             platform::Clock::instance().advance(VideoCommentList::repollMs);
             QTest::qWait(300);
         }
-        QTRY_VERIFY(page->canMove);
-        QCOMPARE(page->detailArray.size(), most);
-        QVERIFY(distinct(ids(page->detailArray)));
+        QTRY_VERIFY(page->comments->pages().canMove());
+        QCOMPARE(page->comments->pages().detailArray().size(), most);
+        QVERIFY(distinct(ids(page->comments->pages().detailArray())));
 
         page->comments->Gomes();
         page->comments->speakInput->setPlainText(QStringLiteral("半夜看猫\n真好"));
         QTest::mouseClick(page->comments->sendBtn, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(page->detailArray.size(), most + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->comments->pages().detailArray().size(), most + 1, 10000);
         QCOMPARE(page->mesLab->text(), QString::number(most + 1));
-        QCOMPARE(page->detailArray.last().toMap().value("content").toString(),
+        QCOMPARE(page->comments->pages().detailArray().last().toMap().value("content").toString(),
                  QStringLiteral("半夜看猫*n0X86真好"));
         platform::Clock::instance().advance(VideoCommentList::repollMs);
         QTest::qWait(500);
-        QTRY_VERIFY(page->canMove);
-        QCOMPARE(page->detailArray.size(), most + 1);
-        QVERIFY(distinct(ids(page->detailArray)));
+        QTRY_VERIFY(page->comments->pages().canMove());
+        QCOMPARE(page->comments->pages().detailArray().size(), most + 1);
+        QVERIFY(distinct(ids(page->comments->pages().detailArray())));
 
         nav->popViewController(false);
         QCoreApplication::processEvents();

@@ -1,13 +1,13 @@
 #include "TestHome.h"
 
 #include "common/DBModel.h"
+#include "common/FirstPageStore.h"
 #include "common/IndexModel.h"
-#include "feed/FeedPageStore.h"
 
 #include <QJsonDocument>
 #include <QtTest>
 
-class TestFeedPageStore : public QObject
+class TestFirstPageStore : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -44,7 +44,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariantList, list);
         QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(FeedPageStore::jsonText(list), &error);
+        const QJsonDocument doc = QJsonDocument::fromJson(FirstPageStore::jsonText(list), &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
         QVERIFY(doc.isArray());
         // The same as Qt's own writer would give back.
@@ -54,22 +54,22 @@ private Q_SLOTS:
 
     void savedPageComesBackAndReplacesTheLast()
     {
-        QVERIFY(!FeedPageStore::load());
+        QVERIFY(!FirstPageStore::indexModel().load());
         const QVariantList first {QVariantMap {{"demand_id", "1"}},
                                   QVariantMap {{"demand_id", "2"}}};
-        FeedPageStore::save(first);
-        QCOMPARE(*FeedPageStore::load(), first);
+        FirstPageStore::indexModel().save(first);
+        QCOMPARE(*FirstPageStore::indexModel().load(), first);
 
         const QVariantList second {QVariantMap {{"demand_id", "3"}, {"is_like", 1}}};
-        FeedPageStore::save(second);
-        QCOMPARE(*FeedPageStore::load(), second);
+        FirstPageStore::indexModel().save(second);
+        QCOMPARE(*FirstPageStore::indexModel().load(), second);
         QCOMPARE(IndexModel::searchWithWhere({}, {}, 0, 10).size(), 1);
 
         // What the model itself reads is the same list.
         QCOMPARE(IndexModel::searchSingleWithWhere()->getArr(), second);
 
-        FeedPageStore::save({});
-        QCOMPARE(*FeedPageStore::load(), QVariantList());
+        FirstPageStore::indexModel().save({});
+        QCOMPARE(*FirstPageStore::indexModel().load(), QVariantList());
     }
 
     void aTableOfSeveralRowsEndsWithOne()
@@ -79,18 +79,43 @@ private Q_SLOTS:
         IndexModel(QVariantList {QVariantMap {{"demand_id", "b"}}}).saveToDB();
         QCOMPARE(IndexModel::searchWithWhere({}, {}, 0, 10).size(), 2);
         const QVariantList page {QVariantMap {{"demand_id", "7"}}};
-        FeedPageStore::save(page);
+        FirstPageStore::indexModel().save(page);
         QCOMPARE(IndexModel::searchWithWhere({}, {}, 0, 10).size(), 1);
-        QCOMPARE(*FeedPageStore::load(), page);
+        QCOMPARE(*FirstPageStore::indexModel().load(), page);
 
         // What another screen stores in the same table is replaced the same way.
         IndexModel::deleteWithWhere();
         IndexModel(QVariantList {QVariantMap {{"demand_id", "pick"}}}).saveToDB();
-        FeedPageStore::save(page);
+        FirstPageStore::indexModel().save(page);
         QCOMPARE(IndexModel::searchWithWhere({}, {}, 0, 10).size(), 1);
-        QCOMPARE(*FeedPageStore::load(), page);
+        QCOMPARE(*FirstPageStore::indexModel().load(), page);
+    }
+
+    void eachListKeepsItsOwnPage()
+    {
+        // A list with a table of its own: its page and the home feed's never mix.
+        const FirstPageStore other(&DBModel::share,
+                                   {QStringLiteral("OtherListPage"), QString(), {"rows"}},
+                                   QStringLiteral("rows"));
+        QVERIFY(!other.load());
+        const QVariantList feed {QVariantMap {{"demand_id", "1"}}};
+        const QVariantList list {QVariantMap {{"live_id", "9"}}, QVariantMap {{"live_id", "8"}}};
+        FirstPageStore::indexModel().save(feed);
+        other.save(list);
+        other.save(list);
+        QCOMPARE(*other.load(), list);
+        QCOMPARE(*FirstPageStore::indexModel().load(), feed);
+        QCOMPARE(DBModel::share()
+                     .selectRows({"OtherListPage", QString(), {"rows"}}, {}, {}, 0, 5)
+                     .size(),
+                 1);
+
+        // Text that is not a list reads as an empty page, not as nothing stored.
+        DBModel::share().updateRows({"OtherListPage", QString(), {"rows"}},
+                                    ObjectStore::Clause("rows = ?", {"{not json"}), {});
+        QCOMPARE(*other.load(), QVariantList());
     }
 };
 
-QTEST_GUILESS_MAIN(TestFeedPageStore)
-#include "tst_feedpagestore.moc"
+QTEST_GUILESS_MAIN(TestFirstPageStore)
+#include "tst_firstpagestore.moc"

@@ -1,6 +1,6 @@
 #include "TestHome.h"
 
-#include "feed/FeedPager.h"
+#include "common/PagedList.h"
 
 #include <QtTest>
 
@@ -19,10 +19,10 @@ QVariantList pageOf(int first, int n)
     return list;
 }
 
-QStringList ids(const FeedPager &pager)
+QStringList ids(const PagedList &pager)
 {
     QStringList out;
-    for (const FeedPager::Row &row : pager.rows())
+    for (const PagedList::Row &row : pager.rows())
         out.append(row->value("demand_id").toString());
     return out;
 }
@@ -30,7 +30,7 @@ QStringList ids(const FeedPager &pager)
 // A pager whose first-page store is a plain variable the test can look at.
 struct Fixture
 {
-    FeedPager pager;
+    PagedList pager;
     std::optional<QVariantList> stored;
     int saves = 0;
 
@@ -48,7 +48,7 @@ struct Fixture
 
 } // namespace
 
-class TestFeedPager : public QObject
+class TestPagedList : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -59,7 +59,7 @@ private Q_SLOTS:
         Fixture f;
         const auto t = f.pager.reload();
         QCOMPARE(t.page, 1);
-        QCOMPARE(f.pager.apply(t, true, pageOf(1, 3)), FeedPager::Outcome::Replaced);
+        QCOMPARE(f.pager.apply(t, true, pageOf(1, 3)), PagedList::Outcome::Replaced);
         QCOMPARE(ids(f.pager), QStringList({"1", "2", "3"}));
         QCOMPARE(f.saves, 1);
         QCOMPARE(f.stored->size(), 3);
@@ -67,7 +67,7 @@ private Q_SLOTS:
 
         // A pull-down that succeeds replaces the rows, never appends to them.
         const auto again = f.pager.reload();
-        QCOMPARE(f.pager.apply(again, true, pageOf(7, 2)), FeedPager::Outcome::Replaced);
+        QCOMPARE(f.pager.apply(again, true, pageOf(7, 2)), PagedList::Outcome::Replaced);
         QCOMPARE(ids(f.pager), QStringList({"7", "8"}));
         QCOMPARE(f.saves, 2);
     }
@@ -79,19 +79,19 @@ private Q_SLOTS:
         auto t2 = f.pager.nextPage();
         QVERIFY(t2);
         QCOMPARE(t2->page, 2);
-        QCOMPARE(f.pager.apply(*t2, true, pageOf(3, 2)), FeedPager::Outcome::Appended);
+        QCOMPARE(f.pager.apply(*t2, true, pageOf(3, 2)), PagedList::Outcome::Appended);
         QCOMPARE(ids(f.pager), QStringList({"1", "2", "3", "4"}));
 
         // An empty page appends nothing; the next pull-up still asks for the page after it.
         auto t3 = f.pager.nextPage();
-        QCOMPARE(f.pager.apply(*t3, true, QVariantList {}), FeedPager::Outcome::Appended);
+        QCOMPARE(f.pager.apply(*t3, true, QVariantList {}), PagedList::Outcome::Appended);
         QCOMPARE(f.pager.count(), 4);
         auto t4 = f.pager.nextPage();
         QCOMPARE(t4->page, 4);
 
         // A failed page stops paging and keeps its increment; nothing is stored anew.
         QCOMPARE(f.pager.apply(*t4, false, QVariantMap {{"code", 9001}}),
-                 FeedPager::Outcome::Stopped);
+                 PagedList::Outcome::Stopped);
         QVERIFY(f.pager.canMove());
         QVERIFY(!f.pager.nextPage());
         QVERIFY(!f.pager.nextPage());
@@ -114,8 +114,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("outcome");
 
-        const int shown = int(FeedPager::Outcome::ShowedStored);
-        const int stopped = int(FeedPager::Outcome::Stopped);
+        const int shown = int(PagedList::Outcome::ShowedStored);
+        const int stopped = int(PagedList::Outcome::Stopped);
         QTest::newRow("first load, stored") << true << false << QStringList {"1", "2"} << shown;
         QTest::newRow("first load, nothing stored") << false << false << QStringList {} << stopped;
         // The stored rows take the place of the rows on screen: never the first page twice.
@@ -155,20 +155,20 @@ private Q_SLOTS:
 
         // The page-2 reply of a load started before the pull-down is dropped: it neither
         // replaces the cached first page nor lands in the new list.
-        QCOMPARE(f.pager.apply(late2, true, pageOf(30, 2)), FeedPager::Outcome::Dropped);
+        QCOMPARE(f.pager.apply(late2, true, pageOf(30, 2)), PagedList::Outcome::Dropped);
         QCOMPARE(f.saves, 1);
         QCOMPARE(f.stored->first().toMap().value("demand_id").toString(), QString("1"));
-        QCOMPARE(f.pager.apply(late2, false, {}), FeedPager::Outcome::Dropped);
+        QCOMPARE(f.pager.apply(late2, false, {}), PagedList::Outcome::Dropped);
         QVERIFY(!f.pager.canMove());
 
-        QCOMPARE(f.pager.apply(pulled, true, pageOf(10, 2)), FeedPager::Outcome::Replaced);
+        QCOMPARE(f.pager.apply(pulled, true, pageOf(10, 2)), PagedList::Outcome::Replaced);
         QCOMPARE(ids(f.pager), QStringList({"10", "11"}));
 
         // A page-2 reply that comes after page 3 was asked for is still page 2: appended.
         const auto t2 = *f.pager.nextPage();
         const auto t3 = *f.pager.nextPage();
-        QCOMPARE(f.pager.apply(t3, true, pageOf(14, 1)), FeedPager::Outcome::Appended);
-        QCOMPARE(f.pager.apply(t2, true, pageOf(12, 1)), FeedPager::Outcome::Appended);
+        QCOMPARE(f.pager.apply(t3, true, pageOf(14, 1)), PagedList::Outcome::Appended);
+        QCOMPARE(f.pager.apply(t2, true, pageOf(12, 1)), PagedList::Outcome::Appended);
         QCOMPARE(ids(f.pager), QStringList({"10", "11", "14", "12"}));
         QCOMPARE(f.saves, 2);
     }
@@ -177,7 +177,7 @@ private Q_SLOTS:
     {
         Fixture f;
         const auto t = f.pager.reload();
-        QCOMPARE(f.pager.apply(t, true, QVariant()), FeedPager::Outcome::Replaced);
+        QCOMPARE(f.pager.apply(t, true, QVariant()), PagedList::Outcome::Replaced);
         QCOMPARE(f.pager.count(), 0);
         const auto t2 = *f.pager.nextPage();
         f.pager.apply(t2, true, QVariantList {video("1"), QString("x"), 5, video("2")});
@@ -232,11 +232,104 @@ private Q_SLOTS:
                                                  {"is_collection", 1},
                                                  {"comment_num", "4"}}});
         // The row handed to the video page is the row in the list.
-        const FeedPager::Row opened = f.pager.row(0);
-        FeedPager::applyResult(*opened, result);
+        const PagedList::Row opened = f.pager.row(0);
+        PagedList::applyResult(*opened, result);
         QCOMPARE(*f.pager.rows().first(), expected);
+    }
+
+    void aListThatStepsBackAndKeepsEachRowOnce()
+    {
+        // The rules of a list that re-polls its last page: page 1 appends, rows are told
+        // apart by their id, and a failed page steps back to the last page that answered.
+        PagedList list;
+        list.firstPage = PagedList::FirstPage::Appends;
+        list.failedPage = PagedList::FailedPage::SteppedBack;
+        list.rowKey = [](const QVariantMap &row) {
+            return row.value("demand_id").toString();
+        };
+        int loads = 0;
+        list.loadFirstPage = [&loads] {
+            ++loads;
+            return std::optional<QVariantList>(pageOf(90, 1));
+        };
+
+        const auto t1 = list.again();
+        QCOMPARE(t1.page, 1);
+        QCOMPARE(list.apply(t1, true, pageOf(1, 3)), PagedList::Outcome::Appended);
+        QCOMPARE(list.appendedFrom(), 0);
+        const auto t2 = *list.nextPage();
+        QCOMPARE(list.apply(t2, true, pageOf(3, 3)), PagedList::Outcome::Appended);
+        QCOMPARE(ids(list), QStringList({"1", "2", "3", "4", "5"}));
+        QCOMPARE(list.appendedFrom(), 3);
+
+        const auto t3 = *list.nextPage();
+        QCOMPARE(list.apply(t3, false, QVariantMap {{"code", 1201}}), PagedList::Outcome::Stopped);
+        QCOMPARE(list.page(), 2);
+        QVERIFY(list.canMove());
+        QVERIFY(!list.nextPage());
+
+        // Asking the last page again lets paging go on; rows already listed stay once.
+        const auto repoll = list.again();
+        QCOMPARE(repoll.page, 2);
+        QVERIFY(!list.canMove());
+        QCOMPARE(list.apply(repoll, true, pageOf(4, 3)), PagedList::Outcome::Appended);
+        QCOMPARE(ids(list), QStringList({"1", "2", "3", "4", "5", "6"}));
+        QCOMPARE(list.appendedFrom(), 5);
+        list.apply(*list.nextPage(), true, pageOf(1, 6));
+        QCOMPARE(list.appendedFrom(), list.count());
+
+        // A failed first page never steps below 1 and shows nothing stored.
+        list.stepBack();
+        list.stepBack();
+        list.stepBack();
+        QCOMPARE(list.page(), 1);
+        QCOMPARE(list.apply(list.again(), false, {}), PagedList::Outcome::Stopped);
+        QCOMPARE(list.page(), 1);
+        QCOMPARE(loads, 0);
+        QCOMPARE(list.count(), 6);
+
+        // A row taken out by identity may come back with a later reply.
+        const PagedList::Row second = list.row(1);
+        QVERIFY(list.remove(second));
+        QVERIFY(!list.remove(second));
+        QCOMPARE(ids(list), QStringList({"1", "3", "4", "5", "6"}));
+        list.apply(list.again(), true, pageOf(2, 1));
+        QCOMPARE(ids(list), QStringList({"1", "3", "4", "5", "6", "2"}));
+    }
+
+    void aLostReplyIsAskedAgain()
+    {
+        Fixture f;
+        f.pager.apply(f.pager.reload(), true, pageOf(1, 2));
+        const auto t2 = *f.pager.nextPage();
+        f.pager.lost(t2);
+        QCOMPARE(f.pager.page(), 1);
+        QVERIFY(!f.pager.canMove());
+        const auto again2 = *f.pager.nextPage();
+        QCOMPARE(again2.page, 2);
+
+        // A page lost while a later one was asked takes the list back to the lost page.
+        const auto t3 = *f.pager.nextPage();
+        f.pager.lost(again2);
+        QCOMPARE(f.pager.page(), 1);
+        QCOMPARE(f.pager.apply(t3, true, pageOf(5, 1)), PagedList::Outcome::Appended);
+
+        // A lost first load asks page 1 again, and its answer still replaces the list.
+        const auto first = f.pager.reload();
+        f.pager.lost(first);
+        QCOMPARE(f.pager.page(), 0);
+        const auto retry = *f.pager.nextPage();
+        QCOMPARE(retry.page, 1);
+        QCOMPARE(f.pager.apply(retry, true, pageOf(7, 1)), PagedList::Outcome::Replaced);
+        QCOMPARE(ids(f.pager), QStringList({"7"}));
+
+        // The loss of a load older than the latest reload changes nothing.
+        const auto old = *f.pager.nextPage();
+        f.pager.reload();
+        f.pager.lost(old);
+        QCOMPARE(f.pager.page(), 1);
     }
 };
 
-QTEST_GUILESS_MAIN(TestFeedPager)
-#include "tst_feedpager.moc"
+QTEST_GUILESS_MAIN(TestPagedList)
+#include "tst_pagedlist.moc"

@@ -72,7 +72,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(first->bgImg->image().cacheKey() != placeholder, 15000);
         testsupport::saveScreen(&window, "feed_demo_server");
 
-        const FeedPager::Row row = feed->pager().row(0);
+        const PagedList::Row row = feed->pager().row(0);
         const int likes = row->value("click_like_num").toInt();
         auto settle = [] {
             QTest::qWait(450);

@@ -1,9 +1,9 @@
 #include "FeedFixture.h"
 
+#include "common/FirstPageStore.h"
 #include "common/V5TuisongModel.h"
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/MJDIYHeader.h"
-#include "feed/FeedPageStore.h"
 #include "feed/V4IndexTableViewCell.h"
 #include "feed/V4IndexViewController.h"
 #include "feed/V4playerViewController.h"
@@ -49,7 +49,7 @@ struct Pages
 QStringList ids(const V4IndexViewController *feed)
 {
     QStringList out;
-    for (const FeedPager::Row &row : feed->pager().rows())
+    for (const PagedList::Row &row : feed->pager().rows())
         out << row->value("demand_id").toString();
     return out;
 }
@@ -97,7 +97,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE(feed->pager().count(), 20);
         QCOMPARE(stage.requestsOf(kFeed).first().query, QString("user_id=0&page=1"));
-        QCOMPARE(FeedPageStore::load()->size(), 20);
+        QCOMPARE(FirstPageStore::indexModel().load()->size(), 20);
         platform::TableView *table = feed->tabV();
         QCOMPARE(table->numberOfRowsInSection(0), 20);
         QCOMPARE(table->rectForRowAtIndexPath({0, 0}).height(), platform::Screen::w(295));
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QTRY_COMPARE(ids(feed), range(100, 20));
         QVERIFY(!feed->pager().canMove());
         QTRY_VERIFY(!feed->header()->isRefreshing());
-        QCOMPARE(FeedPageStore::load()->first().toMap().value("demand_id").toString(),
+        QCOMPARE(FirstPageStore::indexModel().load()->first().toMap().value("demand_id").toString(),
                  QString("100"));
         pullUp(feed->tabV());
         QTRY_COMPARE(stage.requestsTo(kFeed), 5);
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QFETCH(bool, stored);
         Stage stage;
         if (stored)
-            FeedPageStore::save(page(50, 3));
+            FirstPageStore::indexModel().save(page(50, 3));
         LoopbackServer::Reply reply;
         if (kind == "failing code")
             reply = LoopbackServer::envelope(9001, "bad");
@@ -273,8 +273,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!feed->refreshFooter()->isRefreshing());
         QTest::qWait(100);
         QCOMPARE(ids(feed), range(200, 20));
-        QCOMPARE(FeedPageStore::load()->size(), 20);
-        QCOMPARE(FeedPageStore::load()->first().toMap().value("demand_id").toString(),
+        QCOMPARE(FirstPageStore::indexModel().load()->size(), 20);
+        QCOMPARE(FirstPageStore::indexModel().load()->first().toMap().value("demand_id").toString(),
                  QString("200"));
         QCOMPARE(feed->tabV()->numberOfRowsInSection(0), 20);
     }
