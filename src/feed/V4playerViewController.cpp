@@ -68,6 +68,11 @@ V4playerViewController::V4playerViewController(QObject *parent)
     : platform::ViewController(parent)
 { }
 
+JRPlayerView *V4playerViewController::player() const
+{
+    return m_player;
+}
+
 V4playerViewController::~V4playerViewController() = default;
 
 QString V4playerViewController::randomNickname()

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "feed/player/JRControlView.h"
 #include "feed/player/JRControlViewDelegate.h"
-#include "feed/player/JRPlayerView.h"
 #include "feed/player/JRPlayerViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
@@ -12,6 +10,7 @@
 #include <QVariantMap>
 #include <functional>
 
+class JRPlayerView;
 class SharePictureFetcher;
 class VideoCommentList;
 class VideoVoiceInput;
@@ -63,7 +62,7 @@ public:
     void setPlayDic(const QVariantMap &dic) { m_playDic = dic; }
     Block block() const { return m_block; }
     void setBlock(Block block) { m_block = std::move(block); }
-    JRPlayerView *player() const { return m_player; }
+    JRPlayerView *player() const;
 
     // Asks the device to take orientation `value` (1 portrait, 4 landscape-left).
     void interfaceOrientation(int value);

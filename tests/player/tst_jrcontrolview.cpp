@@ -2,6 +2,8 @@
 #include "TestHome.h"
 
 #include "common/Extension.h"
+#include "feed/player/JRPlayerControl.h"
+#include "platform/media/VideoBackendFake.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PhoneWindow.h"
@@ -18,6 +20,47 @@ class CountingDelegate : public JRControlViewDelegate
 public:
     int count = 0;
     void fullScreenDidSelected() override { ++count; }
+};
+
+// A player that is not a player view: the overlay needs nothing more than the interface.
+class StandInPlayer
+    : public QObject
+    , public JRPlayerControl
+{
+    Q_OBJECT
+public:
+    platform::VideoBackendFake backend;
+    QStringList calls;
+
+    platform::VideoBackend *player() const override
+    {
+        return const_cast<platform::VideoBackendFake *>(&backend);
+    }
+    platform::VideoBackend *playerItem() const override { return player(); }
+    QUrl asset() const override { return QUrl("http://127.0.0.1:9/video.mp4"); }
+    void play() override
+    {
+        calls << "play";
+        backend.play();
+    }
+    void pause() override
+    {
+        calls << "pause";
+        backend.pause();
+    }
+    void addTimer() override { calls << "addTimer"; }
+    void removeTimer() override { calls << "removeTimer"; }
+    QMetaObject::Connection observeItem(ItemEvent event, QObject *receiver,
+                                        std::function<void()> handler) override
+    {
+        if (event == ItemEvent::DidPlayToEndTime)
+            return connect(&backend, &platform::VideoBackend::didPlayToEndTime, receiver,
+                           std::move(handler));
+        if (event == ItemEvent::PlaybackStalled)
+            return connect(&backend, &platform::VideoBackend::playbackStalled, receiver,
+                           std::move(handler));
+        return {};
+    }
 };
 
 } // namespace
@@ -84,6 +127,33 @@ private Q_SLOTS:
         QVERIFY(!overlay.playBtn()->isSelected());
         QCOMPARE(overlay.currentTime()->text(), QString("01:01"));
         QCOMPARE(overlay.totleTime()->text(), QString("02:05"));
+    }
+
+    void anyPlayerOfTheInterfaceIsControlled()
+    {
+        auto *player = new StandInPlayer;
+        player->backend.makeReady(VideoTime(90 * 600, 600));
+        player->backend.play();
+        JRControlView overlay(QRect(0, 0, 320, 568));
+        overlay.setPlayer(player);
+        QVERIFY(overlay.playBtn()->isSelected());
+        QCOMPARE(overlay.totleTime()->text(), QString("01:30"));
+
+        QTest::mouseClick(overlay.playBtn(), Qt::LeftButton);
+        QTest::mouseClick(overlay.playBtn(), Qt::LeftButton);
+        QCOMPARE(player->calls, QStringList({"pause", "play"}));
+
+        // The end of the item rewinds and pauses through the interface.
+        player->calls.clear();
+        player->backend.playToEnd();
+        QTRY_VERIFY(!overlay.playBtn()->isSelected());
+        QCOMPARE(player->backend.seeks().front(), VideoTime::zero());
+        QVERIFY(player->calls.contains("pause"));
+
+        // A player that goes is let go of: the overlay no longer reaches it.
+        delete player;
+        QVERIFY(!overlay.player());
+        QTest::mouseClick(overlay.playBtn(), Qt::LeftButton);
     }
 
     void ticksMoveTheSliderAndTheTimes()

@@ -1,7 +1,7 @@
 #include "JRControlView.h"
 
 #include "JRControlViewDelegate.h"
-#include "JRPlayerView.h"
+#include "JRPlayerControl.h"
 #include "MySlider.h"
 #include "SlideCollectionView.h"
 #include "SlideCollectionViewCell.h"
@@ -106,9 +106,10 @@ JRControlView::~JRControlView()
     disconnect(m_itemEndObserver4);
 }
 
-void JRControlView::setPlayer(JRPlayerView *player)
+void JRControlView::setPlayer(JRPlayerControl *player)
 {
     m_player = player;
+    m_playerObject = dynamic_cast<QObject *>(player);
     platform::VideoBackend *backend = player ? player->player() : nullptr;
     if (backend && backend->rate() != 0)
         m_playBtn->setSelected(true);
@@ -198,7 +199,7 @@ void JRControlView::removeTimer()
 
 void JRControlView::updateSlide()
 {
-    platform::VideoBackend *backend = m_player ? m_player->player() : nullptr;
+    platform::VideoBackend *backend = player() ? player()->player() : nullptr;
     const double cur = backend ? backend->currentTime().seconds() : 0;
     const double dur = backend ? backend->duration().seconds() : 0;
     if (!m_isSliding) {
@@ -214,16 +215,16 @@ void JRControlView::updateSlide()
 
 void JRControlView::playControl()
 {
-    platform::VideoBackend *backend = m_player ? m_player->player() : nullptr;
+    platform::VideoBackend *backend = player() ? player()->player() : nullptr;
     const float rate = backend ? backend->rate() : 0;
     if (rate != 0) {
-        if (m_player)
-            m_player->pause();
+        if (player())
+            player()->pause();
         removeTimer();
         m_playBtn->setSelected(false);
     } else {
-        if (m_player)
-            m_player->play();
+        if (player())
+            player()->play();
         addTimer();
         m_playBtn->setSelected(true);
     }
@@ -232,13 +233,13 @@ void JRControlView::playControl()
 void JRControlView::slideAction()
 {
     m_isSliding = true;
-    if (m_player)
-        m_player->removeTimer();
+    if (player())
+        player()->removeTimer();
 }
 
 void JRControlView::slideOver()
 {
-    platform::VideoBackend *backend = m_player ? m_player->player() : nullptr;
+    platform::VideoBackend *backend = player() ? player()->player() : nullptr;
     if (!backend || backend->status() == platform::VideoBackend::Status::Unknown) {
         // Nothing to seek yet; the drag is over, so the slider follows playback again.
         m_isSliding = false;
@@ -251,22 +252,22 @@ void JRControlView::slideOver()
         if (self)
             self->m_isSliding = false;
     });
-    m_player->addTimer();
+    player()->addTimer();
 }
 
 void JRControlView::letsgo()
 {
-    if (!m_player)
+    if (!player())
         return;
-    m_player->removeTimer();
-    if (platform::VideoBackend *backend = m_player->player()) {
+    player()->removeTimer();
+    if (platform::VideoBackend *backend = player()->player()) {
         QPointer<JRControlView> self(this);
         backend->seekToTime(VideoTime(200, 1), [self](bool) {
             if (self)
                 self->m_isSliding = false;
         });
     }
-    m_player->addTimer();
+    player()->addTimer();
 }
 
 void JRControlView::fullScreen()
@@ -285,42 +286,44 @@ void JRControlView::addNSNotificationCenter()
 void JRControlView::addItemEndObserverForPlayerItem()
 {
     disconnect(m_itemEndObserver);
-    if (!m_player)
+    if (!player())
         return;
-    m_itemEndObserver = connect(m_player, &JRPlayerView::itemDidPlayToEndTime, this, [this] {
-        platform::VideoBackend *backend = m_player ? m_player->player() : nullptr;
-        if (!backend)
-            return;
-        QPointer<JRControlView> self(this);
-        backend->seekToTime(VideoTime::zero(), [self](bool) {
-            if (!self)
-                return;
-            if (self->m_player)
-                self->m_player->pause();
-            self->m_playBtn->setSelected(false);
-        });
-    });
+    m_itemEndObserver
+        = player()->observeItem(JRPlayerControl::ItemEvent::DidPlayToEndTime, this, [this] {
+              platform::VideoBackend *backend = player() ? player()->player() : nullptr;
+              if (!backend)
+                  return;
+              QPointer<JRControlView> self(this);
+              backend->seekToTime(VideoTime::zero(), [self](bool) {
+                  if (!self)
+                      return;
+                  if (JRPlayerControl *player = self->player())
+                      player->pause();
+                  self->m_playBtn->setSelected(false);
+              });
+          });
 }
 
 void JRControlView::addItemEndObserverForPlayerItem2()
 {
     disconnect(m_itemEndObserver2);
-    if (!m_player)
+    if (!player())
         return;
-    m_itemEndObserver2 = connect(m_player, &JRPlayerView::itemPlaybackStalled, this,
-                                 [this] { m_playBtn->setSelected(false); });
+    m_itemEndObserver2 = player()->observeItem(JRPlayerControl::ItemEvent::PlaybackStalled, this,
+                                               [this] { m_playBtn->setSelected(false); });
 }
 
 void JRControlView::addItemEndObserverForPlayerItem4()
 {
     disconnect(m_itemEndObserver4);
-    if (!m_player)
+    if (!player())
         return;
-    m_itemEndObserver4 = connect(m_player, &JRPlayerView::itemTimeJumped, this, [this] {
-        const platform::VideoBackend *backend = m_player ? m_player->player() : nullptr;
-        qCDebug(lcControl) << "time jumped to"
-                           << (backend ? backend->currentTime().seconds() : 0.0);
-    });
+    m_itemEndObserver4
+        = player()->observeItem(JRPlayerControl::ItemEvent::TimeJumped, this, [this] {
+              const platform::VideoBackend *backend = player() ? player()->player() : nullptr;
+              qCDebug(lcControl) << "time jumped to"
+                                 << (backend ? backend->currentTime().seconds() : 0.0);
+          });
 }
 
 void JRControlView::addPanGesture()
@@ -339,8 +342,8 @@ void JRControlView::btnSelected(QWidget *) { }
 
 platform::ThumbnailGenerator *JRControlView::ensureImageGenerator()
 {
-    if (!m_imageGenerator && m_player && m_player->asset().isValid())
-        m_imageGenerator = platform::ThumbnailGenerator::create(m_player->asset(), this);
+    if (!m_imageGenerator && player() && player()->asset().isValid())
+        m_imageGenerator = platform::ThumbnailGenerator::create(player()->asset(), this);
     return m_imageGenerator;
 }
 
@@ -364,7 +367,7 @@ void JRControlView::createSlideView()
     platform::ThumbnailGenerator *generator = ensureImageGenerator();
     if (generator)
         generator->setMaximumSize(QSize(200, 0));
-    const platform::VideoBackend *item = m_player ? m_player->playerItem() : nullptr;
+    const platform::VideoBackend *item = player() ? player()->playerItem() : nullptr;
     const QList<VideoTime> times = stripTimes(item ? item->duration() : VideoTime());
     m_imagesArray.clear();
 
@@ -421,14 +424,14 @@ void JRControlView::didSelectItemAtIndexPath(int row)
     if (m_imagesArray.size() != kStripItems || row < 0 || row >= kStripItems)
         return;
     const VideoTime t = m_imagesArray.at(row).time;
-    if (platform::VideoBackend *backend = m_player ? m_player->player() : nullptr)
+    if (platform::VideoBackend *backend = player() ? player()->player() : nullptr)
         backend->seekToTime(t);
     setSlideValue(t);
 }
 
 void JRControlView::setSlideValue(VideoTime time)
 {
-    const platform::VideoBackend *item = m_player ? m_player->playerItem() : nullptr;
+    const platform::VideoBackend *item = player() ? player()->playerItem() : nullptr;
     const double dur = item && item->duration().isValid() ? item->duration().seconds() : qQNaN();
     const double r = (time.isValid() ? time.seconds() : qQNaN()) / dur;
     if (r >= 0 && r <= 1)
@@ -465,16 +468,16 @@ void JRControlView::openSlidView(std::function<void()> completion)
             if (!self)
                 return;
             self->m_isShow = true;
-            if (self->m_player)
-                self->m_player->removeTimer();
+            if (self->player())
+                self->player()->removeTimer();
         });
     }
 }
 
 void JRControlView::openSlidView()
 {
-    if (m_isShow && m_player)
-        m_player->addTimer();
+    if (m_isShow && player())
+        player()->addTimer();
     openSlidView(std::function<void()>());
 }
 
@@ -491,7 +494,7 @@ QList<VideoTime> JRControlView::previewTimes(VideoTime duration)
 
 void JRControlView::addControlBtn()
 {
-    if (m_controlBtnAdded || !m_sliderView || !m_player)
+    if (m_controlBtnAdded || !m_sliderView || !player())
         return;
     m_controlBtnAdded = true;
     m_btnArray.clear();
@@ -504,7 +507,7 @@ void JRControlView::addControlBtn()
 
 void JRControlView::setimgArrayImage()
 {
-    const platform::VideoBackend *item = m_player ? m_player->playerItem() : nullptr;
+    const platform::VideoBackend *item = player() ? player()->playerItem() : nullptr;
     m_timArray = previewTimes(item ? item->duration() : VideoTime());
     // Pictures are only decoded for previews that can show them.
     if (m_imgArray.isEmpty())
@@ -602,7 +605,7 @@ void JRControlView::imgDidselected(QWidget *sender)
     if (tag < 1 || tag > m_timArray.size())
         return;
     const VideoTime t = m_timArray.at(tag - 1);
-    platform::VideoBackend *backend = m_player ? m_player->player() : nullptr;
+    platform::VideoBackend *backend = player() ? player()->player() : nullptr;
     if (!backend)
         return;
     backend->seekToTime(t);

@@ -11,7 +11,7 @@
 #include <functional>
 
 class JRControlViewDelegate;
-class JRPlayerView;
+class JRPlayerControl;
 class MySlider;
 class SlideCollectionView;
 class SlideCollectionViewCell;
@@ -24,7 +24,7 @@ class Timer;
 class View;
 } // namespace platform
 
-// The controls laid over a JRPlayerView: play/pause, elapsed time, the progress slider,
+// The controls laid over a player view: play/pause, elapsed time, the progress slider,
 // total time and a full-screen button along the bottom; in the wide layout a header band,
 // the strip of twenty preview thumbnails and the slider's markers. Once a second it moves
 // the slider and rewrites the times from its own player view, and it only ever reacts to
@@ -36,9 +36,10 @@ public:
     explicit JRControlView(const QRect &frame, QWidget *parent = nullptr);
     ~JRControlView() override;
 
-    JRPlayerView *player() const { return m_player; }
+    // The player view it controls, or nothing once that view is gone.
+    JRPlayerControl *player() const { return m_playerObject ? m_player : nullptr; }
     // Attaches the player view (not owned) and fills the button and both labels from it.
-    void setPlayer(JRPlayerView *player);
+    void setPlayer(JRPlayerControl *player);
     JRControlViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(JRControlViewDelegate *delegate) { m_delegate = delegate; }
     QString title() const { return m_title; }
@@ -120,7 +121,9 @@ private:
     platform::ThumbnailGenerator *ensureImageGenerator();
     void moveStrip(qreal toY, std::function<void()> done);
 
-    QPointer<JRPlayerView> m_player;
+    JRPlayerControl *m_player = nullptr;
+    // The player view as an object, to tell when it is gone.
+    QPointer<QObject> m_playerObject;
     JRControlViewDelegate *m_delegate = nullptr;
     QString m_title;
     bool m_isShow = false;

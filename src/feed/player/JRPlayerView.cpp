@@ -299,6 +299,20 @@ void JRPlayerView::updateControlView()
 
 // ---- overlay
 
+QMetaObject::Connection JRPlayerView::observeItem(ItemEvent event, QObject *receiver,
+                                                  std::function<void()> handler)
+{
+    switch (event) {
+    case ItemEvent::DidPlayToEndTime:
+        return connect(this, &JRPlayerView::itemDidPlayToEndTime, receiver, std::move(handler));
+    case ItemEvent::PlaybackStalled:
+        return connect(this, &JRPlayerView::itemPlaybackStalled, receiver, std::move(handler));
+    case ItemEvent::TimeJumped:
+        return connect(this, &JRPlayerView::itemTimeJumped, receiver, std::move(handler));
+    }
+    return {};
+}
+
 void JRPlayerView::addControlView()
 {
     if (m_smallControlView)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JRPlayerControl.h"
+
 #include "platform/media/VideoTime.h"
 #include "platform/ui/Button.h"
 
@@ -29,7 +31,9 @@ class VideoBackend;
 // backend and paints the pictures itself (the player layer), so its spinner, buttons and
 // control overlay draw on top. A tap shows or hides the overlay; vertical drags set the
 // screen brightness (left half) or the volume (right half), horizontal drags seek.
-class JRPlayerView : public QWidget
+class JRPlayerView
+    : public QWidget
+    , public JRPlayerControl
 {
     Q_OBJECT
 public:
@@ -56,10 +60,10 @@ public:
 
     JRPlayerViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(JRPlayerViewDelegate *delegate) { m_delegate = delegate; }
-    platform::VideoBackend *player() const { return m_player; }
+    platform::VideoBackend *player() const override { return m_player; }
     // The item is the player's own media; both answer through the backend.
-    platform::VideoBackend *playerItem() const { return m_player; }
-    QUrl asset() const { return m_asset; }
+    platform::VideoBackend *playerItem() const override { return m_player; }
+    QUrl asset() const override { return m_asset; }
     QString urlString() const { return m_urlString; }
     void setUrlString(const QString &urlString);
     QString title() const { return m_title; }
@@ -94,8 +98,8 @@ public:
     void setFrame(const QRect &frame);
     void setImage(const QString &coverUrl);
     void prepareToPlay();
-    void play();
-    void pause();
+    void play() override;
+    void pause() override;
     void playCont();
     void updateControlView();
     void addControlView();
@@ -103,8 +107,10 @@ public:
     void sreenControl();
     void smallControlAppear();
     void smallControlDisAppear();
-    void addTimer();
-    void removeTimer();
+    void addTimer() override;
+    void removeTimer() override;
+    QMetaObject::Connection observeItem(ItemEvent event, QObject *receiver,
+                                        std::function<void()> handler) override;
     double getSystemVolume() const;
     void setSystemVolme(float volume);
     void addPanGesture();
