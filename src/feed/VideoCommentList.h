@@ -106,7 +106,7 @@ private:
     QPointer<platform::TableView> m_table;
     QPointer<platform::View> m_bar;
     VideoCommentPages m_pages;
-    QPointer<platform::Timer> m_timer;
+    platform::Timer *m_timer = nullptr;
     std::vector<qreal> m_heights;
     double m_heightScale = 0;
     int m_barHeight = 0;

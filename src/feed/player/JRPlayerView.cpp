@@ -299,6 +299,16 @@ void JRPlayerView::updateControlView()
 
 // ---- overlay
 
+JRControlView *JRPlayerView::smallControlView() const
+{
+    return m_smallControlView;
+}
+
+void JRPlayerView::setSmallControlView(JRControlView *view)
+{
+    m_smallControlView = view;
+}
+
 QMetaObject::Connection JRPlayerView::observeItem(ItemEvent event, QObject *receiver,
                                                   std::function<void()> handler)
 {

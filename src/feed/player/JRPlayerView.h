@@ -71,9 +71,9 @@ public:
     QString imageUrl() const { return m_imageUrl; }
     void setImageUrl(const QString &imageUrl) { m_imageUrl = imageUrl; }
     QUrl assetUrl() const { return m_assetUrl; }
-    JRControlView *smallControlView() const { return m_smallControlView; }
+    JRControlView *smallControlView() const;
     // Forgets the overlay (the screen that drops its player clears it this way).
-    void setSmallControlView(JRControlView *view) { m_smallControlView = view; }
+    void setSmallControlView(JRControlView *view);
     JRFullControlView *fullControlView() const { return nullptr; }
     bool smallAppear() const { return m_smallAppear; }
     void setSmallAppear(bool appear) { m_smallAppear = appear; }
