@@ -357,15 +357,14 @@ void VideoCommentList::sendText()
     };
     QPointer<VideoCommentList> self(this);
     QDVNetworkManager::share()->V5resume(
-        {{"data", QDV::jiami(QDV::dictionaryToJson(params))}},
+        QDV::dataForm(params),
         [self](const QVariant &, bool success) {
             if (!self || !success)
                 return;
             V4playerViewController *page = self->m_page;
             Keyboard::resignFirstResponder(self->speakInput);
             self->speakInput->setText(QString());
-            page->mesLab->setText(
-                QString::number(V4playerViewController::intValue(page->mesLab->text()) + 1));
+            page->mesLab->setText(QString::number(QDV::integerValue(page->mesLab->text()) + 1));
             self->load(self->m_pages.afterSend());
         },
         m_page);

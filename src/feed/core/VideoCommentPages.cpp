@@ -1,5 +1,6 @@
 #include "VideoCommentPages.h"
 
+#include "common/QDVText.h"
 #include "network/ReplyRule.h"
 
 #include <QJsonDocument>
@@ -43,7 +44,7 @@ VideoCommentPages::Change VideoCommentPages::apply(const Ticket &ticket, bool su
     }
     const QVariantMap reply = result.toMap();
     const QVariantList info = reply.value("info").toList();
-    if (reply.value("code").toInt() != 1203)
+    if (QDV::integerValue(reply.value("code")) != 1203)
         m_tempArray = info;
     // Rows already shown stay where they are: a last page asked again, overlapping replies
     // of the chain and the re-poll, and the reload after a send bring them back.
