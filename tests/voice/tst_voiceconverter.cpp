@@ -349,14 +349,21 @@ private Q_SLOTS:
         const int frames = 40;
         const QByteArray pcm = voiceSamples(frames);
         const QByteArray whole = wav44(pcm);
-        QFile::remove(path("grow.wav"));
-        if (start >= 0)
-            QVERIFY(writeFile(path("grow.wav"), whole.left(start)));
+        QVERIFY(writeFile(path("grow.wav"), whole.left(std::max(start, 0))));
+        if (start < 0)
+            QVERIFY(QFile::remove(path("grow.wav")));
         VoiceConverter::changeStu();
         int encoded = -1;
         std::thread encoder([&] {
             encoded = VoiceConverter::encodeWaveFileToAmrFile(path("grow.wav"), path("grow.amr"), 1,
                                                               16);
+        });
+        // A failed check below still ends follow mode and the encoding.
+        auto ending = qScopeGuard([&] {
+            if (VoiceConverter::isFollowing())
+                VoiceConverter::changeStu();
+            if (encoder.joinable())
+                encoder.join();
         });
         QTest::qSleep(20); // let it find the file short or missing first
         QFile out(path("grow.wav"));
@@ -401,7 +408,7 @@ private Q_SLOTS:
             encoder.join();
             VoiceConverter::setStopping(false);
         });
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();
         QVERIFY(VoiceConverter::isStopping());
         QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
