@@ -2,7 +2,8 @@
 
 #include "AccountReply.h"
 #include "SignInFlight.h"
-#include "TextLimit.h"
+
+#include "common/TextLimit.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
@@ -119,7 +120,7 @@ void OutsideSignIn::sendOtherLog(const platform::ShareAccount &account, const QS
         {QStringLiteral("three_headpic"), account.iconURL},
         {QStringLiteral("three_sex"), QString()},
     };
-    const QVariantMap dic {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(params))}};
+    const QVariantMap dic = QDV::dataForm(params);
     QPointer<OutsideSignIn> guard(this);
     const QString sentUserId = SignInFlight::currentUserId();
     QDVNetworkManager::share()->otherLog(

@@ -214,7 +214,7 @@ void V3LoginViewController::goLogin()
     SignInFlight::begin(this);
     const QString sentUserId = SignInFlight::currentUserId();
     QDVNetworkManager::share()->phoneLog(
-        {{"data", QDV::jiami(QDV::dictionaryToJson(params))}},
+        QDV::dataForm(params),
         [this, sentUserId](const QVariant &result, bool success) {
             SignInFlight::end(this);
             if (success && signInCompletion(result))
@@ -262,7 +262,7 @@ bool V3LoginViewController::signInCompletion(const QVariant &reply)
         state.tokenid = QStringLiteral("1");
     const QVariantMap params {{"user_id", userId}, {"token", state.tokenid}, {"is_ios", "1"}};
     QDVNetworkManager::share()->putToken(
-        {{"data", QDV::jiami(QDV::dictionaryToJson(params))}},
+        QDV::dataForm(params),
         [this](const QVariant &, bool success) {
             if (!success)
                 return;
