@@ -33,10 +33,15 @@ PagedList::Outcome PagedList::apply(const Ticket &ticket, bool ok, const QVarian
         return Outcome::Dropped;
 
     const bool replaces = ticket.page == 1 && firstPage == FirstPage::Replaces;
+    const bool isList = payload.typeId() == QMetaType::QVariantList;
+    // A first page that is not a list is no page at all: storing it would wipe the first
+    // page kept for when the server cannot be reached.
+    if (ok && replaces && !isList)
+        ok = false;
+
     if (ok) {
-        // A page that is not a list (an empty page sent as null or text) appends nothing.
-        const QVariantList list
-            = payload.typeId() == QMetaType::QVariantList ? payload.toList() : QVariantList {};
+        // A later page that is not a list (an empty page sent as null or text) appends nothing.
+        const QVariantList list = isList ? payload.toList() : QVariantList {};
         m_canMove = false;
         if (replaces) {
             setRows(list);

@@ -68,7 +68,8 @@ public:
     // One page back, never below page 1, so that `again` asks the page before.
     void stepBack();
     // Applies the completion of the load `ticket` started. A failure's payload is not read;
-    // a success's payload is its list of rows (anything else counts as no rows).
+    // a success's payload is its list of rows. Anything else counts as no rows, except for a
+    // first page that replaces the list: that is no page at all, and counts as a failure.
     Outcome apply(const Ticket &ticket, bool ok, const QVariant &payload);
     // The load `ticket` started got no answer at all: that page is not known to be missing,
     // so the next pull-up asks for it again instead of stopping the list for good.
