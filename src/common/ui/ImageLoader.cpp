@@ -293,8 +293,9 @@ void ImageLoader::setImage(platform::ImageView *view, const QString &url, const 
         return;
     view->setImage(placeholder);
     QPointer<platform::ImageView> target(view);
-    loadFor(view, urlProperty, url, [target](const QImage &image) {
-        if (target && !image.isNull())
+    const quint64 token = view->beginPendingLoad();
+    loadFor(view, urlProperty, url, [target, token](const QImage &image) {
+        if (target && target->isPendingLoad(token) && !image.isNull())
             target->setImage(image);
     });
 }
@@ -305,8 +306,9 @@ void ImageLoader::setImageWithURL2(platform::ImageView *view, const QString &url
     if (!view)
         return;
     QPointer<platform::ImageView> target(view);
-    loadFor(view, urlProperty, url, [target, placeholder](const QImage &image) {
-        if (!target)
+    const quint64 token = view->beginPendingLoad();
+    loadFor(view, urlProperty, url, [target, token, placeholder](const QImage &image) {
+        if (!target || !target->isPendingLoad(token))
             return;
         if (image.isNull())
             target->setImage(placeholder);
