@@ -1,7 +1,7 @@
 #include "OutsideSignIn.h"
 
-#include "AccountReply.h"
 #include "TextLimit.h"
+#include "usercentre/core/AccountReply.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"

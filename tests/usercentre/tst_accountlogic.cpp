@@ -1,10 +1,10 @@
 #include "TestHome.h"
 
 #include "platform/core/Paths.h"
-#include "usercentre/AccountReply.h"
 #include "usercentre/HeadPicturePicker.h"
 #include "usercentre/TextLimit.h"
 #include "usercentre/V5CenterViewController.h"
+#include "usercentre/core/AccountReply.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,10 +9,10 @@
 #include "platform/ui/PlaceholderTextView.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TableView.h"
-#include "usercentre/FeedbackStore.h"
 #include "usercentre/StretchImageView.h"
 #include "usercentre/V5AdviceViewController.h"
 #include "usercentre/V5adviceTableViewCell.h"
+#include "usercentre/core/FeedbackStore.h"
 
 #include "platform/ui/Application.h"
 

@@ -17,9 +17,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
-#include "usercentre/V5MessInbox.h"
 #include "usercentre/V5MessTableViewCell.h"
 #include "usercentre/V5MessViewController.h"
+#include "usercentre/core/V5MessInbox.h"
 
 #include <QtTest>
 #include <memory>

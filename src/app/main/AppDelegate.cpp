@@ -1,9 +1,9 @@
 #include "AppDelegate.h"
 
-#include "AppKeys.h"
 #include "NotificationBanner.h"
 #include "TishiSound.h"
 #include "V5FirstViewController.h"
+#include "app/AppKeys.h"
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
 #include "common/Extension.h"
@@ -27,8 +27,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Screen.h"
-#include "usercentre/V5MessInbox.h"
 #include "usercentre/V5MessViewController.h"
+#include "usercentre/core/V5MessInbox.h"
 
 #include <QDebug>
 #include <QFileInfo>

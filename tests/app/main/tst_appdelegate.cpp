@@ -1,11 +1,11 @@
 #include "LoopbackServer.h"
 #include "TestHome.h"
 
-#include "app/AppDelegate.h"
-#include "app/ApplicationLifecycle.h"
-#include "app/NotificationBanner.h"
-#include "app/TishiSound.h"
-#include "app/V5FirstViewController.h"
+#include "app/main/AppDelegate.h"
+#include "app/main/ApplicationLifecycle.h"
+#include "app/main/NotificationBanner.h"
+#include "app/main/TishiSound.h"
+#include "app/main/V5FirstViewController.h"
 #include "app/state/PublicData.h"
 #include "common/DBModel.h"
 #include "feed/V4IndexViewController.h"
@@ -28,8 +28,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ScrollView.h"
-#include "usercentre/V5MessInbox.h"
 #include "usercentre/V5MessViewController.h"
+#include "usercentre/core/V5MessInbox.h"
 
 #include <QDir>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "TestHome.h"
 
-#include "app/V5FirstViewController.h"
+#include "app/main/V5FirstViewController.h"
 #include "common/DBModel.h"
 #include "feed/V4IndexViewController.h"
 #include "platform/core/Clock.h"

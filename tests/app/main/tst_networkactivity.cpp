@@ -1,7 +1,7 @@
 #include "LoopbackServer.h"
 #include "TestHome.h"
 
-#include "app/NetworkActivity.h"
+#include "app/main/NetworkActivity.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/ui/Application.h"
 

@@ -1,6 +1,6 @@
 #include "TestHome.h"
 
-#include "app/TishiSound.h"
+#include "app/main/TishiSound.h"
 
 #include <QFile>
 #include <QtEndian>

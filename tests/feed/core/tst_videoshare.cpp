@@ -1,6 +1,6 @@
 #include "TestHome.h"
 
-#include "feed/VideoShare.h"
+#include "feed/core/VideoShare.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 #include "common/DBModel.h"
 #include "common/ObjectStore.h"
 #include "common/V5MessModel.h"
-#include "usercentre/FeedbackStore.h"
+#include "usercentre/core/FeedbackStore.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "TestHome.h"
 
 #include "common/DBModel.h"
-#include "usercentre/V5MessInbox.h"
+#include "usercentre/core/V5MessInbox.h"
 
 #include <QtTest>
 
