@@ -1,7 +1,7 @@
 #include "V3ForgetViewController.h"
 
 #include "AccountForm.h"
-#include "TextLimit.h"
+#include "common/TextLimit.h"
 #include "usercentre/core/AccountReply.h"
 
 #include "app/state/DefaultsKeys.h"
@@ -93,7 +93,7 @@ void V3ForgetViewController::goResume()
     const QVariantMap params {{QStringLiteral("phone_number"), phone},
                               {QStringLiteral("password"), password},
                               {QStringLiteral("code"), code}};
-    const QVariantMap dic {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(params))}};
+    const QVariantMap dic = QDV::dataForm(params);
     QPointer<V3ForgetViewController> guard(this);
     QDVNetworkManager::share()->wangjiMima(
         dic,

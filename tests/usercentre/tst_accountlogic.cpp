@@ -1,8 +1,8 @@
 #include "TestHome.h"
 
+#include "common/TextLimit.h"
 #include "platform/core/Paths.h"
 #include "usercentre/HeadPicturePicker.h"
-#include "usercentre/TextLimit.h"
 #include "usercentre/V5CenterViewController.h"
 #include "usercentre/core/AccountReply.h"
 
