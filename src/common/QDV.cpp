@@ -1,5 +1,7 @@
 #include "QDV.h"
 
+#include "ObjectStore.h"
+
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
 #include "platform/core/Clock.h"
@@ -472,6 +474,9 @@ void delFile(const QString &path)
     // A path that resolves to the home, or leaves it through ".." or a link, is refused.
     if (!platform::Paths::isInsideHome(path))
         return;
+    // Documents holds the open store: removing it would lose everything stored since.
+    if (ObjectStore::holdsOpenStore(path))
+        return;
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
         QDir(path).removeRecursively();
@@ -755,15 +760,45 @@ QString safe(const QString &text)
     return QString(text);
 }
 
+bool boolValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return false;
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        break;
+    default:
+        if (value.canConvert<double>())
+            return value.toDouble() != 0;
+        return false;
+    }
+    const QString text = value.toString();
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    while (i < text.size() && text.at(i) == QLatin1Char('0'))
+        ++i;
+    if (i >= text.size())
+        return false;
+    const QChar c = text.at(i);
+    return QStringLiteral("YyTt123456789").contains(c);
+}
+
 QString getUrlStr(const QString &relative)
 {
     QString base = qEnvironmentVariable("VELMORA_SERVER").trimmed();
     if (base.isEmpty())
         base = QStringLiteral("http://127.0.0.1:8848/");
-    // Exactly one "/" between the address and the path, never two.
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + QLatin1Char('/') + relative;
+    // The web address ends in "/" and is joined with a "/" of its own, so the path follows a
+    // doubled "/", as the server's shared pages have always been addressed.
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return QStringLiteral("%1/%2").arg(base, relative);
 }
 
 int charToint(QChar c)

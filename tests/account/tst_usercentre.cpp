@@ -298,12 +298,18 @@ private slots:
         platform::Clock::instance().advance(1000);
         writeFile(taviAmr() + "/late.amr", 5000);
         centre.tapRow(2);
-        // The replaced spin ended and cleared; the new one spins for its own two seconds.
+        // The icon is shown and the size hidden first; then the replaced spin ends and
+        // clears, which hides the icon and shows the size again while the new spin turns.
         QVERIFY(!QFile::exists(taviAmr() + "/late.amr"));
         QVERIFY(centre.screen->isClearing());
-        QVERIFY(!centre.clearIcon()->isHidden());
+        QVERIFY(centre.clearIcon()->isHidden());
+        QVERIFY(!centre.cacheText()->isHidden());
+        QCOMPARE(centre.cacheText()->text(), QString("0KB"));
+        writeFile(taviAmr() + "/later.amr", 5000);
         platform::Clock::instance().advance(V5CenterViewController::clearSpinMs);
+        // The new spin clears once more when it ends.
         QVERIFY(!centre.screen->isClearing());
+        QVERIFY(!QFile::exists(taviAmr() + "/later.amr"));
         QVERIFY(centre.clearIcon()->isHidden());
         QCOMPARE(stage.events().count("MineClean"), 2);
     }
