@@ -6,9 +6,19 @@
 
 namespace {
 
-// The files of the stores open in this process, by their resolved path.
-QMutex openFilesMutex;
-QHash<QString, int> openFiles;
+// The files of the stores open in this process, by their resolved path. Never destroyed:
+// a store kept until the process ends closes after every static is gone.
+QMutex &openFilesMutex()
+{
+    static auto *mutex = new QMutex;
+    return *mutex;
+}
+
+QHash<QString, int> &openFiles()
+{
+    static auto *files = new QHash<QString, int>;
+    return *files;
+}
 
 QString resolved(const QString &path)
 {
@@ -93,9 +103,9 @@ void ObjectStore::close()
     m_readyTables.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
-        QMutexLocker files(&openFilesMutex);
-        if (--openFiles[m_openFile] <= 0)
-            openFiles.remove(m_openFile);
+        QMutexLocker files(&openFilesMutex());
+        if (--openFiles()[m_openFile] <= 0)
+            openFiles().remove(m_openFile);
     }
     m_db = nullptr;
 }
@@ -105,8 +115,8 @@ bool ObjectStore::holdsOpenStore(const QString &path)
     if (path.isEmpty())
         return false;
     const QString target = resolved(path);
-    QMutexLocker files(&openFilesMutex);
-    for (auto it = openFiles.cbegin(); it != openFiles.cend(); ++it) {
+    QMutexLocker files(&openFilesMutex());
+    for (auto it = openFiles().cbegin(); it != openFiles().cend(); ++it) {
         if (it.key() == target || it.key().startsWith(target + QLatin1Char('/')))
             return true;
     }
@@ -129,8 +139,8 @@ bool ObjectStore::open()
     m_db = db;
     m_openFile = resolved(m_path);
     {
-        QMutexLocker files(&openFilesMutex);
-        ++openFiles[m_openFile];
+        QMutexLocker files(&openFilesMutex());
+        ++openFiles()[m_openFile];
     }
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
     // Write-ahead logging: a crash never leaves half a write, and readers do not wait for

@@ -14,6 +14,7 @@
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ViewController.h"
 
+#include <QCameraDevice>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QMediaDevices>
@@ -258,7 +259,7 @@ private slots:
         QCOMPARE(cells.size(), 3);
         QCOMPARE(cells[0]->width(), cells[0]->height());
         QCOMPARE(cells[1]->y(), cells[0]->y());
-        QVERIFY(cells[1]->x() > cells[0]->right());
+        QVERIFY(cells[1]->x() > cells[0]->geometry().right());
         QVERIFY(picker->albumGrid()->findChildren<QLineEdit *>().isEmpty());
         QTRY_VERIFY(!cells[2]->image().isNull());
         testsupport::saveScreen(&window, "account_album_picker");

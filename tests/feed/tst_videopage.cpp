@@ -4,6 +4,7 @@
 #include "feed/V4playerViewController.h"
 #include "feed/VideoShare.h"
 #include "feed/player/JRPlayerView.h"
+#include "feed/player/PlayerSpinner.h"
 #include "platform/media/VideoBackendFake.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
@@ -284,12 +285,15 @@ private Q_SLOTS:
                  {p.page->commentBtn, p.page->zanBtn, p.page->collectBtn, p.page->shareBtn})
                 QCOMPARE(button->y(), bar.y());
         }
-        // Nothing of the bar's buttons or counts is cut away by what holds it.
+        // Nothing of the bar's buttons or counts is cut away by the bar: they lie on the page,
+        // and every button lies on it whole.
         for (QWidget *item : p.page->footItems()) {
             QVERIFY2(item->isVisible(), qPrintable(item->objectName()));
-            QVERIFY2(item->parentWidget()->rect().contains(item->geometry()),
-                     qPrintable(item->objectName()));
+            QCOMPARE(item->parentWidget(), root);
         }
+        for (platform::Button *button :
+             {p.page->commentBtn, p.page->zanBtn, p.page->collectBtn, p.page->shareBtn})
+            QVERIFY2(root->rect().contains(button->geometry()), qPrintable(button->objectName()));
         // The counts stand above their buttons, partly outside the bar.
         QCOMPARE(p.page->mesLab->geometry(),
                  Screen::rect(35, -5, 40, 10).translated(p.page->commentBtn->pos()));

@@ -13,6 +13,7 @@
 #include "platform/core/Paths.h"
 
 #include <QCamera>
+#include <QCameraDevice>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
