@@ -159,6 +159,7 @@ void V5CenterViewController::setviews()
     m_jieshao->setFontSize(12);
     m_jieshao->setAlignment(Qt::AlignCenter);
     m_jieshao->installEventFilter(this);
+    m_header->installEventFilter(this);
     layoutHeaderLabels();
 
     m_table = new platform::TableView(root);
@@ -223,6 +224,12 @@ void V5CenterViewController::nameTapped()
 
 bool V5CenterViewController::eventFilter(QObject *watched, QEvent *event)
 {
+    // The table gives its header the table's width only once it is laid out; the labels
+    // stay centred on whatever width the header takes.
+    if (event->type() == QEvent::Resize && watched == m_header) {
+        layoutHeaderLabels();
+        return false;
+    }
     // The type first: a label on its way out still sends events, and is no Label by then.
     if (event->type() == QEvent::MouseButtonRelease && watched == m_jieshao
         && platform::ViewHelpers::isUserInteractionEnabled(m_jieshao)) {

@@ -264,14 +264,21 @@ private slots:
         QTRY_VERIFY(!cells[2]->image().isNull());
         testsupport::saveScreen(&window, "account_album_picker");
 
+        // A tap lands on the cell as a finger's would, through the window.
+        auto tap = [&window](QWidget *cell) {
+            const QPoint at = cell->mapTo(&window, cell->rect().center());
+            QWidget *hit = window.childAt(at);
+            QCOMPARE(hit, cell);
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, at));
+        };
         QSignalSpy rejected(picker, &ImagePickerController::fileRejected);
         const int noteCell
             = ImagePickerController::albumFiles().indexOf(QFileInfo(note).absoluteFilePath());
-        QTest::mouseClick(cells[noteCell], Qt::LeftButton);
+        tap(cells[noteCell]);
         QTRY_COMPARE(rejected.size(), 1);
         QVERIFY(recorder.picked.isEmpty());
 
-        QTest::mouseClick(cells[2], Qt::LeftButton);
+        tap(cells[2]);
         QTRY_COMPARE(recorder.picked.size(), 1);
         QCOMPARE(recorder.picked.first().size(), QSize(120, 90));
         QVERIFY(QDir(roll).removeRecursively());

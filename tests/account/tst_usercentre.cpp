@@ -89,6 +89,17 @@ private slots:
         QVERIFY(centre.exit()->isHidden());
         QVERIFY(centre.edit()->isHidden());
         QVERIFY(stage.services.analytics->pageViews().contains("begin:PageMine"));
+        // The invitation stands centred under the picture, on the header as it is shown.
+        QWidget *header = centre.name()->parentWidget();
+        QCOMPARE(header->width(), stage.window->width());
+        QVERIFY(qAbs(centre.name()->geometry().center().x() - header->width() / 2) <= 1);
+        QVERIFY(
+            qAbs(centre.name()->geometry().center().x() - centre.head()->geometry().center().x())
+            <= 1);
+        // A header laid out again at another width keeps the invitation in its middle.
+        header->resize(header->width() - 100, header->height());
+        QVERIFY(qAbs(centre.name()->geometry().center().x() - header->width() / 2) <= 1);
+        header->resize(header->width() + 100, header->height());
         testsupport::saveScreen(stage.window.get(), "account_centre_guest");
 
         // The picture does nothing for a guest; the invitation opens sign-in.

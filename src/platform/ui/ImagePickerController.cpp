@@ -225,6 +225,7 @@ void ImagePickerController::buildAlbum(QWidget *view)
         cell->setBackgroundColor(QColor(0xee, 0xee, 0xee));
         cell->setContentMode(ContentMode::ScaleAspectFill);
         cell->setClipsToBounds(true);
+        ViewHelpers::setUserInteractionEnabled(cell, true);
         cell->setTapHandler([this, file] { pickFile(file); });
         cells.append(cell);
     }
