@@ -1,11 +1,11 @@
 #include "ImageLoader.h"
 
+#include "common/Hash.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -80,9 +80,7 @@ QString ImageLoader::diskFolder() const
 
 QString ImageLoader::fileFor(const QString &url) const
 {
-    return diskFolder() + '/'
-        + QString::fromLatin1(
-               QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex());
+    return diskFolder() + '/' + QString::fromLatin1(Hash::md5Bytes(url.toUtf8()).toHex());
 }
 
 QString ImageLoader::memoryKey(const QString &url, const QSize &size) const
@@ -310,8 +308,9 @@ void ImageLoader::setImage(platform::ImageView *view, const QString &url, const 
         return;
     view->setImage(placeholder);
     QPointer<platform::ImageView> target(view);
-    loadFor(view, urlProperty, url, [target](const QImage &image) {
-        if (target && !image.isNull())
+    const quint64 token = view->beginPendingLoad();
+    loadFor(view, urlProperty, url, [target, token](const QImage &image) {
+        if (target && target->isPendingLoad(token) && !image.isNull())
             target->setImage(image);
     });
 }
@@ -322,8 +321,9 @@ void ImageLoader::setImageWithURL2(platform::ImageView *view, const QString &url
     if (!view)
         return;
     QPointer<platform::ImageView> target(view);
-    loadFor(view, urlProperty, url, [target, placeholder](const QImage &image) {
-        if (!target)
+    const quint64 token = view->beginPendingLoad();
+    loadFor(view, urlProperty, url, [target, token, placeholder](const QImage &image) {
+        if (!target || !target->isPendingLoad(token))
             return;
         if (image.isNull())
             target->setImage(placeholder);
