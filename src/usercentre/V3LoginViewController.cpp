@@ -1,11 +1,11 @@
 #include "V3LoginViewController.h"
 
 #include "AccountForm.h"
-#include "AccountReply.h"
 #include "OutsideSignIn.h"
 #include "SignInFlight.h"
 #include "V3ForgetViewController.h"
 #include "V3RegistViewController.h"
+#include "usercentre/core/AccountReply.h"
 
 #include "app/KWshare.h"
 #include "app/state/DefaultsKeys.h"

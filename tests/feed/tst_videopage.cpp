@@ -3,7 +3,7 @@
 
 #include "common/ui/Toast.h"
 #include "feed/V4playerViewController.h"
-#include "feed/VideoShare.h"
+#include "feed/core/VideoShare.h"
 #include "feed/player/JRPlayerView.h"
 #include "feed/player/PlayerSpinner.h"
 #include "platform/media/VideoBackendFake.h"
