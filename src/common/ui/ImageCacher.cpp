@@ -3,6 +3,8 @@
 #include "Blur.h"
 #include "ImageQDV.h"
 #include "Touxiang.h"
+#include "common/QDV.h"
+#include "network/HttpFetch.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
@@ -13,8 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -153,17 +153,11 @@ void ImageCacher::cacheImage(const QVariantMap &options)
         Q_EMIT finished(url, false);
         return;
     }
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request(parsed);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [reply, work] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = reply->error() == QNetworkReply::NoError && status < 400;
-        work(ok ? reply->readAll() : QByteArray());
-    });
+    HttpFetch::Options fetch;
+    fetch.timeoutMs = timeoutMs;
+    fetch.maxBytes = maxBytes;
+    HttpFetch::get(url, fetch, this,
+                   [work](const HttpFetch::Result &result) { work(result.body); });
 }
 
 void ImageCacher::decoded(const QVariantMap &options, const QImage &picture)
@@ -179,7 +173,7 @@ void ImageCacher::decoded(const QVariantMap &options, const QImage &picture)
 
 void ImageCacher::show(const QVariantMap &options, const QImage &picture)
 {
-    const bool grey = options.value(QStringLiteral("type")).toBool();
+    const bool grey = QDV::boolValue(options.value(QStringLiteral("type")));
     auto *button = qobject_cast<platform::Button *>(
         options.value(QStringLiteral("uibtton")).value<QObject *>());
     if (button) {
