@@ -6,7 +6,7 @@
 #include "ScreenBrightness.h"
 
 #include "common/ui/Toast.h"
-
+#include "network/HttpFetch.h"
 #include "platform/core/Clock.h"
 #include "platform/media/ApplicationVolume.h"
 #include "platform/media/VideoBackend.h"
@@ -20,8 +20,6 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QThreadPool>
 #include <QtMath>
@@ -495,23 +493,12 @@ void JRPlayerView::loadCover(const QUrl &url)
         decode({}, url.toLocalFile());
         return;
     }
-    const QString scheme = url.scheme().toLower();
-    if (scheme != "http" && scheme != "https")
-        return;
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    QNetworkRequest req(url);
-    req.setTransferTimeout(kCoverTimeoutMs);
-    QNetworkReply *reply = m_network->get(req);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kCoverMaxBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [reply, decode] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError)
-            return;
-        decode(reply->readAll(), {});
+    HttpFetch::Options options;
+    options.timeoutMs = kCoverTimeoutMs;
+    options.maxBytes = kCoverMaxBytes;
+    HttpFetch::get(url.toString(), options, this, [decode](const HttpFetch::Result &result) {
+        if (result.ok())
+            decode(result.body, {});
     });
 }
 

@@ -15,7 +15,6 @@ class JRControlView;
 class JRPlayerViewDelegate;
 class PlayerSpinner;
 class QAbstractButton;
-class QNetworkAccessManager;
 
 // A full-screen overlay of another kind that this application never makes; the slot for it
 // stays empty.
@@ -198,7 +197,6 @@ private:
     QImage m_layerContents;
     QPixmap m_layerCache;
     QPointer<platform::Animation> m_fade;
-    QNetworkAccessManager *m_network = nullptr;
     quint64 m_coverRequest = 0;
     bool m_panGesture = false;
     bool m_tapGesture = false;

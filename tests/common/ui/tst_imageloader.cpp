@@ -172,6 +172,22 @@ private slots:
         QCOMPARE(m_server->count(), asked ? 1 : 0);
     }
 
+    void aPicturePastTheCapLeavesNothing()
+    {
+        const qint64 cap = ImageLoader::shared().maxBytes();
+        ImageLoader::shared().setMaxBytes(1000);
+        QSignalSpy finished(&ImageLoader::shared(), &ImageLoader::downloadFinished);
+        ImageView view;
+        view.resize(40, 30);
+        ImageLoader::setImage(&view, m_base + "big.png", solid(Qt::gray));
+        QTRY_COMPARE(finished.size(), 1);
+        ImageLoader::shared().setMaxBytes(cap);
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        QCOMPARE(centre(view), QColor(Qt::gray));
+        QVERIFY(!ImageLoader::shared().isOnDisk(m_base + "big.png"));
+        QCOMPARE(ImageLoader::shared().pendingDownloads(), 0);
+    }
+
     void aStalledDownloadTimesOut()
     {
         ImageLoader::shared().setTimeoutMs(300);
