@@ -1,8 +1,8 @@
-#include "app/AppDelegate.h"
-#include "app/ApplicationLifecycle.h"
-#include "app/Launcher.h"
-#include "app/NetworkActivity.h"
-#include "app/SingleInstance.h"
+#include "app/main/AppDelegate.h"
+#include "app/main/ApplicationLifecycle.h"
+#include "app/main/Launcher.h"
+#include "app/main/NetworkActivity.h"
+#include "app/main/SingleInstance.h"
 #include "platform/core/DeviceFacts.h"
 #include "platform/core/Paths.h"
 
