@@ -42,11 +42,18 @@ run)
     port=${VELMORA_DEMO_PORT:-8848}
     if [ -z "${VELMORA_SERVER:-}" ]; then
         export VELMORA_SERVER="http://127.0.0.1:${port}/"
-        if [ -x build/release/bin/velmora-demo-server ]; then
-            build/release/bin/velmora-demo-server --port "$port" &
-            server=$!
-            trap 'kill $server 2>/dev/null || true' EXIT
-        fi
+        build/release/bin/velmora-demo-server --port "$port" &
+        server=$!
+        trap 'kill $server 2>/dev/null || true' EXIT
+        # The server listens only once the media it names exist (the first start makes
+        # them); the application starts after that, so its first feed can be played.
+        until (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
+            if ! kill -0 "$server" 2>/dev/null; then
+                echo "The demo server did not start (is port $port taken?)." >&2
+                exit 1
+            fi
+            sleep 0.5
+        done
     fi
     build/release/bin/velmora
     ;;

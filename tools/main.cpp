@@ -4,7 +4,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
@@ -14,7 +16,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-demo-server"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -56,14 +58,16 @@ int main(int argc, char *argv[])
         err << "velmora-demo-server: cannot open the database in " << dataDir << Qt::endl;
         return 1;
     }
-    if (!server.listenOnLoopback(quint16(port))) {
-        err << "velmora-demo-server: cannot listen on 127.0.0.1:" << port << Qt::endl;
-        return 1;
+    // The port is tried at once, so a taken one is reported before the media are made.
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, quint16(port))) {
+            err << "velmora-demo-server: cannot listen on 127.0.0.1:" << port << Qt::endl;
+            return 1;
+        }
     }
-    out << "Velmora demo server on " << server.baseUrl() << Qt::endl;
-    out << "Use it with: VELMORA_SERVER=" << server.baseUrl() << Qt::endl;
     out << "Data folder: " << QDir(dataDir).absolutePath() << Qt::endl;
-    out << "Verification codes are printed here." << Qt::endl;
+    out << "Making the demo media; the server listens once they exist." << Qt::endl;
 
     QObject::connect(&server.content(), &demo::DemoContent::finished, &app, [&] {
         const QStringList failed = server.content().failures();
@@ -73,6 +77,16 @@ int main(int argc, char *argv[])
             out << "Demo media ready; could not make: " << failed.join(QStringLiteral(", "))
                 << Qt::endl;
     });
-    server.content().generate();
+    QObject::connect(&server, &demo::DemoServer::ready, &app, [&](bool listening) {
+        if (!listening) {
+            err << "velmora-demo-server: cannot listen on 127.0.0.1:" << port << Qt::endl;
+            QCoreApplication::exit(1);
+            return;
+        }
+        out << "Velmora demo server on " << server.baseUrl() << Qt::endl;
+        out << "Use it with: VELMORA_SERVER=" << server.baseUrl() << Qt::endl;
+        out << "Verification codes are printed here." << Qt::endl;
+    });
+    server.listenOnLoopbackWhenReady(quint16(port));
     return app.exec();
 }

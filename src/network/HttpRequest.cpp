@@ -1,6 +1,7 @@
 #include "HttpRequest.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/DeviceFacts.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -103,19 +104,14 @@ void HttpRequest::setMaxReplyBytes(qint64 bytes)
 
 QByteArray HttpRequest::userAgent()
 {
-    static const QByteArray agent = [] {
-        QString name = QCoreApplication::applicationName();
-        if (name.isEmpty())
-            name = QStringLiteral("Velmora");
-        QString version = QCoreApplication::applicationVersion();
-        if (version.isEmpty())
-            version = QStringLiteral("1.0.0");
-        return QStringLiteral("%1 %2 (%3; %4 %5; %6)")
-            .arg(name, version, QSysInfo::currentCpuArchitecture(), QSysInfo::productType(),
-                 QSysInfo::productVersion(), QLocale::system().name())
-            .toUtf8();
-    }();
-    return agent;
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty())
+        name = QStringLiteral("Velmora");
+    const platform::DeviceFacts &device = platform::DeviceFacts::instance();
+    return QStringLiteral("%1 %2 (%3; %4 %5; %6)")
+        .arg(name, device.shortVersion(), device.deviceModel(), QSysInfo::productType(),
+             QSysInfo::productVersion(), QLocale::system().name())
+        .toUtf8();
 }
 
 void HttpRequest::prepareBody(BodyReady ready)

@@ -64,6 +64,7 @@ public:
     // Replies larger than this fail in transport instead of filling memory.
     static qint64 maxReplyBytes();
     static void setMaxReplyBytes(qint64 bytes);
+    // "name version (device model; system version; locale)", sent with every request.
     static QByteArray userAgent();
 
     // The part of a body that must be sent before the shorter allowance applies.

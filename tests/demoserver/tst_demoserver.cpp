@@ -1,6 +1,7 @@
 #include "TestHome.h"
 
 #include "common/QDV.h"
+#include "demoserver/DemoCatalog.h"
 #include "demoserver/DemoContent.h"
 #include "demoserver/DemoServer.h"
 #include "network/NetworkQueue.h"
@@ -249,6 +250,10 @@ private Q_SLOTS:
         const QString id = registerUser("13800000004", "secret4");
         const QVariantMap v2 {{"user_id", id}, {"demand_id", "2"}};
         QVERIFY(post(&M::V5zan, v2).success);
+        // A repeat like fails and counts nothing.
+        const Reply again = post(&M::V5zan, v2);
+        QVERIFY(!again.success);
+        QCOMPARE(again.result.toString(), QString("已经赞过了"));
         QVERIFY(post(&M::V5postCollect, v2).success);
         QVERIFY(post(&M::V5postCollect, {{"user_id", id}, {"demand_id", "7"}}).success);
         // A guest cannot collect.
@@ -560,27 +565,69 @@ private Q_SLOTS:
 
     void servesTheMediaItNames()
     {
-        QSignalSpy done(&server->content(), &demo::DemoContent::finished);
-        server->content().generate();
-        QVERIFY(done.wait(60000) || server->content().isFinished());
+        // A first start on an empty data folder makes its media before it listens, so no
+        // reply ever names a file that is not there yet.
+        server.reset();
+        data = std::make_unique<QTemporaryDir>();
+        server = std::make_unique<demo::DemoServer>(data->path());
+        server->setCodePrinter([](const QString &) {});
+        QSignalSpy ready(server.get(), &demo::DemoServer::ready);
+        server->listenOnLoopbackWhenReady(0);
+        QCOMPARE(server->port(), quint16(0));
+        QVERIFY(ready.wait(120000));
+        QCOMPARE(ready.first().first().toBool(), true);
+        QVERIFY(server->port() != 0);
         QVERIFY2(server->content().failures().isEmpty(),
                  qPrintable(server->content().failures().join(", ")));
-        const QVariantMap v = get(&M::V5Index, "user_id=0&page=1").result.toList().at(0).toMap();
-        QVERIFY(!QImage::fromData(fetch(v.value("image").toString())).isNull());
-        QVERIFY(!QImage::fromData(fetch(v.value("headportrait").toString())).isNull());
-        QCOMPARE(fetch(v.value("video").toString()).mid(4, 4), QByteArray("ftyp"));
-        const QVariantList comments = get(&M::V5pingX, "user_id=0&demand_id=3&page=1")
-                                          .result.toMap()
-                                          .value("info")
-                                          .toList();
-        QString voiceUrl;
-        for (const QVariant &row : comments) {
-            if (!row.toMap().value("voice").toString().isEmpty())
-                voiceUrl = row.toMap().value("voice").toString();
+        testsupport::useFreshHome(server->baseUrl());
+
+        QSet<QString> pictures;
+        QSet<QString> videos;
+        QSet<QString> voices;
+        for (int page = 1;; ++page) {
+            const Reply feed = get(&M::V5Index, QString("user_id=0&page=%1").arg(page));
+            if (!feed.success)
+                break;
+            for (const QVariant &row : feed.result.toList()) {
+                const QVariantMap v = row.toMap();
+                pictures << v.value("image").toString() << v.value("headportrait").toString();
+                videos << v.value("video").toString();
+                for (int commentPage = 1; commentPage <= 2; ++commentPage) {
+                    const Reply comments = get(&M::V5pingX,
+                                               QString("user_id=0&demand_id=%1&page=%2")
+                                                   .arg(v.value("demand_id").toString())
+                                                   .arg(commentPage));
+                    for (const QVariant &c : comments.result.toMap().value("info").toList()) {
+                        pictures << c.toMap().value("headportrait").toString();
+                        if (!c.toMap().value("voice").toString().isEmpty())
+                            voices << c.toMap().value("voice").toString();
+                    }
+                }
+            }
         }
-        QVERIFY(fetch(voiceUrl).startsWith("#!AMR\n"));
+        QCOMPARE(videos.size(),
+                 demo::DemoCatalog::landscapeClips + demo::DemoCatalog::portraitClips);
+        QVERIFY(!voices.isEmpty());
+        for (const QString &url : std::as_const(pictures))
+            QVERIFY2(!QImage::fromData(fetch(url)).isNull(), qPrintable(url));
+        for (const QString &url : std::as_const(videos))
+            QVERIFY2(fetch(url).mid(4, 4) == "ftyp", qPrintable(url));
+        for (const QString &url : std::as_const(voices))
+            QVERIFY2(fetch(url).startsWith("#!AMR\n"), qPrintable(url));
         // Nothing outside the media folder is served.
         QVERIFY(fetch(server->baseUrl() + "media/..%2Fdemo.db").isEmpty());
+
+        // The media are kept: a later start on the same folder listens without making them.
+        const QString clip = server->content().mediaDir() + "/video-1.mp4";
+        const QDateTime made = QFileInfo(clip).lastModified();
+        server.reset();
+        server = std::make_unique<demo::DemoServer>(data->path());
+        server->setCodePrinter([](const QString &) {});
+        QSignalSpy again(server.get(), &demo::DemoServer::ready);
+        server->listenOnLoopbackWhenReady(0);
+        QVERIFY(again.wait(20000));
+        QCOMPARE(again.first().first().toBool(), true);
+        QCOMPARE(QFileInfo(clip).lastModified(), made);
     }
 };
 

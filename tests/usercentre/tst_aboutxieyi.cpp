@@ -12,6 +12,10 @@
 #include "usercentre/V5CenterViewController.h"
 #include "usercentre/V5xieyiViewController.h"
 
+#include <QFile>
+#include <QFontMetrics>
+#include <QXmlStreamReader>
+
 using namespace accounttest;
 
 class TestAboutXieyi : public QObject
@@ -112,6 +116,36 @@ private slots:
                           Qt::LeftButton);
         Stage::settle();
         QCOMPARE(stage.nav->viewControllers().size(), 1);
+    }
+
+    void theAgreementBreaksItsLinesAsChineseIsSet()
+    {
+        // No line starts with a closing mark or ends with an opening one, and a closing mark
+        // hung at a line's end still fits the picture.
+        const QString closing = QStringLiteral("，。、；：？！）」』》”’");
+        const QString opening = QStringLiteral("（「『《“‘");
+        QFile file(QStringLiteral(":/images/userInfo.svg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        int lines = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"text")
+                continue;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const bool centred = attributes.value(QStringLiteral("text-anchor")) == u"middle";
+            const int x = attributes.value(QStringLiteral("x")).toInt();
+            QFont font(attributes.value(QStringLiteral("font-family")).toString());
+            font.setPixelSize(attributes.value(QStringLiteral("font-size")).toInt());
+            font.setBold(attributes.value(QStringLiteral("font-weight")) == u"bold");
+            const QString line = xml.readElementText();
+            ++lines;
+            QVERIFY2(!line.isEmpty() && !closing.contains(line.front()), qPrintable(line));
+            QVERIFY2(!opening.contains(line.back()), qPrintable(line));
+            const int width = QFontMetrics(font).horizontalAdvance(line);
+            QVERIFY2(centred ? width <= 320 : x + width <= 320, qPrintable(line));
+        }
+        QVERIFY(!xml.hasError());
+        QVERIFY(lines > 100);
     }
 };
 

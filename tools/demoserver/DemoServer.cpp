@@ -107,6 +107,19 @@ bool DemoServer::listenOnLoopback(quint16 port)
     return m_port != 0;
 }
 
+void DemoServer::listenOnLoopbackWhenReady(quint16 port)
+{
+    auto open = [this, port] {
+        Q_EMIT ready(listenOnLoopback(port));
+    };
+    if (m_content->isFinished()) {
+        QMetaObject::invokeMethod(this, open, Qt::QueuedConnection);
+        return;
+    }
+    connect(m_content, &DemoContent::finished, this, open, Qt::SingleShotConnection);
+    m_content->generate();
+}
+
 QString DemoServer::baseUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
@@ -581,7 +594,11 @@ HttpResponse DemoServer::like(const WireRequest &r)
     const int video = r.arg("demand_id").toInt();
     if (!DemoCatalog::video(video))
         return fail(1804, QStringLiteral("视频不存在"));
-    m_store->like(user, video);
+    // A like counts once per user: a repeat fails, so the page shows no second like.
+    if (!m_store->like(user, video))
+        return fail(1804,
+                    m_store->isLiked(user, video) ? QStringLiteral("已经赞过了")
+                                                  : QStringLiteral("点赞失败"));
     return ok(1805, QStringLiteral("点赞成功"));
 }
 

@@ -32,6 +32,9 @@ public:
 
     // Listens on the loopback interface only; 0 picks a free port. False when it cannot.
     bool listenOnLoopback(quint16 port);
+    // Makes the media that replies name first and only then listens, so that no client is
+    // ever told of a picture or a video that does not exist yet; reports through ready().
+    void listenOnLoopbackWhenReady(quint16 port);
     quint16 port() const { return m_port; }
     QString baseUrl() const;
 
@@ -49,6 +52,10 @@ public:
     static constexpr int feedPageSize = 5;
     static constexpr int commentPageSize = 10;
     static constexpr int collectionPageSize = 10;
+
+Q_SIGNALS:
+    // listenOnLoopbackWhenReady() is done: listening, or the port could not be had.
+    void ready(bool listening);
 
 protected:
     void handleRequest(const wire::WireRequest &request, QTcpSocket *socket) override;

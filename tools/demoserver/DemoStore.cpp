@@ -239,7 +239,8 @@ bool DemoStore::like(qint64 user, int video)
 {
     Statement s(m_db, "INSERT OR IGNORE INTO likes (user_id, video, created) VALUES (?, ?, ?)");
     s.bind(user).bind(video).bind(now());
-    return s.run();
+    // A like that was already there adds no row.
+    return s.run() && sqlite3_changes(m_db) > 0;
 }
 
 bool DemoStore::isLiked(qint64 user, int video) const

@@ -48,6 +48,7 @@ public:
     // True, and the code is used up, when it matches the latest one for the phone.
     bool takeCode(const QString &phone, const QString &purpose, const QString &code);
 
+    // False when the user had liked the video already, or on a store failure.
     bool like(qint64 user, int video);
     bool isLiked(qint64 user, int video) const;
     int likeCount(int video) const;

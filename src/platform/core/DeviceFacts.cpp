@@ -59,8 +59,9 @@ QString DeviceFacts::shortVersion() const
     QMutexLocker lock(&m_mutex);
     if (!m_shortVersion.isNull())
         return m_shortVersion;
-    const QString app = QCoreApplication::applicationVersion();
-    return app.isEmpty() ? QStringLiteral("1.0") : app;
+    // The build's project version: the one version of the error log, the analytics service,
+    // the User-Agent and the application object.
+    return QStringLiteral(VELMORA_VERSION);
 }
 
 void DeviceFacts::setShortVersion(const QString &version)

@@ -18,7 +18,7 @@ public:
 
     static DeviceFacts &instance();
 
-    // The short version text; by default the application's version (or "1.0").
+    // The short version text; by default the project's version as the build set it.
     QString shortVersion() const;
     void setShortVersion(const QString &version);
 

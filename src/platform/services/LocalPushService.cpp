@@ -138,24 +138,47 @@ void LocalPushService::watchFolder(const QString &folder)
     scanFolder();
 }
 
+QVariantMap LocalPushService::readPayloadFile(const QString &path, bool *readable)
+{
+    QFile file(path);
+    *readable = file.open(QIODevice::ReadOnly);
+    if (!*readable)
+        return {};
+    const QByteArray bytes = file.readAll();
+    file.close();
+    file.remove();
+    // Whatever the file holds is delivered as it stands, as a real push would be.
+    QVariantMap payload = QJsonDocument::fromJson(bytes).toVariant().toMap();
+    if (payload.isEmpty())
+        payload = {{"aps", QVariantMap {{"alert", QString::fromUtf8(bytes)}}}};
+    return payload;
+}
+
+bool LocalPushService::takeLaunchFile(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({"*.launch.json"}, QDir::Files, QDir::Name)) {
+        bool readable = false;
+        const QVariantMap payload = readPayloadFile(dir.filePath(name), &readable);
+        if (readable)
+            return deliver(payload, ApplicationState::Launch);
+    }
+    return false;
+}
+
 void LocalPushService::scanFolder()
 {
     QDir dir(m_folder);
     const QStringList names = dir.entryList({"*.json"}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
+        bool readable = false;
+        const QVariantMap payload = readPayloadFile(dir.filePath(name), &readable);
+        if (!readable)
             continue;
-        const QByteArray bytes = file.readAll();
-        file.close();
-        file.remove();
-        // Whatever the file holds is delivered as it stands, as a real push would be.
-        QVariantMap payload = QJsonDocument::fromJson(bytes).toVariant().toMap();
-        if (payload.isEmpty())
-            payload = {{"aps", QVariantMap {{"alert", QString::fromUtf8(bytes)}}}};
-        deliver(payload,
-                name.endsWith(".background.json") ? ApplicationState::Background
-                                                  : ApplicationState::Active);
+        // A notification that would have launched the application was tapped, as far as a
+        // running application can tell.
+        const bool tapped = name.endsWith(".background.json") || name.endsWith(".launch.json");
+        deliver(payload, tapped ? ApplicationState::Background : ApplicationState::Active);
     }
 }
 

@@ -46,8 +46,13 @@ public:
     // The usual payload: {"aps": {"alert": alert, "zidingyi": JSON text of `own`}}.
     static QVariantMap payload(const QString &alert, const QVariantMap &own);
     // Every "*.json" file dropped into `folder` is delivered and removed; a name ending in
-    // ".background.json" arrives as a tapped notification. Lets a user exercise push.
+    // ".background.json" or ".launch.json" arrives as a tapped notification. Lets a user
+    // exercise push.
     void watchFolder(const QString &folder);
+    // At start, before the launch notification is taken: the first "*.launch.json" file in
+    // `folder` (by name) becomes the notification that launched the application, and is
+    // removed. Answers whether there was one.
+    bool takeLaunchFile(const QString &folder);
 
     // What the service was told.
     QString appKey() const { return m_appKey; }
@@ -59,6 +64,7 @@ public:
 
 private:
     void scanFolder();
+    static QVariantMap readPayloadFile(const QString &path, bool *readable);
 
     TokenHandler m_onToken;
     ErrorHandler m_onError;

@@ -9,9 +9,11 @@
 #include "app/main/V5FirstViewController.h"
 #include "app/state/PublicData.h"
 #include "common/DBModel.h"
+#include "common/QDV.h"
 #include "feed/V4IndexViewController.h"
 #include "feed/voice/MyAudioPlayer.h"
 #include "platform/core/Clock.h"
+#include "platform/core/DeviceFacts.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/AudioPlayerFake.h"
@@ -107,6 +109,7 @@ private Q_SLOTS:
         PublicData::share().tokenid = QString("");
         PublicData::share().isJump = false;
         Application::shared().setApplicationIconBadgeNumber(0);
+        DeviceFacts::instance().reset();
     }
 
     void cleanup()
@@ -170,6 +173,32 @@ private Q_SLOTS:
         QVERIFY(app->window()->isVisible());
         // Raised by one, then cleared by the registration.
         QCOMPARE(Application::shared().applicationIconBadgeNumber(), 0);
+    }
+
+    void oneVersionInTheLogTheAnalyticsAndTheUserAgent()
+    {
+        notFirstRun();
+        DeviceFacts::instance().setMachineIdentifier("iPhone7,2");
+        launch();
+        QTRY_COMPARE(tokenUploads(), 1);
+        // The project's version, not a stand-in of its own in each place.
+        const QString version = QStringLiteral(VELMORA_PROJECT_VERSION);
+        QCOMPARE(local.analytics->appVersion(), version);
+        QDV::writefile("连接超时");
+        QFile log(QDV::getLogPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll()).contains("\napp版本号:" + version + "\n"));
+        // "name version (device model; system version; locale)"
+        QStringList agents;
+        for (const wire::WireRequest &r : server->requests())
+            agents << QString::fromUtf8(r.header("User-Agent"));
+        agents.removeDuplicates();
+        QCOMPARE(agents.size(), 1);
+        const QString agent = agents.first();
+        QVERIFY2(
+            agent.startsWith(QCoreApplication::applicationName() + ' ' + version + " (iPhone 6; "),
+            qPrintable(agent));
+        QVERIFY2(agent.endsWith("; " + QLocale::system().name() + ')'), qPrintable(agent));
     }
 
     void firstRunShowsTheGuide()
