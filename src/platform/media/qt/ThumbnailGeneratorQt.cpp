@@ -1,6 +1,6 @@
 #include "ThumbnailGeneratorQt.h"
 
-#include "platform/media/ThumbnailWorker.h"
+#include "platform/media/qt/ThumbnailWorker.h"
 #include "platform/media/VideoThreads.h"
 
 #include <QThread>
