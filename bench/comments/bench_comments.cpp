@@ -29,8 +29,9 @@ QVariantMap row(int i)
             {"cname", QStringLiteral("梦游者%1").arg(i)},
             {"comment_id", QString::number(i)},
             // Long texts of the same length, turned by i characters, so no two neighbours match.
-            {"content", i % 3 ? kText.mid(i % kText.size()) + kText.left(i % kText.size())
-                              : kText.left(12 + i % 7)}};
+            {"content",
+             i % 3 ? kText.mid(i % kText.size()) + kText.left(i % kText.size())
+                   : kText.left(12 + i % 7)}};
 }
 
 // Both sides take the rows in turn, so each call finds a text other than the last one and

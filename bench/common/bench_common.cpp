@@ -190,7 +190,11 @@ void BM_LogAppend(benchmark::State &state)
     for (auto _ : state)
         QDV::writefile(loggedText);
 }
-BENCHMARK(BM_LogAppend)->Arg(10 * mebibyte)->Arg(1024)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_LogAppend)
+    ->Arg(10 * mebibyte)
+    ->Arg(1024)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5);
 
 void BM_BareAppend(benchmark::State &state)
 {
@@ -214,7 +218,11 @@ void BM_BareAppend(benchmark::State &state)
         log.write(record);
     }
 }
-BENCHMARK(BM_BareAppend)->Arg(10 * mebibyte)->Arg(1024)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_BareAppend)
+    ->Arg(10 * mebibyte)
+    ->Arg(1024)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5);
 
 } // namespace
 
@@ -235,9 +243,9 @@ int main(int argc, char **argv)
                         "BM_BareJson", 1.3);
     reporter.printRatio("store: save 1000 + count unread / bare sqlite3", "BM_StoreSaveAndCount",
                         "BM_BareSqlite", 2.0);
-    reporter.printRatio("log record on a 10 MiB log / bare QFile append", "BM_LogAppend/10485760/repeats:5",
-                        "BM_BareAppend/10485760/repeats:5", 3.0);
-    reporter.printRatio("log record on a 1 KiB log / bare QFile append", "BM_LogAppend/1024/repeats:5",
-                        "BM_BareAppend/1024/repeats:5", 3.0);
+    reporter.printRatio("log record on a 10 MiB log / bare QFile append",
+                        "BM_LogAppend/10485760/repeats:5", "BM_BareAppend/10485760/repeats:5", 3.0);
+    reporter.printRatio("log record on a 1 KiB log / bare QFile append",
+                        "BM_LogAppend/1024/repeats:5", "BM_BareAppend/1024/repeats:5", 3.0);
     return benchsupport::Summary::instance().print("common routines");
 }

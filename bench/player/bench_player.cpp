@@ -7,8 +7,8 @@
 #include "feed/player/JRPlayerView.h"
 
 #include "platform/media/ThumbnailGenerator.h"
-#include "platform/media/qt/VideoBackendQt.h"
 #include "platform/media/VideoThreads.h"
+#include "platform/media/qt/VideoBackendQt.h"
 #include "platform/ui/View.h"
 
 #include <QApplication>
@@ -227,8 +227,7 @@ void BM_Paint720p30(benchmark::State &state)
     }
     state.counters["gui_ms_per_frame"] = median(perFrameMs);
     Summary &summary = Summary::instance();
-    summary.atMost("GUI time per painted 720p30 frame, overlay shown", median(perFrameMs), "ms",
-                   5);
+    summary.atMost("GUI time per painted 720p30 frame, overlay shown", median(perFrameMs), "ms", 5);
     summary.atMost("720p30 pictures decoded but not painted, 10 s (worst run)",
                    *std::max_element(lostFrames.begin(), lostFrames.end()), "frames", 0);
 }
@@ -278,8 +277,9 @@ void BM_StripThumbnails(benchmark::State &state)
         QDir().mkpath(out.path());
         const auto start = SteadyClock::now();
         QProcess p;
-        p.start("ffmpeg", {"-v", "error", "-nostdin", "-y", "-i", clip, "-vf", filter,
-                           "-fps_mode", "passthrough", out.filePath("t%02d.png")});
+        p.start("ffmpeg",
+                {"-v", "error", "-nostdin", "-y", "-i", clip, "-vf", filter, "-fps_mode",
+                 "passthrough", out.filePath("t%02d.png")});
         if (!p.waitForFinished(120000) || p.exitCode() != 0)
             return -1;
         const double ms = msSince(start);
@@ -291,10 +291,12 @@ void BM_StripThumbnails(benchmark::State &state)
     // there and scale it to width 200, all on this thread.
     auto bareQt = [&]() -> double {
         const auto start = SteadyClock::now();
-        QMediaPlayer player;
-        QVideoSink sink;
-        player.setVideoSink(&sink);
+        // Declared so that the player goes first: a sink that goes while its player runs
+        // is handed a last frame.
         QVideoFrame latest;
+        QVideoSink sink;
+        QMediaPlayer player;
+        player.setVideoSink(&sink);
         // The sink speaks from the decoder's thread; the frame is taken here.
         QObject::connect(&sink, &QVideoSink::videoFrameChanged, &player,
                          [&latest](const QVideoFrame &frame) { latest = frame; });
@@ -363,8 +365,8 @@ void BM_StripThumbnails(benchmark::State &state)
     state.counters["ffmpeg_ms"] = median(ffmpegMs);
     state.counters["qt_ms"] = median(qtMs);
     Summary &summary = Summary::instance();
-    summary.ratio("20 strip thumbnails, 100 s 720p / one ffmpeg run, select filter",
-                  median(oursMs), median(ffmpegMs), 1.0);
+    summary.ratio("20 strip thumbnails, 100 s 720p / one ffmpeg run, select filter", median(oursMs),
+                  median(ffmpegMs), 1.0);
     summary.ratio("20 strip thumbnails, 100 s 720p / bare QMediaPlayer + sink seeks",
                   median(oursMs), median(qtMs), 1.2);
 }

@@ -165,9 +165,21 @@ void BM_BareStartup(benchmark::State &state)
 }
 
 // Single launches, many times: the median of the launches stands for each.
-BENCHMARK(BM_AppStartup)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->UseManualTime();
-BENCHMARK(BM_BareInAppBinary)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->UseManualTime();
-BENCHMARK(BM_BareStartup)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->UseManualTime();
+BENCHMARK(BM_AppStartup)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->UseManualTime();
+BENCHMARK(BM_BareInAppBinary)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->UseManualTime();
+BENCHMARK(BM_BareStartup)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->UseManualTime();
 
 } // namespace
 

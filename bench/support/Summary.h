@@ -64,8 +64,9 @@ public:
             return;
         }
         const double r = ours / reference;
-        add(what, format("%.2fx (%s / %s)", r, amount(ours, unit).c_str(),
-                         amount(reference, unit).c_str()),
+        add(what,
+            format("%.2fx (%s / %s)", r, amount(ours, unit).c_str(),
+                   amount(reference, unit).c_str()),
             target, r <= limit ? "ok" : "OVER");
     }
 
@@ -83,10 +84,7 @@ public:
     }
 
     // Shown for comparison, with no target.
-    void info(const std::string &what, const std::string &value)
-    {
-        add(what, value, "-", "info");
-    }
+    void info(const std::string &what, const std::string &value) { add(what, value, "-", "info"); }
 
     // Prints the table and appends the rows to the run's summary file. Returns 0, or 1 when
     // a figure could not be measured, as the program's exit code.
@@ -98,8 +96,8 @@ public:
         std::printf("\n%-*s  %-36s  %-12s  %s\n", int(width), title, "value", "target", "");
         bool complete = true;
         for (const Row &row : m_rows) {
-            std::printf("%-*s  %-36s  %-12s  %s\n", int(width), row.what.c_str(),
-                        row.value.c_str(), row.target.c_str(), row.verdict.c_str());
+            std::printf("%-*s  %-36s  %-12s  %s\n", int(width), row.what.c_str(), row.value.c_str(),
+                        row.target.c_str(), row.verdict.c_str());
             complete = complete && row.verdict != "NOT MEASURED";
         }
         std::fflush(stdout);

@@ -91,7 +91,8 @@ void BM_DuSize(benchmark::State &state)
     for (auto _ : state) {
         QByteArray output;
         const auto start = std::chrono::steady_clock::now();
-        const bool ran = runTool(QStringLiteral("du"), {"-sb", imageCache(), voiceCache()}, &output);
+        const bool ran
+            = runTool(QStringLiteral("du"), {"-sb", imageCache(), voiceCache()}, &output);
         state.SetIterationTime(secondsSince(start));
         qint64 total = 0;
         for (const QByteArray &line : output.split('\n'))
@@ -128,10 +129,22 @@ void BM_RmClear(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_CacheSize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_CacheSize)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(5);
 BENCHMARK(BM_DuSize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5);
-BENCHMARK(BM_CacheClear)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7);
-BENCHMARK(BM_RmClear)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_CacheClear)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7);
+BENCHMARK(BM_RmClear)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7);
 
 } // namespace
 
@@ -147,6 +160,7 @@ int main(int argc, char **argv)
     benchsupport::RatioReporter reporter;
     benchsupport::runBenchmarks(argc, argv, &reporter);
     reporter.printRatio("cache size of 10,000 files / du -sb", "BM_CacheSize", "BM_DuSize", 2.0);
-    reporter.printRatio("clearing 10,000 cached files / rm -rf", "BM_CacheClear", "BM_RmClear", 2.0);
+    reporter.printRatio("clearing 10,000 cached files / rm -rf", "BM_CacheClear", "BM_RmClear",
+                        2.0);
     return benchsupport::Summary::instance().print("user centre");
 }

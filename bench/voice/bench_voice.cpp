@@ -14,13 +14,13 @@
 
 #include <QApplication>
 #include <QAudioOutput>
-#include <QMediaPlayer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMediaPlayer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -128,7 +128,9 @@ void BM_AmrToWav(benchmark::State &state)
     for (auto _ : state) {
         pairs.run(
             i++,
-            [&] { return timed([&] { benchmark::DoNotOptimize(VoiceConverter::amrToWav(in, out)); }); },
+            [&] {
+                return timed([&] { benchmark::DoNotOptimize(VoiceConverter::amrToWav(in, out)); });
+            },
             [&] { return timed([&] { bareDecode(amr, pcm); }); });
     }
     pairs.report(state, "amrToWav 60 s / bare decode loop", 1.2);
@@ -156,8 +158,9 @@ void BM_AmrToWavVsFfmpeg(benchmark::State &state)
             },
             [&] {
                 return timed([&] {
-                    QProcess::execute(ffmpeg, {"-nostdin", "-y", "-loglevel", "error", "-i", in,
-                                               scratch() + "/ffmpeg.wav"});
+                    QProcess::execute(ffmpeg,
+                                      {"-nostdin", "-y", "-loglevel", "error", "-i", in,
+                                       scratch() + "/ffmpeg.wav"});
                 });
             });
     }
@@ -183,7 +186,9 @@ void BM_WavToAmr(benchmark::State &state)
     for (auto _ : state) {
         pairs.run(
             i++,
-            [&] { return timed([&] { benchmark::DoNotOptimize(VoiceConverter::wavToAmr(in, out)); }); },
+            [&] {
+                return timed([&] { benchmark::DoNotOptimize(VoiceConverter::wavToAmr(in, out)); });
+            },
             [&] {
                 return timed([&] {
                     void *encoder = Encoder_Interface_init(0);
@@ -523,8 +528,8 @@ void BM_TapOnLoopbackClip(benchmark::State &state)
     state.counters["ref_ms"] = ref;
     state.counters["bytes"] = double(reply.body.size());
     Summary &summary = Summary::instance();
-    const std::string what = Summary::format("tap to sound, %d KB AMR over loopback",
-                                             int(reply.body.size() / 1024));
+    const std::string what
+        = Summary::format("tap to sound, %d KB AMR over loopback", int(reply.body.size() / 1024));
     summary.atMost(what + " (median)", ours, "ms", 150);
     summary.info(what + ": worst",
                  Summary::amount(*std::max_element(pairs.ours.begin(), pairs.ours.end()), "ms"));

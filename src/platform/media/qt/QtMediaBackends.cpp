@@ -15,8 +15,9 @@ public:
         return platform::AudioPlayerQt::make(url, data);
     }
     void warmUpAudioPlayer() override { platform::AudioPlayerQt::warmUp(); }
-    platform::AudioRecorder *makeAudioRecorder(const QString &filePath,
-                                               const platform::AudioRecorderSettings &settings) override
+    platform::AudioRecorder *
+    makeAudioRecorder(const QString &filePath,
+                      const platform::AudioRecorderSettings &settings) override
     {
         return new platform::AudioRecorderQt(filePath, settings);
     }
