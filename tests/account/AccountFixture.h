@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QueueIdle.h"
 #include "ScreenStage.h"
 
 #include "app/state/DefaultsKeys.h"
@@ -76,13 +77,12 @@ struct Stage : testsupport::ScreenStage
         return true;
     }
 
-    // Lets the replies in flight reach their screens.
-    static void drain(int ms = 150)
+    // Lets the replies in flight reach their screens: runs until no request is queued or
+    // running, so a check that nothing (more) was sent follows what really happened.
+    static void drain()
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const bool idle = testsupport::waitForIdleQueue();
+        QVERIFY2(idle, "requests still in flight");
     }
 
     static QString userId()

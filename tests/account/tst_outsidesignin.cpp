@@ -1,5 +1,7 @@
 #include "AccountFixture.h"
 
+#include "network/NetworkQueue.h"
+#include "network/QDVNetworkManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "usercentre/OutsideSignIn.h"
@@ -197,6 +199,40 @@ private slots:
         QCOMPARE(Stage::userId(), userAfter);
         if (button == "weixin" && loginRequests == 0)
             QVERIFY(!stage.events().contains("LogWechat"));
+    }
+
+    // While the server has not answered, the screen starts no other sign-in; a failure that
+    // comes after someone else signed in leaves that user signed in.
+    void oneSignInAtATime()
+    {
+        Stage stage;
+        Stage::signIn("9");
+        stage.services.share->setAccount("sina", {"open-7", "n", "t", QString()});
+        LoopbackServer::Reply refused = LoopbackServer::envelope(3001, "no");
+        refused.hold = true;
+        stage.server->setReply(loginPath, refused);
+        auto *screen = new Opener;
+        stage.show(screen);
+        Host host(screen);
+        host.sign->sina();
+        QVERIFY(stage.server->waitForCount(1));
+        host.sign->sina();
+        host.sign->qq();
+        host.sign->loginRequest(stage.services.share->account("sina"), "sina");
+        QCOMPARE(stage.services.share->logins(), QStringList {"sina"});
+        QCOMPARE(QDVNetworkManager::share()->networkQueue()->requestsCount(), 1);
+
+        Stage::signIn("77");
+        stage.server->release();
+        QTRY_COMPARE(host.tips, QStringList {failTip});
+        QCOMPARE(Stage::userId(), QString("77"));
+
+        // Answered: the buttons work again.
+        host.sign->sina();
+        QVERIFY(stage.server->waitForCount(2));
+        stage.server->release();
+        QTRY_COMPARE(host.tips.size(), 2);
+        QCOMPARE(Stage::userId(), QString("0"));
     }
 
     void unavailableOrCancelledPlatformsDoNothing()

@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(Stage::userId(), QString("0"));
         QVERIFY(stage.waitFor(profilePath, 2));
         stage.server->release();
-        Stage::drain(300);
+        Stage::drain();
         QCOMPARE(stage.server->heldCount(), 0);
         QCOMPARE(centre.name()->title(), QStringLiteral("点击登录"));
         QVERIFY(centre.exit()->isHidden());

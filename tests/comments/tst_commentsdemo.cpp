@@ -1,5 +1,6 @@
 // A video's comments against the local demo server: every page lists, the re-poll every
 // five seconds brings no comment twice, and a new text comment shows once.
+#include "QueueIdle.h"
 #include "TestHome.h"
 
 #include "DemoHome.h"
@@ -7,6 +8,8 @@
 #include "demoserver/DemoCatalog.h"
 #include "feed/V4playerViewController.h"
 #include "feed/VideoCommentList.h"
+#include "network/NetworkQueue.h"
+#include "network/QDVNetworkManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceFacts.h"
 #include "platform/core/UserDefaults.h"
@@ -92,9 +95,13 @@ private Q_SLOTS:
         QCOMPARE(page->tabV->numberOfRowsInSection(0), int(most));
         testsupport::saveScreen(&window, "comments_demo");
 
+        // Each re-poll asks the server again and lands before the next one.
+        NetworkQueue *queue = QDVNetworkManager::share()->networkQueue();
+        QVERIFY(testsupport::waitForIdleQueue());
         for (int i = 0; i < 3; ++i) {
             platform::Clock::instance().advance(VideoCommentList::repollMs);
-            QTest::qWait(300);
+            QVERIFY(queue->requestsCount() > 0);
+            QVERIFY(testsupport::waitForIdleQueue(10000));
         }
         QTRY_VERIFY(page->canMove);
         QCOMPARE(page->detailArray.size(), most);
@@ -107,8 +114,10 @@ private Q_SLOTS:
         QCOMPARE(page->mesLab->text(), QString::number(most + 1));
         QCOMPARE(page->detailArray.last().toMap().value("content").toString(),
                  QStringLiteral("半夜看猫*n0X86真好"));
+        QVERIFY(testsupport::waitForIdleQueue());
         platform::Clock::instance().advance(VideoCommentList::repollMs);
-        QTest::qWait(500);
+        QVERIFY(queue->requestsCount() > 0);
+        QVERIFY(testsupport::waitForIdleQueue(10000));
         QTRY_VERIFY(page->canMove);
         QCOMPARE(page->detailArray.size(), most + 1);
         QVERIFY(distinct(ids(page->detailArray)));

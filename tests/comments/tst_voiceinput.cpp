@@ -344,7 +344,9 @@ private Q_SLOTS:
                                   << "" << false;
         QTest::newRow("no output path") << "in.pcm"
                                         << "" << false;
-        QTest::newRow("a non-ASCII folder") << "in.pcm" << QStringLiteral("语音/out.mp3") << false;
+        QTest::newRow("a non-ASCII folder") << "in.pcm" << QStringLiteral("语音/录音.mp3") << true;
+        QTest::newRow("a non-ASCII recording")
+            << QStringLiteral("语音/录音.pcm") << QStringLiteral("语音/é.mp3") << true;
         QTest::newRow("an unwritable folder") << "in.pcm"
                                               << "nowhere/out.mp3" << false;
     }
@@ -358,10 +360,11 @@ private Q_SLOTS:
         QDir().mkpath(folder + QStringLiteral("语音"));
         // Ten seconds of 11025 Hz stereo after 4096 bytes the encoder skips.
         const QByteArray pcm = QByteArray(4096, '\0') + tone(10, 11025, 2);
-        QFile in(folder + "in.pcm");
-        QVERIFY(in.open(QIODevice::WriteOnly));
-        in.write(pcm);
-        in.close();
+        for (const QString &name : {QStringLiteral("in.pcm"), QStringLiteral("语音/录音.pcm")}) {
+            QFile in(folder + name);
+            QVERIFY(in.open(QIODevice::WriteOnly));
+            in.write(pcm);
+        }
         const QString inPath = input.isEmpty() ? QString() : folder + input;
         const QString outPath = output.isEmpty() ? QString() : folder + output;
         QCOMPARE(Mp3Encoder::encodeFile(inPath, outPath), ok);

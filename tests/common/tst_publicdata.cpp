@@ -10,9 +10,23 @@ class TestPublicData : public QObject
 private Q_SLOTS:
     void init() { testsupport::useFreshHome(); }
 
-    // Runs first: the record as every start finds it.
+    // The record as every start finds it: checked in a process of its own, where this is
+    // the only test that runs, so nothing that ran before in this one can have touched it.
     void startsWithEmptyTextsAndFlagsOff()
     {
+        if (!qEnvironmentVariableIsSet("VELMORA_FRESH_RECORD")) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("VELMORA_FRESH_RECORD", "1");
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {"startsWithEmptyTextsAndFlagsOff"});
+            QVERIFY(child.waitForFinished(120000));
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     child.readAll().constData());
+            return;
+        }
         PublicData &data = PublicData::share();
         QCOMPARE(&PublicData::share(), &data);
         for (const QString *text :

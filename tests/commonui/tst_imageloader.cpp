@@ -71,6 +71,11 @@ private slots:
                 reply.delayMs = 300;
                 return reply;
             }
+            if (request.path == "held.png") {
+                LoopbackServer::Reply reply = LoopbackServer::raw(png(Qt::cyan), "image/png");
+                reply.hold = true;
+                return reply;
+            }
             if (request.path == "stall.png") {
                 LoopbackServer::Reply reply;
                 reply.stall = true;
@@ -194,6 +199,41 @@ private slots:
         ImageLoader::setImage(gone, m_base + "slow.png");
         delete gone;
         QTest::qWait(500);
+    }
+
+    // The guest header after a sign-out, a fresh crop: a picture the screen sets itself is
+    // never replaced by a download asked for earlier.
+    void aPictureSetDirectlyWinsOverALateDownload_data()
+    {
+        QTest::addColumn<bool>("fading");
+        QTest::newRow("plain") << false;
+        QTest::newRow("fading") << true;
+    }
+    void aPictureSetDirectlyWinsOverALateDownload()
+    {
+        QFETCH(bool, fading);
+        ImageView view;
+        view.resize(40, 30);
+        const QString url = m_base + "held.png";
+        if (fading)
+            ImageLoader::setImageWithURL2(&view, url, solid(Qt::gray));
+        else
+            ImageLoader::setImage(&view, url, solid(Qt::gray));
+        QVERIFY(m_server->waitForCount(1));
+        view.setImage(solid(Qt::magenta));
+        // A second view waits on the same download: once it shows the picture, the first
+        // view's answer has come too.
+        ImageView witness;
+        witness.resize(40, 30);
+        ImageLoader::setImage(&witness, url);
+        m_server->release();
+        QTRY_COMPARE(centre(witness), QColor(Qt::cyan));
+        QCOMPARE(centre(view), QColor(Qt::magenta));
+        QVERIFY(!view.isTransitioning());
+
+        // Asked again, the loader sets the picture as before.
+        ImageLoader::setImage(&view, url);
+        QCOMPARE(centre(view), QColor(Qt::cyan));
     }
 
     void picturesAreDecodedAtTheirShownSize()

@@ -1,4 +1,5 @@
 #include "FeedFixture.h"
+#include "QueueIdle.h"
 
 #include "common/V5TuisongModel.h"
 #include "common/ui/MJDIYBackFooter.h"
@@ -137,13 +138,20 @@ private Q_SLOTS:
         QTest::newRow("text") << QVariant("61") << "1'1\"";
         QTest::newRow("under a minute") << QVariant(59) << "0'59\"";
         QTest::newRow("missing") << QVariant() << "0'0\"";
+        QTest::newRow("fraction text") << QVariant("185.7") << "3'5\"";
+        QTest::newRow("fraction number") << QVariant(185.7) << "3'5\"";
+        QTest::newRow("blanks and unit") << QVariant(" 61s") << "1'1\"";
+        QTest::newRow("no digits") << QVariant("abc") << "0'0\"";
     }
 
+    // The row reads its duration the way every whole number of a reply is read.
     void lengthLine()
     {
         QFETCH(QVariant, duration);
         QFETCH(QString, text);
-        QCOMPARE(V4IndexTableViewCell::lengthText(duration.toLongLong()), text);
+        V4IndexTableViewCell cell(platform::TableViewCell::Style::Default, "cell");
+        cell.setDic({{"duration", duration}, {"dlabel", "搞笑"}});
+        QCOMPARE(cell.tipLab->text(), QStringLiteral("—— %1 | 搞笑 ——").arg(text));
     }
 
     void pullUpAppendsUntilAFailureAndPullDownStartsOver()
@@ -170,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(feed->pager().count(), 40);
         feed->footer();
         QVERIFY(!feed->refreshFooter()->isRefreshing());
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(stage.requestsTo(kFeed), 3);
 
         // Pull-down: page 1 again, in place of everything shown.
@@ -224,7 +232,7 @@ private Q_SLOTS:
         const int before = stage.server->count();
         pullUp(feed->tabV());
         QVERIFY(!feed->refreshFooter()->isRefreshing());
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(stage.server->count(), before);
         if (kind == "offline" && stored)
             testsupport::saveScreen(stage.window.get(), "feed_offline_stored_page");
@@ -271,7 +279,7 @@ private Q_SLOTS:
 
         stage.server->release();
         QTRY_VERIFY(!feed->refreshFooter()->isRefreshing());
-        QTest::qWait(100);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(ids(feed), range(200, 20));
         QCOMPARE(FeedPageStore::load()->size(), 20);
         QCOMPARE(FeedPageStore::load()->first().toMap().value("demand_id").toString(),

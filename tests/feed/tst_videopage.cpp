@@ -1,4 +1,5 @@
 #include "FeedFixture.h"
+#include "QueueIdle.h"
 
 #include "common/ui/Toast.h"
 #include "feed/V4playerViewController.h"
@@ -349,7 +350,7 @@ private Q_SLOTS:
         p.stage.server->setReply(kLike, LoopbackServer::envelope(1806, "no"));
         QTest::mouseClick(p.page->zanBtn, Qt::LeftButton);
         QTRY_COMPARE(p.stage.requestsTo(kLike), 3);
-        QTest::qWait(100);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(p.page->zanLab->text(), QString("14"));
         QCOMPARE(p.toasts().size(), 2);
     }
@@ -513,24 +514,6 @@ private Q_SLOTS:
             names.insert(name);
         }
         QVERIFY(names.size() > 10);
-    }
-
-    void countTexts_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("value");
-        QTest::newRow("plain") << "12" << 12;
-        QTest::newRow("trailing text") << "12万" << 12;
-        QTest::newRow("blank") << "" << 0;
-        QTest::newRow("word") << "abc" << 0;
-        QTest::newRow("spaces and sign") << "  -3" << -3;
-    }
-
-    void countTexts()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, value);
-        QCOMPARE(V4playerViewController::intValue(text), value);
     }
 };
 

@@ -1,4 +1,8 @@
 #include "../feed/FeedFixture.h"
+#include "QueueIdle.h"
+
+#include "network/NetworkQueue.h"
+#include "network/QDVNetworkManager.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -212,7 +216,7 @@ private Q_SLOTS:
         l.fill("13800138000", "secret1");
         QTest::mouseClick(l.login->BtnLogin, Qt::LeftButton);
         QTRY_COMPARE(l.stage.requestsTo(kToken), 1);
-        QTest::qWait(100);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(l.userId(), QString("8"));
         QCOMPARE(l.stage.nav->topViewController(), l.login);
         QVERIFY(!l.login->tipMes->isVisible());
@@ -272,6 +276,53 @@ private Q_SLOTS:
         QVERIFY(l.looksActive());
     }
 
+    // A second tap while the first sign-in waits for its answer sends nothing; an answer
+    // that fails after someone else signed in leaves that user signed in.
+    void oneSignInAtATime_data()
+    {
+        QTest::addColumn<QString>("userMeanwhile"); // "" for no change while it waits
+        QTest::addColumn<QString>("userAfter");
+        QTest::newRow("nobody else signs in") << ""
+                                              << "0";
+        QTest::newRow("another sign-in succeeded") << "77"
+                                                   << "77";
+    }
+    void oneSignInAtATime()
+    {
+        QFETCH(QString, userMeanwhile);
+        QFETCH(QString, userAfter);
+        Login l;
+        LoopbackServer::Reply refused = LoopbackServer::envelope(5003, "密码错误");
+        refused.hold = true;
+        l.stage.server->setReply(kLogin, refused);
+        l.stage.signIn("9");
+        l.open();
+        l.fill("13800138000", "secret1");
+        QTest::mouseClick(l.login->BtnLogin, Qt::LeftButton);
+        QVERIFY(l.stage.server->waitForCount(1));
+        QTest::mouseClick(l.login->BtnLogin, Qt::LeftButton);
+        l.login->goLogin();
+        // The outside platforms wait too.
+        l.stage.services.share->setAccount("sina", {"open-7", "n", "t", QString()});
+        QTest::mouseClick(l.login->sinaBtn, Qt::LeftButton);
+        // A tap queues its request at once: the queue holds the first one only.
+        QCOMPARE(QDVNetworkManager::share()->networkQueue()->requestsCount(), 1);
+        QVERIFY(l.stage.services.share->logins().isEmpty());
+
+        if (!userMeanwhile.isEmpty())
+            l.stage.signIn(userMeanwhile);
+        l.stage.server->release();
+        QTRY_VERIFY(l.login->tipMes->isVisible());
+        QCOMPARE(l.userId(), userAfter);
+
+        // Answered: the next tap sends again.
+        platform::Clock::instance().advance(V3LoginViewController::kTipMs);
+        QTest::mouseClick(l.login->BtnLogin, Qt::LeftButton);
+        QVERIFY(l.stage.server->waitForCount(2));
+        l.stage.server->release();
+        QVERIFY(testsupport::waitForIdleQueue());
+    }
+
     void anIncompleteFormSendsNothing()
     {
         Login l;
@@ -283,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(l.login->tipMes->isVisible());
         QVERIFY(l.looksInactive());
         QVERIFY(l.stage.services.analytics->events().contains("LogPhone"));
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(l.stage.server->count(), 0);
         // The tip's end finds the button active, whatever the fields hold.
         platform::Clock::instance().advance(V3LoginViewController::kTipMs);

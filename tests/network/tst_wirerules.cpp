@@ -1,5 +1,6 @@
 #include "LoopbackServer.h"
 #include "NetworkTestUtil.h"
+#include "QueueIdle.h"
 #include "TestHome.h"
 
 #include "network/FormDataRequest.h"
@@ -159,7 +160,7 @@ private Q_SLOTS:
         QDVNetworkManager::share()->V5Index("user_id=0&page=1", recorder(a));
         QDVNetworkManager::share()->V5fan(dataField({{"content", "x"}}), recorder(b));
         QTRY_COMPARE(a->calls + b->calls, 2);
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(server->count(), 2);
         QStringList methods;
         for (const auto &r : server->requests())
@@ -343,7 +344,7 @@ private Q_SLOTS:
         QVERIFY(!outcome->success);
         QCOMPARE(outcome->result.toString(), ReplyRule::timeoutText());
         QCOMPARE(logRecords(), before + 1);
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(server->count(), 0);
     }
 

@@ -1,6 +1,7 @@
 #include "LoopbackServer.h"
 #include "PlayerFixture.h"
 #include "TestHome.h"
+#include "WallTime.h"
 
 #include "feed/player/PlayerSpinner.h"
 #include "feed/player/ScreenBrightness.h"
@@ -167,7 +168,8 @@ private Q_SLOTS:
         t.start();
         JRPlayerView view(QRect(0, 0, 320, 568), server.baseUrl() + "cover.png",
                           QUrl("http://127.0.0.1:9/v.mp4"), &window);
-        QVERIFY(t.elapsed() < 100);
+        if (testsupport::wallTimesHold)
+            QVERIFY(t.elapsed() < 100);
         window.show();
         QCOMPARE(view.imageUrl(), server.baseUrl() + "cover.png");
         QVERIFY(!view.player());

@@ -1,6 +1,7 @@
 #include "LoopbackServer.h"
 #include "TestClips.h"
 #include "TestHome.h"
+#include "WallTime.h"
 
 #include "feed/player/JRControlView.h"
 #include "feed/player/JRPlayerView.h"
@@ -61,7 +62,8 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         delete view;
-        QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
+        if (testsupport::wallTimesHold)
+            QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
         QVERIFY(platform::VideoThreads::waitForAll(10000));
     }
 

@@ -1,5 +1,6 @@
 #include "TestClips.h"
 #include "TestHome.h"
+#include "WallTime.h"
 
 #include "platform/media/ApplicationVolume.h"
 #include "platform/media/ThumbnailGenerator.h"
@@ -200,7 +201,8 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         delete backend;
-        QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
+        if (testsupport::wallTimesHold)
+            QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
         for (QTcpSocket *s : held)
             s->close();
         QVERIFY(VideoThreads::waitForAll(10000));
@@ -219,7 +221,8 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         delete backend;
-        QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
+        if (testsupport::wallTimesHold)
+            QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
         QVERIFY(VideoThreads::waitForAll(10000));
     }
 

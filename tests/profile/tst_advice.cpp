@@ -223,7 +223,8 @@ private Q_SLOTS:
         a.send("收不到也要留着");
         if (kind == 2) {
             QTRY_VERIFY(a.stage.server->inFlight() > 0);
-            platform::Clock::instance().advance(10'500);
+            // A form without a file has the longer allowance: 15 seconds.
+            platform::Clock::instance().advance(15'500);
         }
         a.waitForReplies();
         QCOMPARE(a.toasts(), QStringList {"发送失败"});

@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "QueueIdle.h"
 #include "TestHome.h"
 
 #include "app/AppDelegate.h"
@@ -258,7 +259,7 @@ private Q_SLOTS:
         launch();
         QTRY_VERIFY(!PublicData::share().tokenid.isEmpty());
         settle();
-        QTest::qWait(100);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(tokenUploads(), 0);
     }
 

@@ -1,8 +1,10 @@
 #include "LoopbackServer.h"
+#include "QueueIdle.h"
 #include "TestHome.h"
 
 #include "common/DBModel.h"
 #include "feed/V4playerViewController.h"
+#include "platform/core/DeviceFacts.h"
 #include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/AudioPlayerFake.h"
@@ -99,6 +101,8 @@ private Q_SLOTS:
         Clock::instance().setManual(true);
         VideoBackendFake::install();
         AudioPlayerFake::install();
+        // The video page it opens plays on wifi, whatever the machine's own network.
+        platform::DeviceFacts::instance().setNetworkTypeCodes({5});
         UserDefaults::standard().setObject(QString("0"), "vy_userid");
     }
     void cleanup()
@@ -260,7 +264,7 @@ private Q_SLOTS:
         list->didSelectRowAtIndexPath(list->tabV(), IndexPath::forRow(0));
         QTRY_COMPARE(detailRequests(), 1);
         QCOMPARE(server->last().query, QString("user_id=42&demand_id=7"));
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitForIdleQueue());
         settle();
         QCOMPARE(navigation->topViewController(), list);
         QVERIFY(local.analytics->events().isEmpty());

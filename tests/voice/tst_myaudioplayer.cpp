@@ -67,6 +67,8 @@ private Q_SLOTS:
         player.repause();
         QCOMPARE(player.getPlayStu(), 1);
         QCOMPARE(player.getNowtime(), 0.5);
+        // The volume line goes to the console at the default level.
+        QTest::ignoreMessage(QtInfoMsg, "1声音大小0.250000");
         player.setVoluem(0.25);
         QCOMPARE(fake->volume(), 0.25f);
         QCOMPARE(fake->calls(), (QStringList {"play", "pause", "seek:0.5", "play", "volume:0.25"}));
@@ -89,13 +91,22 @@ private Q_SLOTS:
         Q_EMIT fake->didFinishPlaying(true);
         QCOMPARE(delegate.finished.size(), 1);
         QCOMPARE(player.getPlayStu(), 1);
-        // A stop after the end does not tell it again.
+        // A stop is told every time, also after the end and a second time.
         player.stop();
-        QCOMPARE(delegate.finished.size(), 1);
+        QCOMPARE(delegate.finished.size(), 2);
+        player.stop();
+        QCOMPARE(delegate.finished.size(), 3);
         // Played again, it ends again.
         player.repause();
         fake->finish();
-        QCOMPARE(delegate.finished.size(), 2);
+        QCOMPARE(delegate.finished.size(), 4);
+        // A stopped clip's own end or error that still comes is not told on top of the stop.
+        player.repause();
+        player.stop();
+        QCOMPARE(delegate.finished.size(), 5);
+        Q_EMIT fake->didFinishPlaying(true);
+        Q_EMIT fake->decodeErrorDidOccur(QString());
+        QCOMPARE(delegate.finished.size(), 5);
     }
 
     void stopBeforeAnything()
@@ -208,15 +219,21 @@ private Q_SLOTS:
         player.stop();
     }
 
-    // The text-path start decodes an AMR file beside itself and plays the WAV.
+    // The text-path start decodes an AMR file beside itself and plays the WAV, on the
+    // prompt-sound instance whichever instance was asked.
     void playByPath()
     {
         const QString amr = m_home + "/语音.amr";
         QVERIFY(writeFile(amr, toneAmr(25, m_home + "/scratch")));
         MyAudioPlayer player;
+        MyAudioPlayer *share1 = MyAudioPlayer::share1();
+        share1->stop();
         player.playByUrlStr(amr);
         QVERIFY(player.isThisMp3(amr));
-        QTRY_VERIFY(player.isPlaying());
+        QTRY_VERIFY(share1->isPlaying());
+        QVERIFY(!player.isPlaying());
+        QVERIFY(!player.player());
+        QCOMPARE(share1->mymp3url(), QVariant(QUrl::fromLocalFile(amr + ".wav")));
         QVERIFY(!QFile::exists(amr));
         QCOMPARE(readFile(amr + ".wav").size(), 48 + 25 * 320);
         QCOMPARE(AudioPlayerFake::last()->url(), QUrl::fromLocalFile(amr + ".wav"));
@@ -228,11 +245,12 @@ private Q_SLOTS:
         const QString bad = m_home + "/bad.amr";
         QVERIFY(writeFile(bad, "<html>oops</html>"));
         Recorder delegate;
-        player.setDelegate(&delegate);
+        share1->setDelegate(&delegate);
         player.playByUrlStr(bad);
         QTRY_COMPARE(delegate.finished.size(), 1);
         QVERIFY(!QFile::exists(bad + ".wav"));
-        QCOMPARE(player.getPlayStu(), 0);
+        QCOMPARE(share1->getPlayStu(), 0);
+        share1->setDelegate(nullptr);
     }
 
     // A start asked for on another thread happens on the GUI thread.

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -75,6 +76,16 @@ private Q_SLOTS:
         if (inputBytes >= 0)
             QVERIFY(
                 writeFile(path, noisySamples(inputBytes / 2, 7) + QByteArray(inputBytes % 2, 'x')));
+        // The progress lines reach the console at the default level; each must come.
+        QTest::ignoreMessage(
+            QtInfoMsg,
+            qPrintable(QString("***************maxLen*%1").arg(std::max(inputBytes, 0))));
+        for (int b = 1; b <= blocks; ++b) {
+            QTest::ignoreMessage(QtInfoMsg, "***************nRead*640");
+            QTest::ignoreMessage(QtInfoMsg,
+                                 qPrintable(QString("************%1****%2").arg(640 * b).arg(b)));
+        }
+        QTest::ignoreMessage(QtInfoMsg, "speexRawData 完成");
         const QByteArray out = SpeexCodec::share()->preprocessPCM(path);
         QVERIFY(!out.isNull());
         QCOMPARE(out.size(), 48 + 640 * blocks);

@@ -4,9 +4,12 @@
 #include "VoiceFixtures.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -329,26 +332,47 @@ private Q_SLOTS:
 
     // A recorder writes the file in uneven pieces while follow mode encodes it; the result
     // must equal encoding the finished file in one go.
+    // The recorder may not have created the file, or written its header, when the encoding
+    // starts.
+    void followModeEncodesGrowingFile_data()
+    {
+        QTest::addColumn<int>("start"); // bytes on disk when the encoding starts; -1: no file
+        QTest::newRow("header written") << 44;
+        QTest::newRow("half a header") << 20;
+        QTest::newRow("empty file") << 0;
+        QTest::newRow("no file yet") << -1;
+    }
     void followModeEncodesGrowingFile()
     {
+        QFETCH(int, start);
         QVERIFY(!VoiceConverter::isFollowing());
         const int frames = 40;
         const QByteArray pcm = voiceSamples(frames);
         const QByteArray whole = wav44(pcm);
-        QVERIFY(writeFile(path("grow.wav"), whole.left(44)));
+        QVERIFY(writeFile(path("grow.wav"), whole.left(std::max(start, 0))));
+        if (start < 0)
+            QVERIFY(QFile::remove(path("grow.wav")));
         VoiceConverter::changeStu();
         int encoded = -1;
         std::thread encoder([&] {
             encoded = VoiceConverter::encodeWaveFileToAmrFile(path("grow.wav"), path("grow.amr"), 1,
                                                               16);
         });
+        // A failed check below still ends follow mode and the encoding.
+        auto ending = qScopeGuard([&] {
+            if (VoiceConverter::isFollowing())
+                VoiceConverter::changeStu();
+            if (encoder.joinable())
+                encoder.join();
+        });
+        QTest::qSleep(20); // let it find the file short or missing first
         QFile out(path("grow.wav"));
         QVERIFY(out.open(QIODevice::Append));
-        // Pieces that end inside frames, and odd sizes that end inside a sample.
-        const int steps[] = {100, 221, 319, 1, 640, 333, 1000, 77};
-        qsizetype at = 44;
+        // Pieces that end inside the header, inside frames and inside a sample.
+        const int steps[] = {10, 100, 221, 319, 1, 640, 333, 1000, 77};
+        qsizetype at = std::max(start, 0);
         for (int i = 0; at < whole.size(); ++i) {
-            const qsizetype n = std::min<qsizetype>(steps[i % 8], whole.size() - at);
+            const qsizetype n = std::min<qsizetype>(steps[i % 9], whole.size() - at);
             out.write(whole.mid(at, n));
             out.flush();
             at += n;
@@ -361,6 +385,35 @@ private Q_SLOTS:
         QVERIFY(writeFile(path("done.wav"), whole));
         QCOMPARE(VoiceConverter::wavToAmr(path("done.wav"), path("done.amr")), 0);
         QCOMPARE(readFile(path("grow.amr")), readFile(path("done.amr")));
+    }
+
+    // A recording screen still open when the application quits leaves follow mode on; the
+    // encoding waiting on its file must end so the quit does not hang.
+    void quittingEndsAFollowingEncoding()
+    {
+        QVERIFY(!VoiceConverter::isFollowing());
+        QVERIFY(writeFile(path("left.wav"), wav44(voiceSamples(3)).left(30)));
+        VoiceConverter::changeStu();
+        std::atomic<bool> ended {false};
+        int encoded = -1;
+        std::thread encoder([&] {
+            encoded = VoiceConverter::encodeWaveFileToAmrFile(path("left.wav"), path("left.amr"), 1,
+                                                              16);
+            ended = true;
+        });
+        // Whatever happens below, the thread is released and the flags are as they were.
+        const auto restore = qScopeGuard([&] {
+            if (VoiceConverter::isFollowing())
+                VoiceConverter::changeStu();
+            encoder.join();
+            VoiceConverter::setStopping(false);
+        });
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+        QVERIFY(VoiceConverter::isStopping());
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+        QCOMPARE(encoded, 0);
+        QVERIFY(VoiceConverter::isFollowing()); // the flag is the recorder's; only quitting stopped
     }
 };
 

@@ -128,7 +128,20 @@ private Q_SLOTS:
     {
         Fixture f;
         f.table->setContentOffset(QPointF(0, 80));
-        testsupport::saveScreen(&f.screen, "slidingtable");
+        // Row 9 (316 to 360 on screen) is in place; row 10 is 40 points above the bottom
+        // edge, with 4/44 of its width still to slide.
+        QCOMPARE(f.xOfRow(9), 0);
+        QCOMPARE(f.xOfRow(10), 34);
+        const QImage shot(testsupport::saveScreen(&f.screen, "slidingtable"));
+        QVERIFY(!shot.isNull());
+        const qreal k = qreal(shot.width()) / f.screen.width();
+        auto at = [&](int x, int y) {
+            return shot.pixelColor(QPoint(x, y) * k);
+        };
+        const QColor pink("#ffe4ea");
+        QCOMPARE(at(3, 330), pink);
+        QVERIFY(at(3, 380) != pink);
+        QCOMPARE(at(300, 380), pink);
     }
 };
 

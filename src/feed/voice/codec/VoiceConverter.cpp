@@ -1,8 +1,10 @@
 #include "VoiceConverter.h"
 
-#include "platform/core/WavHeader.h"
+#include "platform/core/Wav.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QtEndian>
 
 #include <atomic>
@@ -23,6 +25,31 @@ constexpr int samplesPerFrame = 160;
 constexpr int amrFrameBufferSize = 32;
 
 std::atomic<bool> followFlag {false};
+std::atomic<bool> stopFlag {false};
+
+// The recorder is still writing: keep waiting for more.
+bool following()
+{
+    return followFlag.load() && !stopFlag.load();
+}
+
+void pauseForRecorder()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(VoiceConverter::followPollMs));
+}
+
+// Follow mode is switched on the GUI thread; the first switch ties the stop flag to the
+// application's end there.
+void stopAtQuit()
+{
+    static bool hooked = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (hooked || !app || QThread::currentThread() != app->thread())
+        return;
+    hooked = true;
+    QObject::connect(app, &QCoreApplication::aboutToQuit,
+                     [] { VoiceConverter::setStopping(true); });
+}
 
 FILE *openFile(const QString &path, const char *mode)
 {
@@ -70,27 +97,17 @@ bool readNextFrame(FILE *file, unsigned char *frame, int header, int size)
     return std::fread(frame + 1, 1, size_t(size - 1), file) == size_t(size - 1);
 }
 
-// Places the read position on the first sample of the "data" chunk. The search ends at
-// the end of the file and at a chunk whose size would step backwards.
-bool findData(FILE *file)
+// Places the read position on the first sample of the "data" chunk of `path`, opened as
+// `file`.
+bool findData(FILE *file, const QString &path)
 {
-    unsigned char riff[12];
-    if (std::fread(riff, 1, sizeof riff, file) != sizeof riff)
+    QFile head(path);
+    platform::Wav::Layout layout;
+    if (!head.open(QIODevice::ReadOnly) || !platform::Wav::readHeader(&head, layout))
         return false;
-    bool first = true;
-    for (;;) {
-        unsigned char chunk[8];
-        if (std::fread(chunk, 1, sizeof chunk, file) != sizeof chunk)
-            return false;
-        // The chunk right after the RIFF header is the format chunk; its fields are not
-        // used, the caller's channel count and sample width apply.
-        if (!first && std::memcmp(chunk, "data", 4) == 0)
-            return true;
-        first = false;
-        const qint32 size = qFromLittleEndian<qint32>(chunk + 4);
-        if (size < 0 || std::fseek(file, long(size), SEEK_CUR) != 0)
-            return false;
-    }
+    // The format chunk's fields are not used: the caller's channel count and sample width
+    // apply.
+    return std::fseek(file, long(layout.dataOffset), SEEK_SET) == 0;
 }
 
 bool supportedLayout(int channels, int bits)
@@ -126,7 +143,7 @@ bool readPcmFrame(FILE *file, short *speech, int channels, int bits, size_t &byt
 
 QByteArray VoiceConverter::wavHeader(quint32 sampleBytes)
 {
-    return platform::wavHeader(sampleBytes, 8000, 1);
+    return platform::Wav::header(sampleBytes, 8000, 1);
 }
 
 int VoiceConverter::amrFrameSize(int mode)
@@ -139,6 +156,7 @@ int VoiceConverter::amrFrameSize(int mode)
 
 int VoiceConverter::changeStu()
 {
+    stopAtQuit();
     bool was = followFlag.load();
     while (!followFlag.compare_exchange_weak(was, !was)) { }
     return 0;
@@ -147,6 +165,16 @@ int VoiceConverter::changeStu()
 bool VoiceConverter::isFollowing()
 {
     return followFlag.load();
+}
+
+void VoiceConverter::setStopping(bool stopping)
+{
+    stopFlag.store(stopping);
+}
+
+bool VoiceConverter::isStopping()
+{
+    return stopFlag.load();
 }
 
 int VoiceConverter::amrToWav(const QString &amrPath, const QString &wavSavePath)
@@ -163,6 +191,10 @@ int VoiceConverter::encodeWaveFileToAmrFile(const QString &wavPath, const QStrin
                                             int channels, int bitsPerSample)
 {
     FILE *in = openFile(wavPath, "rb");
+    while (!in && !wavPath.isEmpty() && following()) {
+        pauseForRecorder();
+        in = openFile(wavPath, "rb");
+    }
     if (!in)
         return 0;
     FILE *out = openFile(amrPath, "wb");
@@ -173,15 +205,23 @@ int VoiceConverter::encodeWaveFileToAmrFile(const QString &wavPath, const QStrin
     bool ok = std::fwrite(amrMagic, 1, amrMagicSize, out) == amrMagicSize;
     int frames = 0;
     void *encoder = nullptr;
-    if (ok && supportedLayout(channels, bitsPerSample) && findData(in))
-        encoder = Encoder_Interface_init(0);
+    if (ok && supportedLayout(channels, bitsPerSample)) {
+        // A recorder that has only just started may not have written its header yet.
+        bool found = findData(in, wavPath);
+        while (!found && following()) {
+            pauseForRecorder();
+            found = findData(in, wavPath);
+        }
+        if (found)
+            encoder = Encoder_Interface_init(0);
+    }
     if (encoder) {
         short speech[samplesPerFrame];
         unsigned char coded[64];
         for (;;) {
             size_t bytesRead = 0;
             if (!readPcmFrame(in, speech, channels, bitsPerSample, bytesRead)) {
-                if (!followFlag.load())
+                if (!following())
                     break; // the partial frame is dropped
                 // The recorder is still writing: give back exactly what was read, then wait
                 // for more without keeping a core busy. The seek also clears end-of-file.
@@ -189,7 +229,7 @@ int VoiceConverter::encodeWaveFileToAmrFile(const QString &wavPath, const QStrin
                     ok = false;
                     break;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(followPollMs));
+                pauseForRecorder();
                 continue;
             }
             const int length = Encoder_Interface_Encode(encoder, MR122, speech, coded, 0);
