@@ -3,7 +3,7 @@
 // same size. Each launch is a process of its own, from its start to its first painted
 // frame, offscreen; the application's launch is the executable's own main path.
 #include "RatioReporter.h"
-#include "app/ApplicationMain.h"
+#include "app/main/ApplicationMain.h"
 #include "common/DBModel.h"
 #include "common/IndexModel.h"
 #include "platform/core/Paths.h"

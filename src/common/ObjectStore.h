@@ -60,6 +60,10 @@ public:
                                   int offset, int count);
     bool updateRows(const Table &table, const Clause &set, const Clause &where);
 
+    // Whether `path` is the file of a store that is open now, or a folder holding one:
+    // removing it would take the data from under the open store.
+    static bool holdsOpenStore(const QString &path);
+
 private:
     bool open();
     bool ensureTable(const Table &table);
@@ -71,6 +75,8 @@ private:
     mutable QMutex m_mutex;
     QString m_path;
     sqlite3 *m_db = nullptr;
+    // The open file as registered among the open stores.
+    QString m_openFile;
     QSet<QString> m_readyTables;
     QHash<QString, sqlite3_stmt *> m_statements;
 };

@@ -1,9 +1,9 @@
 #include "OutsideSignIn.h"
 
-#include "AccountReply.h"
 #include "SignInFlight.h"
 
 #include "common/TextLimit.h"
+#include "usercentre/core/AccountReply.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"

@@ -1,4 +1,4 @@
-#include "app/ApplicationMain.h"
+#include "app/main/ApplicationMain.h"
 
 int main(int argc, char *argv[])
 {

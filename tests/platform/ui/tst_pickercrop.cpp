@@ -1,0 +1,304 @@
+#include "TestHome.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/Paths.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageCropViewController.h"
+#include "platform/ui/ImageCropViewControllerDelegate.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/ImagePickerControllerDelegate.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/ViewController.h"
+
+#include <QCameraDevice>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QMediaDevices>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+
+// Left half red, right half blue: where a crop lands shows in its colours.
+QImage twoColours(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height, Qt::red);
+    painter.fillRect(width / 2, 0, width - width / 2, height, Qt::blue);
+    return image;
+}
+
+struct Recorder
+    : public ImagePickerControllerDelegate
+    , public ImageCropViewControllerDelegate
+{
+    QList<QImage> picked;
+    int pickerCancels = 0;
+    QList<QImage> cropped;
+    int cropCancels = 0;
+
+    void imagePickerController(ImagePickerController *, const QImage &image) override
+    {
+        picked << image;
+    }
+    void imagePickerControllerDidCancel(ImagePickerController *) override { ++pickerCancels; }
+    void imageCropViewControllerDidCancelCrop(ImageCropViewController *) override { ++cropCancels; }
+    void imageCropViewController(ImageCropViewController *, const QImage &image) override
+    {
+        cropped << image;
+    }
+};
+
+void settle()
+{
+    Clock::instance().advance(1000);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestPickerCrop : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        testsupport::useFreshHome();
+        Clock::instance().setManual(true, 1'700'000'000'000);
+    }
+
+    void cleanup()
+    {
+        ImagePickerController::setCameraImage({});
+        Application::shared().setStatusBarHidden(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void theHoleNeverShowsAnythingButThePicture_data()
+    {
+        QTest::addColumn<qreal>("zoom");
+        QTest::addColumn<QPointF>("move");
+        QTest::addColumn<QRect>("crop");
+        // A 1000 x 600 picture under a 345-point hole: it just covers the hole at zoom 1.
+        QTest::newRow("as placed") << 1.0 << QPointF() << QRect(200, 0, 600, 600);
+        QTest::newRow("pulled far right") << 1.0 << QPointF(1000, 0) << QRect(0, 0, 600, 600);
+        QTest::newRow("pulled far left") << 1.0 << QPointF(-1000, 0) << QRect(400, 0, 600, 600);
+        QTest::newRow("no room upwards") << 1.0 << QPointF(0, -500) << QRect(200, 0, 600, 600);
+        QTest::newRow("zoomed twice") << 2.0 << QPointF() << QRect(350, 150, 300, 300);
+        QTest::newRow("zoomed, pulled to a corner")
+            << 2.0 << QPointF(-5000, 5000) << QRect(700, 0, 300, 300);
+        QTest::newRow("zoom capped") << 50.0 << QPointF() << QRect(440, 240, 120, 120);
+        QTest::newRow("never below the cover") << 0.2 << QPointF() << QRect(200, 0, 600, 600);
+    }
+
+    void theHoleNeverShowsAnythingButThePicture()
+    {
+        QFETCH(qreal, zoom);
+        QFETCH(QPointF, move);
+        QFETCH(QRect, crop);
+        PhoneWindow window;
+        auto *screen = new ImageCropViewController(twoColours(1000, 600));
+        window.setRootViewController(screen);
+        window.show();
+        screen->setZoomScale(zoom);
+        screen->moveBy(move);
+        QCOMPARE(screen->cropRect(), crop);
+        QVERIFY(screen->imageRect().contains(screen->maskRect()));
+        QCOMPARE(screen->croppedImage().size(), crop.size());
+        QCOMPARE(screen->maskRect().width(), 375.0 - 2 * ImageCropViewController::maskInset);
+    }
+
+    void dragAndWheelMoveAndScaleThePicture()
+    {
+        PhoneWindow window;
+        auto *screen = new ImageCropViewController(twoColours(1000, 600));
+        window.setRootViewController(screen);
+        window.show();
+        QWidget *canvas = screen->view()->findChild<QWidget *>("cropCanvas");
+        QVERIFY(canvas);
+        const QPoint start(200, 300);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(-80, 0)),
+                         canvas->mapToGlobal(QPointF(start + QPoint(-80, 0))), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, start + QPoint(-80, 0));
+        // 80 points of drag at 0.575 points a pixel.
+        QCOMPARE(screen->cropRect().x(), 200 + qRound(80 / 0.575));
+
+        QWheelEvent wheel(QPointF(200, 300), canvas->mapToGlobal(QPointF(200, 300)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(canvas, &wheel);
+        QVERIFY(qAbs(screen->zoomScale() - 1.1) < 1e-9);
+        QVERIFY(screen->cropRect().width() < 600);
+    }
+
+    void theCropIsThePictureBehindTheHole()
+    {
+        PhoneWindow window;
+        auto *screen = new ImageCropViewController(twoColours(1000, 600));
+        window.setRootViewController(screen);
+        window.show();
+        screen->moveBy(QPointF(1000, 0));
+        QImage left = screen->croppedImage();
+        QCOMPARE(left.pixelColor(10, 300), QColor(Qt::red));
+        QCOMPARE(left.pixelColor(590, 300), QColor(Qt::blue));
+        screen->moveBy(QPointF(-2000, 0));
+        QImage right = screen->croppedImage();
+        QCOMPARE(right.pixelColor(90, 300), QColor(Qt::red));
+        QCOMPARE(right.pixelColor(110, 300), QColor(Qt::blue));
+        testsupport::saveScreen(&window, "account_crop_screen");
+    }
+
+    void theButtonsAnswerTheDelegateAndTheStatusBarHidesWhileShown()
+    {
+        PhoneWindow window;
+        auto *host = new ViewController;
+        window.setRootViewController(host);
+        window.show();
+        Recorder recorder;
+        auto *crop = new ImageCropViewController(twoColours(400, 400));
+        crop->setDelegate(&recorder);
+        QVERIFY(!Application::shared().isStatusBarHidden());
+        host->presentViewController(crop, true);
+        settle();
+        QVERIFY(Application::shared().isStatusBarHidden());
+        QCOMPARE(crop->moveAndScaleLabel()->text(), QStringLiteral("移动和放缩"));
+        QCOMPARE(crop->cancelButton()->title(), QStringLiteral("取消"));
+        QCOMPARE(crop->chooseButton()->title(), QStringLiteral("确定"));
+        QTest::mouseClick(crop->chooseButton(), Qt::LeftButton);
+        QCOMPARE(recorder.cropped.size(), 1);
+        QCOMPARE(recorder.cropped.first().size(), QSize(400, 400));
+        QTest::mouseClick(crop->cancelButton(), Qt::LeftButton);
+        QCOMPARE(recorder.cropCancels, 1);
+        host->dismissViewController(true);
+        settle();
+        QVERIFY(!Application::shared().isStatusBarHidden());
+        QVERIFY(!host->presentedViewController());
+    }
+
+    void theCameraIsThereOnlyWithAPicture()
+    {
+        using Source = ImagePickerController::SourceType;
+        if (!QMediaDevices::videoInputs().isEmpty())
+            QSKIP("this machine has a camera of its own");
+        // Without a camera the source is unavailable, so no picker with a dead shutter shows.
+        QVERIFY(!ImagePickerController::isSourceTypeAvailable(Source::Camera));
+        QVERIFY(ImagePickerController::isSourceTypeAvailable(Source::PhotoLibrary));
+        ImagePickerController::setCameraImage(twoColours(64, 48));
+        QVERIFY(ImagePickerController::isSourceTypeAvailable(Source::Camera));
+
+        PhoneWindow window;
+        auto *host = new ViewController;
+        window.setRootViewController(host);
+        window.show();
+        Recorder recorder;
+        auto *picker = new ImagePickerController(Source::Camera);
+        picker->setDelegate(&recorder);
+        host->presentViewController(picker, true);
+        settle();
+        QVERIFY(picker->shutterButton());
+        QVERIFY(!picker->albumGrid());
+        QCOMPARE(picker->cameraPreview()->image().size(), QSize(64, 48));
+        testsupport::saveScreen(&window, "account_camera_picker");
+        QTest::mouseClick(picker->shutterButton(), Qt::LeftButton);
+        QCOMPARE(recorder.picked.size(), 1);
+        QCOMPARE(recorder.picked.first().size(), QSize(64, 48));
+
+        picker->viewControllers().first()->navigationItem()->rightBarButtonItem()->trigger();
+        QCOMPARE(recorder.pickerCancels, 1);
+    }
+
+    void theAlbumIsAGridOfTheCameraRoll()
+    {
+        // The camera roll under the home, not a chooser of the whole machine.
+        QCOMPARE(ImagePickerController::albumDirectory(),
+                 platform::Paths::home() + QStringLiteral("/相机胶卷"));
+        const QString roll = ImagePickerController::albumDirectory();
+        QVERIFY(QDir().mkpath(roll));
+        const QString older = roll + "/older.jpg";
+        QVERIFY(twoColours(120, 90).save(older, "JPEG"));
+        {
+            QFile file(older);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                     QFileDevice::FileModificationTime));
+        }
+        const QString newer = roll + "/newer.png";
+        QVERIFY(twoColours(90, 120).save(newer, "PNG"));
+        const QString note = roll + "/note.png";
+        QFile text(note);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture");
+        text.close();
+        QFile(roll + "/readme.txt").open(QIODevice::WriteOnly);
+
+        PhoneWindow window;
+        auto *host = new ViewController;
+        window.setRootViewController(host);
+        window.show();
+        Recorder recorder;
+        auto *picker = new ImagePickerController(ImagePickerController::SourceType::PhotoLibrary);
+        picker->setDelegate(&recorder);
+        host->presentViewController(picker, true);
+        settle();
+        QVERIFY(!picker->cameraPreview());
+        QCOMPARE(picker->viewControllers().first()->title(), QStringLiteral("相机胶卷"));
+        // Pictures only, newest first, in rows of four squares; nothing to type in.
+        QCOMPARE(ImagePickerController::albumFiles().size(), 3);
+        QCOMPARE(ImagePickerController::albumFiles().last(), QFileInfo(older).absoluteFilePath());
+        const QList<ImageView *> cells = picker->albumCells();
+        QCOMPARE(cells.size(), 3);
+        QCOMPARE(cells[0]->width(), cells[0]->height());
+        QCOMPARE(cells[1]->y(), cells[0]->y());
+        QVERIFY(cells[1]->x() > cells[0]->geometry().right());
+        QVERIFY(picker->albumGrid()->findChildren<QLineEdit *>().isEmpty());
+        QTRY_VERIFY(!cells[2]->image().isNull());
+        testsupport::saveScreen(&window, "account_album_picker");
+
+        // A tap lands on the cell as a finger's would, through the window.
+        auto tap = [&window](QWidget *cell) {
+            const QPoint at = cell->mapTo(&window, cell->rect().center());
+            QWidget *hit = window.childAt(at);
+            QCOMPARE(hit, cell);
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, at));
+        };
+        QSignalSpy rejected(picker, &ImagePickerController::fileRejected);
+        const int noteCell
+            = ImagePickerController::albumFiles().indexOf(QFileInfo(note).absoluteFilePath());
+        tap(cells[noteCell]);
+        QTRY_COMPARE(rejected.size(), 1);
+        QVERIFY(recorder.picked.isEmpty());
+
+        tap(cells[2]);
+        QTRY_COMPARE(recorder.picked.size(), 1);
+        QCOMPARE(recorder.picked.first().size(), QSize(120, 90));
+        QVERIFY(QDir(roll).removeRecursively());
+    }
+
+    void anEmptyCameraRollSaysSo()
+    {
+        PhoneWindow window;
+        auto *host = new ViewController;
+        window.setRootViewController(host);
+        window.show();
+        auto *picker = new ImagePickerController(ImagePickerController::SourceType::PhotoLibrary);
+        host->presentViewController(picker, true);
+        settle();
+        QVERIFY(picker->albumCells().isEmpty());
+        auto *empty = picker->viewControllers().first()->view()->findChild<Label *>("albumEmpty");
+        QVERIFY(empty && empty->isVisible());
+        QCOMPARE(empty->text(), QStringLiteral("相机胶卷里还没有照片"));
+    }
+};
+
+QTEST_MAIN(TestPickerCrop)
+#include "tst_pickercrop.moc"
