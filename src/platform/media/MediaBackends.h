@@ -11,11 +11,12 @@ class QObject;
 namespace platform {
 
 class AudioPlayer;
+class CameraSession;
 class ThumbnailGenerator;
 class VideoBackend;
 
 // The media stand-ins on Qt Multimedia. They live in a module of their own that is loaded
-// when the first sound, recording, video or thumbnail needs it, so that starting the
+// when the first sound, recording, video, thumbnail or camera needs it, so that starting the
 // application loads neither Qt Multimedia nor the audio libraries behind it.
 class MediaBackends
 {
@@ -29,6 +30,9 @@ public:
         = 0;
     virtual VideoBackend *makeVideoBackend(QObject *parent) = 0;
     virtual ThumbnailGenerator *makeThumbnailGenerator(const QUrl &asset, QObject *parent) = 0;
+    virtual bool hasCamera() = 0;
+    // A session on the default camera; nullptr when the machine has none.
+    virtual CameraSession *makeCameraSession(QObject *parent) = 0;
 
     // The module's implementations, loaded on the first call; nullptr (with one warning)
     // where the module cannot be loaded.

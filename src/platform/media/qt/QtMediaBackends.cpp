@@ -2,8 +2,12 @@
 #include "platform/media/MediaBackends.h"
 #include "platform/media/qt/AudioPlayerQt.h"
 #include "platform/media/qt/AudioRecorderQt.h"
+#include "platform/media/qt/CameraSessionQt.h"
 #include "platform/media/qt/ThumbnailGeneratorQt.h"
 #include "platform/media/qt/VideoBackendQt.h"
+
+#include <QCameraDevice>
+#include <QMediaDevices>
 
 namespace {
 
@@ -29,6 +33,12 @@ public:
                                                          QObject *parent) override
     {
         return new platform::ThumbnailGeneratorQt(asset, parent);
+    }
+    bool hasCamera() override { return !QMediaDevices::videoInputs().isEmpty(); }
+    platform::CameraSession *makeCameraSession(QObject *parent) override
+    {
+        const QCameraDevice device = QMediaDevices::defaultVideoInput();
+        return device.isNull() ? nullptr : new platform::CameraSessionQt(device, parent);
     }
 };
 
