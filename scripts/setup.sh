@@ -63,7 +63,31 @@ test)
     ;;
 bench)
     configure build/bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON
-    for b in build/bench/bin/bench_*; do [ -x "$b" ] && "$b"; done
+    # Every benchmark runs headless, and one that fails does not stop the others; each adds
+    # its figures to one table, printed at the end.
+    export QT_QPA_PLATFORM=offscreen
+    summary=$(mktemp)
+    trap 'rm -f "$summary"' EXIT
+    export VELMORA_BENCH_SUMMARY=$summary
+    failed=0
+    for b in build/bench/bin/bench_*; do
+        [ -x "$b" ] || continue
+        name=$(basename "$b")
+        echo "=== $name"
+        status=0
+        "$b" || status=$?
+        if [ "$status" -ne 0 ]; then
+            failed=1
+            printf '%s\t%s\t-\t-\tFAILED\n' "$name" "the program ended with status $status" >>"$summary"
+        fi
+    done
+    echo
+    echo "=== every benchmark (load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
+    awk -F'\t' '{ w = length($2) > w ? length($2) : w; rows[NR] = $0 }
+        END { for (i = 1; i <= NR; ++i) { split(rows[i], f, "\t")
+                  printf "%-20s %-*s  %-36s  %-12s  %s\n", f[1], w, f[2], f[3], f[4], f[5] } }' \
+        "$summary"
+    exit "$failed"
     ;;
 *)
     echo "usage: $0 run|test|bench" >&2

@@ -29,33 +29,47 @@ QVariantMap row(int i)
             {"headportrait", QString()},
             {"cname", QStringLiteral("梦游者%1").arg(i)},
             {"comment_id", QString::number(i)},
-            {"content", i % 3 ? kText : kText.left(12 + i % 7)}};
+            // Long texts of the same length, turned by i characters, so no two neighbours match.
+            {"content",
+             i % 3 ? kText.mid(i % kText.size()) + kText.left(i % kText.size())
+                   : kText.left(12 + i % 7)}};
 }
+
+// Both sides take the rows in turn, so each call finds a text other than the last one and
+// lays it out afresh.
+constexpr int kRotation = 8;
 
 void BM_BareTextDocumentLayout(benchmark::State &state)
 {
     const QFont font = platform::ViewHelpers::systemFont(14);
+    QStringList texts;
+    for (int i = 0; i < kRotation; ++i)
+        texts.append(row(i).value("content").toString());
+    int i = 0;
     for (auto _ : state) {
         QTextDocument document;
         document.setDocumentMargin(0);
         document.setDefaultFont(font);
-        document.setPlainText(kText);
+        document.setPlainText(texts.at(i++ % kRotation));
         document.setTextWidth(240);
         benchmark::DoNotOptimize(document.size().height());
     }
 }
-BENCHMARK(BM_BareTextDocumentLayout)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BareTextDocumentLayout)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(5);
 
 void BM_CellSetDicAndHeight(benchmark::State &state)
 {
     V4playerTableViewCell cell(platform::TableViewCell::Style::Default, "jbCell");
-    const QVariantMap dic = row(1);
+    QList<QVariantMap> dics;
+    for (int i = 0; i < kRotation; ++i)
+        dics.append(row(i));
+    int i = 0;
     for (auto _ : state) {
-        cell.setDic(dic);
+        cell.setDic(dics.at(i++ % kRotation));
         benchmark::DoNotOptimize(cell.height());
     }
 }
-BENCHMARK(BM_CellSetDicAndHeight)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_CellSetDicAndHeight)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(5);
 
 void BM_Reload2000Comments(benchmark::State &state)
 {
@@ -83,7 +97,7 @@ void BM_Reload2000Comments(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Reload2000Comments)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Reload2000Comments)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
 // 60 seconds of 11025 Hz stereo speech-like sound: after the recording's 4096 bytes for ours,
 // bare for the command.
@@ -123,7 +137,7 @@ void BM_AbcMp3Encode60s(benchmark::State &state)
             state.SkipWithError("encoding failed");
     }
 }
-BENCHMARK(BM_AbcMp3Encode60s)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_AbcMp3Encode60s)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
 void BM_LameCommand60s(benchmark::State &state)
 {
@@ -141,7 +155,7 @@ void BM_LameCommand60s(benchmark::State &state)
             state.SkipWithError("lame failed");
     }
 }
-BENCHMARK(BM_LameCommand60s)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_LameCommand60s)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
 } // namespace
 
@@ -153,24 +167,16 @@ int main(int argc, char **argv)
     platform::Screen::setPortraitSize(QSize(375, 667));
     makeInputs(home.path());
 
-    benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    benchsupport::runBenchmarks(argc, argv, &reporter);
 
-    const double cell = reporter.time("BM_CellSetDicAndHeight");
-    const double layout = reporter.time("BM_BareTextDocumentLayout");
+    reporter.printRatio("comment cell setDic + height / bare QTextDocument layout",
+                        "BM_CellSetDicAndHeight", "BM_BareTextDocumentLayout", 1.5);
     const double reload = reporter.time("BM_Reload2000Comments");
-    const double abc = reporter.time("BM_AbcMp3Encode60s");
-    const double lame = reporter.time("BM_LameCommand60s");
-    if (layout > 0 && cell > 0)
-        std::printf(
-            "comment cell setDic + height / bare QTextDocument layout: %.3fx (target <= 1.5x)\n",
-            cell / layout);
-    if (reload > 0)
-        std::printf("reload of 2000 comments: %.1f ms (target < 500 ms)\n", reload);
-    if (abc > 0 && lame > 0)
-        std::printf("abc MP3 of 60 s / lame command, whole process: %.3fx (target < 1x)\n",
-                    abc / lame);
-    return 0;
+    benchsupport::Summary::instance().atMost("reload of 2000 comments", reload > 0 ? reload : -1,
+                                             "ms", 500, true);
+    // Faster than the command: the ratio stays under 1.
+    reporter.printRatio("abc MP3 of 60 s / lame command, whole process", "BM_AbcMp3Encode60s",
+                        "BM_LameCommand60s", 1.0);
+    return benchsupport::Summary::instance().print("comments");
 }

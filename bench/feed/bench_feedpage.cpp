@@ -110,16 +110,9 @@ int main(int argc, char **argv)
     DBModel::reload();
     std::printf("feed page: 20 rows, %lld bytes of reply\n", qlonglong(text(0).toUtf8().size()));
 
-    benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const double bare = reporter.time("BM_BareParseAndInsert");
-    const double ours = reporter.time("BM_FeedApplyPage");
-    if (bare > 0 && ours > 0)
-        std::printf("feed page applied / bare parse + insert (medians): %.3fx (%.1f us / %.1f us, "
-                    "target <= 2x)\n",
-                    ours / bare, ours, bare);
-    return 0;
+    benchsupport::runBenchmarks(argc, argv, &reporter);
+    reporter.printRatio("feed page applied / bare parse + insert", "BM_FeedApplyPage",
+                        "BM_BareParseAndInsert", 2.0);
+    return benchsupport::Summary::instance().print("feed page");
 }

@@ -301,8 +301,12 @@ void BM_QListViewScroll(benchmark::State &state)
         scene.scrollThrough();
 }
 
-BENCHMARK(BM_FeedScroll)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_QListViewScroll)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FeedScroll)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_QListViewScroll)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
 
 // In a process of its own: peak memory above the start of one scene, in kB.
 int measureMemory(const QString &which, int count)
@@ -339,8 +343,9 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
 
-    const double feed = recorder.time("BM_FeedScroll/200/iterations:5");
-    const double list = recorder.time("BM_QListViewScroll/200/iterations:5");
-    benchsupport::printScrollComparison("feed", feed, list, QStringLiteral("feed"), 200, 2000);
-    return 0;
+    const double feed = recorder.time("BM_FeedScroll");
+    const double list = recorder.time("BM_QListViewScroll");
+    benchsupport::printScrollComparison("feed", feed, list, QStringLiteral("feed"), 200, 2000, 1.5,
+                                        1.3);
+    return benchsupport::Summary::instance().print("home feed scrolling");
 }

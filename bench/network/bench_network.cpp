@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -47,12 +48,35 @@ void BM_PostEncoding(benchmark::State &state)
 }
 BENCHMARK(BM_PostEncoding)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
+// The same work in the least way: the JSON text, Base64, the XOR scramble and its tail,
+// Base64 again, and the form escaping as one byte loop over the ASCII result.
 void BM_BarePostEncoding(benchmark::State &state)
 {
+    static constexpr char hex[] = "0123456789ABCDEF";
     for (auto _ : state) {
         const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(params())).toJson();
-        const QByteArray twice = json.toBase64().toBase64();
-        benchmark::DoNotOptimize("data=" + QUrl::toPercentEncoding(QString::fromLatin1(twice)));
+        QByteArray inner = json.toBase64();
+        const int key = inner.size() % 10 == 0 ? 11 : int(inner.size() % 10);
+        for (char &c : inner)
+            c = char(c ^ key);
+        inner.append("AABB");
+        const QByteArray payload = inner.toBase64();
+        QByteArray body(5 + payload.size() * 3, Qt::Uninitialized);
+        char *out = body.data();
+        std::memcpy(out, "data=", 5);
+        out += 5;
+        for (const char c : payload) {
+            const auto b = static_cast<unsigned char>(c);
+            if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) {
+                *out++ = c;
+            } else {
+                *out++ = '%';
+                *out++ = hex[b >> 4];
+                *out++ = hex[b & 0xF];
+            }
+        }
+        body.truncate(out - body.constData());
+        benchmark::DoNotOptimize(body);
     }
 }
 BENCHMARK(BM_BarePostEncoding)->Unit(benchmark::kMicrosecond)->Repetitions(5);
@@ -204,29 +228,18 @@ int main(int argc, char **argv)
         Qt::BlockingQueuedConnection);
     qputenv("VELMORA_SERVER", QStringLiteral("http://127.0.0.1:%1/").arg(serverPort).toUtf8());
 
-    // Repetitions of the two sides run interleaved, so a change in the machine's load
-    // between them does not pass for a difference of the code.
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
     benchsupport::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\n");
-    reporter.printRatio("POST encoding of 10 KB / bare toJson, 2x toBase64, escaping:",
-                        "BM_PostEncoding/repeats:5", "BM_BarePostEncoding/repeats:5", 1.5, 60);
-    reporter.printRatio("reply handling of 1 MB / bare fromJson().toVariant():",
-                        "BM_ReplyHandling/repeats:5", "BM_BareReplyHandling/repeats:5", 1.3, 60);
-    reporter.printRatio("1000 GET calls over loopback / bare QNAM, 4 in flight:",
-                        "BM_ManagerCalls/iterations:3/repeats:7",
-                        "BM_BareCalls/iterations:3/repeats:7", 1.2, 60);
+    benchsupport::runBenchmarks(argc, argv, &reporter);
+    reporter.printRatio("POST encoding of 10 KB / bare toJson, 2x Base64, byte-loop escaping",
+                        "BM_PostEncoding", "BM_BarePostEncoding", 1.5);
+    reporter.printRatio("reply handling of 1 MB / bare fromJson().toVariant()", "BM_ReplyHandling",
+                        "BM_BareReplyHandling", 1.3);
+    reporter.printRatio("1000 GET calls over loopback / bare QNAM, 4 in flight", "BM_ManagerCalls",
+                        "BM_BareCalls", 1.2);
 
     QMetaObject::invokeMethod(
         server, [server] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
-    return 0;
+    return benchsupport::Summary::instance().print("network");
 }

@@ -1,13 +1,14 @@
 // Each benchmark runs our path and the reference in the same run and reports both and their
 // ratio; the summary at the end lists every figure against its limit.
+#include "Summary.h"
 #include "TestClips.h"
 
 #include "feed/player/JRControlView.h"
 #include "feed/player/JRPlayerView.h"
 
 #include "platform/media/ThumbnailGenerator.h"
-#include "platform/media/VideoBackendQt.h"
 #include "platform/media/VideoThreads.h"
+#include "platform/media/qt/VideoBackendQt.h"
 #include "platform/ui/View.h"
 
 #include <QApplication>
@@ -19,11 +20,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -34,15 +37,8 @@ double msSince(SteadyClock::time_point start)
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
-struct Row
-{
-    QString name;
-    QString ours;
-    QString reference;
-    QString limit;
-    bool ok;
-};
-QList<Row> summary;
+using benchsupport::median;
+using benchsupport::Summary;
 
 // Times the GUI thread spends handling events while `measuring` is set (outermost only).
 class TimingApplication : public QApplication
@@ -94,22 +90,26 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-// Runs `reference` and then `ours` once an iteration, each giving its milliseconds or a
-// negative number when it failed, and adds them up; the iteration's time is the pair's. After
-// a failure the benchmark is skipped with `failure` and false is returned.
+// Runs `reference` and `ours` once an iteration, in turns so that neither always goes first,
+// each giving its milliseconds or a negative number when it failed, and keeps the times; the
+// iteration's time is the pair's. After a failure the benchmark is skipped with `failure`
+// and false is returned.
 bool alternate(benchmark::State &state, const std::function<double()> &reference,
-               const std::function<double()> &ours, const char *failure, double &referenceMs,
-               double &oursMs)
+               const std::function<double()> &ours, const char *failure,
+               std::vector<double> &referenceMs, std::vector<double> &oursMs)
 {
+    int i = 0;
     for (auto _ : state) {
-        const double r = reference();
+        const bool referenceFirst = i++ % 2 == 0;
+        const double r1 = referenceFirst ? reference() : 0;
         const double o = ours();
+        const double r = referenceFirst ? r1 : reference();
         if (r < 0 || o < 0) {
             state.SkipWithError(failure);
             return false;
         }
-        referenceMs += r;
-        oursMs += o;
+        referenceMs.push_back(r);
+        oursMs.push_back(o);
         state.SetIterationTime((r + o) / 1000.0);
     }
     return true;
@@ -172,19 +172,14 @@ void BM_FirstFrame(benchmark::State &state)
     bare();
     ours();
 
-    double oursMs = 0;
-    double bareMs = 0;
+    std::vector<double> oursMs;
+    std::vector<double> bareMs;
     if (!alternate(state, bare, ours, "no frame arrived", bareMs, oursMs))
         return;
-    const double n = double(state.iterations());
-    const double ratio = oursMs / bareMs;
-    state.counters["ours_ms"] = oursMs / n;
-    state.counters["bare_ms"] = bareMs / n;
-    state.counters["ratio"] = ratio;
-    summary.append({"readyPlay to first painted frame (720p)",
-                    QString::asprintf("%.1f ms", oursMs / n),
-                    QString::asprintf("%.1f ms", bareMs / n), "<= 1.2 x", ratio <= 1.2});
-    summary.last().limit += QString::asprintf(" (%.2f x)", ratio);
+    state.counters["ours_ms"] = median(oursMs);
+    state.counters["bare_ms"] = median(bareMs);
+    Summary::instance().ratio("readyPlay to first painted 720p frame / bare QMediaPlayer + sink",
+                              median(oursMs), median(bareMs), 1.2);
 }
 
 // Ten seconds of 720p30 played and painted offscreen with the overlay shown: the GUI
@@ -194,6 +189,8 @@ void BM_Paint720p30(benchmark::State &state)
     const QString clip = clipOrSkip(state, 10, 1280, 720, 30, false);
     if (clip.isEmpty())
         return;
+    std::vector<double> perFrameMs;
+    std::vector<double> lostFrames;
     for (auto _ : state) {
         QWidget window;
         window.resize(375, 667);
@@ -218,34 +215,30 @@ void BM_Paint720p30(benchmark::State &state)
         auto *backend = qobject_cast<platform::VideoBackendQt *>(view->player());
         const quint64 produced = backend ? backend->framesProduced() : 0;
         const quint64 slotDropped = backend ? backend->framesDropped() : 0;
-        const quint64 received = view->receivedFrames();
         const quint64 painted = view->paintedFrames();
-        const double perFrame = app->busyMs / double(painted - paintedBefore);
-        const quint64 lost = produced - painted;
+        perFrameMs.push_back(app->busyMs / double(painted - paintedBefore));
+        // Pictures decoded but never painted, whether dropped in the hand-over or unpainted.
+        lostFrames.push_back(double(produced - painted + slotDropped));
         state.SetIterationTime(wall / 1000.0);
-        state.counters["gui_ms_per_frame"] = perFrame;
         state.counters["decoded"] = double(produced);
-        state.counters["received"] = double(received);
         state.counters["painted"] = double(painted);
-        state.counters["dropped"] = double(lost);
-        summary.append({"GUI time per painted 720p30 frame (overlay shown)",
-                        QString::asprintf("%.2f ms", perFrame), "-", "<= 5 ms", perFrame <= 5.0});
-        summary.append({"pictures decoded but not painted (of decoded)",
-                        QString::asprintf("%llu of %llu", (unsigned long long)(lost),
-                                          (unsigned long long)(produced)),
-                        QString::asprintf("%llu slot, %llu paint", (unsigned long long)slotDropped,
-                                          (unsigned long long)(received - painted)),
-                        "0", lost == 0 && slotDropped == 0});
         delete view;
         settle();
     }
+    state.counters["gui_ms_per_frame"] = median(perFrameMs);
+    Summary &summary = Summary::instance();
+    summary.atMost("GUI time per painted 720p30 frame, overlay shown", median(perFrameMs), "ms", 5);
+    summary.atMost("720p30 pictures decoded but not painted, 10 s (worst run)",
+                   *std::max_element(lostFrames.begin(), lostFrames.end()), "frames", 0);
 }
 
-// The strip's twenty thumbnails at width 200 from a 100-second 720p file, against twenty
-// runs of the ffmpeg command line, one picture each.
+// The strip's twenty thumbnails at width 200 from a 100-second 720p file, against one run of
+// the ffmpeg command line writing the twenty pictures (a select filter on their frame
+// numbers), and against a bare QMediaPlayer + QVideoSink seeking to each time in turn.
 void BM_StripThumbnails(benchmark::State &state)
 {
-    const QString clip = clipOrSkip(state, 100, 1280, 720, 30, false);
+    constexpr int fps = 30;
+    const QString clip = clipOrSkip(state, 100, 1280, 720, fps, false);
     if (clip.isEmpty())
         return;
     const QList<platform::VideoTime> times
@@ -274,40 +267,115 @@ void BM_StripThumbnails(benchmark::State &state)
         settle();
         return good == times.size() ? ms : -1;
     };
+
+    QStringList picks;
+    for (const platform::VideoTime &t : times)
+        picks.append(QString("eq(n\\,%1)").arg(qRound64(t.seconds() * fps)));
+    const QString filter = QString("select='%1',scale=200:-2").arg(picks.join('+'));
     auto ffmpeg = [&]() -> double {
+        QDir(out.path()).removeRecursively();
+        QDir().mkpath(out.path());
         const auto start = SteadyClock::now();
-        for (const platform::VideoTime &t : times) {
-            QProcess p;
-            p.start("ffmpeg",
-                    {"-v", "error", "-y", "-ss", QString::number(t.seconds(), 'f', 3), "-i", clip,
-                     "-frames:v", "1", "-vf", "scale=200:-2",
-                     out.filePath(QString("t%1.png").arg(t.value))});
-            if (!p.waitForFinished(30000) || p.exitCode() != 0)
-                return -1;
-        }
-        return msSince(start);
+        QProcess p;
+        p.start("ffmpeg",
+                {"-v", "error", "-nostdin", "-y", "-i", clip, "-vf", filter, "-fps_mode",
+                 "passthrough", out.filePath("t%02d.png")});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            return -1;
+        const double ms = msSince(start);
+        const int written = int(QDir(out.path()).entryList({"t*.png"}, QDir::Files).size());
+        return written == times.size() ? ms : -1;
     };
+
+    // The least the Qt way takes: open, and for each time seek, take the frame that starts
+    // there and scale it to width 200, all on this thread.
+    auto bareQt = [&]() -> double {
+        const auto start = SteadyClock::now();
+        // Declared so that the player goes first: a sink that goes while its player runs
+        // is handed a last frame.
+        QVideoFrame latest;
+        QVideoSink sink;
+        QMediaPlayer player;
+        player.setVideoSink(&sink);
+        // The sink speaks from the decoder's thread; the frame is taken here.
+        QObject::connect(&sink, &QVideoSink::videoFrameChanged, &player,
+                         [&latest](const QVideoFrame &frame) { latest = frame; });
+        player.setSource(QUrl::fromLocalFile(clip));
+        QElapsedTimer opening;
+        opening.start();
+        while (player.mediaStatus() != QMediaPlayer::LoadedMedia && opening.elapsed() < 10000
+               && player.mediaStatus() != QMediaPlayer::InvalidMedia)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (player.mediaStatus() != QMediaPlayer::LoadedMedia)
+            return -1;
+        player.pause();
+        int good = 0;
+        for (const platform::VideoTime &t : times) {
+            const qint64 target = std::min<qint64>(t.toMSecs(), player.duration() - 1);
+            latest = QVideoFrame();
+            player.setPosition(target);
+            QElapsedTimer limit;
+            limit.start();
+            auto near = [&] {
+                if (!latest.isValid())
+                    return false;
+                const qint64 at = latest.startTime() / 1000;
+                return std::llabs(at - target) <= 250
+                    || (at <= target && target < latest.endTime() / 1000);
+            };
+            while (!near() && limit.elapsed() < 8000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (!near())
+                return -1;
+            const QImage image = latest.toImage().scaledToWidth(200, Qt::SmoothTransformation);
+            good += image.width() == 200 ? 1 : 0;
+        }
+        return good == times.size() ? msSince(start) : -1;
+    };
+
     ours();
-    double oursMs = 0;
-    double refMs = 0;
-    if (!alternate(state, ffmpeg, ours, "a thumbnail failed", refMs, oursMs))
-        return;
-    const double n = double(state.iterations());
-    const double ratio = oursMs / refMs;
-    state.counters["ours_ms"] = oursMs / n;
-    state.counters["ffmpeg_ms"] = refMs / n;
-    state.counters["ratio"] = ratio;
-    summary.append({"20 strip thumbnails, 100 s 720p, width 200",
-                    QString::asprintf("%.0f ms", oursMs / n),
-                    QString::asprintf("%.0f ms", refMs / n),
-                    QString::asprintf("<= 1.0 x (%.2f x)", ratio), ratio <= 1.0});
+    std::vector<double> oursMs, ffmpegMs, qtMs;
+    int i = 0;
+    for (auto _ : state) {
+        const int first = i++ % 3;
+        double o = 0, f = 0, q = 0;
+        for (int k = 0; k < 3; ++k) {
+            switch ((first + k) % 3) {
+            case 0:
+                o = ours();
+                break;
+            case 1:
+                f = ffmpeg();
+                break;
+            default:
+                q = bareQt();
+                break;
+            }
+        }
+        if (o < 0 || f < 0 || q < 0) {
+            state.SkipWithError(o < 0 ? "a thumbnail failed" : "a reference failed");
+            return;
+        }
+        oursMs.push_back(o);
+        ffmpegMs.push_back(f);
+        qtMs.push_back(q);
+        state.SetIterationTime((o + f + q) / 1000.0);
+    }
+    state.counters["ours_ms"] = median(oursMs);
+    state.counters["ffmpeg_ms"] = median(ffmpegMs);
+    state.counters["qt_ms"] = median(qtMs);
+    Summary &summary = Summary::instance();
+    summary.ratio("20 strip thumbnails, 100 s 720p / one ffmpeg run, select filter", median(oursMs),
+                  median(ffmpegMs), 1.0);
+    summary.ratio("20 strip thumbnails, 100 s 720p / bare QMediaPlayer + sink seeks",
+                  median(oursMs), median(qtMs), 1.2);
 }
 
 } // namespace
 
 BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_Paint720p30)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_StripThumbnails)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Paint720p30)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StripThumbnails)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char **argv)
 {
@@ -317,9 +385,5 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%-52s %16s %16s %22s %s\n", "player", "ours", "reference", "limit", "");
-    for (const Row &r : summary)
-        std::printf("%-52s %16s %16s %22s %s\n", qPrintable(r.name), qPrintable(r.ours),
-                    qPrintable(r.reference), qPrintable(r.limit), r.ok ? "ok" : "OVER");
-    return 0;
+    return Summary::instance().print("player");
 }

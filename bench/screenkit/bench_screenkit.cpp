@@ -203,8 +203,8 @@ void BM_QListView(benchmark::State &state)
         scene.scrollThrough();
 }
 
-BENCHMARK(BM_TableView)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_QListView)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TableView)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_QListView)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 // In a process of its own: peak memory above the start of one scene, in kB.
 int measureMemory(const QString &which, int count)
@@ -238,9 +238,9 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
 
-    const double table = recorder.time("BM_TableView/10000/iterations:3");
-    const double list = recorder.time("BM_QListView/10000/iterations:3");
+    const double table = recorder.time("BM_TableView");
+    const double list = recorder.time("BM_QListView");
     benchsupport::printScrollComparison("TableView", table, list, QStringLiteral("table"), 10000,
-                                        1000);
-    return 0;
+                                        1000, 1.5, 1.3);
+    return benchsupport::Summary::instance().print("screen kit");
 }

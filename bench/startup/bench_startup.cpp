@@ -1,11 +1,11 @@
 // Start-up to the first painted frame of the home feed (a launch after the first run, with
 // the feed's first page stored), against a bare QApplication showing an empty window of the
 // same size. Each launch is a process of its own, from its start to its first painted
-// frame, offscreen; prints the ratio.
-#include "app/main/AppDelegate.h"
+// frame, offscreen; the application's launch is the executable's own main path.
+#include "RatioReporter.h"
+#include "app/main/ApplicationMain.h"
 #include "common/DBModel.h"
 #include "common/IndexModel.h"
-#include "feed/V4IndexViewController.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 
@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace {
@@ -30,32 +29,37 @@ qint64 monotonicNs()
         .count();
 }
 
-// Counts the paint events a widget receives.
-class PaintWatch : public QObject
+// Prints the monotonic time of the first paint event that reaches a widget named `name`,
+// then ends the application.
+class FirstPaint : public QObject
 {
 public:
-    explicit PaintWatch(QWidget *widget)
-    {
-        if (widget)
-            widget->installEventFilter(this);
-    }
-    bool painted = false;
+    explicit FirstPaint(const QString &name)
+        : m_name(name)
+    { }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *receiver, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            painted = true;
+        if (!m_painted && event->type() == QEvent::Paint && receiver->objectName() == m_name) {
+            m_painted = true;
+            std::printf("%lld\n", monotonicNs());
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        }
         return false;
     }
+
+private:
+    const QString m_name;
+    bool m_painted = false;
 };
 
-void waitForPaint(const PaintWatch &watch)
+// Watches every event of the application that is being made, for the feed's first frame.
+void watchFeedScreen()
 {
-    QElapsedTimer limit;
-    limit.start();
-    while (!watch.painted && limit.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    qApp->installEventFilter(new FirstPaint(QStringLiteral("V4IndexView")));
 }
 
 std::unique_ptr<QTemporaryDir> home;
@@ -92,48 +96,39 @@ void prepareHome()
     IndexModel(rows).saveToDB();
 }
 
-// One launch in a process of its own: the application's start-up as main() runs it, until
-// the home feed's first frame is painted.
-int runApplicationChild(int argc, char **argv)
+// One launch in a process of its own: the executable's main path, until the home feed's
+// first frame is painted.
+int runApplicationChild(int &argc, char **argv)
+{
+    qAddPreRoutine(watchFeedScreen);
+    return ApplicationMain::run(argc, argv);
+}
+
+// The bare window again, but in this binary: the cost of loading the application's
+// libraries alone, apart from what the launch does.
+int runBareChild(int &argc, char **argv)
 {
     QApplication app(argc, argv);
-    AppDelegate delegate;
-    delegate.willFinishLaunchingWithOptions({});
-    delegate.didFinishLaunchingWithOptions({});
-    PaintWatch watch(delegate.test() ? delegate.test()->view() : nullptr);
-    waitForPaint(watch);
-    if (!watch.painted)
-        return 1;
-    std::printf("%lld\n", monotonicNs());
-    std::fflush(stdout);
-    return 0;
+    QWidget window;
+    window.setObjectName(QStringLiteral("bareWindow"));
+    window.resize(375, 667);
+    FirstPaint watch(window.objectName());
+    window.installEventFilter(&watch);
+    window.show();
+    return app.exec();
 }
 
 // Runs a child that prints the monotonic time of its first painted frame; the iteration's
 // time is from just before the child was started to that frame (its exit is not counted).
-// The bare window again, but in this binary: the cost of loading the application's
-// libraries alone, apart from what the launch does.
-int runBareChild(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QWidget window;
-    window.resize(375, 667);
-    PaintWatch watch(&window);
-    window.show();
-    waitForPaint(watch);
-    if (!watch.painted)
-        return 1;
-    std::printf("%lld\n", monotonicNs());
-    std::fflush(stdout);
-    return 0;
-}
-
-bool runChild(benchmark::State &state, const QString &program, const QStringList &arguments)
+bool runChild(benchmark::State &state, const QString &program, const QByteArray &mode)
 {
     QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMORA_BENCH_CHILD"), QString::fromLatin1(mode));
+    child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 start = monotonicNs();
-    child.start(program, arguments);
+    child.start(program, {});
     const bool finished = child.waitForFinished(30000);
     const qint64 painted = QByteArray(child.readAllStandardOutput()).trimmed().toLongLong();
     if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
@@ -148,7 +143,7 @@ bool runChild(benchmark::State &state, const QString &program, const QStringList
 void BM_AppStartup(benchmark::State &state)
 {
     for (auto _ : state) {
-        if (!runChild(state, QCoreApplication::applicationFilePath(), {"--child"}))
+        if (!runChild(state, QCoreApplication::applicationFilePath(), "app"))
             break;
     }
 }
@@ -156,7 +151,7 @@ void BM_AppStartup(benchmark::State &state)
 void BM_BareInAppBinary(benchmark::State &state)
 {
     for (auto _ : state) {
-        if (!runChild(state, QCoreApplication::applicationFilePath(), {"--bare-child"}))
+        if (!runChild(state, QCoreApplication::applicationFilePath(), "bare"))
             break;
     }
 }
@@ -169,47 +164,46 @@ void BM_BareStartup(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_AppStartup)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
-BENCHMARK(BM_BareInAppBinary)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
-BENCHMARK(BM_BareStartup)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
-
-// Keeps the real time of every run for the ratio.
-class Recorder : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+// Single launches, many times: the median of the launches stands for each.
+BENCHMARK(BM_AppStartup)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->UseManualTime();
+BENCHMARK(BM_BareInAppBinary)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->UseManualTime();
+BENCHMARK(BM_BareStartup)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->UseManualTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 1 && QByteArray(argv[1]) == "--child")
+    const QByteArray child = qgetenv("VELMORA_BENCH_CHILD");
+    if (child == "app")
         return runApplicationChild(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "--bare-child")
+    if (child == "bare")
         return runBareChild(argc, argv);
 
     QCoreApplication app(argc, argv);
     prepareHome();
-    benchmark::Initialize(&argc, argv);
-    Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    benchmark::Shutdown();
-    const double startup = recorder.times["BM_AppStartup/iterations:20/manual_time"];
-    const double bare = recorder.times["BM_BareStartup/iterations:20/manual_time"];
-    const double libraries = recorder.times["BM_BareInAppBinary/iterations:20/manual_time"];
-    std::printf("\nstart-up to the home feed's first frame / bare QApplication's first frame: "
-                "%.2f (%.1f ms / %.1f ms, limit 3)\n",
-                bare > 0 ? startup / bare : 0.0, startup, bare);
-    std::printf("of which loading the application's libraries (a bare window in its binary): "
-                "%.1f ms, %.2f of the bare start-up\n",
-                libraries, bare > 0 ? libraries / bare : 0.0);
-    return 0;
+    benchsupport::RatioReporter reporter;
+    benchsupport::runBenchmarks(argc, argv, &reporter);
+    reporter.printRatio("start-up to the home feed's first frame / bare QApplication window",
+                        "BM_AppStartup", "BM_BareStartup", 3.0);
+    const double libraries = reporter.time("BM_BareInAppBinary");
+    const double bare = reporter.time("BM_BareStartup");
+    if (libraries > 0 && bare > 0)
+        benchsupport::Summary::instance().info(
+            "of which loading our libraries (a bare window in our binary) / bare window",
+            benchsupport::Summary::format("%.2fx (%.1f ms / %.1f ms)", libraries / bare, libraries,
+                                          bare));
+    return benchsupport::Summary::instance().print("start-up");
 }

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <vector>
+
+#include "Summary.h"
 
 namespace benchsupport {
 
@@ -24,34 +27,45 @@ inline long statusKb(const char *field)
     return 0;
 }
 
-// Peak memory is only fair in a process of its own: runs `program --memory which count` and
-// reads the two numbers it prints (live cells, then peak kB).
-inline QList<long> childRun(const QString &program, const QString &which, int count)
+// Peak memory is only fair in a process of its own: runs `program --memory which count`
+// `runs` times and gives the medians of the two numbers it prints (live cells, then peak kB).
+inline QList<long> childRun(const QString &program, const QString &which, int count, int runs = 5)
 {
-    QProcess child;
-    child.start(program, {QStringLiteral("--memory"), which, QString::number(count)});
-    child.waitForFinished(-1);
-    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-    return {parts.value(0).toLong(), parts.value(1).toLong()};
+    std::vector<double> cells;
+    std::vector<double> peak;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        child.start(program, {QStringLiteral("--memory"), which, QString::number(count)});
+        child.waitForFinished(-1);
+        const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || parts.size() < 2)
+            return {-1, -1};
+        cells.push_back(parts.value(0).toDouble());
+        peak.push_back(parts.value(1).toDouble());
+    }
+    return {long(median(cells)), long(median(peak))};
 }
 
-// Prints how our list compares with a bare QListView scrolling the same rows: time and peak
-// memory at `rows` (each scene measured in a child process), and how many cell widgets stay
-// alive at `rows` and at `otherRows`, which shows whether that count grows with the list.
+// Reports how our list compares with a bare QListView scrolling the same rows: time and peak
+// memory at `rows` (each scene measured in processes of their own), and how many cell widgets
+// stay alive at `rows` and at `otherRows`, which shows whether that count grows with the list.
 inline void printScrollComparison(const char *ours, double oursMs, double listMs,
-                                  const QString &oursScene, int rows, int otherRows)
+                                  const QString &oursScene, int rows, int otherRows,
+                                  double timeLimit, double memoryLimit)
 {
     const QString self = QCoreApplication::applicationFilePath();
     const QList<long> oursMem = childRun(self, oursScene, rows);
     const QList<long> listMem = childRun(self, QStringLiteral("list"), rows);
-    const QList<long> other = childRun(self, oursScene, otherRows);
-    std::printf("\nscroll time    %s / QListView: %.2f (%.1f ms / %.1f ms, limit 1.5)\n", ours,
-                listMs > 0 ? oursMs / listMs : 0.0, oursMs, listMs);
-    std::printf("peak memory    %s / QListView: %.2f (%ld kB / %ld kB, limit 1.3)\n", ours,
-                listMem.value(1) > 0 ? double(oursMem.value(1)) / listMem.value(1) : 0.0,
-                oursMem.value(1), listMem.value(1));
-    std::printf("live cell widgets: %ld at %d rows, %ld at %d rows\n", oursMem.value(0), rows,
-                other.value(0), otherRows);
+    const QList<long> other = childRun(self, oursScene, otherRows, 1);
+    Summary &summary = Summary::instance();
+    summary.ratio(Summary::format("scroll time, %s / QListView, %d rows", ours, rows), oursMs,
+                  listMs, timeLimit);
+    summary.ratio(Summary::format("peak memory, %s / QListView, %d rows", ours, rows),
+                  double(oursMem.value(1)), double(listMem.value(1)), memoryLimit, "kB");
+    const bool flat = oursMem.value(0) > 0 && other.value(0) == oursMem.value(0);
+    summary.add(Summary::format("live cell widgets at %d and %d rows", rows, otherRows),
+                Summary::format("%ld and %ld", oursMem.value(0), other.value(0)), "equal",
+                flat ? "ok" : "OVER");
 }
 
 } // namespace benchsupport

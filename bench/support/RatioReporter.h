@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Summary.h"
+
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,10 +10,10 @@
 namespace benchsupport {
 
 // Shows the runs as the console reporter does and keeps the real time of each benchmark that
-// ran without an error, so the ratios can be printed once all have run. A time is kept under
-// the benchmark's full name ("BM_Scroll/200/iterations:5") and under its function's name
-// ("BM_Scroll"), the latter for families that run one argument set. With repetitions, the
-// median stands for the benchmark.
+// ran without an error, so the ratios can be reported once all have run. A time is kept under
+// the benchmark's full name ("BM_Scroll/200/iterations:5/repeats:5") and under its function's
+// name ("BM_Scroll"), the latter for families that run one argument set. With repetitions,
+// the median stands for the benchmark.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -22,12 +23,13 @@ public:
             if (run.error_occurred)
                 continue;
             const double time = run.GetAdjustedRealTime();
+            const char *unit = benchmark::GetTimeUnitString(run.time_unit);
             if (run.run_type == Run::RT_Iteration) {
-                times.try_emplace(run.run_name.str(), time);
-                times.try_emplace(run.run_name.function_name, time);
+                keep(run.run_name.str(), time, unit, false);
+                keep(run.run_name.function_name, time, unit, false);
             } else if (run.aggregate_name == "median") {
-                times[run.run_name.str()] = time;
-                times[run.run_name.function_name] = time;
+                keep(run.run_name.str(), time, unit, true);
+                keep(run.run_name.function_name, time, unit, true);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -40,18 +42,41 @@ public:
         return found == times.end() ? 0.0 : found->second;
     }
 
-    // One line "what  ours/bare x (target <= target x)", left out where either did not run.
+    // Reports ours / bare against "<= target x" in the program's summary.
     void printRatio(const char *what, const std::string &ours, const std::string &bare,
-                    double target, int width = 52) const
+                    double target) const
     {
-        const double o = time(ours);
-        const double b = time(bare);
-        if (o <= 0 || b <= 0)
-            return;
-        std::printf("%-*s %.3fx (target <= %.1fx)\n", width, what, o / b, target);
+        const auto unit = units.find(ours);
+        Summary::instance().ratio(what, time(ours), time(bare), target,
+                                  unit == units.end() ? "" : unit->second.c_str());
     }
 
     std::map<std::string, double> times;
+    std::map<std::string, std::string> units;
+
+private:
+    void keep(const std::string &name, double time, const char *unit, bool replace)
+    {
+        if (replace)
+            times[name] = time;
+        else
+            times.try_emplace(name, time);
+        units[name] = unit;
+    }
 };
+
+// Runs the program's benchmarks with `reporter`. Repetitions of different benchmarks run
+// interleaved in a random order, so a change in the machine's load between them does not
+// pass for a difference of the code.
+inline void runBenchmarks(int argc, char **argv, benchmark::BenchmarkReporter *reporter)
+{
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks(reporter);
+    benchmark::Shutdown();
+}
 
 } // namespace benchsupport

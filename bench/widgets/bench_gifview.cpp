@@ -71,7 +71,7 @@ void BM_BareReaderCycle(benchmark::State &state)
         benchmark::DoNotOptimize(image);
     }
 }
-BENCHMARK(BM_BareReaderCycle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareReaderCycle)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
 void BM_GifViewCycle(benchmark::State &state)
 {
@@ -85,7 +85,7 @@ void BM_GifViewCycle(benchmark::State &state)
         benchmark::DoNotOptimize(view.contents());
     }
 }
-BENCHMARK(BM_GifViewCycle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GifViewCycle)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
 } // namespace
 
@@ -96,16 +96,10 @@ int main(int argc, char **argv)
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     std::printf("GIF: %d frames, %d x %d, %lld bytes\n", frameCount, side, side,
                 qlonglong(gif().size()));
-    benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const double bare = reporter.time("BM_BareReaderCycle");
-    const double view = reporter.time("BM_GifViewCycle");
-    if (bare > 0 && view > 0)
-        std::printf("GifView cycle / bare QImageReader cycle: %.3fx (target <= 1.2x)\n",
-                    view / bare);
+    benchsupport::runBenchmarks(argc, argv, &reporter);
+    reporter.printRatio("GifView cycle / bare QImageReader cycle", "BM_GifViewCycle",
+                        "BM_BareReaderCycle", 1.2);
 
     platform::Clock::instance().setManual(true, 0);
     GifView played(QRect(0, 0, side, side), gif());
@@ -117,7 +111,9 @@ int main(int argc, char **argv)
             first = kb;
         std::printf("cycle %2d: resident %ld KiB\n", cycle, kb);
     }
-    std::printf("resident growth from cycle 1 to cycle 10: %ld KiB\n",
-                benchsupport::statusKb("VmRSS:") - first);
-    return 0;
+    // Flat: no more than a few pages of allocator noise.
+    benchsupport::Summary::instance().atMost("GifView resident growth over 10 cycles",
+                                             double(benchsupport::statusKb("VmRSS:") - first),
+                                             "KiB", 64);
+    return benchsupport::Summary::instance().print("GIF view");
 }

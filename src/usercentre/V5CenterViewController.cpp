@@ -396,9 +396,7 @@ QString V5CenterViewController::cacheFolderPath()
 
 qint64 V5CenterViewController::fileSizeAtPath(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return 0;
+    // One look at the item itself: a missing item reads as 0, a link as its own size.
     return QDV::fileSize(path);
 }
 

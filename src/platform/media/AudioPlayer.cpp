@@ -1,6 +1,6 @@
 #include "AudioPlayer.h"
 
-#include "AudioPlayerQt.h"
+#include "MediaBackends.h"
 #include "platform/core/Wav.h"
 
 #include <QFile>
@@ -25,7 +25,8 @@ AudioPlayer *make(const QUrl &url, const QByteArray &data)
     }
     if (f)
         return f(url, data);
-    return AudioPlayerQt::make(url, data);
+    MediaBackends *backends = MediaBackends::qt();
+    return backends ? backends->makeAudioPlayer(url, data) : nullptr;
 }
 } // namespace
 
@@ -56,7 +57,8 @@ void AudioPlayer::warmUp()
         if (factory())
             return;
     }
-    AudioPlayerQt::warmUp();
+    if (MediaBackends *backends = MediaBackends::qt())
+        backends->warmUpAudioPlayer();
 }
 
 bool AudioPlayer::looksPlayable(const QByteArray &head)

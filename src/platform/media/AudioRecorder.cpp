@@ -1,6 +1,6 @@
 #include "AudioRecorder.h"
 
-#include "AudioRecorderQt.h"
+#include "MediaBackends.h"
 #include "platform/core/Wav.h"
 
 namespace platform {
@@ -19,7 +19,8 @@ AudioRecorder *AudioRecorder::create(const QString &filePath, const Settings &se
 {
     if (factory())
         return factory()(filePath, settings);
-    return new AudioRecorderQt(filePath, settings);
+    MediaBackends *backends = MediaBackends::qt();
+    return backends ? backends->makeAudioRecorder(filePath, settings) : nullptr;
 }
 
 void AudioRecorder::setFactory(Factory f)

@@ -27,7 +27,8 @@ public:
     using Factory
         = std::function<AudioRecorder *(const QString &filePath, const Settings &settings)>;
 
-    // The application's recorder (Qt Multimedia) or what a test installed.
+    // The application's recorder (Qt Multimedia) or what a test installed; nullptr where the
+    // media module cannot be loaded.
     static AudioRecorder *create(const QString &filePath, const Settings &settings = {});
     // An empty factory restores the real recorder.
     static void setFactory(Factory factory);

@@ -1,6 +1,6 @@
 #include "ThumbnailGenerator.h"
 
-#include "platform/media/ThumbnailGeneratorQt.h"
+#include "platform/media/MediaBackends.h"
 
 #include <cmath>
 
@@ -18,7 +18,8 @@ ThumbnailGenerator *ThumbnailGenerator::create(const QUrl &asset, QObject *paren
 {
     if (const auto &factory = factorySlot())
         return factory(asset, parent);
-    return new ThumbnailGeneratorQt(asset, parent);
+    MediaBackends *backends = MediaBackends::qt();
+    return backends ? backends->makeThumbnailGenerator(asset, parent) : nullptr;
 }
 
 void ThumbnailGenerator::setFactory(Factory factory)

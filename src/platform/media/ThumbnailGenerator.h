@@ -29,7 +29,8 @@ public:
     using Handler = std::function<void(const Answer &)>;
     using Factory = std::function<ThumbnailGenerator *(const QUrl &asset, QObject *parent)>;
 
-    // The application's generator for `asset`, or what a test installed instead.
+    // The application's generator for `asset`, or what a test installed instead; nullptr
+    // where the media module cannot be loaded.
     static ThumbnailGenerator *create(const QUrl &asset, QObject *parent = nullptr);
     // An empty factory restores the real generator.
     static void setFactory(Factory factory);

@@ -1,7 +1,8 @@
 #include "VideoBackend.h"
 
 #include "platform/media/ApplicationVolume.h"
-#include "platform/media/VideoBackendQt.h"
+#include "platform/media/MediaBackends.h"
+#include "platform/media/VideoBackendFake.h"
 
 #include <QtMath>
 
@@ -19,7 +20,14 @@ VideoBackend *VideoBackend::create(QObject *parent)
 {
     if (const auto &factory = factorySlot())
         return factory(parent);
-    return new VideoBackendQt(parent);
+    if (MediaBackends *backends = MediaBackends::qt())
+        return backends->makeVideoBackend(parent);
+    // Without the module nothing plays: a backend that fails, once its owner listens.
+    auto *failing = new VideoBackendFake(parent);
+    QMetaObject::invokeMethod(
+        failing, [failing] { failing->makeFailed(QStringLiteral("the media module is missing")); },
+        Qt::QueuedConnection);
+    return failing;
 }
 
 void VideoBackend::setFactory(Factory factory)

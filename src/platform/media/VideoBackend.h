@@ -20,7 +20,8 @@ public:
     using SeekCompletion = std::function<void(bool finished)>;
     using Factory = std::function<VideoBackend *(QObject *parent)>;
 
-    // Makes the application's backend (Qt Multimedia) or what a test installed instead.
+    // Makes the application's backend (Qt Multimedia) or what a test installed instead; where
+    // the media module cannot be loaded, a backend that reports a failure.
     static VideoBackend *create(QObject *parent = nullptr);
     // An empty factory restores the real backend.
     static void setFactory(Factory factory);

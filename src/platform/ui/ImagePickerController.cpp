@@ -12,19 +12,14 @@
 
 #include "platform/core/Paths.h"
 
-#include <QCamera>
-#include <QCameraDevice>
+#include "platform/media/CameraSession.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
-#include <QImageCapture>
 #include <QImageReader>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QThreadPool>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace platform {
 
@@ -139,7 +134,7 @@ bool isPictureFile(const QFileInfo &info)
 bool ImagePickerController::isSourceTypeAvailable(SourceType type)
 {
     if (type == SourceType::Camera)
-        return !cameraPicture().isNull() || !QMediaDevices::videoInputs().isEmpty();
+        return !cameraPicture().isNull() || CameraSession::hasCamera();
     return true;
 }
 
@@ -289,30 +284,23 @@ void ImagePickerController::buildCamera(QWidget *view)
 
 void ImagePickerController::startCamera()
 {
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull())
+    m_camera = CameraSession::create(this);
+    if (!m_camera)
         return;
-    m_camera = new QCamera(device, this);
-    m_session = new QMediaCaptureSession(this);
-    m_capture = new QImageCapture(this);
-    m_sink = new QVideoSink(this);
-    m_session->setCamera(m_camera);
-    m_session->setImageCapture(m_capture);
-    m_session->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
+    connect(m_camera, &CameraSession::previewChanged, this, [this](const QImage &frame) {
         if (m_preview)
-            m_preview->setImage(frame.toImage());
+            m_preview->setImage(frame);
     });
-    connect(m_capture, &QImageCapture::imageCaptured, this,
-            [this](int, const QImage &image) { pickImage(image); });
+    connect(m_camera, &CameraSession::imageCaptured, this,
+            [this](const QImage &image) { pickImage(image); });
     // The shutter answers only while the camera can take a picture.
     auto ready = [this](bool isReady) {
         if (m_shutter)
             ViewHelpers::setUserInteractionEnabled(m_shutter, isReady);
     };
-    connect(m_capture, &QImageCapture::readyForCaptureChanged, this, ready);
-    connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error) {
-        if (error == QCamera::NoError || !m_preview)
+    connect(m_camera, &CameraSession::readyForCaptureChanged, this, ready);
+    connect(m_camera, &CameraSession::failed, this, [this] {
+        if (!m_preview)
             return;
         if (m_shutter)
             m_shutter->hide();
@@ -324,7 +312,7 @@ void ImagePickerController::startCamera()
         note->setGeometry(m_preview->rect());
         note->show();
     });
-    ready(m_capture->isReadyForCapture());
+    ready(m_camera->isReadyForCapture());
     m_camera->start();
 }
 
@@ -334,8 +322,8 @@ void ImagePickerController::takePicture()
         return;
     if (!cameraPicture().isNull())
         pickImage(cameraPicture());
-    else if (m_capture && m_capture->isReadyForCapture())
-        m_capture->capture();
+    else if (m_camera && m_camera->isReadyForCapture())
+        m_camera->capture();
 }
 
 void ImagePickerController::pickFile(const QString &path)

@@ -8,13 +8,9 @@
 #include <QPointer>
 #include <QStringList>
 
-class QCamera;
-class QImageCapture;
-class QMediaCaptureSession;
-class QVideoSink;
-
 namespace platform {
 
+class CameraSession;
 class ImagePickerControllerDelegate;
 
 // The phone's image picker, presented modally by a screen. The album is the camera roll: a
@@ -78,10 +74,7 @@ private:
     SourceType m_sourceType;
     ImagePickerControllerDelegate *m_delegate = nullptr;
     QPointer<QWidget> m_grid;
-    QCamera *m_camera = nullptr;
-    QMediaCaptureSession *m_session = nullptr;
-    QImageCapture *m_capture = nullptr;
-    QVideoSink *m_sink = nullptr;
+    CameraSession *m_camera = nullptr;
     QPointer<ImageView> m_preview;
     QPointer<Button> m_shutter;
 };

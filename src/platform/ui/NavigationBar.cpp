@@ -138,6 +138,14 @@ void NavigationBar::updateBackButton()
     m_back->setImage(chevron(tintColor()));
     m_back->setTitleColor(tintColor());
     m_back->setImageEdgeInsets(0, -4, 0, 4);
+    // Measured when it shows: a bar without a way back (the first screen's) never lays its
+    // title out, which spares start-up a font.
+    if (!m_back->isHidden())
+        fitBackButton();
+}
+
+void NavigationBar::fitBackButton()
+{
     m_back->resize(m_back->sizeHint() + QSize(4, 10));
 }
 
@@ -170,6 +178,7 @@ void NavigationBar::relayout()
     int left = edgeMargin;
     const QList<BarButtonItem *> leftItems = m_item->leftBarButtonItems();
     if (leftItems.isEmpty() && m_canGoBack && !m_item->hidesBackButton()) {
+        fitBackButton();
         m_back->move(edgeMargin / 2, top + (barHeight - m_back->height()) / 2);
         m_back->show();
         left = m_back->geometry().right() + itemSpacing;

@@ -72,6 +72,7 @@ protected:
 private:
     void relayout();
     void updateBackButton();
+    void fitBackButton();
 
     QColor m_barTint;
     QColor m_tint;

@@ -1,6 +1,6 @@
 #include "feed/voice/codec/VoiceConverter.h"
 #include "platform/media/AudioPlayer.h"
-#include "platform/media/AudioPlayerQt.h"
+#include "platform/media/qt/AudioPlayerQt.h"
 
 #include "TestHome.h"
 

@@ -5,9 +5,9 @@
 #include "platform/media/ApplicationVolume.h"
 #include "platform/media/ThumbnailGenerator.h"
 #include "platform/media/VideoBackendFake.h"
-#include "platform/media/VideoBackendQt.h"
-#include "platform/media/VideoFrameConverter.h"
 #include "platform/media/VideoThreads.h"
+#include "platform/media/qt/VideoBackendQt.h"
+#include "platform/media/qt/VideoFrameConverter.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "VideoPipelineWorker.h"
 
-#include "platform/media/VideoFrameConverter.h"
+#include "platform/media/qt/VideoFrameConverter.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioPlayer.h"
+#include "platform/media/AudioPlayer.h"
 
 class QAudioOutput;
 class QBuffer;

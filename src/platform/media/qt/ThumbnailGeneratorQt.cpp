@@ -1,7 +1,7 @@
 #include "ThumbnailGeneratorQt.h"
 
-#include "platform/media/ThumbnailWorker.h"
 #include "platform/media/VideoThreads.h"
+#include "platform/media/qt/ThumbnailWorker.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioRecorder.h"
+#include "platform/media/AudioRecorder.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/media/VideoBackend.h"
-#include "platform/media/VideoPipelineWorker.h"
+#include "platform/media/qt/VideoPipelineWorker.h"
 
 #include <QHash>
 #include <memory>

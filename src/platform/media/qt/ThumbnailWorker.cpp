@@ -1,7 +1,7 @@
 #include "ThumbnailWorker.h"
 
 #include "platform/media/ThumbnailGenerator.h"
-#include "platform/media/VideoFrameConverter.h"
+#include "platform/media/qt/VideoFrameConverter.h"
 
 #include <QMediaPlayer>
 #include <QThread>

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace benchsupport {
+
+// The middle of the values (the mean of the two middle ones for an even count), 0 for none.
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// The figures of one benchmark program against their targets. Each is printed as it is
+// known; print() ends the program with a table of them all and, where the environment
+// variable VELMORA_BENCH_SUMMARY names a file, appends them to it as tab-separated rows
+// (program, figure, value, target, verdict), so that a run of every program can end with
+// one table.
+class Summary
+{
+public:
+    struct Row
+    {
+        std::string what;
+        std::string value;
+        std::string target;
+        std::string verdict;
+    };
+
+    static Summary &instance()
+    {
+        static Summary summary;
+        return summary;
+    }
+
+    void add(const std::string &what, const std::string &value, const std::string &target,
+             const std::string &verdict)
+    {
+        m_rows.push_back({what, value, target, verdict});
+        std::printf("%s: %s (target %s) %s\n", what.c_str(), value.c_str(), target.c_str(),
+                    verdict.c_str());
+        std::fflush(stdout);
+    }
+
+    // ours / reference against "<= limit x"; both in `unit`. Left as not measured where
+    // either side did not run.
+    void ratio(const std::string &what, double ours, double reference, double limit,
+               const char *unit = "ms")
+    {
+        const std::string target = format("<= %.1fx", limit);
+        if (ours <= 0 || reference <= 0) {
+            add(what, "-", target, "NOT MEASURED");
+            return;
+        }
+        const double r = ours / reference;
+        add(what,
+            format("%.2fx (%s / %s)", r, amount(ours, unit).c_str(),
+                   amount(reference, unit).c_str()),
+            target, r <= limit ? "ok" : "OVER");
+    }
+
+    // A figure of its own against "<= limit unit" (or "< limit unit" when `strict`).
+    void atMost(const std::string &what, double value, const char *unit, double limit,
+                bool strict = false)
+    {
+        const std::string target = format(strict ? "< %s" : "<= %s", amount(limit, unit).c_str());
+        if (value < 0) {
+            add(what, "-", target, "NOT MEASURED");
+            return;
+        }
+        add(what, amount(value, unit), target,
+            (strict ? value < limit : value <= limit) ? "ok" : "OVER");
+    }
+
+    // Shown for comparison, with no target.
+    void info(const std::string &what, const std::string &value) { add(what, value, "-", "info"); }
+
+    // Prints the table and appends the rows to the run's summary file. Returns 0, or 1 when
+    // a figure could not be measured, as the program's exit code.
+    int print(const char *title)
+    {
+        size_t width = 10;
+        for (const Row &row : m_rows)
+            width = std::max(width, row.what.size());
+        std::printf("\n%-*s  %-36s  %-12s  %s\n", int(width), title, "value", "target", "");
+        bool complete = true;
+        for (const Row &row : m_rows) {
+            std::printf("%-*s  %-36s  %-12s  %s\n", int(width), row.what.c_str(), row.value.c_str(),
+                        row.target.c_str(), row.verdict.c_str());
+            complete = complete && row.verdict != "NOT MEASURED";
+        }
+        std::fflush(stdout);
+        const QByteArray file = qgetenv("VELMORA_BENCH_SUMMARY");
+        if (!file.isEmpty()) {
+            QFile out(QString::fromLocal8Bit(file));
+            if (out.open(QIODevice::Append)) {
+                const std::string program
+                    = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+                for (const Row &row : m_rows)
+                    out.write((program + '\t' + row.what + '\t' + row.value + '\t' + row.target
+                               + '\t' + row.verdict + '\n')
+                                  .c_str());
+            }
+        }
+        return complete ? 0 : 1;
+    }
+
+    __attribute__((format(printf, 1, 2))) static std::string format(const char *pattern, ...)
+    {
+        char text[256];
+        va_list args;
+        va_start(args, pattern);
+        std::vsnprintf(text, sizeof text, pattern, args);
+        va_end(args);
+        return text;
+    }
+
+    static std::string amount(double value, const char *unit)
+    {
+        const char *pattern = value >= 100 ? "%.0f %s" : value >= 10 ? "%.1f %s" : "%.3g %s";
+        return format(pattern, value, unit);
+    }
+
+private:
+    std::vector<Row> m_rows;
+};
+
+} // namespace benchsupport
