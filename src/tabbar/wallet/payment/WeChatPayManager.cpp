@@ -11,6 +11,7 @@
 
 #include <QNetworkInterface>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <algorithm>
 
@@ -29,12 +30,13 @@ QString xmlEscaped(const QString &value)
 }
 
 // The console is no place for the merchant's id or notification address.
-QString masked(QString text, const QStringList &secrets)
+QString masked(QString text)
 {
-    for (const QString &secret : secrets) {
-        if (!secret.isEmpty())
-            text.replace(secret, QStringLiteral("***"));
-    }
+    static const QRegularExpression element(
+        QStringLiteral("<(mch_id|notify_url)>[^<]*</(mch_id|notify_url)>"));
+    static const QRegularExpression pair(QStringLiteral("\\b(mch_id|notify_url)=[^&\\n]*"));
+    text.replace(element, QStringLiteral("<\\1>***</\\2>"));
+    text.replace(pair, QStringLiteral("\\1=***"));
     return text;
 }
 
@@ -253,13 +255,11 @@ void WeChatPayManager::getPrepayWithPayDic(const QVariantMap &pay, const QVarian
         answerLater(std::move(done), {});
         return;
     }
-    const QString notify = pay.value(QStringLiteral("notify_url")).toString();
-    sendPrepay(request, [this, notify, done = std::move(done)](const QString &prepayId) {
+    sendPrepay(request, [this, done = std::move(done)](const QString &prepayId) {
         if (prepayId.isEmpty()) {
             m_debugInfo += QStringLiteral("获取prepayid失败！\n");
             qCInfo(lcPayment, "获取预支付订单失败+++++++++++");
-            qCInfo(lcPayment).noquote()
-                << QStringLiteral("debug = %1").arg(masked(m_debugInfo, {m_mchId, notify}));
+            qCInfo(lcPayment).noquote() << QStringLiteral("debug = %1").arg(masked(m_debugInfo));
             done({});
             return;
         }
