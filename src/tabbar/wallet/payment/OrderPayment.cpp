@@ -20,7 +20,7 @@
 namespace {
 
 // The console shows the order's texts, but not the merchant's account values.
-QString masked(QString text)
+QString maskedAccount(QString text)
 {
     static const QRegularExpression pairs(
         QStringLiteral("\\b(partner|seller_id|notify_url)=\"[^\"]*\""));
@@ -151,13 +151,13 @@ OrderPayment::Handover OrderPayment::bizPay2(const QVariantMap &info)
         return Handover::Refused;
     }
     const QString spec = order.description();
-    qCInfo(lcPayment).noquote() << QStringLiteral("orderSpec = %1").arg(masked(spec));
+    qCInfo(lcPayment).noquote() << QStringLiteral("orderSpec = %1").arg(maskedAccount(spec));
     const QString sign = OrderSigner(config.privateKey).signString(spec);
     if (sign.isNull())
         return Handover::NotSigned;
     const QString orderString = QStringLiteral("%1&sign=\"%2\"&sign_type=\"%3\"")
                                     .arg(spec, sign, OrderSigner::algorithmName());
-    qCInfo(lcPayment).noquote() << QStringLiteral("my  Order String:%1").arg(masked(orderString));
+    qCInfo(lcPayment).noquote() << QStringLiteral("my  Order String:%1").arg(maskedAccount(orderString));
     platform::Services::payment().payOrder(
         orderString, QStringLiteral("integratedAlipay"), [](const QVariantMap &result) {
             qCInfo(lcPayment).noquote()
