@@ -157,7 +157,8 @@ OrderPayment::Handover OrderPayment::bizPay2(const QVariantMap &info)
         return Handover::NotSigned;
     const QString orderString = QStringLiteral("%1&sign=\"%2\"&sign_type=\"%3\"")
                                     .arg(spec, sign, OrderSigner::algorithmName());
-    qCInfo(lcPayment).noquote() << QStringLiteral("my  Order String:%1").arg(maskedAccount(orderString));
+    qCInfo(lcPayment).noquote()
+        << QStringLiteral("my  Order String:%1").arg(maskedAccount(orderString));
     platform::Services::payment().payOrder(
         orderString, QStringLiteral("integratedAlipay"), [](const QVariantMap &result) {
             qCInfo(lcPayment).noquote()
