@@ -401,8 +401,8 @@ bool DemoStore::saveToken(qint64 user, const QString &token, const QString &imei
 
 int DemoStore::rowCount(const QString &table) const
 {
-    static const QStringList known
-        = {"users", "codes", "likes", "collections", "comments", "feedback", "tokens"};
+    static const QStringList known = {"users",    "codes",  "likes",  "collections", "comments",
+                                      "feedback", "tokens", "orders", "bookings"};
     if (!known.contains(table))
         return -1;
     Statement s(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table).toUtf8().constData());
