@@ -14,7 +14,7 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libsqlite3-dev libssl-dev zlib1g-dev
     libmp3lame-dev libopencore-amrnb-dev libspeexdsp-dev libsoundtouch-dev
-    libgl-dev libbenchmark-dev fonts-noto-cjk ffmpeg espeak-ng lame
+    libgl-dev libbenchmark-dev fonts-noto-cjk ffmpeg espeak-ng lame openssl
 )
 
 missing=()
@@ -54,6 +54,14 @@ run)
             fi
             sleep 0.5
         done
+    fi
+    # Demo merchant values and a key made for this start only; they live in this environment.
+    if [ -z "${VELMORA_PAY_PARTNER:-}${VELMORA_PAY_KEY:-}" ]; then
+        export VELMORA_PAY_PARTNER=demo-partner VELMORA_PAY_SELLER=demo-seller@velmora.example
+        export VELMORA_PAY_NOTIFY="http://127.0.0.1:${port}/" VELMORA_PAY_SHOW=m.velmora.example
+        VELMORA_PAY_KEY=$(openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 \
+            -outform DER 2>/dev/null | base64 -w0)
+        export VELMORA_PAY_KEY
     fi
     build/release/bin/velmora
     ;;

@@ -42,12 +42,15 @@ public:
     }
     ~Job() override { --running; }
 
-    void start(const QUrl &url)
+    void start(const QUrl &url, const QByteArray *body = nullptr,
+               const HttpFetch::Headers &headers = {})
     {
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);
-        m_reply = manager()->get(request);
+        for (const auto &header : headers)
+            request.setRawHeader(header.first, header.second);
+        m_reply = body ? manager()->post(request, *body) : manager()->get(request);
         m_reply->setParent(this);
         m_timer = new platform::Timer(this);
         m_timer->setSingleShot(true);
@@ -157,6 +160,18 @@ int HttpFetch::runningCount()
 
 void HttpFetch::get(const QString &url, const Options &options, QObject *context, Done done)
 {
+    send(url, std::nullopt, {}, options, context, std::move(done));
+}
+
+void HttpFetch::post(const QString &url, const QByteArray &body, const Headers &headers,
+                     const Options &options, QObject *context, Done done)
+{
+    send(url, body, headers, options, context, std::move(done));
+}
+
+void HttpFetch::send(const QString &url, const std::optional<QByteArray> &body,
+                     const Headers &headers, const Options &options, QObject *context, Done done)
+{
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
@@ -166,7 +181,7 @@ void HttpFetch::get(const QString &url, const Options &options, QObject *context
     // so that no answer ever comes from inside this call.
     QMetaObject::invokeMethod(
         app,
-        [url, options, guard, cancellable, done = std::move(done)]() mutable {
+        [url, body, headers, options, guard, cancellable, done = std::move(done)]() mutable {
             if (cancellable && !guard)
                 return;
             auto *job = new Job(options, guard.data(), std::move(done));
@@ -174,7 +189,7 @@ void HttpFetch::get(const QString &url, const Options &options, QObject *context
                 job->end(Failure::NotWebAddress);
                 return;
             }
-            job->start(QUrl(url.trimmed()));
+            job->start(QUrl(url.trimmed()), body ? &*body : nullptr, headers);
         },
         Qt::QueuedConnection);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -57,10 +60,20 @@ public:
     // never cancels.
     static void get(const QString &url, const Options &options, QObject *context, Done done);
 
+    // The same for a POST of `body` with the given headers (services that take a text body,
+    // such as an XML order), under the same deadline, cap and answer rules.
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    static void post(const QString &url, const QByteArray &body, const Headers &headers,
+                     const Options &options, QObject *context, Done done);
+
     // An http(s) address with a host.
     static bool isWebAddress(const QString &url);
     // Whether a body (with its content type) is taken for an HTML page.
     static bool looksLikeHtml(const QByteArray &body, const QString &contentType);
     // Fetches running now, on the GUI thread.
     static int runningCount();
+
+private:
+    static void send(const QString &url, const std::optional<QByteArray> &body,
+                     const Headers &headers, const Options &options, QObject *context, Done done);
 };

@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "app/AppKeys.h"
 
 #include "common/QDV.h"
 #include "demoserver/DemoCatalog.h"
@@ -541,11 +542,11 @@ private Q_SLOTS:
              }},
             {"V3Weixin",
              [&] {
-                 return post(&M::V3Weixin, u);
+                 return post(&M::V3Weixin, QVariantMap {{"user_id", id}, {"rmb", "3000"}});
              }},
             {"V3Alipay",
              [&] {
-                 return post(&M::V3Alipay, u);
+                 return post(&M::V3Alipay, QVariantMap {{"user_id", id}, {"rmb", "30"}});
              }},
             {"tuisong",
              [&] {
@@ -561,6 +562,57 @@ private Q_SLOTS:
             const Reply r = c.call();
             QVERIFY2(r.calls == 1 && r.success, c.name);
         }
+    }
+
+    void paymentOrders_data()
+    {
+        QTest::addColumn<QString>("rmb");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("whole") << "30" << true;
+        QTest::newRow("zero") << "0" << false;
+        QTest::newRow("negative") << "-1" << false;
+        QTest::newRow("fraction") << "29.9" << false;
+        QTest::newRow("letters") << "abc" << false;
+        QTest::newRow("missing") << QString() << false;
+    }
+
+    // Both order calls store the order; an activity order books the activity.
+    void paymentOrders()
+    {
+        QFETCH(QString, rmb);
+        QFETCH(bool, taken);
+        const QString id = registerUser("13800000008", "secret8");
+        QVERIFY(!id.isEmpty());
+        QVariantMap order {{"user_id", id},       {"describe", "支付宝支付30元"},
+                           {"type", "1"},         {"type_style", "activity"},
+                           {"activity_id", "12"}, {"telphone", "13800000008"},
+                           {"guest_id", ""},      {"demand_id", ""}};
+        if (!rmb.isNull())
+            order.insert("rmb", rmb);
+        const Reply platform = post(&M::V3Alipay, order);
+        QCOMPARE(platform.success, taken);
+        order.insert("describe", "微信支付30元");
+        if (!rmb.isNull())
+            order.insert("rmb", rmb + "00");
+        const Reply chat = post(&M::V3Weixin, order);
+        QCOMPARE(chat.success, taken);
+        QCOMPARE(server->store().rowCount("orders"), taken ? 2 : 0);
+        const QVariantList mine
+            = get(&M::V3ActiveX, QString("user_id=%1&page=1").arg(id)).result.toList();
+        QCOMPARE(mine.size(), taken ? 1 : 0);
+        if (!taken)
+            return;
+        const QVariantMap info = platform.result.toMap();
+        QVERIFY(info.value("order_id").toString().startsWith("VM"));
+        QCOMPARE(info.value("describe").toString(), QStringLiteral("支付宝支付30元"));
+        QCOMPARE(info.value("rmb").toString(), QStringLiteral("30"));
+        const QVariantMap whole = chat.result.toMap();
+        QVERIFY(!whole.value("order_id").toString().isEmpty());
+        const QVariantMap pay = whole.value("info").toMap();
+        QCOMPARE(pay.value("appid").toString(), QString(AppKeys::wxAppId));
+        for (const char *key : {"partnerid", "prepayid", "noncestr", "timestamp", "sign"})
+            QVERIFY2(!pay.value(key).toString().isEmpty(), key);
+        QCOMPARE(mine.first().toMap().value("activity_id").toString(), QStringLiteral("12"));
     }
 
     void servesTheMediaItNames()

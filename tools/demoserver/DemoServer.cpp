@@ -1,5 +1,7 @@
 #include "DemoServer.h"
 
+#include "app/AppKeys.h"
+
 #include "DemoContent.h"
 
 #include <QDateTime>
@@ -215,7 +217,7 @@ void DemoServer::addRoutes()
                                {"title", QStringLiteral("周末观影会")},
                                {"content", QStringLiteral("演示服务器上的活动")}});
     });
-    route("PersonalActivity/Information", [this](R r) { return emptyPage(r, 4804); });
+    route("PersonalActivity/Information", [this](R r) { return myActivities(r); });
     route("PersonalComments/ReturnMyself", [this](R r) { return emptyPage(r, 2404); });
     route("PersonalComments/Myself", [this](R r) { return emptyPage(r, 2304); });
     route("PersonalComments/Delete", [](R) { return ok(2501, QStringLiteral("删除成功")); });
@@ -246,12 +248,8 @@ void DemoServer::addRoutes()
     route("WoolVerification/ForgetPassword",
           [](R) { return ok(4204, QStringLiteral("验证成功")); });
     route("PersonalWool/Information", [wallet](R) { return ok(3302, QString(), wallet); });
-    route("WeiXin/CreateOrderid", [](R) {
-        return ok(3201, QString(), QVariantMap {{"orderid", QStringLiteral("demo-order")}});
-    });
-    route("ZhiFuBao/CreateOrderid", [](R) {
-        return ok(3101, QString(), QVariantMap {{"orderid", QStringLiteral("demo-order")}});
-    });
+    route("WeiXin/CreateOrderid", [this](R r) { return createOrder(r, true); });
+    route("ZhiFuBao/CreateOrderid", [this](R r) { return createOrder(r, false); });
 }
 
 QString DemoServer::base(const WireRequest &request) const
@@ -767,6 +765,55 @@ HttpResponse DemoServer::questions(const WireRequest &r)
     if (page.isEmpty())
         return fail(1205, QStringLiteral("暂无提问"));
     return ok(more ? 1203 : 1204, QString(), page);
+}
+
+HttpResponse DemoServer::createOrder(const WireRequest &r, bool chat)
+{
+    // An amount is a positive whole number of the way's unit, nothing else.
+    static const QRegularExpression whole(QStringLiteral("^[1-9][0-9]{0,11}$"));
+    const QString rmb = r.arg(QStringLiteral("rmb"));
+    if (!whole.match(rmb).hasMatch())
+        return fail(chat ? 3202 : 3102, QStringLiteral("金额错误"));
+    DemoStore::PayOrder order;
+    order.user = signedIn(r);
+    order.way = chat ? QStringLiteral("chat") : QStringLiteral("platform");
+    order.describe = r.arg(QStringLiteral("describe"));
+    order.rmb = rmb.toLongLong();
+    order.typeStyle = r.arg(QStringLiteral("type_style"));
+    order.activityId = r.arg(QStringLiteral("activity_id"));
+    order.telphone = r.arg(QStringLiteral("telphone"));
+    const qint64 id = m_store->addOrder(order);
+    if (id == 0)
+        return fail(chat ? 3202 : 3102, QStringLiteral("下单失败"));
+    const QString orderId = QStringLiteral("VM%1").arg(id, 8, 10, QLatin1Char('0'));
+    if (!chat) {
+        return ok(3101, QString(),
+                  QVariantMap {{"order_id", orderId}, {"describe", order.describe}, {"rmb", rmb}});
+    }
+    // The chat platform's pay parameters as its server would give them, for the application
+    // id the client registered.
+    const QString stamp = QString::number(QDateTime::currentSecsSinceEpoch());
+    const QVariantMap info {{"appid", QString(AppKeys::wxAppId)},
+                            {"partnerid", QStringLiteral("demo-merchant")},
+                            {"prepayid", QStringLiteral("demo-prepay-") + orderId},
+                            {"noncestr", QString::fromLatin1(QByteArray::number(id).toHex())},
+                            {"timestamp", stamp},
+                            {"sign", QStringLiteral("demo-sign")}};
+    return HttpResponse::json(QVariantMap {
+        {"code", 3201}, {"message", QString()}, {"order_id", orderId}, {"info", info}});
+}
+
+HttpResponse DemoServer::myActivities(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    const QStringList booked = user ? m_store->bookedActivities(user) : QStringList();
+    if (booked.isEmpty() || pageOf(r) > 1)
+        return emptyPage(r, 4804);
+    QVariantList rows;
+    for (const QString &id : booked)
+        rows.append(
+            QVariantMap {{"id", id}, {"activity_id", id}, {"title", QStringLiteral("周末观影会")}});
+    return ok(4803, QString(), rows);
 }
 
 HttpResponse DemoServer::emptyPage(const WireRequest &, int lastPageCode)

@@ -100,6 +100,8 @@ private:
     wire::HttpResponse picks(const wire::WireRequest &r);
     wire::HttpResponse questions(const wire::WireRequest &r);
     wire::HttpResponse emptyPage(const wire::WireRequest &r, int lastPageCode);
+    wire::HttpResponse createOrder(const wire::WireRequest &r, bool chat);
+    wire::HttpResponse myActivities(const wire::WireRequest &r);
 
     QString m_dataDir;
     std::unique_ptr<DemoStore> m_store;

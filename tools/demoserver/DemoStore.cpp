@@ -128,6 +128,16 @@ void DemoStore::migrate()
         exec("PRAGMA user_version = 1");
         exec("COMMIT");
     }
+    if (have < 2) {
+        exec("BEGIN");
+        exec("CREATE TABLE IF NOT EXISTS orders (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " user_id INTEGER, way TEXT, describe TEXT, rmb INTEGER, type_style TEXT,"
+             " activity_id TEXT, telphone TEXT, created INTEGER)");
+        exec("CREATE TABLE IF NOT EXISTS bookings (user_id INTEGER, activity_id TEXT,"
+             " created INTEGER, PRIMARY KEY (user_id, activity_id))");
+        exec("PRAGMA user_version = 2");
+        exec("COMMIT");
+    }
 }
 
 std::optional<DemoStore::User> DemoStore::user(qint64 id) const
@@ -337,6 +347,51 @@ bool DemoStore::addFeedback(qint64 user, const QString &content)
     return s.run();
 }
 
+qint64 DemoStore::addOrder(const PayOrder &o)
+{
+    exec("BEGIN");
+    Statement s(m_db,
+                "INSERT INTO orders (user_id, way, describe, rmb, type_style, activity_id,"
+                " telphone, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(o.user)
+        .bind(o.way)
+        .bind(o.describe)
+        .bind(o.rmb)
+        .bind(o.typeStyle)
+        .bind(o.activityId)
+        .bind(o.telphone)
+        .bind(now());
+    if (!s.run()) {
+        exec("ROLLBACK");
+        return 0;
+    }
+    const qint64 id = sqlite3_last_insert_rowid(m_db);
+    if (o.typeStyle == QLatin1String("activity") && !o.activityId.isEmpty()) {
+        Statement b(
+            m_db,
+            "INSERT OR REPLACE INTO bookings (user_id, activity_id, created) VALUES (?, ?, ?)");
+        b.bind(o.user).bind(o.activityId).bind(now());
+        if (!b.run()) {
+            exec("ROLLBACK");
+            return 0;
+        }
+    }
+    exec("COMMIT");
+    return id;
+}
+
+QStringList DemoStore::bookedActivities(qint64 user) const
+{
+    Statement s(m_db,
+                "SELECT activity_id FROM bookings WHERE user_id = ? ORDER BY created DESC,"
+                " rowid DESC");
+    s.bind(user);
+    QStringList list;
+    while (s.step())
+        list.append(s.text(0));
+    return list;
+}
+
 bool DemoStore::saveToken(qint64 user, const QString &token, const QString &imei)
 {
     Statement s(
@@ -347,8 +402,8 @@ bool DemoStore::saveToken(qint64 user, const QString &token, const QString &imei
 
 int DemoStore::rowCount(const QString &table) const
 {
-    static const QStringList known
-        = {"users", "codes", "likes", "collections", "comments", "feedback", "tokens"};
+    static const QStringList known = {"users",    "codes",  "likes",  "collections", "comments",
+                                      "feedback", "tokens", "orders", "bookings"};
     if (!known.contains(table))
         return -1;
     Statement s(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table).toUtf8().constData());

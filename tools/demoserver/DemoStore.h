@@ -83,6 +83,22 @@ public:
     int commentCount(int video) const;
 
     bool addFeedback(qint64 user, const QString &content);
+
+    // A payment order the client asked for; an activity order also books the activity.
+    struct PayOrder
+    {
+        qint64 user = 0;
+        QString way; // "chat" or "platform"
+        QString describe;
+        qint64 rmb = 0; // in the way's unit: fen for the chat platform, yuan otherwise
+        QString typeStyle;
+        QString activityId;
+        QString telphone;
+    };
+    // The new order's number, 0 when it could not be stored.
+    qint64 addOrder(const PayOrder &order);
+    // The activities the user booked through an order, latest first.
+    QStringList bookedActivities(qint64 user) const;
     bool saveToken(qint64 user, const QString &token, const QString &imei);
     int rowCount(const QString &table) const;
 

@@ -1,9 +1,12 @@
 #include "DeviceFacts.h"
 
+#include "UserDefaults.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QNetworkInformation>
 #include <QThread>
+#include <QUuid>
 #include <sys/utsname.h>
 
 namespace platform {
@@ -218,6 +221,23 @@ QString DeviceFacts::modelNameForMachine(const QString &identifier)
         return m;
     }();
     return models.value(identifier, QStringLiteral("?unrecognized?"));
+}
+
+} // namespace platform
+
+namespace platform {
+
+QString DeviceFacts::vendorIdentifier() const
+{
+    QMutexLocker lock(&m_mutex);
+    static const QString key = QStringLiteral("identifierForVendor");
+    UserDefaults &defaults = UserDefaults::standard();
+    QString identifier = defaults.stringForKey(key);
+    if (identifier.isEmpty()) {
+        identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        defaults.setObject(identifier, key);
+    }
+    return identifier;
 }
 
 } // namespace platform

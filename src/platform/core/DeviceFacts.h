@@ -49,6 +49,10 @@ public:
     QString deviceModel() const;
     static QString modelNameForMachine(const QString &identifier);
 
+    // The identifier of this application on this device: a UUID made on first use and kept
+    // in the user defaults, so it stays the same from start to start.
+    QString vendorIdentifier() const;
+
     // Back to the defaults (tests).
     void reset();
 

@@ -10,6 +10,7 @@ namespace platform {
 // The pay-request record the chat platform's application takes.
 struct ChatPayRequest
 {
+    QString appId; // the application id at the chat platform
     QString partnerId;
     QString prepayId;
     QString nonceStr;

@@ -1,0 +1,153 @@
+#include "RatioReporter.h"
+
+#include "tabbar/wallet/payment/Order.h"
+#include "tabbar/wallet/payment/OrderSigner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+#include <vector>
+
+namespace {
+
+// Keys made for this run only.
+QByteArray keyDer(int bits)
+{
+    EVP_PKEY *key = EVP_RSA_gen(unsigned(bits));
+    PKCS8_PRIV_KEY_INFO *info = EVP_PKEY2PKCS8(key);
+    unsigned char *out = nullptr;
+    const int length = i2d_PKCS8_PRIV_KEY_INFO(info, &out);
+    QByteArray der(reinterpret_cast<const char *>(out), length);
+    OPENSSL_free(out);
+    PKCS8_PRIV_KEY_INFO_free(info);
+    EVP_PKEY_free(key);
+    return der;
+}
+
+const QByteArray &der(int bits)
+{
+    static const QByteArray k1024 = keyDer(1024);
+    static const QByteArray k2048 = keyDer(2048);
+    return bits == 1024 ? k1024 : k2048;
+}
+
+Order sampleOrder()
+{
+    Order order = Order::order();
+    order.partner = QStringLiteral("demo-partner");
+    order.seller = QStringLiteral("demo-seller@velmora.example");
+    order.tradeNO = QStringLiteral("17655552001230");
+    order.productName = QStringLiteral("支付宝支付29元");
+    order.productDescription = QStringLiteral("支付宝支付29元");
+    order.amount = QStringLiteral("29");
+    order.notifyURL = QStringLiteral("http://127.0.0.1:8848/ZhiFuBao/notify_url");
+    order.service = QStringLiteral("mobile.securitypay.pay");
+    order.paymentType = QStringLiteral("1");
+    order.inputCharset = QStringLiteral("utf-8");
+    order.itBPay = QStringLiteral("30m");
+    order.showUrl = QStringLiteral("m.velmora.example");
+    return order;
+}
+
+// Ours: the order string, the in-memory signer from the key text, the signed order string.
+void BM_SignedOrder(benchmark::State &state)
+{
+    const QString key = QString::fromLatin1(der(int(state.range(0))).toBase64());
+    const Order order = sampleOrder();
+    for (auto _ : state) {
+        const QString spec = order.description();
+        const QString sign = OrderSigner(key).signString(spec);
+        const QString full = QStringLiteral("%1&sign=\"%2\"&sign_type=\"%3\"")
+                                 .arg(spec, sign, OrderSigner::algorithmName());
+        if (sign.isEmpty())
+            state.SkipWithError("signing failed");
+        benchmark::DoNotOptimize(full);
+    }
+}
+BENCHMARK(BM_SignedOrder)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Repetitions(7);
+
+// Bare: the same bytes signed from the same DER key with the three libcrypto calls.
+void BM_BareSign(benchmark::State &state)
+{
+    const QByteArray key = der(int(state.range(0)));
+    const QByteArray text = sampleOrder().description().toUtf8();
+    for (auto _ : state) {
+        const unsigned char *p = reinterpret_cast<const unsigned char *>(key.constData());
+        EVP_PKEY *pkey = d2i_AutoPrivateKey(nullptr, &p, long(key.size()));
+        EVP_PKEY_CTX *check = EVP_PKEY_CTX_new_from_pkey(nullptr, pkey, nullptr);
+        const int ok = EVP_PKEY_check(check);
+        EVP_MD_CTX *md = EVP_MD_CTX_new();
+        unsigned char sig[512];
+        size_t length = sizeof sig;
+        EVP_DigestSignInit(md, nullptr, EVP_sha1(), nullptr, pkey);
+        EVP_DigestSign(md, sig, &length, reinterpret_cast<const unsigned char *>(text.constData()),
+                       size_t(text.size()));
+        benchmark::DoNotOptimize(sig);
+        benchmark::DoNotOptimize(ok);
+        EVP_MD_CTX_free(md);
+        EVP_PKEY_CTX_free(check);
+        EVP_PKEY_free(pkey);
+    }
+}
+BENCHMARK(BM_BareSign)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Repetitions(7);
+
+// The standard tool as an outside reference: median of a few whole runs of openssl dgst.
+double opensslMedianMs(int bits)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("key.der"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    file.write(der(bits));
+    file.close();
+    const QByteArray text = sampleOrder().description().toUtf8();
+    std::vector<double> times;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess process;
+        process.start(QStringLiteral("openssl"),
+                      {QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-sign"),
+                       path, QStringLiteral("-keyform"), QStringLiteral("DER")});
+        process.write(text);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+            return 0;
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n");
+    reporter.printRatio("signed order string / bare libcrypto, 1024 bits:",
+                        "BM_SignedOrder/1024/repeats:7", "BM_BareSign/1024/repeats:7", 1.2);
+    reporter.printRatio("signed order string / bare libcrypto, 2048 bits:",
+                        "BM_SignedOrder/2048/repeats:7", "BM_BareSign/2048/repeats:7", 1.2);
+    std::printf("signed order string, 1024 bits: %.3f ms (limit 10 ms)\n",
+                reporter.time("BM_SignedOrder/1024/repeats:7"));
+    std::printf("signed order string, 2048 bits: %.3f ms\n",
+                reporter.time("BM_SignedOrder/2048/repeats:7"));
+    std::printf("openssl dgst -sha1 -sign (whole process), 1024 bits: %.3f ms\n",
+                opensslMedianMs(1024));
+    std::printf("openssl dgst -sha1 -sign (whole process), 2048 bits: %.3f ms\n",
+                opensslMedianMs(2048));
+    return 0;
+}

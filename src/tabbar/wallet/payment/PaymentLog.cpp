@@ -1,0 +1,3 @@
+#include "PaymentLog.h"
+
+Q_LOGGING_CATEGORY(lcPayment, "velmora.payment", QtInfoMsg)
