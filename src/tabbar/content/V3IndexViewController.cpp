@@ -160,8 +160,9 @@ void V3IndexViewController::getLunbo()
     QDVNetworkManager::share()->V3getBanner(
         QString(),
         [this, generation](const QVariant &result, bool success) {
-            // Only the latest appearance goes on to the picks.
-            if (generation != m_bannerGeneration)
+            // Only the latest appearance goes on to the picks, and only while the screen is
+            // still in its stack.
+            if (generation != m_bannerGeneration || !isInNavigationStack())
                 return;
             if (success && result.typeId() == QMetaType::QVariantList) {
                 const QVariantList items = dictionaries(result.toList());
