@@ -82,7 +82,8 @@ public:
     platform::TableViewCell *cellForRowAtIndexPath(platform::TableView *tableView,
                                                    const platform::IndexPath &path) override
     {
-        auto *cell = qobject_cast<V3IndexTableViewCell *>(tableView->dequeueReusableCell("zixunCell"));
+        auto *cell
+            = qobject_cast<V3IndexTableViewCell *>(tableView->dequeueReusableCell("zixunCell"));
         if (!cell)
             cell = new V3IndexTableViewCell(platform::TableViewCell::Style::Default, "zixunCell");
         if (const FeedPager::Row row = pager.row(path.row))

@@ -1,10 +1,10 @@
 #include "TestHome.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/DeviceFacts.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
-#include "platform/core/DeviceFacts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Screen.h"

@@ -85,7 +85,8 @@ LoopbackServer::Reply replyOf(const QString &kind)
     if (kind == "infoDict")
         return LoopbackServer::envelope(1701, {}, QVariantMap {{"a", 1}});
     if (kind == "infoNull")
-        return LoopbackServer::json(QVariantMap {{"code", 1701}, {"info", QVariant::fromValue(nullptr)}});
+        return LoopbackServer::json(
+            QVariantMap {{"code", 1701}, {"info", QVariant::fromValue(nullptr)}});
     if (kind == "infoText")
         return LoopbackServer::envelope(1701, {}, QString("没有"));
     qFatal("unknown reply kind");
@@ -94,8 +95,8 @@ LoopbackServer::Reply replyOf(const QString &kind)
 bool rawExec(const QString &sql)
 {
     sqlite3 *db = nullptr;
-    const bool ok = sqlite3_open((platform::Paths::documents() + "/velmora.db").toUtf8().constData(),
-                                 &db)
+    const bool ok
+        = sqlite3_open((platform::Paths::documents() + "/velmora.db").toUtf8().constData(), &db)
             == SQLITE_OK
         && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
@@ -234,22 +235,34 @@ private Q_SLOTS:
         QTest::addColumn<int>("requests");
         const QStringList none;
         const QStringList kept = pickTitles(50, 3);
-        QTest::newRow("first load") << "none" << QStringList {"ok1"} << "" << pickTitles(1, 5) << false << 1;
-        QTest::newRow("1702 hides the stored page") << "picks" << QStringList {"1702"} << "" << none << true << 1;
-        QTest::newRow("1702 as text") << "picks" << QStringList {"1702text"} << "" << none << true << 1;
+        QTest::newRow("first load")
+            << "none" << QStringList {"ok1"} << "" << pickTitles(1, 5) << false << 1;
+        QTest::newRow("1702 hides the stored page")
+            << "picks" << QStringList {"1702"} << "" << none << true << 1;
+        QTest::newRow("1702 as text")
+            << "picks" << QStringList {"1702text"} << "" << none << true << 1;
         QTest::newRow("failing code") << "picks" << QStringList {"fail"} << "" << kept << true << 1;
         QTest::newRow("html page") << "picks" << QStringList {"html"} << "" << kept << true << 1;
-        QTest::newRow("connection closed") << "picks" << QStringList {"closed"} << "" << kept << true << 1;
+        QTest::newRow("connection closed")
+            << "picks" << QStringList {"closed"} << "" << kept << true << 1;
         QTest::newRow("timed out") << "picks" << QStringList {"stall"} << "" << kept << true << 1;
-        QTest::newRow("info a dictionary") << "picks" << QStringList {"infoDict"} << "" << kept << true << 1;
-        QTest::newRow("info null") << "picks" << QStringList {"infoNull"} << "" << kept << true << 1;
-        QTest::newRow("info text") << "picks" << QStringList {"infoText"} << "" << kept << true << 1;
-        QTest::newRow("stored feed videos") << "videos" << QStringList {"fail"} << "" << none << true << 1;
-        QTest::newRow("stored corrupt") << "corrupt" << QStringList {"fail"} << "" << none << true << 1;
-        QTest::newRow("stored wrong container") << "object" << QStringList {"fail"} << "" << none << true << 1;
-        QTest::newRow("non-dictionaries skipped") << "none" << QStringList {"mixed"} << "" << QStringList {"精选 1"} << false << 1;
+        QTest::newRow("info a dictionary")
+            << "picks" << QStringList {"infoDict"} << "" << kept << true << 1;
+        QTest::newRow("info null")
+            << "picks" << QStringList {"infoNull"} << "" << kept << true << 1;
+        QTest::newRow("info text")
+            << "picks" << QStringList {"infoText"} << "" << kept << true << 1;
+        QTest::newRow("stored feed videos")
+            << "videos" << QStringList {"fail"} << "" << none << true << 1;
+        QTest::newRow("stored corrupt")
+            << "corrupt" << QStringList {"fail"} << "" << none << true << 1;
+        QTest::newRow("stored wrong container")
+            << "object" << QStringList {"fail"} << "" << none << true << 1;
+        QTest::newRow("non-dictionaries skipped")
+            << "none" << QStringList {"mixed"} << "" << QStringList {"精选 1"} << false << 1;
         QTest::newRow("empty page") << "picks" << QStringList {"empty"} << "" << none << false << 1;
-        QTest::newRow("pull-up") << "none" << QStringList {"ok1", "ok2"} << "up" << pickTitles(1, 10) << false << 2;
+        QTest::newRow("pull-up") << "none" << QStringList {"ok1", "ok2"} << "up"
+                                 << pickTitles(1, 10) << false << 2;
         QTest::newRow("failed pull-up keeps rows")
             << "picks" << QStringList {"ok1", "fail"} << "up" << pickTitles(1, 5) << true << 2;
         QTest::newRow("pull-up after a failure asks nothing")
@@ -472,8 +485,8 @@ private Q_SLOTS:
         for (int row = 0; row < 4; ++row) {
             home->tabV()->scrollToRowAtIndexPath({0, row}, platform::TableView::ScrollPosition::Top,
                                                  false);
-            auto *cell
-                = qobject_cast<V3IndexTableViewCell *>(home->tabV()->cellForRowAtIndexPath({0, row}));
+            auto *cell = qobject_cast<V3IndexTableViewCell *>(
+                home->tabV()->cellForRowAtIndexPath({0, row}));
             QVERIFY(cell);
             QCOMPARE(cell->titleName->text(), expected.at(row));
             QCOMPARE(cell->titleName->textFormat(), Qt::PlainText);

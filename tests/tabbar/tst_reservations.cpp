@@ -105,7 +105,8 @@ private Q_SLOTS:
         // Frames at k = 1 on a screen that is neither 667 nor 736 high.
         QCOMPARE(list->mesTab()->geometry(), QRect(0, 0, 320, list->view()->height() - 15));
         QCOMPARE(list->mesTab()->rectForRowAtIndexPath({0, 1}), QRectF(0, 192, 320, 192));
-        auto *cell = qobject_cast<V3VideoDTableViewCell *>(list->mesTab()->cellForRowAtIndexPath({0, 0}));
+        auto *cell
+            = qobject_cast<V3VideoDTableViewCell *>(list->mesTab()->cellForRowAtIndexPath({0, 0}));
         QVERIFY(cell);
         QCOMPARE(cell->titleName->text(), QString("2026-12-01 20:00"));
         QCOMPARE(cell->tapLab->text(), QString("预约 1"));

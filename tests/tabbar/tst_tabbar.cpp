@@ -65,9 +65,12 @@ private Q_SLOTS:
             QCOMPARE(item->titleColor(false), QColor(Qt::white));
         }
         QCOMPARE(bar->tabBar()->effectiveBackground(), QColor(Qt::black));
-        QVERIFY(qobject_cast<V3IndexViewController *>(bar->controllers().at(0)->topViewController()));
-        QVERIFY(qobject_cast<V3PlayerViewController *>(bar->controllers().at(1)->topViewController()));
-        QVERIFY(qobject_cast<V3CenterViewController *>(bar->controllers().at(2)->topViewController()));
+        QVERIFY(
+            qobject_cast<V3IndexViewController *>(bar->controllers().at(0)->topViewController()));
+        QVERIFY(
+            qobject_cast<V3PlayerViewController *>(bar->controllers().at(1)->topViewController()));
+        QVERIFY(
+            qobject_cast<V3CenterViewController *>(bar->controllers().at(2)->topViewController()));
         Stage::waitIdle();
         testsupport::saveScreen(stage.window.get(), "tabbar_fresh_320x568");
     }

@@ -19,9 +19,10 @@ Q_LOGGING_CATEGORY(lcBanner, "velmora.banner", QtInfoMsg)
 } // namespace
 
 BannerView::BannerView(const QRect &frame, QWidget *parent)
-    : BannerView(frame, Look {200, QRect(240, 175, 80, 20), QStringLiteral("image"),
-                              QStringLiteral("banner")},
-                 parent)
+    : BannerView(
+        frame,
+        Look {200, QRect(240, 175, 80, 20), QStringLiteral("image"), QStringLiteral("banner")},
+        parent)
 { }
 
 BannerView::BannerView(const QRect &frame, const Look &look, QWidget *parent)

@@ -60,8 +60,7 @@ void TestViewController::goMove()
         return;
     const QPointF from = kAway;
     m_slide = platform::Animation::start(
-        this, slideMs,
-        [this, from](qreal t) { setImgCentre(from + (kOver - from) * t); },
+        this, slideMs, [this, from](qreal t) { setImgCentre(from + (kOver - from) * t); },
         [this] {
             setImgCentre(kAway);
             navigationController()->pushViewController(new Test2ViewController, false);
