@@ -45,15 +45,13 @@ QStringList reservationTitles(int first, int count)
     return out;
 }
 
-// A user id whose query's Base64 holds "+", "/" and "=", none of which may be re-encoded.
+// A user id whose query's Base64 holds "+", "/" and "=", none of which may be re-encoded
+// on the way (ids of digits alone can only give "=").
 QString awkwardUser()
 {
-    for (int id = 1; id < 1'000'000; ++id) {
-        const QByteArray b64 = QString("user_id=%1&page=1").arg(id).toUtf8().toBase64();
-        if (b64.contains('+') && b64.contains('/') && b64.contains('='))
-            return QString::number(id);
-    }
-    return {};
+    const QString user = QStringLiteral(">>>?");
+    const QByteArray b64 = QString("user_id=%1&page=1").arg(user).toUtf8().toBase64();
+    return b64.contains('+') && b64.contains('/') && b64.contains('=') ? user : QString();
 }
 
 // The reservation list pushed inside the home tab of a tab bar, as the mine tab does.
@@ -233,7 +231,7 @@ private Q_SLOTS:
         Stage::settle();
         QVERIFY(stage.nav->isNavigationBarHidden());
         const QRect away = preview->img()->geometry();
-        QCOMPARE(away.center() + QPoint(1, 1), QPoint(-160, -284));
+        QCOMPARE(QRectF(away).center(), QPointF(-160, -284));
         QCOMPARE(preview->button()->geometry(), QRect(80, 100, 80, 40));
         QCOMPARE(preview->button()->title(), QString("预告"));
 
@@ -241,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(preview->isSliding());
         platform::Clock::instance().advance(TestViewController::slideMs / 2);
         QCoreApplication::processEvents();
-        const QPoint halfway = preview->img()->geometry().center();
+        const QPointF halfway = QRectF(preview->img()->geometry()).center();
         QVERIFY(halfway.x() > -160 && halfway.x() < 160);
         QTest::mouseClick(preview->button(), Qt::LeftButton);
         Stage::settle(TestViewController::slideMs);

@@ -56,12 +56,14 @@ void TestViewController::setImgCentre(const QPointF &designCentre)
 void TestViewController::goMove()
 {
     // A second tap while the picture slides would start a second slide and push twice.
-    if (m_slide)
+    if (m_sliding)
         return;
+    m_sliding = true;
     const QPointF from = kAway;
-    m_slide = platform::Animation::start(
+    platform::Animation::start(
         this, slideMs, [this, from](qreal t) { setImgCentre(from + (kOver - from) * t); },
         [this] {
+            m_sliding = false;
             setImgCentre(kAway);
             navigationController()->pushViewController(new Test2ViewController, false);
         });

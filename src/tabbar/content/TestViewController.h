@@ -2,10 +2,7 @@
 
 #include "app/RootViewController.h"
 
-#include <QPointer>
-
 namespace platform {
-class Animation;
 class Button;
 class ImageView;
 } // namespace platform
@@ -22,7 +19,7 @@ public:
 
     platform::ImageView *img() const { return m_img; }
     platform::Button *button() const { return m_button; }
-    bool isSliding() const { return !m_slide.isNull(); }
+    bool isSliding() const { return m_sliding; }
 
     static constexpr int slideMs = 200;
 
@@ -35,5 +32,5 @@ private:
 
     platform::ImageView *m_img = nullptr;
     platform::Button *m_button = nullptr;
-    QPointer<platform::Animation> m_slide;
+    bool m_sliding = false;
 };
