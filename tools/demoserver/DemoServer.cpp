@@ -790,7 +790,8 @@ HttpResponse DemoServer::consultationPage(const WireRequest &r)
 {
     bool okId = false;
     // A plain query: the page is opened by a web view, not by the application's calls.
-    const QString id = QUrlQuery(QString::fromLatin1(r.rawQuery)).queryItemValue(QStringLiteral("id"));
+    const QString id
+        = QUrlQuery(QString::fromLatin1(r.rawQuery)).queryItemValue(QStringLiteral("id"));
     const DemoCatalog::Video *v = DemoCatalog::video(id.toInt(&okId));
     if (!okId || !v)
         return HttpResponse::text("not found", "text/plain", 404);

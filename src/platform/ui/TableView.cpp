@@ -265,17 +265,18 @@ void TableView::fadeIn(TableViewCell *cell)
     stopFade(cell);
     ViewHelpers::setAlpha(cell, 0);
     QPointer<TableViewCell> guard(cell);
-    m_fades.insert(cell, Animation::start(
-                             cell, rowFadeMs,
-                             [guard](qreal t) {
-                                 if (guard)
-                                     ViewHelpers::setAlpha(guard, t);
-                             },
-                             [this, guard] {
-                                 if (guard)
-                                     m_fades.remove(guard);
-                             },
-                             Animation::Curve::Linear));
+    m_fades.insert(cell,
+                   Animation::start(
+                       cell, rowFadeMs,
+                       [guard](qreal t) {
+                           if (guard)
+                               ViewHelpers::setAlpha(guard, t);
+                       },
+                       [this, guard] {
+                           if (guard)
+                               m_fades.remove(guard);
+                       },
+                       Animation::Curve::Linear));
 }
 
 void TableView::stopFade(TableViewCell *cell)

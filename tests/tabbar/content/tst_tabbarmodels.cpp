@@ -33,7 +33,8 @@ QStringList fileColumns(const QString &table)
                               &stmt, nullptr)
             == SQLITE_OK) {
         while (sqlite3_step(stmt) == SQLITE_ROW)
-            names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+            names << QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
@@ -51,7 +52,8 @@ QString primaryKeyOf(const QString &table)
             == SQLITE_OK) {
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             if (sqlite3_column_int(stmt, 5) > 0)
-                key = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+                key = QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
         }
     }
     sqlite3_finalize(stmt);
@@ -88,36 +90,53 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("columns");
         QTest::addColumn<int>("which");
-        QTest::newRow("ZhuboModel")
-            << "ZhuboModel" << "programid"
-            << QStringList {"anchor", "anchorname", "anchorpic", "typeName", "type", "name",
-                            "The_blue", "The_red", "talk_count_blue", "talk_count_red",
-                            "talk_count", "programid", "pic", "MP3", "time", "text", "dateTime"}
-            << 0;
+        QTest::newRow("ZhuboModel") << "ZhuboModel"
+                                    << "programid"
+                                    << QStringList {"anchor",
+                                                    "anchorname",
+                                                    "anchorpic",
+                                                    "typeName",
+                                                    "type",
+                                                    "name",
+                                                    "The_blue",
+                                                    "The_red",
+                                                    "talk_count_blue",
+                                                    "talk_count_red",
+                                                    "talk_count",
+                                                    "programid",
+                                                    "pic",
+                                                    "MP3",
+                                                    "time",
+                                                    "text",
+                                                    "dateTime"}
+                                    << 0;
         QTest::newRow("PushModel")
-            << "PushModel" << "time"
-            << QStringList {"userpic", "nickname", "programid", "text", "programname", "time",
-                            "comid", "userid", "mp3", "reid", "renickname", "type", "usergroup",
-                            "isread"}
+            << "PushModel"
+            << "time" << QStringList {"userpic",    "nickname", "programid", "text",  "programname",
+                                      "time",       "comid",    "userid",    "mp3",   "reid",
+                                      "renickname", "type",     "usergroup", "isread"}
             << 1;
-        QTest::newRow("FenleiModel") << "PlayKindProgram" << ""
-                                     << QStringList {"programkindArray", "programkindSelect"} << 2;
-        QTest::newRow("tavijinxingshiModel")
-            << "tavijinxingshiprogram" << "" << QStringList {"shouyeDic"} << 3;
-        QTest::newRow("PushMessage") << "PushMessage" << "messageinfo"
-                                     << QStringList {"messageinfo", "messagetime", "messagetitle"}
-                                     << 4;
+        QTest::newRow("FenleiModel")
+            << "PlayKindProgram"
+            << "" << QStringList {"programkindArray", "programkindSelect"} << 2;
+        QTest::newRow("tavijinxingshiModel") << "tavijinxingshiprogram"
+                                             << "" << QStringList {"shouyeDic"} << 3;
+        QTest::newRow("PushMessage")
+            << "PushMessage"
+            << "messageinfo" << QStringList {"messageinfo", "messagetime", "messagetitle"} << 4;
         QTest::newRow("UserModel")
-            << "loginInfo" << "deviceId"
-            << QStringList {"tel", "pwd", "otherName", "otherNickName", "otherId", "isPhoneLogin",
-                            "deviceId", "uid", "isHost"}
+            << "loginInfo"
+            << "deviceId"
+            << QStringList {"tel",          "pwd",      "otherName", "otherNickName", "otherId",
+                            "isPhoneLogin", "deviceId", "uid",       "isHost"}
             << 5;
         QTest::newRow("TuijianModel")
-            << "TuijianModel" << "userid"
-            << QStringList {"userid", "nickname", "catid", "catname", "userpic", "is_voice",
-                            "voice", "voicetime", "gzcount", "time"}
+            << "TuijianModel"
+            << "userid" << QStringList {"userid",   "nickname", "catid",     "catname", "userpic",
+                                        "is_voice", "voice",    "voicetime", "gzcount", "time"}
             << 6;
-        QTest::newRow("LunboModel") << "LunboModel" << "" << QStringList {"luboArr"} << 7;
+        QTest::newRow("LunboModel") << "LunboModel"
+                                    << "" << QStringList {"luboArr"} << 7;
     }
 
     // A fresh model saved once makes its table with the declared columns, in order.
@@ -180,8 +199,9 @@ private Q_SLOTS:
 
     void pushModelDictionary()
     {
-        const QStringList keys {"userpic", "nickname", "programid", "programname", "text", "time",
-                                "comid", "reid", "renickname", "type", "usergroup", "isread"};
+        const QStringList keys {"userpic",    "nickname", "programid", "programname",
+                                "text",       "time",     "comid",     "reid",
+                                "renickname", "type",     "usergroup", "isread"};
         PushModel fresh;
         const QVariantMap dic = fresh.getDic();
         QCOMPARE(QStringList(dic.keys()).size(), 12);
@@ -266,10 +286,11 @@ private Q_SLOTS:
         QVERIFY(FenleiModel().saveToDB());
         QVERIFY(tavijinxingshiModel().saveToDB());
         QVERIFY(UserModel().saveToDB());
-        QVERIFY(rawExec("DELETE FROM PlayKindProgram; INSERT INTO PlayKindProgram VALUES('{\"a\":1}', "
-                        "'many'); DELETE FROM tavijinxingshiprogram; INSERT INTO "
-                        "tavijinxingshiprogram VALUES('[1,2'); UPDATE loginInfo SET "
-                        "isPhoneLogin='yes'"));
+        QVERIFY(
+            rawExec("DELETE FROM PlayKindProgram; INSERT INTO PlayKindProgram VALUES('{\"a\":1}', "
+                    "'many'); DELETE FROM tavijinxingshiprogram; INSERT INTO "
+                    "tavijinxingshiprogram VALUES('[1,2'); UPDATE loginInfo SET "
+                    "isPhoneLogin='yes'"));
         const auto fenlei = FenleiModel::searchSingleWithWhere();
         QVERIFY(fenlei);
         QVERIFY(fenlei->programkindArray.isEmpty());

@@ -19,8 +19,8 @@ std::optional<QVariantList> LunboModel::storedList()
     if (rows.isEmpty())
         return std::nullopt;
     // A row whose text is not a JSON list was not written by us: as good as none.
-    const QJsonDocument doc
-        = QJsonDocument::fromJson(rows.constFirst().value(QStringLiteral("luboArr")).toString().toUtf8());
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        rows.constFirst().value(QStringLiteral("luboArr")).toString().toUtf8());
     if (!doc.isArray())
         return std::nullopt;
     LunboModel model;

@@ -45,8 +45,7 @@ QString fromInt(qint64 value)
     return QString::number(value);
 }
 
-qint64 toInt(const QVariantMap &row, const QString &column, qint64 fallback, qint64 min,
-             qint64 max)
+qint64 toInt(const QVariantMap &row, const QString &column, qint64 fallback, qint64 min, qint64 max)
 {
     bool ok = false;
     const qint64 value = row.value(column).toString().trimmed().toLongLong(&ok);

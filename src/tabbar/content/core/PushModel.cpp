@@ -50,20 +50,11 @@ QString PushModel::getPrimaryKey()
 QStringList PushModel::columnNames()
 {
     return {
-        QStringLiteral("userpic"),
-        QStringLiteral("nickname"),
-        QStringLiteral("programid"),
-        QStringLiteral("text"),
-        QStringLiteral("programname"),
-        QStringLiteral("time"),
-        QStringLiteral("comid"),
-        QStringLiteral("userid"),
-        QStringLiteral("mp3"),
-        QStringLiteral("reid"),
-        QStringLiteral("renickname"),
-        QStringLiteral("type"),
-        QStringLiteral("usergroup"),
-        QStringLiteral("isread"),
+        QStringLiteral("userpic"),   QStringLiteral("nickname"),    QStringLiteral("programid"),
+        QStringLiteral("text"),      QStringLiteral("programname"), QStringLiteral("time"),
+        QStringLiteral("comid"),     QStringLiteral("userid"),      QStringLiteral("mp3"),
+        QStringLiteral("reid"),      QStringLiteral("renickname"),  QStringLiteral("type"),
+        QStringLiteral("usergroup"), QStringLiteral("isread"),
     };
 }
 

@@ -44,15 +44,9 @@ QString TuijianModel::getPrimaryKey()
 QStringList TuijianModel::columnNames()
 {
     return {
-        QStringLiteral("userid"),
-        QStringLiteral("nickname"),
-        QStringLiteral("catid"),
-        QStringLiteral("catname"),
-        QStringLiteral("userpic"),
-        QStringLiteral("is_voice"),
-        QStringLiteral("voice"),
-        QStringLiteral("voicetime"),
-        QStringLiteral("gzcount"),
+        QStringLiteral("userid"),  QStringLiteral("nickname"),  QStringLiteral("catid"),
+        QStringLiteral("catname"), QStringLiteral("userpic"),   QStringLiteral("is_voice"),
+        QStringLiteral("voice"),   QStringLiteral("voicetime"), QStringLiteral("gzcount"),
         QStringLiteral("time"),
     };
 }
@@ -60,16 +54,11 @@ QStringList TuijianModel::columnNames()
 QVariantMap TuijianModel::toRow() const
 {
     return {
-        {QStringLiteral("userid"), userid},
-        {QStringLiteral("nickname"), nickname},
-        {QStringLiteral("catid"), catid},
-        {QStringLiteral("catname"), catname},
-        {QStringLiteral("userpic"), userpic},
-        {QStringLiteral("is_voice"), is_voice},
-        {QStringLiteral("voice"), voice},
-        {QStringLiteral("voicetime"), voicetime},
-        {QStringLiteral("gzcount"), gzcount},
-        {QStringLiteral("time"), time},
+        {QStringLiteral("userid"), userid},   {QStringLiteral("nickname"), nickname},
+        {QStringLiteral("catid"), catid},     {QStringLiteral("catname"), catname},
+        {QStringLiteral("userpic"), userpic}, {QStringLiteral("is_voice"), is_voice},
+        {QStringLiteral("voice"), voice},     {QStringLiteral("voicetime"), voicetime},
+        {QStringLiteral("gzcount"), gzcount}, {QStringLiteral("time"), time},
     };
 }
 

@@ -25,11 +25,10 @@ QString UserModel::getPrimaryKey()
 
 QStringList UserModel::columnNames()
 {
-    return {QStringLiteral("tel"),          QStringLiteral("pwd"),
-            QStringLiteral("otherName"),    QStringLiteral("otherNickName"),
-            QStringLiteral("otherId"),      QStringLiteral("isPhoneLogin"),
-            QStringLiteral("deviceId"),     QStringLiteral("uid"),
-            QStringLiteral("isHost")};
+    return {
+        QStringLiteral("tel"),           QStringLiteral("pwd"),     QStringLiteral("otherName"),
+        QStringLiteral("otherNickName"), QStringLiteral("otherId"), QStringLiteral("isPhoneLogin"),
+        QStringLiteral("deviceId"),      QStringLiteral("uid"),     QStringLiteral("isHost")};
 }
 
 QVariantMap UserModel::toRow() const
