@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -516,6 +517,51 @@ private Q_SLOTS:
         QCOMPARE(QDV::charToint('F'), 15);
         QCOMPARE(QDV::charToint('a'), 0);
         QCOMPARE(QDV::charToint('G'), 0);
+    }
+
+    void integerValue_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<qint64>("expected");
+        const qint64 most = std::numeric_limits<qint64>::max();
+        const qint64 least = std::numeric_limits<qint64>::min();
+        QTest::newRow("digits") << QVariant("12") << qint64(12);
+        QTest::newRow("fraction text") << QVariant("185.7") << qint64(185);
+        QTest::newRow("trailing text") << QVariant("12万") << qint64(12);
+        QTest::newRow("leading blanks and sign") << QVariant(" \t\n -3x") << qint64(-3);
+        QTest::newRow("plus sign") << QVariant("+7") << qint64(7);
+        QTest::newRow("leading zeros") << QVariant("007") << qint64(7);
+        QTest::newRow("empty") << QVariant("") << qint64(0);
+        QTest::newRow("word") << QVariant("abc") << qint64(0);
+        QTest::newRow("sign alone") << QVariant("-") << qint64(0);
+        QTest::newRow("blank between sign and digits") << QVariant("- 5") << qint64(0);
+        QTest::newRow("fraction first") << QVariant(".5") << qint64(0);
+        QTest::newRow("wide digits are not digits") << QVariant("１２") << qint64(0);
+        QTest::newRow("largest") << QVariant("9223372036854775807") << most;
+        QTest::newRow("one past the largest") << QVariant("9223372036854775808") << most;
+        QTest::newRow("far past the largest") << QVariant("99999999999999999999999") << most;
+        QTest::newRow("smallest") << QVariant("-9223372036854775808") << least;
+        QTest::newRow("one past the smallest") << QVariant("-9223372036854775809") << least;
+        QTest::newRow("bytes") << QVariant(QByteArray(" 42 ")) << qint64(42);
+        QTest::newRow("int") << QVariant(185) << qint64(185);
+        QTest::newRow("long long") << QVariant(qint64(-5'000'000'000)) << qint64(-5'000'000'000);
+        QTest::newRow("unsigned past the range") << QVariant(quint64(1) << 63) << most;
+        QTest::newRow("double") << QVariant(185.7) << qint64(185);
+        QTest::newRow("negative double") << QVariant(-185.7) << qint64(-185);
+        QTest::newRow("huge double") << QVariant(1e30) << most;
+        QTest::newRow("huge negative double") << QVariant(-1e30) << least;
+        QTest::newRow("infinity") << QVariant(qInf()) << most;
+        QTest::newRow("not a number") << QVariant(qQNaN()) << qint64(0);
+        QTest::newRow("truth value") << QVariant(true) << qint64(0);
+        QTest::newRow("nothing") << QVariant() << qint64(0);
+        QTest::newRow("list") << QVariant(QVariantList {1}) << qint64(0);
+    }
+
+    void integerValue()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(qint64, expected);
+        QCOMPARE(QDV::integerValue(value), expected);
     }
 
     void shortMd5DropsLeadingZeros()
