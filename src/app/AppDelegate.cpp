@@ -314,8 +314,8 @@ void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteAr
     if (userId != DefaultsKeys::guestUserId)
         return;
     const QVariantMap parameters {{"user_id", userId}, {"token", token}, {"is_ios", "1"}};
-    const QVariantMap body {{"data", QDV::jiami(QDV::dictionaryToJson(parameters))},
-                            {"imei", PublicData::share().tokenid}};
+    QVariantMap body = QDV::dataForm(parameters);
+    body.insert(QStringLiteral("imei"), PublicData::share().tokenid);
     QDVNetworkManager::share()->putToken(
         body,
         [](const QVariant &, bool success) {

@@ -1,27 +1,13 @@
 #include "TishiSound.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/Wav.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QtEndian>
 #include <cmath>
 
 namespace {
-
-void putLe32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
-
-void putLe16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
 
 // One bell-like note: a quick attack, an exponential decay and a soft overtone.
 void appendNote(QVector<double> &samples, double frequency, double seconds, double gain)
@@ -50,27 +36,11 @@ QByteArray TishiSound::wav()
     QVector<double> samples;
     appendNote(samples, 1318.5, 0.14, 0.55); // E6
     appendNote(samples, 1760.0, 0.32, 0.55); // A6
-    QByteArray pcm;
-    pcm.reserve(samples.size() * 2);
+    QList<qint16> pcm;
+    pcm.reserve(samples.size());
     for (double s : samples)
-        putLe16(pcm, quint16(qint16(std::lround(qBound(-1.0, s, 1.0) * 32767))));
-
-    QByteArray out;
-    out.append("RIFF");
-    putLe32(out, quint32(36 + pcm.size()));
-    out.append("WAVE");
-    out.append("fmt ");
-    putLe32(out, 16);
-    putLe16(out, 1); // PCM
-    putLe16(out, 1); // mono
-    putLe32(out, sampleRate);
-    putLe32(out, sampleRate * 2);
-    putLe16(out, 2);
-    putLe16(out, 16);
-    out.append("data");
-    putLe32(out, quint32(pcm.size()));
-    out.append(pcm);
-    return out;
+        pcm.append(qint16(std::lround(qBound(-1.0, s, 1.0) * 32767)));
+    return platform::Wav::file(pcm, sampleRate, platform::Wav::Form::Standard);
 }
 
 QString TishiSound::path()

@@ -1,6 +1,8 @@
 #include "Hash.h"
 
 #include <QByteArray>
+#include <QIODevice>
+#include <memory>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -8,18 +10,9 @@ namespace Hash {
 
 namespace {
 
-QByteArray untilZero(const QString &text)
-{
-    QByteArray bytes = text.toUtf8();
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    return bytes;
-}
-
 QString digest(const QString &text, const EVP_MD *md)
 {
-    const QByteArray bytes = untilZero(text);
+    const QByteArray bytes = textBytes(text);
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes.constData(), size_t(bytes.size()), out, &length, md, nullptr) != 1)
@@ -45,6 +38,50 @@ QString hmac(const QString &text, const QString &key, const EVP_MD *md)
 
 } // namespace
 
+QByteArray textBytes(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return bytes;
+}
+
+QByteArray md5Bytes(const QByteArray &bytes)
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), out, &length, EVP_md5(), nullptr) != 1)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(out), length);
+}
+
+QByteArray md5Bytes(QIODevice *device)
+{
+    if (!device || !device->isReadable())
+        return {};
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
+                                                                      &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
+        return {};
+    // In pieces, so a large file never has to fit in memory.
+    char chunk[8192];
+    for (;;) {
+        const qint64 got = device->read(chunk, sizeof chunk);
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        if (EVP_DigestUpdate(ctx.get(), chunk, size_t(got)) != 1)
+            return {};
+    }
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), out, &length) != 1)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(out), length);
+}
+
 QString stringFromBytes(const unsigned char *bytes, qsizetype length)
 {
     static const char digits[] = "0123456789abcdef";
@@ -59,7 +96,11 @@ QString stringFromBytes(const unsigned char *bytes, qsizetype length)
 
 QString md5String(const QString &text)
 {
-    return digest(text, EVP_md5());
+    const QByteArray bytes = md5Bytes(textBytes(text));
+    if (bytes.isEmpty())
+        return QString();
+    return stringFromBytes(reinterpret_cast<const unsigned char *>(bytes.constData()),
+                           bytes.size());
 }
 
 QString sha1String(const QString &text)

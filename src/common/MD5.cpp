@@ -4,8 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <memory>
-#include <openssl/evp.h>
 
 namespace MD5 {
 
@@ -21,25 +19,11 @@ QString fileMd5(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
-                                                                      &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
+    const QByteArray digest = Hash::md5Bytes(&file);
+    if (digest.isEmpty())
         return QString();
-    char chunk[8192];
-    for (;;) {
-        const qint64 got = file.read(chunk, sizeof chunk);
-        if (got < 0)
-            return QString();
-        if (got == 0)
-            break;
-        if (EVP_DigestUpdate(ctx.get(), chunk, size_t(got)) != 1)
-            return QString();
-    }
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), out, &length) != 1)
-        return QString();
-    return Hash::stringFromBytes(out, length);
+    return Hash::stringFromBytes(reinterpret_cast<const unsigned char *>(digest.constData()),
+                                 digest.size());
 }
 
 } // namespace MD5

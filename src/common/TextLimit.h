@@ -10,4 +10,15 @@ namespace TextLimit {
 // character. A text within the limit comes back unchanged.
 QString cut(const QString &text, int limit);
 
+// Cuts a field's text in place when it is longer than `limit`; true when it was cut. The
+// field is a pointer, plain or guarded, to anything with text() and setText(), such as a line
+// edit: a template, so this GUI-free library needs no widgets for it.
+template<typename FieldPointer> bool apply(const FieldPointer &field, int limit)
+{
+    if (!field || field->text().size() <= limit)
+        return false;
+    field->setText(cut(field->text(), limit));
+    return true;
+}
+
 } // namespace TextLimit

@@ -1,6 +1,7 @@
 #include "V4IndexTableViewCell.h"
 
 #include "common/Extension.h"
+#include "common/QDV.h"
 #include "common/ui/ImageLoader.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
@@ -79,9 +80,9 @@ void V4IndexTableViewCell::setDic(const QVariantMap &dic)
     videoTitle->setTextColor(Qt::white);
     tipLab->setTextColor(Qt::white);
     videoTitle->setText(dic.value("title").toString());
-    tipLab->setText(
-        QStringLiteral("—— %1 | %2 ——")
-            .arg(lengthText(dic.value("duration").toLongLong()), dic.value("dlabel").toString()));
+    tipLab->setText(QStringLiteral("—— %1 | %2 ——")
+                        .arg(lengthText(QDV::integerValue(dic.value("duration"))),
+                             dic.value("dlabel").toString()));
     showPicture(headImg, dic.value("headportrait").toString(), "vy_defaultx");
     titleName->setText(dic.value("nickname").toString());
     tapLab->setText(dic.value("label").toString());

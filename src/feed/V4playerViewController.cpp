@@ -34,7 +34,6 @@
 #include "usercentre/V3LoginViewController.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 using platform::Screen;
 using platform::ViewHelpers::setTag;
@@ -73,19 +72,6 @@ V4playerViewController::~V4playerViewController() = default;
 QString V4playerViewController::randomNickname()
 {
     return QStringLiteral("梦游者%1").arg(QRandomGenerator::global()->bounded(10000));
-}
-
-int V4playerViewController::intValue(const QString &text)
-{
-    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?\\d+)"));
-    const QRegularExpressionMatch match = leading.match(text);
-    if (!match.hasMatch())
-        return 0;
-    bool ok = false;
-    const qlonglong value = match.captured(1).toLongLong(&ok);
-    if (!ok)
-        return match.captured(1).startsWith('-') ? INT_MIN : INT_MAX;
-    return int(qBound(qlonglong(INT_MIN), value, qlonglong(INT_MAX)));
 }
 
 QString V4playerViewController::userId() const
@@ -161,14 +147,14 @@ void V4playerViewController::setviews()
     mesLab = makeCountLabel(m_playDic.value("comment_num").toString(), "mesLab");
     m_countLabels.insert(commentBtn, mesLab);
 
-    const bool liked = intValue(m_playDic.value("is_like").toString()) == 1;
+    const bool liked = QDV::integerValue(m_playDic.value("is_like")) == 1;
     isZan = liked ? "1" : "0";
     zanBtn = makeFootButton(liked ? "V4zanDown" : "V4zan", LikeTag, "zanBtn");
     zanLab = makeCountLabel(m_playDic.value("click_like_num").toString(), "zanLab");
     m_countLabels.insert(zanBtn, zanLab);
     connect(zanBtn, &platform::Button::clicked, this, [this] { goZan(); });
 
-    const bool collected = intValue(m_playDic.value("is_collection").toString()) == 1;
+    const bool collected = QDV::integerValue(m_playDic.value("is_collection")) == 1;
     isCollect = collected ? "1" : "0";
     collectBtn = makeFootButton(collected ? "V4ShangDown" : "V4Shang",
                                 collected ? CollectOn : CollectOff, "collectBtn");
@@ -304,7 +290,7 @@ void V4playerViewController::checkNetwork()
     const QString state = QDV::getNetWorkStates();
     if (state == QLatin1String("wifi")) {
         createPlay();
-        const bool portraitVideo = intValue(m_playDic.value("is_portrait").toString()) == 1;
+        const bool portraitVideo = QDV::integerValue(m_playDic.value("is_portrait")) == 1;
         if (!portraitVideo && (isTablet() || longSideAtLeast568())) {
             if (!m_landscapeTimer) {
                 m_landscapeTimer = new platform::Timer(this);
@@ -465,12 +451,12 @@ void V4playerViewController::goZan()
         return;
     const QVariantMap params {{"user_id", userId()}, {"demand_id", m_playDic.value("demand_id")}};
     QDVNetworkManager::share()->V5zan(
-        {{"data", QDV::jiami(QDV::dictionaryToJson(params))}},
+        QDV::dataForm(params),
         [this](const QVariant &, bool success) {
             if (!success)
                 return;
             zanBtn->setBackgroundImage(platform::imageNamed("V4zanDown"));
-            zanLab->setText(QString::number(intValue(zanLab->text()) + 1));
+            zanLab->setText(QString::number(QDV::integerValue(zanLab->text()) + 1));
             Toast::showDetails(QStringLiteral("点赞成功"), view(), kToastDelay);
             platform::Services::analytics().event("VideoZan");
             isZan = "1";
@@ -482,10 +468,8 @@ void V4playerViewController::shouchang()
 {
     if (!signedInOrSent())
         return;
-    const QVariantMap form {
-        {"data",
-         QDV::jiami(QDV::dictionaryToJson(
-             {{"user_id", userId()}, {"demand_id", m_playDic.value("demand_id")}}))}};
+    const QVariantMap form
+        = QDV::dataForm({{"user_id", userId()}, {"demand_id", m_playDic.value("demand_id")}});
     if (tag(collectBtn) == CollectOff) {
         QDVNetworkManager::share()->V5postCollect(
             form,

@@ -83,8 +83,6 @@ public:
 
     // The random sender name of the page's text comments, "梦游者<0..9999>".
     static QString randomNickname();
-    // The leading whole number of a count text, as the counts are shown ("12" -> 12).
-    static int intValue(const QString &text);
 
     // JRPlayerViewDelegate: 1.0 hides the card and the foot bar, any other value shows them.
     void changeFootView(float value) override;

@@ -258,7 +258,7 @@ void VideoCommentList::applyReply(const QVariant &result, bool success)
         return;
     }
     const QVariantList info = reply.value("info").toList();
-    if (reply.value("code").toInt() != 1203)
+    if (QDV::integerValue(reply.value("code")) != 1203)
         m_page->tempArray = info;
     // Rows already shown stay where they are: a last page asked again, overlapping replies
     // of the chain and the re-poll, and the reload after a send bring them back.
@@ -384,15 +384,14 @@ void VideoCommentList::sendText()
     };
     QPointer<VideoCommentList> self(this);
     QDVNetworkManager::share()->V5resume(
-        {{"data", QDV::jiami(QDV::dictionaryToJson(params))}},
+        QDV::dataForm(params),
         [self](const QVariant &, bool success) {
             if (!self || !success)
                 return;
             V4playerViewController *page = self->m_page;
             Keyboard::resignFirstResponder(self->speakInput);
             self->speakInput->setText(QString());
-            page->mesLab->setText(
-                QString::number(V4playerViewController::intValue(page->mesLab->text()) + 1));
+            page->mesLab->setText(QString::number(QDV::integerValue(page->mesLab->text()) + 1));
             page->canMove = false;
             if (page->page != 1)
                 --page->page;

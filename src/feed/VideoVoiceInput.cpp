@@ -277,10 +277,8 @@ QVariantMap VideoVoiceInput::sendSound()
         {"type", QStringLiteral("2")},
         {"demand_id", demand_id},
     };
-    const QVariantMap form {
-        {"data", QDV::jiami(QDV::dictionaryToJson(params))},
-        {"voice", amrFilePath},
-    };
+    QVariantMap form = QDV::dataForm(params);
+    form.insert(QStringLiteral("voice"), amrFilePath);
     Q_EMIT soundBuilt(form);
     return form;
 }

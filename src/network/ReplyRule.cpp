@@ -3,65 +3,12 @@
 #include "common/QDV.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-
-namespace {
-
-qint64 leadingInteger(const QString &text)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < n && (text.at(i) == '+' || text.at(i) == '-')) {
-        negative = text.at(i) == '-';
-        ++i;
-    }
-    qint64 value = 0;
-    bool any = false;
-    for (; i < n && text.at(i) >= '0' && text.at(i) <= '9'; ++i) {
-        any = true;
-        const int digit = text.at(i).unicode() - '0';
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
-            return negative ? std::numeric_limits<qint64>::min()
-                            : std::numeric_limits<qint64>::max();
-        value = value * 10 + digit;
-    }
-    if (!any)
-        return 0;
-    return negative ? -value : value;
-}
-
-} // namespace
 
 qint64 ReplyRule::codeOf(const QVariant &parsed)
 {
     if (parsed.typeId() != QMetaType::QVariantMap)
         return 0;
-    const QVariant code = parsed.toMap().value(QStringLiteral("code"));
-    switch (code.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return code.toLongLong();
-    case QMetaType::Double: {
-        const double d = std::trunc(code.toDouble());
-        if (!std::isfinite(d))
-            return 0;
-        if (d >= 9.2e18)
-            return std::numeric_limits<qint64>::max();
-        if (d <= -9.2e18)
-            return std::numeric_limits<qint64>::min();
-        return qint64(d);
-    }
-    case QMetaType::QString:
-        return leadingInteger(code.toString());
-    default:
-        return 0;
-    }
+    return QDV::integerValue(parsed.toMap().value(QStringLiteral("code")));
 }
 
 QVariant ReplyRule::payloadOf(const QVariant &parsed, Payload payload)

@@ -167,7 +167,7 @@ bool askCode(platform::ViewController *screen, const QString &phone, platform::B
         return false;
     }
     const QVariantMap params {{QStringLiteral("phone_number"), phone}};
-    const QVariantMap dic {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(params))}};
+    const QVariantMap dic = QDV::dataForm(params);
     QPointer<platform::ViewController> guard(screen);
     (QDVNetworkManager::share()->*call)(
         dic,

@@ -1,7 +1,7 @@
 #include "OutsideSignIn.h"
 
 #include "AccountReply.h"
-#include "TextLimit.h"
+#include "common/TextLimit.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
@@ -113,7 +113,7 @@ void OutsideSignIn::sendOtherLog(const platform::ShareAccount &account, const QS
         {QStringLiteral("three_headpic"), account.iconURL},
         {QStringLiteral("three_sex"), QString()},
     };
-    const QVariantMap dic {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(params))}};
+    const QVariantMap dic = QDV::dataForm(params);
     QPointer<OutsideSignIn> guard(this);
     QDVNetworkManager::share()->otherLog(
         dic,

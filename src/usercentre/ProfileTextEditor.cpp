@@ -1,10 +1,10 @@
 #include "ProfileTextEditor.h"
 
 #include "CentreNavBar.h"
-#include "TextLimit.h"
 #include "app/state/DefaultsKeys.h"
 #include "common/Extension.h"
 #include "common/QDV.h"
+#include "common/TextLimit.h"
 #include "network/QDVNetworkManager.h"
 #include "network/ReplyRule.h"
 #include "platform/core/UserDefaults.h"
@@ -159,7 +159,7 @@ void ProfileTextEditor::goWan()
         {QStringLiteral("nickname"), m_design.sendsNickname ? text : QString(QLatin1String(""))},
         {QStringLiteral("label"), m_design.sendsNickname ? QString(QLatin1String("")) : text},
         {QStringLiteral("type"), m_design.type}};
-    const QVariantMap dic {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(parameters))}};
+    const QVariantMap dic = QDV::dataForm(parameters);
     const int successCode = m_design.successCode;
     QPointer<ProfileTextEditor> guard(this);
     QDVNetworkManager::share()->V5postEdit(

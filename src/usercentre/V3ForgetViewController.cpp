@@ -2,7 +2,7 @@
 
 #include "AccountForm.h"
 #include "AccountReply.h"
-#include "TextLimit.h"
+#include "common/TextLimit.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "common/QDV.h"
@@ -93,7 +93,7 @@ void V3ForgetViewController::goResume()
     const QVariantMap params {{QStringLiteral("phone_number"), phone},
                               {QStringLiteral("password"), password},
                               {QStringLiteral("code"), code}};
-    const QVariantMap dic {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(params))}};
+    const QVariantMap dic = QDV::dataForm(params);
     QPointer<V3ForgetViewController> guard(this);
     QDVNetworkManager::share()->wangjiMima(
         dic,

@@ -208,7 +208,7 @@ void V3LoginViewController::goLogin()
     const QVariantMap params {
         {"phone_number", TFphone->text()}, {"password", TFPW->text()}, {"is_ios", "1"}};
     QDVNetworkManager::share()->phoneLog(
-        {{"data", QDV::jiami(QDV::dictionaryToJson(params))}},
+        QDV::dataForm(params),
         [this](const QVariant &result, bool success) {
             if (success && signInCompletion(result))
                 return;
@@ -256,7 +256,7 @@ bool V3LoginViewController::signInCompletion(const QVariant &reply)
         state.tokenid = QStringLiteral("1");
     const QVariantMap params {{"user_id", userId}, {"token", state.tokenid}, {"is_ios", "1"}};
     QDVNetworkManager::share()->putToken(
-        {{"data", QDV::jiami(QDV::dictionaryToJson(params))}},
+        QDV::dataForm(params),
         [this](const QVariant &, bool success) {
             if (!success)
                 return;

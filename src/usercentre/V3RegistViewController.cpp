@@ -3,8 +3,8 @@
 #include "AccountForm.h"
 #include "AccountReply.h"
 #include "HeadPicturePicker.h"
-#include "TextLimit.h"
 #include "V5xieyiViewController.h"
+#include "common/TextLimit.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
@@ -158,7 +158,7 @@ void V3RegistViewController::goZhuce()
                               {QStringLiteral("password"), password},
                               {QStringLiteral("code"), code},
                               {QStringLiteral("nickname"), nickname}};
-    QVariantMap dic {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(params))}};
+    QVariantMap dic = QDV::dataForm(params);
     if (!m_imgPath.isEmpty())
         dic.insert(QStringLiteral("file"), m_imgPath);
     platform::Services::analytics().event(QStringLiteral("Regist"));

@@ -266,7 +266,7 @@ void V5AdviceViewController::sendText()
 
     const QVariantMap parameters {{QStringLiteral("user_id"), uid},
                                   {QStringLiteral("content"), text}};
-    const QVariantMap dic {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(parameters))}};
+    const QVariantMap dic = QDV::dataForm(parameters);
     QPointer<V5AdviceViewController> guard(this);
     QDVNetworkManager::share()->V5fan(
         dic,

@@ -250,7 +250,7 @@ void V5CenterViewController::getCenter()
     const QString uid = currentUserId();
     const QVariantMap params {{QStringLiteral("user_id"), uid},
                               {QStringLiteral("current_id"), uid}};
-    const QVariantMap dic {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(params))}};
+    const QVariantMap dic = QDV::dataForm(params);
 
     m_nameAction = NameAction::None;
     if (isGuest(uid)) {

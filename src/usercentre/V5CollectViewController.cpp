@@ -195,7 +195,7 @@ void V5CollectViewController::deleteRow(const Row &row)
     const QVariantMap parameters {
         {QStringLiteral("user_id"), userId()},
         {QStringLiteral("collection_id"), row->value(QStringLiteral("demand_id"))}};
-    const QVariantMap dic {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(parameters))}};
+    const QVariantMap dic = QDV::dataForm(parameters);
     QPointer<V5CollectViewController> guard(this);
     std::weak_ptr<QVariantMap> weak = row;
     QDVNetworkManager::share()->V5delCollect(

@@ -39,7 +39,7 @@ QString userId()
 
 QVariantMap scrambled(const QVariantMap &parameters)
 {
-    return {{QStringLiteral("data"), QDV::jiami(QDV::dictionaryToJson(parameters))}};
+    return QDV::dataForm(parameters);
 }
 
 platform::Label *rowLabel(QWidget *cell, const QRect &frame, const QString &colour,

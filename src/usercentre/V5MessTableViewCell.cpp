@@ -1,6 +1,7 @@
 #include "V5MessTableViewCell.h"
 
 #include "common/Extension.h"
+#include "common/QDV.h"
 #include "common/ui/TextViewHeight.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
@@ -8,21 +9,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
-#include <QRegularExpression>
-
 using platform::Screen;
-
-namespace {
-
-// The integer a text starts with, as the phone reads one ("1abc" is 1, "abc" is 0).
-qint64 leadingInt(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+"));
-    const QRegularExpressionMatch match = number.match(text);
-    return match.hasMatch() ? match.captured().trimmed().toLongLong() : 0;
-}
-
-} // namespace
 
 V5MessTableViewCell::V5MessTableViewCell(const QString &reuseIdentifier, QWidget *parent)
     : platform::TableViewCell(Style::Default, reuseIdentifier, parent)
@@ -86,7 +73,7 @@ qreal V5MessTableViewCell::heightForDic(const QVariantMap &dic)
 
 void V5MessTableViewCell::setDic(const QVariantMap &dic)
 {
-    m_circle->setVisible(leadingInt(dic.value("isready").toString()) == 0);
+    m_circle->setVisible(QDV::integerValue(dic.value("isready")) == 0);
     m_updateTime->setText(dic.value("time").toString());
     const QString title = dic.value("title").toString();
     m_content->setText(shownTitle(title));

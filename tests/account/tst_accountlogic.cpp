@@ -1,9 +1,9 @@
 #include "TestHome.h"
 
+#include "common/TextLimit.h"
 #include "platform/core/Paths.h"
 #include "usercentre/AccountReply.h"
 #include "usercentre/HeadPicturePicker.h"
-#include "usercentre/TextLimit.h"
 #include "usercentre/V5CenterViewController.h"
 
 #include <QDir>

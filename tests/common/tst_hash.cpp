@@ -3,6 +3,7 @@
 #include "common/Base64.h"
 #include "common/Hash.h"
 #include "common/MD5.h"
+#include "common/QDV.h"
 #include "platform/core/Paths.h"
 
 #include <QFile>
@@ -62,6 +63,12 @@ private Q_SLOTS:
         QCOMPARE(Hash::sha512String(text), toolDigest("sha512sum", {}, bytes));
         QCOMPARE(MD5::md5(text), Hash::md5String(text));
         QCOMPARE(Hash::md5String(text).size(), 32);
+        // The short form is the same digest with each byte's leading zero dropped.
+        QString shortForm;
+        const QString full = Hash::md5String(text);
+        for (int i = 0; i < full.size(); i += 2)
+            shortForm += full.at(i) == '0' ? full.mid(i + 1, 1) : full.mid(i, 2);
+        QCOMPARE(QDV::md5(text), shortForm);
         QCOMPARE(Hash::sha512String(text).size(), 128);
     }
 

@@ -6,10 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -518,6 +520,51 @@ private Q_SLOTS:
         QCOMPARE(QDV::charToint('G'), 0);
     }
 
+    void integerValue_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<qint64>("expected");
+        const qint64 most = std::numeric_limits<qint64>::max();
+        const qint64 least = std::numeric_limits<qint64>::min();
+        QTest::newRow("digits") << QVariant("12") << qint64(12);
+        QTest::newRow("fraction text") << QVariant("185.7") << qint64(185);
+        QTest::newRow("trailing text") << QVariant("12万") << qint64(12);
+        QTest::newRow("leading blanks and sign") << QVariant(" \t\n -3x") << qint64(-3);
+        QTest::newRow("plus sign") << QVariant("+7") << qint64(7);
+        QTest::newRow("leading zeros") << QVariant("007") << qint64(7);
+        QTest::newRow("empty") << QVariant("") << qint64(0);
+        QTest::newRow("word") << QVariant("abc") << qint64(0);
+        QTest::newRow("sign alone") << QVariant("-") << qint64(0);
+        QTest::newRow("blank between sign and digits") << QVariant("- 5") << qint64(0);
+        QTest::newRow("fraction first") << QVariant(".5") << qint64(0);
+        QTest::newRow("wide digits are not digits") << QVariant("１２") << qint64(0);
+        QTest::newRow("largest") << QVariant("9223372036854775807") << most;
+        QTest::newRow("one past the largest") << QVariant("9223372036854775808") << most;
+        QTest::newRow("far past the largest") << QVariant("99999999999999999999999") << most;
+        QTest::newRow("smallest") << QVariant("-9223372036854775808") << least;
+        QTest::newRow("one past the smallest") << QVariant("-9223372036854775809") << least;
+        QTest::newRow("bytes") << QVariant(QByteArray(" 42 ")) << qint64(42);
+        QTest::newRow("int") << QVariant(185) << qint64(185);
+        QTest::newRow("long long") << QVariant(qint64(-5'000'000'000)) << qint64(-5'000'000'000);
+        QTest::newRow("unsigned past the range") << QVariant(quint64(1) << 63) << most;
+        QTest::newRow("double") << QVariant(185.7) << qint64(185);
+        QTest::newRow("negative double") << QVariant(-185.7) << qint64(-185);
+        QTest::newRow("huge double") << QVariant(1e30) << most;
+        QTest::newRow("huge negative double") << QVariant(-1e30) << least;
+        QTest::newRow("infinity") << QVariant(qInf()) << most;
+        QTest::newRow("not a number") << QVariant(qQNaN()) << qint64(0);
+        QTest::newRow("truth value") << QVariant(true) << qint64(0);
+        QTest::newRow("nothing") << QVariant() << qint64(0);
+        QTest::newRow("list") << QVariant(QVariantList {1}) << qint64(0);
+    }
+
+    void integerValue()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(qint64, expected);
+        QCOMPARE(QDV::integerValue(value), expected);
+    }
+
     void shortMd5DropsLeadingZeros()
     {
         // MD5("abc") is 900150983cd24fb0d6963f7d28e17f72; its byte 0x01 loses its zero.
@@ -536,6 +583,70 @@ private:
         gzip.closeWriteChannel();
         gzip.waitForFinished();
         return gzip.readAllStandardOutput();
+    }
+
+    void isText1_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("text 1") << QVariant(QString("1")) << true;
+        QTest::newRow("number 1") << QVariant(1) << false;
+        QTest::newRow("double 1") << QVariant(1.0) << false;
+        QTest::newRow("bool true") << QVariant(true) << false;
+        QTest::newRow("text 01") << QVariant(QString("01")) << false;
+        QTest::newRow("text space 1") << QVariant(QString(" 1")) << false;
+        QTest::newRow("text 2") << QVariant(QString("2")) << false;
+        QTest::newRow("empty") << QVariant(QString()) << false;
+        QTest::newRow("missing") << QVariant() << false;
+        QTest::newRow("list of 1") << QVariant(QVariantList {QString("1")}) << false;
+    }
+
+    void isText1()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, expected);
+        QCOMPARE(QDV::isText1(value), expected);
+    }
+
+    void textValue_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text") << QVariant(QString("标题")) << "标题";
+        QTest::newRow("markup") << QVariant(QString("<b>x</b>")) << "<b>x</b>";
+        QTest::newRow("int") << QVariant(42) << "42";
+        QTest::newRow("negative") << QVariant(qint64(-7)) << "-7";
+        QTest::newRow("whole double") << QVariant(3.0) << "3";
+        QTest::newRow("million") << QVariant(1.0e6) << "1000000";
+        QTest::newRow("decimal") << QVariant(185.7) << "185.7";
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << "";
+        QTest::newRow("missing") << QVariant() << "";
+        QTest::newRow("bool") << QVariant(true) << "";
+        QTest::newRow("list") << QVariant(QVariantList {1}) << "";
+        QTest::newRow("map") << QVariant(QVariantMap {{"a", 1}}) << "";
+    }
+
+    void textValue()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        const QString text = QDV::textValue(value);
+        QCOMPARE(text, expected);
+        QVERIFY(!text.isNull());
+        QVERIFY(!text.contains("null"));
+    }
+
+    // What the reply reader gives for JSON numbers and nulls reads the same way.
+    void fromJson()
+    {
+        const QVariantMap reply
+            = QJsonDocument::fromJson(R"({"a":1,"b":"1","c":null,"d":12.5})").toVariant().toMap();
+        QVERIFY(!QDV::isText1(reply.value("a")));
+        QVERIFY(QDV::isText1(reply.value("b")));
+        QCOMPARE(QDV::textValue(reply.value("a")), QString("1"));
+        QCOMPARE(QDV::textValue(reply.value("c")), QString(""));
+        QCOMPARE(QDV::textValue(reply.value("d")), QString("12.5"));
+        QCOMPARE(QDV::textValue(reply.value("zz")), QString(""));
     }
 };
 

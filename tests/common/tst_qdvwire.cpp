@@ -152,6 +152,16 @@ private Q_SLOTS:
         QCOMPARE(QDV::dictionaryToJson({}).trimmed(), QString("{\n}"));
     }
 
+    void dataFormCarriesTheScrambledJson()
+    {
+        const QVariantMap parameters {{"user_id", "7"}, {"content", QString::fromUtf8("评论")}};
+        const QVariantMap form = QDV::dataForm(parameters);
+        QCOMPARE(form.keys(), QStringList {"data"});
+        const QString json = QDV::jiemi(form.value("data").toString());
+        QCOMPARE(json, QDV::dictionaryToJson(parameters));
+        QCOMPARE(QDV::QDVJSONValue(json).toMap(), parameters);
+    }
+
     void dictionaryToJsonRefusesWhatJsonCannotCarry_data()
     {
         QTest::addColumn<QVariant>("value");

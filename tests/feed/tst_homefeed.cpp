@@ -137,13 +137,20 @@ private Q_SLOTS:
         QTest::newRow("text") << QVariant("61") << "1'1\"";
         QTest::newRow("under a minute") << QVariant(59) << "0'59\"";
         QTest::newRow("missing") << QVariant() << "0'0\"";
+        QTest::newRow("fraction text") << QVariant("185.7") << "3'5\"";
+        QTest::newRow("fraction number") << QVariant(185.7) << "3'5\"";
+        QTest::newRow("blanks and unit") << QVariant(" 61s") << "1'1\"";
+        QTest::newRow("no digits") << QVariant("abc") << "0'0\"";
     }
 
+    // The row reads its duration the way every whole number of a reply is read.
     void lengthLine()
     {
         QFETCH(QVariant, duration);
         QFETCH(QString, text);
-        QCOMPARE(V4IndexTableViewCell::lengthText(duration.toLongLong()), text);
+        V4IndexTableViewCell cell(platform::TableViewCell::Style::Default, "cell");
+        cell.setDic({{"duration", duration}, {"dlabel", "搞笑"}});
+        QCOMPARE(cell.tipLab->text(), QStringLiteral("—— %1 | 搞笑 ——").arg(text));
     }
 
     void pullUpAppendsUntilAFailureAndPullDownStartsOver()

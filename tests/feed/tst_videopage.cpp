@@ -514,24 +514,6 @@ private Q_SLOTS:
         }
         QVERIFY(names.size() > 10);
     }
-
-    void countTexts_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("value");
-        QTest::newRow("plain") << "12" << 12;
-        QTest::newRow("trailing text") << "12万" << 12;
-        QTest::newRow("blank") << "" << 0;
-        QTest::newRow("word") << "abc" << 0;
-        QTest::newRow("spaces and sign") << "  -3" << -3;
-    }
-
-    void countTexts()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, value);
-        QCOMPARE(V4playerViewController::intValue(text), value);
-    }
 };
 
 QTEST_MAIN(TestVideoPage)

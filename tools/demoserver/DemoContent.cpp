@@ -1,7 +1,8 @@
 #include "DemoContent.h"
 
-#include "AmrEncoder.h"
 #include "DemoCatalog.h"
+#include "feed/voice/codec/VoiceConverter.h"
+#include "platform/core/Wav.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,12 +115,58 @@ QList<qint16> tune(int clip)
     return samples;
 }
 
-bool writeAtomically(const QString &path, const QByteArray &bytes)
+QList<qint16> resample(const QList<qint16> &samples, int fromRate, int toRate)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    if (fromRate == toRate || samples.isEmpty())
+        return samples;
+    // A box filter as wide as one output sample, then linear interpolation: plain, but
+    // enough to keep speech clear at telephone quality.
+    const double step = double(fromRate) / toRate;
+    const int half = std::max(0, int(step / 2));
+    QList<double> smooth(samples.size());
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        double sum = 0;
+        int n = 0;
+        for (qsizetype j = std::max<qsizetype>(0, i - half);
+             j <= std::min<qsizetype>(samples.size() - 1, i + half); ++j, ++n)
+            sum += samples.at(j);
+        smooth[i] = sum / n;
+    }
+    const qsizetype count = qsizetype(samples.size() / step);
+    QList<qint16> out;
+    out.reserve(count);
+    for (qsizetype k = 0; k < count; ++k) {
+        const double pos = k * step;
+        const qsizetype i = qsizetype(pos);
+        const double frac = pos - double(i);
+        const double a = smooth.at(i);
+        const double b = i + 1 < smooth.size() ? smooth.at(i + 1) : a;
+        out.append(qint16(std::clamp(a + (b - a) * frac, -32768.0, 32767.0)));
+    }
+    return out;
+}
+
+// An AMR file of 8000 Hz samples, through the application's own encoder: the samples go
+// to a WAV file beside the target, padded with silence to whole 20 ms frames.
+bool encodeAmr(const QString &target, QList<qint16> samples)
+{
+    constexpr int frameSamples = 160;
+    if (samples.size() % frameSamples != 0)
+        samples.resize((samples.size() / frameSamples + 1) * frameSamples, 0);
+    const QString wav = target + QStringLiteral(".8k.wav");
+    const QString part = target + QStringLiteral(".part");
+    QFile out(wav);
+    const QByteArray bytes = platform::Wav::file(samples, 8000);
+    bool ok = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    out.close();
+    ok = ok && VoiceConverter::wavToAmr(wav, part) == 0;
+    QFile::remove(wav);
+    if (ok) {
+        QFile::remove(target);
+        ok = QFile::rename(part, target);
+    }
+    QFile::remove(part);
+    return ok;
 }
 
 } // namespace
@@ -260,13 +307,15 @@ void DemoContent::queueVoices()
             QList<qint16> samples;
             if (toolOk) {
                 QFile file(wav);
+                quint32 rate = 0;
                 if (file.open(QIODevice::ReadOnly))
-                    samples = AmrEncoder::samplesFromWav(file.readAll());
+                    samples = resample(platform::Wav::monoSamples(file.readAll(), &rate), int(rate),
+                                       8000);
             }
             QFile::remove(wav);
             if (samples.isEmpty())
                 samples = tune(clip);
-            return writeAtomically(target, AmrEncoder::encode(samples));
+            return encodeAmr(target, samples);
         };
         m_jobs.append(job);
     }

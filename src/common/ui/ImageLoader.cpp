@@ -1,11 +1,11 @@
 #include "ImageLoader.h"
 
+#include "common/Hash.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -80,9 +80,7 @@ QString ImageLoader::diskFolder() const
 
 QString ImageLoader::fileFor(const QString &url) const
 {
-    return diskFolder() + '/'
-        + QString::fromLatin1(
-               QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex());
+    return diskFolder() + '/' + QString::fromLatin1(Hash::md5Bytes(url.toUtf8()).toHex());
 }
 
 QString ImageLoader::memoryKey(const QString &url, const QSize &size) const

@@ -1,10 +1,10 @@
 #include "AudioPlayer.h"
 
 #include "AudioPlayerQt.h"
+#include "platform/core/Wav.h"
 
 #include <QFile>
 #include <QMutex>
-#include <QtEndian>
 
 namespace platform {
 
@@ -98,25 +98,12 @@ bool AudioPlayer::inspectSource(const QUrl &url, const QByteArray &data, double 
 
 double AudioPlayer::wavDuration(const QByteArray &head, qint64 totalSize)
 {
-    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+    Wav::Layout layout;
+    if (!Wav::readHeader(head, layout) || layout.byteRate == 0)
         return -1;
-    quint32 byteRate = 0;
-    qint64 at = 12;
-    while (at + 8 <= head.size()) {
-        const QByteArray id = head.mid(at, 4);
-        const quint32 size = qFromLittleEndian<quint32>(head.constData() + at + 4);
-        if (id == "fmt " && at + 20 <= head.size())
-            byteRate = qFromLittleEndian<quint32>(head.constData() + at + 16);
-        if (id == "data") {
-            if (byteRate == 0)
-                return -1;
-            // A header written before the recording ended may state more than is there.
-            const qint64 present = std::max<qint64>(0, totalSize - (at + 8));
-            return double(std::min<qint64>(size, present)) / byteRate;
-        }
-        at += 8 + qint64(size);
-    }
-    return -1;
+    // A header written before the recording ended may state more than is there.
+    const qint64 present = std::max<qint64>(0, totalSize - layout.dataOffset);
+    return double(std::min<qint64>(layout.dataSize, present)) / layout.byteRate;
 }
 
 AudioPlayer::AudioPlayer(QObject *parent)

@@ -1,7 +1,7 @@
 #include "AudioRecorder.h"
 
 #include "AudioRecorderQt.h"
-#include "platform/core/WavHeader.h"
+#include "platform/core/Wav.h"
 
 namespace platform {
 
@@ -29,8 +29,8 @@ void AudioRecorder::setFactory(Factory f)
 
 QByteArray AudioRecorder::wavHeader(quint32 sampleBytes, const Settings &settings)
 {
-    return platform::wavHeader(sampleBytes, quint32(qMax(1, settings.sampleRate)),
-                               quint16(qMax(1, settings.channels)));
+    return platform::Wav::header(sampleBytes, quint32(qMax(1, settings.sampleRate)),
+                                 quint16(qMax(1, settings.channels)));
 }
 
 AudioRecorder::AudioRecorder(const QString &filePath, const Settings &settings, QObject *parent)

@@ -1,6 +1,6 @@
 #include "VoiceConverter.h"
 
-#include "platform/core/WavHeader.h"
+#include "platform/core/Wav.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -70,27 +70,17 @@ bool readNextFrame(FILE *file, unsigned char *frame, int header, int size)
     return std::fread(frame + 1, 1, size_t(size - 1), file) == size_t(size - 1);
 }
 
-// Places the read position on the first sample of the "data" chunk. The search ends at
-// the end of the file and at a chunk whose size would step backwards.
-bool findData(FILE *file)
+// Places the read position on the first sample of the "data" chunk of `path`, opened as
+// `file`.
+bool findData(FILE *file, const QString &path)
 {
-    unsigned char riff[12];
-    if (std::fread(riff, 1, sizeof riff, file) != sizeof riff)
+    QFile head(path);
+    platform::Wav::Layout layout;
+    if (!head.open(QIODevice::ReadOnly) || !platform::Wav::readHeader(&head, layout))
         return false;
-    bool first = true;
-    for (;;) {
-        unsigned char chunk[8];
-        if (std::fread(chunk, 1, sizeof chunk, file) != sizeof chunk)
-            return false;
-        // The chunk right after the RIFF header is the format chunk; its fields are not
-        // used, the caller's channel count and sample width apply.
-        if (!first && std::memcmp(chunk, "data", 4) == 0)
-            return true;
-        first = false;
-        const qint32 size = qFromLittleEndian<qint32>(chunk + 4);
-        if (size < 0 || std::fseek(file, long(size), SEEK_CUR) != 0)
-            return false;
-    }
+    // The format chunk's fields are not used: the caller's channel count and sample width
+    // apply.
+    return std::fseek(file, long(layout.dataOffset), SEEK_SET) == 0;
 }
 
 bool supportedLayout(int channels, int bits)
@@ -126,7 +116,7 @@ bool readPcmFrame(FILE *file, short *speech, int channels, int bits, size_t &byt
 
 QByteArray VoiceConverter::wavHeader(quint32 sampleBytes)
 {
-    return platform::wavHeader(sampleBytes, 8000, 1);
+    return platform::Wav::header(sampleBytes, 8000, 1);
 }
 
 int VoiceConverter::amrFrameSize(int mode)
@@ -173,7 +163,7 @@ int VoiceConverter::encodeWaveFileToAmrFile(const QString &wavPath, const QStrin
     bool ok = std::fwrite(amrMagic, 1, amrMagicSize, out) == amrMagicSize;
     int frames = 0;
     void *encoder = nullptr;
-    if (ok && supportedLayout(channels, bitsPerSample) && findData(in))
+    if (ok && supportedLayout(channels, bitsPerSample) && findData(in, wavPath))
         encoder = Encoder_Interface_init(0);
     if (encoder) {
         short speech[samplesPerFrame];
