@@ -1,7 +1,7 @@
 #include "BannerView.h"
 
 #include "ADDelegate.h"
-#include "common/QDVValues.h"
+#include "common/QDVText.h"
 #include "common/ui/ImageLoader.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"

@@ -1,6 +1,6 @@
 #include "V3IndexTableViewCell.h"
 
-#include "common/QDVValues.h"
+#include "common/QDVText.h"
 #include "common/ui/ImageLoader.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"

@@ -6,7 +6,7 @@
 #include "V3MessViewController.h"
 #include "V3ZixunViewController.h"
 #include "common/Extension.h"
-#include "common/QDVValues.h"
+#include "common/QDVText.h"
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/MJDIYHeader.h"
 #include "feed/FeedPageStore.h"
