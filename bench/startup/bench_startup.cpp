@@ -2,7 +2,7 @@
 // the feed's first page stored), against a bare QApplication showing an empty window of the
 // same size. Each launch is a process of its own, from its start to its first painted
 // frame, offscreen; prints the ratio.
-#include "app/AppDelegate.h"
+#include "app/main/AppDelegate.h"
 #include "common/DBModel.h"
 #include "common/IndexModel.h"
 #include "feed/V4IndexViewController.h"

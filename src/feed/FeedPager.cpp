@@ -20,10 +20,15 @@ FeedPager::Outcome FeedPager::apply(const Ticket &ticket, bool ok, const QVarian
     if (!isCurrent(ticket))
         return Outcome::Dropped;
 
+    const bool isList = payload.typeId() == QMetaType::QVariantList;
+    // A first page that is not a list is no page at all: storing it would wipe the first
+    // page kept for when the server cannot be reached.
+    if (ok && ticket.page == 1 && !isList)
+        ok = false;
+
     if (ok) {
-        // A page that is not a list (an empty page sent as null or text) appends nothing.
-        const QVariantList list
-            = payload.typeId() == QMetaType::QVariantList ? payload.toList() : QVariantList {};
+        // A later page that is not a list (an empty page sent as null or text) appends nothing.
+        const QVariantList list = isList ? payload.toList() : QVariantList {};
         m_canMove = false;
         if (ticket.page == 1) {
             setRows(list);

@@ -4,8 +4,6 @@
 #include <QObject>
 #include <functional>
 
-class QNetworkAccessManager;
-
 // Fetches the picture that goes with a share. The page never waits for it: the answer comes
 // later on the GUI thread, with the picture's encoded bytes, or empty when the address is not
 // http(s), the download fails, takes longer than the time-out or grows past the size cap, or
@@ -28,7 +26,6 @@ public:
     void fetch(const QString &address, Done done);
 
 private:
-    QNetworkAccessManager *m_manager = nullptr;
     int m_timeoutMs = kDefaultTimeoutMs;
     qint64 m_maxBytes = kDefaultMaxBytes;
 };

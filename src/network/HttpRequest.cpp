@@ -203,9 +203,10 @@ void HttpRequest::touch()
 {
     if (!m_watchdog || m_state != State::Running)
         return;
-    const bool bodyPending
-        = m_hasBody && m_bodySent < std::min<qint64>(m_body.size(), firstUploadBuffer);
-    const int ms = m_timeOutSeconds * (bodyPending ? 1500 : 1000);
+    // A body that fits the first buffer never goes past it: a form without a file keeps the
+    // longer allowance to the end, also while it waits for the answer.
+    const bool withinFirstBuffer = m_hasBody && m_bodySent <= firstUploadBuffer;
+    const int ms = m_timeOutSeconds * (withinFirstBuffer ? 1500 : 1000);
     m_watchdog->start(ms);
 }
 

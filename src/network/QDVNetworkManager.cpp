@@ -114,9 +114,8 @@ void QDVNetworkManager::enqueue(Request *request, QDVCallBack callBack, QObject 
 
 void QDVNetworkManager::requestDone(HttpRequest *request)
 {
-    // The whole reply goes to the debug log; QT_LOGGING_RULES="velmora.network.debug=true"
-    // shows it.
-    qCDebug(lcNetwork).noquote() << "RequestDone:" << request->responseString();
+    // Every reply, whole, on the console at the default level.
+    qCInfo(lcNetwork).noquote() << "RequestDone:" << request->responseString();
     report(request, false);
 }
 

@@ -35,7 +35,10 @@ QVariant ReplyRule::payloadOf(const QVariant &parsed, Payload payload)
 
 void ReplyRule::judgeResponse(const QString &text, const QDVCallBack &deliver) const
 {
-    if (QDV::isDiv(text)) {
+    // Only a reply that is not JSON can be an error page: a JSON reply may well carry "<div"
+    // in a user's text, and taking it for a page would break that list for every viewer.
+    const QVariant parsed = QDV::QDVJSONValue(text);
+    if (!parsed.isValid() && QDV::isDiv(text)) {
         if (family == Family::Quiet) {
             deliver(divText(), false);
             return;
@@ -44,7 +47,6 @@ void ReplyRule::judgeResponse(const QString &text, const QDVCallBack &deliver) c
         deliver(text, false);
         return;
     }
-    const QVariant parsed = QDV::QDVJSONValue(text);
     if (codes.isEmpty()) {
         deliver(payloadOf(parsed, success), true);
         return;

@@ -23,14 +23,14 @@ QString ServerAddress::base()
 
 QString ServerAddress::chatApiBase()
 {
-    // The demo server answers the user-information call under "chat/", so outside-platform
-    // sign-in works end to end on one machine.
-    return fromEnvironment("VELMORA_CHAT_API", QString::fromLatin1(defaultBase) + "chat/", true);
+    // The demo server answers the user-information call under "chat/" of its own address, so
+    // outside-platform sign-in works end to end against whichever server VELMORA_SERVER names.
+    return fromEnvironment("VELMORA_CHAT_API", base() + "chat/", true);
 }
 
 QString ServerAddress::uploadTestBase()
 {
-    return fromEnvironment("VELMORA_UPLOAD_TEST", QString::fromLatin1(defaultBase), true);
+    return fromEnvironment("VELMORA_UPLOAD_TEST", base(), true);
 }
 
 QString ServerAddress::alternativeBase()

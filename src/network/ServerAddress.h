@@ -12,10 +12,10 @@ public:
     // The application's server, "http://host:port/" (VELMORA_SERVER).
     static QString base();
     // Base of the chat platform's user-information call, the part before "sns/userinfo"
-    // (VELMORA_CHAT_API).
+    // (VELMORA_CHAT_API); by default "chat/" under the server base address.
     static QString chatApiBase();
     // Base of the multi-file upload test address, the part before "index.php/Test/index"
-    // (VELMORA_UPLOAD_TEST).
+    // (VELMORA_UPLOAD_TEST); by default the server base address.
     static QString uploadTestBase();
     // Base of the alternative request manager, the part paths are appended to
     // (VELMORA_LO_BASE).

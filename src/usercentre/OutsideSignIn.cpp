@@ -1,7 +1,9 @@
 #include "OutsideSignIn.h"
 
-#include "AccountReply.h"
+#include "SignInFlight.h"
+
 #include "common/TextLimit.h"
+#include "usercentre/core/AccountReply.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
@@ -52,6 +54,9 @@ void OutsideSignIn::qq()
 
 void OutsideSignIn::login(const QString &name)
 {
+    // One sign-in at a time per screen, whichever button started it.
+    if (SignInFlight::inFlight(m_screen))
+        return;
     if (m_hooks.endEditing)
         m_hooks.endEditing();
     QPointer<OutsideSignIn> guard(this);
@@ -65,6 +70,10 @@ void OutsideSignIn::login(const QString &name)
 
 void OutsideSignIn::loginRequest(const platform::ShareAccount &account, const QString &name)
 {
+    if (name != chatName && name != microblogName && name != messengerName)
+        return;
+    if (!SignInFlight::begin(m_screen))
+        return;
     if (name == chatName) {
         const QString query
             = QStringLiteral("access_token=%1&openid=%2").arg(account.accessToken, account.usid);
@@ -89,15 +98,13 @@ void OutsideSignIn::loginRequest(const platform::ShareAccount &account, const QS
             m_screen);
         return;
     }
-    if (name == microblogName || name == messengerName) {
-        Services::analytics().event(name == microblogName ? QStringLiteral("LogSina")
-                                                          : QStringLiteral("LogQQ"));
-        if (account.usid.trimmed().isEmpty()) {
-            fail(false);
-            return;
-        }
-        sendOtherLog(account, name, account.usid);
+    Services::analytics().event(name == microblogName ? QStringLiteral("LogSina")
+                                                      : QStringLiteral("LogQQ"));
+    if (account.usid.trimmed().isEmpty()) {
+        fail(false);
+        return;
     }
+    sendOtherLog(account, name, account.usid);
 }
 
 void OutsideSignIn::sendOtherLog(const platform::ShareAccount &account, const QString &threeName,
@@ -115,9 +122,10 @@ void OutsideSignIn::sendOtherLog(const platform::ShareAccount &account, const QS
     };
     const QVariantMap dic = QDV::dataForm(params);
     QPointer<OutsideSignIn> guard(this);
+    const QString sentUserId = SignInFlight::currentUserId();
     QDVNetworkManager::share()->otherLog(
         dic,
-        [guard](const QVariant &result, bool success) {
+        [guard, sentUserId](const QVariant &result, bool success) {
             if (!guard)
                 return;
             QVariantMap reply = result.toMap();
@@ -125,9 +133,10 @@ void OutsideSignIn::sendOtherLog(const platform::ShareAccount &account, const QS
             const QString userId
                 = success ? AccountReply::userId(reply.value(QStringLiteral("info"))) : QString();
             if (userId.isEmpty()) {
-                guard->fail(true);
+                guard->fail(true, sentUserId);
                 return;
             }
+            SignInFlight::end(guard->m_screen);
             info.insert(QStringLiteral("user_id"), userId);
             reply.insert(QStringLiteral("info"), info);
             if (guard->m_hooks.signedIn)
@@ -136,11 +145,11 @@ void OutsideSignIn::sendOtherLog(const platform::ShareAccount &account, const QS
         m_screen);
 }
 
-void OutsideSignIn::fail(bool signOut)
+void OutsideSignIn::fail(bool signOut, const QString &sentUserId)
 {
+    SignInFlight::end(m_screen);
     if (m_hooks.showTip)
         m_hooks.showTip(failureTip());
     if (signOut)
-        platform::UserDefaults::standard().setObject(QString(DefaultsKeys::guestUserId),
-                                                     QString(DefaultsKeys::vy_userid));
+        SignInFlight::signOutAfterFailure(sentUserId);
 }

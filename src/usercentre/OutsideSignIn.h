@@ -41,7 +41,8 @@ public:
     void qq();
 
     // Runs the platform's own sign-in (`name` as the share service knows it); a success
-    // goes on to loginRequest(), a cancellation or failure ends quietly.
+    // goes on to loginRequest(), a cancellation or failure ends quietly. Nothing starts while
+    // a sign-in of the same screen waits for the server.
     void login(const QString &name);
     // The server sign-in with the account the platform handed back.
     void loginRequest(const platform::ShareAccount &account, const QString &name);
@@ -54,7 +55,9 @@ public:
 private:
     void sendOtherLog(const platform::ShareAccount &account, const QString &threeName,
                       const QString &openId);
-    void fail(bool signOut);
+    // Ends the sign-in with the tip; `signOut` returns to the guest unless the user signed in
+    // was no longer `sentUserId` when the answer came.
+    void fail(bool signOut, const QString &sentUserId = QString());
 
     QPointer<platform::ViewController> m_screen;
     Hooks m_hooks;

@@ -1,8 +1,8 @@
 #include "V3ForgetViewController.h"
 
 #include "AccountForm.h"
-#include "AccountReply.h"
 #include "common/TextLimit.h"
+#include "usercentre/core/AccountReply.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "common/QDV.h"

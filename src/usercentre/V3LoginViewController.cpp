@@ -1,10 +1,11 @@
 #include "V3LoginViewController.h"
 
 #include "AccountForm.h"
-#include "AccountReply.h"
 #include "OutsideSignIn.h"
+#include "SignInFlight.h"
 #include "V3ForgetViewController.h"
 #include "V3RegistViewController.h"
+#include "usercentre/core/AccountReply.h"
 
 #include "app/KWshare.h"
 #include "app/state/DefaultsKeys.h"
@@ -200,6 +201,9 @@ bool V3LoginViewController::formIsValid() const
 
 void V3LoginViewController::goLogin()
 {
+    // A tap while this screen's sign-in is on its way does nothing.
+    if (SignInFlight::inFlight(this))
+        return;
     platform::Services::analytics().event("LogPhone");
     if (!formIsValid()) {
         showTip(QStringLiteral("请填写正确信息"));
@@ -207,13 +211,15 @@ void V3LoginViewController::goLogin()
     }
     const QVariantMap params {
         {"phone_number", TFphone->text()}, {"password", TFPW->text()}, {"is_ios", "1"}};
+    SignInFlight::begin(this);
+    const QString sentUserId = SignInFlight::currentUserId();
     QDVNetworkManager::share()->phoneLog(
         QDV::dataForm(params),
-        [this](const QVariant &result, bool success) {
+        [this, sentUserId](const QVariant &result, bool success) {
+            SignInFlight::end(this);
             if (success && signInCompletion(result))
                 return;
-            platform::UserDefaults::standard().setObject(QString(DefaultsKeys::guestUserId),
-                                                         DefaultsKeys::vy_userid);
+            SignInFlight::signOutAfterFailure(sentUserId);
             showTip(QStringLiteral("输入账号或密码不正确，请重新尝试"));
         },
         this);

@@ -1,10 +1,10 @@
 #include "V3RegistViewController.h"
 
 #include "AccountForm.h"
-#include "AccountReply.h"
 #include "HeadPicturePicker.h"
 #include "V5xieyiViewController.h"
 #include "common/TextLimit.h"
+#include "usercentre/core/AccountReply.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"

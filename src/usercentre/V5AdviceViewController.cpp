@@ -1,7 +1,6 @@
 #include "V5AdviceViewController.h"
 
 #include "CentreNavBar.h"
-#include "FeedbackStore.h"
 #include "StretchImageView.h"
 #include "V5adviceTableViewCell.h"
 #include "app/state/DefaultsKeys.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
+#include "usercentre/core/FeedbackStore.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

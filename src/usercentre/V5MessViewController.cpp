@@ -1,6 +1,5 @@
 #include "V5MessViewController.h"
 
-#include "V5MessInbox.h"
 #include "V5MessTableViewCell.h"
 #include "app/state/DefaultsKeys.h"
 #include "common/Extension.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
+#include "usercentre/core/V5MessInbox.h"
 
 using platform::Screen;
 

@@ -241,6 +241,33 @@ private Q_SLOTS:
         QCOMPARE(QDV::getNetWorkStates(), state);
     }
 
+    // Without a test's items, the one item follows the system's network information.
+    void networkTypeFollowsTheSystem_data()
+    {
+        QTest::addColumn<bool>("disconnected");
+        QTest::addColumn<bool>("cellular");
+        QTest::addColumn<int>("code");
+        QTest::newRow("disconnected") << true << false << 0;
+        QTest::newRow("disconnected, cellular last known") << true << true << 0;
+        QTest::newRow("cellular") << false << true << 3;
+        QTest::newRow("wired, wireless or unknown") << false << false << 5;
+    }
+    void networkTypeFollowsTheSystem()
+    {
+        QFETCH(bool, disconnected);
+        QFETCH(bool, cellular);
+        QFETCH(int, code);
+        QCOMPARE(DeviceFacts::networkTypeCode(disconnected, cellular), code);
+
+        DeviceFacts::instance().reset();
+        const QList<int> codes = DeviceFacts::instance().networkTypeCodes();
+        QCOMPARE(codes.size(), 1);
+        QVERIFY(QList<int>({0, 3, 5}).contains(codes.first()));
+        DeviceFacts::instance().setNetworkTypeCodes({2});
+        QCOMPARE(DeviceFacts::instance().networkTypeCodes(), QList<int> {2});
+        DeviceFacts::instance().reset();
+    }
+
     void deviceModel_data()
     {
         QTest::addColumn<QString>("machine");

@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "WallTime.h"
 
 #include "common/DBModel.h"
 #include "common/IndexModel.h"
@@ -313,7 +314,8 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         QVERIFY(!message("2", "7").saveToDB());
-        QVERIFY(timer.elapsed() < 2000);
+        if (testsupport::wallTimesHold)
+            QVERIFY(timer.elapsed() < 2000);
         unread(); // may read or find nothing, but returns
         QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);

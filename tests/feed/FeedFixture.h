@@ -66,6 +66,8 @@ struct Stage : testsupport::ScreenStage
         DBModel::reload();
         platform::VideoBackendFake::install();
         platform::DeviceFacts::instance().reset();
+        // The page plays at once only on wifi; the machine's own network plays no part.
+        platform::DeviceFacts::instance().setNetworkTypeCodes({5});
         platform::Screen::setPortraitSize(QSize(375, 667));
         platform::Device::current().setOrientation(platform::Orientation::Portrait);
         PublicData::share().tokenid.clear();

@@ -42,6 +42,8 @@ private Q_SLOTS:
         const platform::LocalServices services = platform::Services::installLocal();
         platform::VideoBackendFake::install();
         platform::DeviceFacts::instance().reset();
+        // The page plays at once only on wifi; the machine's own network plays no part.
+        platform::DeviceFacts::instance().setNetworkTypeCodes({5});
         platform::Device::current().setOrientation(platform::Orientation::Portrait);
         platform::UserDefaults::standard().setObject(QString("0"), DefaultsKeys::vy_userid);
         const qint64 user = server.store().createUser("13900000001", "secret1", "夜猫", "");

@@ -173,11 +173,39 @@ private Q_SLOTS:
         QCOMPARE(f.saves, 2);
     }
 
+    void firstPageThatIsNoListKeepsTheStoredPage_data()
+    {
+        QTest::addColumn<QVariant>("payload");
+        QTest::newRow("null") << QVariant();
+        QTest::newRow("text") << QVariant(QString("none"));
+        QTest::newRow("object") << QVariant(QVariantMap {{"demand_id", "1"}});
+    }
+    void firstPageThatIsNoListKeepsTheStoredPage()
+    {
+        QFETCH(QVariant, payload);
+        Fixture f;
+        f.pager.apply(f.pager.reload(), true, pageOf(1, 2));
+        QCOMPARE(f.saves, 1);
+        QCOMPARE(f.pager.apply(f.pager.reload(), true, payload), FeedPager::Outcome::ShowedStored);
+        QCOMPARE(f.saves, 1);
+        QCOMPARE(f.stored->size(), 2);
+        QCOMPARE(ids(f.pager), QStringList({"1", "2"}));
+        // A failure of page 1: paging stops until a pull-down succeeds.
+        QVERIFY(f.pager.canMove());
+        QVERIFY(!f.pager.nextPage());
+
+        // An empty list is a page: it replaces the stored one.
+        QCOMPARE(f.pager.apply(f.pager.reload(), true, QVariantList {}),
+                 FeedPager::Outcome::Replaced);
+        QCOMPARE(f.saves, 2);
+        QVERIFY(f.stored->isEmpty());
+    }
+
     void oddPayloadsAddNoRows()
     {
         Fixture f;
         const auto t = f.pager.reload();
-        QCOMPARE(f.pager.apply(t, true, QVariant()), FeedPager::Outcome::Replaced);
+        QCOMPARE(f.pager.apply(t, true, QVariantList {}), FeedPager::Outcome::Replaced);
         QCOMPARE(f.pager.count(), 0);
         const auto t2 = *f.pager.nextPage();
         f.pager.apply(t2, true, QVariantList {video("1"), QString("x"), 5, video("2")});

@@ -1,4 +1,5 @@
 #include "FeedFixture.h"
+#include "QueueIdle.h"
 
 #include "common/V5TuisongModel.h"
 #include "common/ui/MJDIYBackFooter.h"
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(feed->pager().count(), 40);
         feed->footer();
         QVERIFY(!feed->refreshFooter()->isRefreshing());
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(stage.requestsTo(kFeed), 3);
 
         // Pull-down: page 1 again, in place of everything shown.
@@ -231,7 +232,7 @@ private Q_SLOTS:
         const int before = stage.server->count();
         pullUp(feed->tabV());
         QVERIFY(!feed->refreshFooter()->isRefreshing());
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(stage.server->count(), before);
         if (kind == "offline" && stored)
             testsupport::saveScreen(stage.window.get(), "feed_offline_stored_page");
@@ -278,7 +279,7 @@ private Q_SLOTS:
 
         stage.server->release();
         QTRY_VERIFY(!feed->refreshFooter()->isRefreshing());
-        QTest::qWait(100);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(ids(feed), range(200, 20));
         QCOMPARE(FeedPageStore::load()->size(), 20);
         QCOMPARE(FeedPageStore::load()->first().toMap().value("demand_id").toString(),

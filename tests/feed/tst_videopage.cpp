@@ -1,8 +1,9 @@
 #include "FeedFixture.h"
+#include "QueueIdle.h"
 
 #include "common/ui/Toast.h"
 #include "feed/V4playerViewController.h"
-#include "feed/VideoShare.h"
+#include "feed/core/VideoShare.h"
 #include "feed/player/JRPlayerView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
@@ -349,7 +350,7 @@ private Q_SLOTS:
         p.stage.server->setReply(kLike, LoopbackServer::envelope(1806, "no"));
         QTest::mouseClick(p.page->zanBtn, Qt::LeftButton);
         QTRY_COMPARE(p.stage.requestsTo(kLike), 3);
-        QTest::qWait(100);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(p.page->zanLab->text(), QString("14"));
         QCOMPARE(p.toasts().size(), 2);
     }

@@ -193,10 +193,15 @@ private Q_SLOTS:
         manager->V5fan(dataField({{"content", "x"}}), recorder(outcome));
         QVERIFY(server->waitForCount(1));
         settle();
+        // The whole body has gone, well inside the first buffer: still pending at 14.9 s.
         platform::Clock::instance().advance(9900);
         settle();
         QCOMPARE(outcome->calls, 0);
-        platform::Clock::instance().advance(5200);
+        platform::Clock::instance().advance(5000);
+        settle();
+        QCOMPARE(outcome->calls, 0);
+        QCOMPARE(manager->networkQueue()->requestsCount(), 1);
+        platform::Clock::instance().advance(200);
         QTRY_COMPARE(outcome->calls, 1);
         QCOMPARE(outcome->result.toString(), ReplyRule::timeoutText());
     }

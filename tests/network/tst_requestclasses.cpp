@@ -2,6 +2,7 @@
 #include "NetworkTestUtil.h"
 #include "TestHome.h"
 
+#include "common/QDV.h"
 #include "network/NetworkQueue.h"
 #include "network/QDVNetworkManager.h"
 #include "network/ReplyRule.h"
@@ -382,15 +383,56 @@ private Q_SLOTS:
         QCOMPARE(result->success, success);
     }
 
-    void htmlInsideJsonIsStillAPage()
+    // Every reply is written whole to the console at the default level, also the ones the
+    // request class then takes as failures.
+    void everyReplyGoesToTheConsole_data()
     {
-        const QByteArray reply = "{\"code\":9002,\"info\":[],\"message\":\"<div>x</div>\"}";
-        server->setDefaultReply(LoopbackServer::raw(reply, "application/json"));
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("success") << QByteArray("{\"code\":9003,\"info\":[]}") << 200;
+        QTest::newRow("failing code") << QByteArray("{\"code\":9001,\"message\":\"m\"}") << 200;
+        QTest::newRow("error page") << QByteArray("<html><div>坏了</div></html>") << 500;
+    }
+    void everyReplyGoesToTheConsole()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        server->setDefaultReply(LoopbackServer::raw(body, "text/html; charset=utf-8", status));
+        QTest::ignoreMessage(QtInfoMsg, QByteArray("RequestDone: " + body).constData());
         auto result = std::make_shared<Outcome>();
         QDVNetworkManager::share()->V5Index(getQuery, recorder(result));
         QTRY_COMPARE(result->calls, 1);
-        QVERIFY(!result->success);
-        QCOMPARE(result->result.toString(), QString::fromUtf8(reply));
+    }
+
+    void markupInsideJsonIsNoPage_data()
+    {
+        // A user's text may hold markup; only a reply that is not JSON is an error page.
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("success with markup in info")
+            << QByteArray("{\"code\":9003,\"info\":[{\"content\":\"<div>hi</div>\"}]}") << true;
+        QTest::newRow("failing code with markup in message")
+            << QByteArray("{\"code\":9001,\"info\":[],\"message\":\"<div>x</div>\"}") << false;
+    }
+    void markupInsideJsonIsNoPage()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, success);
+        server->setDefaultReply(LoopbackServer::raw(reply, "application/json"));
+        const int before = logRecords();
+        auto result = std::make_shared<Outcome>();
+        QDVNetworkManager::share()->V5Index(getQuery, recorder(result));
+        QTRY_COMPARE(result->calls, 1);
+        QCOMPARE(result->success, success);
+        const QVariant parsed = QDV::QDVJSONValue(QString::fromUtf8(reply));
+        if (success) {
+            QCOMPARE(result->result, parsed.toMap().value("info"));
+            QCOMPARE(logRecords(), before);
+        } else {
+            // A failing code of the whole-reply family: the parsed reply, logged once.
+            QCOMPARE(result->result, parsed);
+            QCOMPARE(logRecords(), before + 1);
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "LoopbackServer.h"
 #include "NetworkTestUtil.h"
+#include "QueueIdle.h"
 #include "TestHome.h"
 
 #include "network/FormDataRequest.h"
@@ -151,6 +152,29 @@ private Q_SLOTS:
         QCOMPARE(outcome->result.toMap().value("unionid").toString(), QString("u1"));
     }
 
+    // Without their own variables the chat and upload calls go to the server VELMORA_SERVER
+    // names, whatever its port.
+    void chatAndUploadFollowTheServerAddress()
+    {
+        qunsetenv("VELMORA_CHAT_API");
+        qunsetenv("VELMORA_UPLOAD_TEST");
+        QVERIFY(!server->baseUrl().contains(":8848/"));
+        server->setDefaultReply(LoopbackServer::json(QVariantMap {{"unionid", "u1"}}));
+        auto chat = std::make_shared<Outcome>();
+        QDVNetworkManager::share()->getUnionid("openid=o", recorder(chat));
+        QTRY_COMPARE(chat->calls, 1);
+        QCOMPARE(server->last().target, QByteArray("/chat/sns/userinfo?openid=o"));
+
+        server->setDefaultReply(LoopbackServer::envelope(5005, {}, QVariantMap {{"ok", 1}}));
+        QVariantMap form;
+        form.insert("voice", writeFile("v.amr", "#!AMR\n"));
+        auto upload = std::make_shared<Outcome>();
+        QDVNetworkManager::share()->tupianFiles(form, recorder(upload));
+        QTRY_COMPARE(upload->calls, 1);
+        QCOMPARE(server->last().path, QString("index.php/Test/index"));
+        QCOMPARE(server->count(), 2);
+    }
+
     void oneRequestPerCallAndNoHead()
     {
         server->setDefaultReply(LoopbackServer::envelope(9002, {}, QVariantList()));
@@ -159,7 +183,7 @@ private Q_SLOTS:
         QDVNetworkManager::share()->V5Index("user_id=0&page=1", recorder(a));
         QDVNetworkManager::share()->V5fan(dataField({{"content", "x"}}), recorder(b));
         QTRY_COMPARE(a->calls + b->calls, 2);
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(server->count(), 2);
         QStringList methods;
         for (const auto &r : server->requests())
@@ -343,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(!outcome->success);
         QCOMPARE(outcome->result.toString(), ReplyRule::timeoutText());
         QCOMPARE(logRecords(), before + 1);
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(server->count(), 0);
     }
 

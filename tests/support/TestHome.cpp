@@ -5,9 +5,7 @@
 #include "platform/core/UserDefaults.h"
 
 #include <QDir>
-#include <QPixmap>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <memory>
 
 namespace testsupport {
@@ -24,17 +22,6 @@ QString useFreshHome(const QString &server)
     platform::UserDefaults::standard().reload();
     DBModel::reload();
     return path;
-}
-
-QString saveScreen(QWidget *widget, const QString &name)
-{
-    QString dir = qEnvironmentVariable("VELMORA_SCREENS_DIR");
-    if (dir.isEmpty())
-        dir = QDir::tempPath() + "/velmora-screens";
-    QDir().mkpath(dir);
-    const QString file = dir + '/' + name + ".png";
-    widget->grab().save(file);
-    return file;
 }
 
 } // namespace testsupport

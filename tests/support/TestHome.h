@@ -12,7 +12,8 @@ namespace testsupport {
 // machine.
 QString useFreshHome(const QString &server = {});
 
-// Saves a PNG of `widget` as <build>/screens/<name>.png; returns the file path.
+// Saves a PNG of `widget` as <build>/screens/<name>.png; returns the file path. Defined in the
+// screen part of the test support (velmora_testsupport_screen), which screen tests link.
 QString saveScreen(QWidget *widget, const QString &name);
 
 } // namespace testsupport

@@ -1,4 +1,4 @@
-#include "TabbarFixture.h"
+#include "content/TabbarFixture.h"
 
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/TabBar.h"

@@ -3,6 +3,7 @@
 #include "Blur.h"
 #include "ImageQDV.h"
 #include "Touxiang.h"
+#include "network/HttpFetch.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
@@ -13,8 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -153,17 +152,11 @@ void ImageCacher::cacheImage(const QVariantMap &options)
         Q_EMIT finished(url, false);
         return;
     }
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request(parsed);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [reply, work] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = reply->error() == QNetworkReply::NoError && status < 400;
-        work(ok ? reply->readAll() : QByteArray());
-    });
+    HttpFetch::Options fetch;
+    fetch.timeoutMs = timeoutMs;
+    fetch.maxBytes = maxBytes;
+    HttpFetch::get(url, fetch, this,
+                   [work](const HttpFetch::Result &result) { work(result.body); });
 }
 
 void ImageCacher::decoded(const QVariantMap &options, const QImage &picture)

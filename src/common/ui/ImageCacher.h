@@ -5,14 +5,13 @@
 #include <QPointer>
 #include <QVariantMap>
 
-class QNetworkAccessManager;
 class QWidget;
 
 // Loads a picture from an address, keeps a PNG copy of it in the cache folder and puts it
 // into a button or a view with a 0.5-second transition, changed on the way as the options
 // ask (grey, darkened, framed, fitted or filled). The download runs in the background with a
-// time-out; an address that gives no picture (an HTML page, an error) stores and shows
-// nothing. One shared instance.
+// time-out and a size cap; an address that gives no picture (an HTML page, an error) stores
+// and shows nothing. One shared instance.
 //
 // Options of cacheImage(): "url" (text or QUrl), "uibtton" (a platform::Button),
 // "imageView" (a platform::ImageView or any platform::View), and the switches "propic",
@@ -25,7 +24,8 @@ public:
     static ImageCacher &defaultCacher();
 
     static constexpr int transitionMs = 500;
-    static constexpr int timeoutMs = 15000;
+    static constexpr int timeoutMs = 15000; // without progress
+    static constexpr qint64 maxBytes = 16ll * 1024 * 1024;
 
     QString type() const { return m_type; }
     void setType(const QString &type) { m_type = type; }
@@ -49,5 +49,4 @@ private:
     void show(const QVariantMap &options, const QImage &picture);
 
     QString m_type = QStringLiteral("oglFlip");
-    QNetworkAccessManager *m_network = nullptr;
 };

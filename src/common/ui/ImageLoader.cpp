@@ -1,6 +1,7 @@
 #include "ImageLoader.h"
 
 #include "common/Hash.h"
+#include "network/HttpFetch.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
@@ -11,8 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QUrl>
@@ -186,31 +185,17 @@ void ImageLoader::fetch(const QString &url)
                     self->finish(url, data, true);
                     return;
                 }
-                auto *loader = self.data();
-                if (!loader->m_network)
-                    loader->m_network = new QNetworkAccessManager(loader);
-                QNetworkRequest request {QUrl(url)};
-                request.setTransferTimeout(loader->m_timeoutMs);
-                request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                     QNetworkRequest::NoLessSafeRedirectPolicy);
-                QNetworkReply *reply = loader->m_network->get(request);
-                loader->m_downloads.insert(url, reply);
-                connect(reply, &QNetworkReply::finished, loader,
-                        [loader, url, reply] { loader->downloaded(url, reply); });
+                HttpFetch::Options options;
+                options.timeoutMs = self->m_timeoutMs;
+                options.maxBytes = self->m_maxBytes;
+                self->m_downloads.insert(url);
+                HttpFetch::get(url, options, self, [self, url](const HttpFetch::Result &result) {
+                    self->m_downloads.remove(url);
+                    self->finish(url, result.body, false);
+                });
             },
             Qt::QueuedConnection);
     });
-}
-
-void ImageLoader::downloaded(const QString &url, QNetworkReply *reply)
-{
-    m_downloads.remove(url);
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QByteArray data;
-    if (reply->error() == QNetworkReply::NoError && (status == 0 || status < 400))
-        data = reply->readAll();
-    finish(url, data, false);
 }
 
 // Decodes (and, for a fresh download that is a picture, stores) off the GUI thread, once
@@ -308,8 +293,9 @@ void ImageLoader::setImage(platform::ImageView *view, const QString &url, const 
         return;
     view->setImage(placeholder);
     QPointer<platform::ImageView> target(view);
-    loadFor(view, urlProperty, url, [target](const QImage &image) {
-        if (target && !image.isNull())
+    const quint64 token = view->beginPendingLoad();
+    loadFor(view, urlProperty, url, [target, token](const QImage &image) {
+        if (target && target->isPendingLoad(token) && !image.isNull())
             target->setImage(image);
     });
 }
@@ -320,8 +306,9 @@ void ImageLoader::setImageWithURL2(platform::ImageView *view, const QString &url
     if (!view)
         return;
     QPointer<platform::ImageView> target(view);
-    loadFor(view, urlProperty, url, [target, placeholder](const QImage &image) {
-        if (!target)
+    const quint64 token = view->beginPendingLoad();
+    loadFor(view, urlProperty, url, [target, token, placeholder](const QImage &image) {
+        if (!target || !target->isPendingLoad(token))
             return;
         if (image.isNull())
             target->setImage(placeholder);

@@ -7,11 +7,9 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <functional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace platform {
 class ImageView;
@@ -22,8 +20,8 @@ class ImageView;
 // files, downloading and decoding happen off the GUI thread; results come back to it.
 // Pictures are decoded at the size they are shown at. A view asked for a new address
 // forgets the old one, so a reused cell never gets a late picture meant for its last row.
-// Anything that is not an http(s) address, times out, or does not decode (an HTML error
-// page) ends without a picture and leaves nothing on disk.
+// Anything that is not an http(s) address, times out, grows past the size cap, is an HTML
+// page or does not decode ends without a picture and leaves nothing on disk.
 class ImageLoader : public QObject
 {
     Q_OBJECT
@@ -69,6 +67,9 @@ public:
     // No progress for this long ends a download.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     int timeoutMs() const { return m_timeoutMs; }
+    // A larger download ends without a picture.
+    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+    qint64 maxBytes() const { return m_maxBytes; }
     // Downloads running now.
     int pendingDownloads() const { return int(m_downloads.size()); }
 
@@ -90,15 +91,14 @@ private:
     QString fileFor(const QString &url) const;
     QString memoryKey(const QString &url, const QSize &size) const;
     void fetch(const QString &url);
-    void downloaded(const QString &url, QNetworkReply *reply);
     void finish(const QString &url, const QByteArray &data, bool fromDisk);
     void deliver(const QString &url, const QHash<QString, QImage> &images);
     void trimDisk();
 
-    QNetworkAccessManager *m_network = nullptr;
     QCache<QString, QImage> m_memory;
     QHash<QString, QList<Waiter>> m_waiting;
-    QHash<QString, QNetworkReply *> m_downloads;
+    QSet<QString> m_downloads;
     qint64 m_diskLimit = 100ll * 1024 * 1024;
     int m_timeoutMs = 15000;
+    qint64 m_maxBytes = 16ll * 1024 * 1024;
 };

@@ -180,8 +180,10 @@ void MyAudioPlayer::playByUrlStr(const QString &path)
                 if (!self)
                     return;
                 platform::AudioSession::sharedInstance().setActive(true);
-                if (!self->playWihtUrl(QUrl::fromLocalFile(chosen)))
-                    self->reportEnd();
+                // The prompt-sound instance plays it, whichever instance was asked.
+                MyAudioPlayer *player = share1();
+                if (!player->playWihtUrl(QUrl::fromLocalFile(chosen)))
+                    player->reportEnd();
             },
             Qt::QueuedConnection);
     });
@@ -211,7 +213,11 @@ void MyAudioPlayer::stop()
     m_audioStau = 0;
     if (m_player)
         m_player->stop();
-    reportEnd();
+    // Every stop is told, even a second one; the stopped clip's own end or error signal
+    // that may still come is not told again.
+    m_endReported = true;
+    if (m_delegate)
+        m_delegate->audioPlayerDidFinish(m_player.get());
 }
 
 void MyAudioPlayer::seekToTime(double seconds)
@@ -222,7 +228,7 @@ void MyAudioPlayer::seekToTime(double seconds)
 
 void MyAudioPlayer::setVoluem(double volume)
 {
-    qCDebug(lcAudio, "1声音大小%f", volume);
+    qCInfo(lcAudio, "1声音大小%f", volume);
     if (m_player)
         m_player->setVolume(float(volume));
 }

@@ -32,11 +32,13 @@ public:
     // Starts the bytes of a file held in memory; `mymp3url` is left as it was.
     bool playWihtfile(const QString &path);
     // Decodes an AMR file at `path` to `path`.wav when that is missing (off the GUI thread),
-    // removes the AMR file, and plays the WAV; a path ending in ".mp3" plays as it is.
+    // removes the AMR file, and plays the WAV on share1(), whichever instance was asked; a
+    // path ending in ".mp3" plays as it is.
     void playByUrlStr(const QString &path);
 
     void pause();
     void repause();
+    // State 0, the player stopped, and the delegate told, every time.
     void stop();
     void seekToTime(double seconds);
     void setVoluem(double volume);

@@ -22,8 +22,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QUrl>
@@ -59,15 +57,6 @@ QHash<QWidget *, QMetaObject::Connection> &hostWatches()
 }
 
 QAtomicInteger<quint64> partCounter;
-
-bool looksLikeHtml(const QByteArray &body, const QString &contentType)
-{
-    if (contentType.contains(QLatin1String("html"), Qt::CaseInsensitive))
-        return true;
-    const QByteArray head = body.left(512).trimmed().toLower();
-    return head.startsWith("<!doctype") || head.startsWith("<html") || head.startsWith("<?xml")
-        || head.startsWith("<head") || head.startsWith("<body");
-}
 
 bool replaceFile(const QString &from, const QString &to)
 {
@@ -300,57 +289,26 @@ void TaviPlayViewController::fetch(const QString &url)
 {
     if (m_fetching.contains(url))
         return;
-    const QUrl address(url);
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || clipPath(url).isEmpty()) {
+    if (!HttpFetch::isWebAddress(url) || clipPath(url).isEmpty()) {
         fail(url);
         return;
     }
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
     m_fetching.insert(url);
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = m_network->get(request);
-    auto *idle = new platform::Timer(reply);
-    idle->setSingleShot(true);
-    idle->setInterval(downloadTimeoutMs);
-    connect(idle, &platform::Timer::timeout, reply, [reply] { reply->abort(); });
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
-        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (declared > maxClipBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, idle](qint64 received, qint64) {
-        if (received > maxClipBytes) {
-            reply->abort();
-            return;
-        }
-        idle->start();
-    });
-    connect(reply, &QNetworkReply::finished, this,
-            [this, url, reply] { onDownloaded(url, reply); });
-    idle->start();
+    HttpFetch::Options options;
+    options.timeoutMs = downloadTimeoutMs;
+    options.maxBytes = maxClipBytes;
+    HttpFetch::get(url, options, this,
+                   [this, url](const HttpFetch::Result &result) { onDownloaded(url, result); });
 }
 
-void TaviPlayViewController::onDownloaded(const QString &url, QNetworkReply *reply)
+void TaviPlayViewController::onDownloaded(const QString &url, const HttpFetch::Result &result)
 {
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+    if (!result.ok() || result.body.isEmpty()) {
         m_fetching.remove(url);
         fail(url);
         return;
     }
-    const QByteArray bytes = reply->readAll();
-    if (bytes.isEmpty() || bytes.size() > maxClipBytes
-        || looksLikeHtml(bytes, reply->header(QNetworkRequest::ContentTypeHeader).toString())) {
-        m_fetching.remove(url);
-        fail(url);
-        return;
-    }
+    const QByteArray bytes = result.body;
     const QString clip = clipPath(url);
     const QString wav = wavPath(url);
     const bool mp3 = isMp3Clip(url);

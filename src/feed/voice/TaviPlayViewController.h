@@ -3,6 +3,7 @@
 #include "MyAudioPlayerDelegate.h"
 #include "TaviPlayViewControllerDelegate.h"
 
+#include "network/HttpFetch.h"
 #include "platform/ui/ViewController.h"
 
 #include <QHash>
@@ -13,8 +14,6 @@
 #include <functional>
 
 class MyAudioPlayer;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QWidget;
 class TaviSpinnerView;
 
@@ -131,7 +130,7 @@ private:
     static void lend(QWidget *view, QWidget *host);
     void startClip(const QString &url, Look look);
     void fetch(const QString &url);
-    void onDownloaded(const QString &url, QNetworkReply *reply);
+    void onDownloaded(const QString &url, const HttpFetch::Result &result);
     void onStored(const QString &url, bool ok);
     bool playCached(const QString &url);
     void startLook();
@@ -143,7 +142,6 @@ private:
     QString m_mymp3url;
     std::function<void(const QString &)> m_tavi;
     Look m_look = Look::Bofang;
-    QNetworkAccessManager *m_network = nullptr;
     // Clips being downloaded or stored, by address: one fetch per clip at a time.
     QSet<QString> m_fetching;
 };

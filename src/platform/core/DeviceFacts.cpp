@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QNetworkInformation>
+#include <QThread>
 #include <sys/utsname.h>
 
 namespace platform {
@@ -14,6 +16,19 @@ QString systemMachine()
     if (uname(&name) != 0)
         return QString();
     return QString::fromLocal8Bit(name.machine);
+}
+
+// The system's network information, loaded once on the GUI thread; null where the machine
+// offers no backend.
+QNetworkInformation *systemNetwork()
+{
+    static bool tried = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!tried && app && QThread::currentThread() == app->thread()) {
+        tried = true;
+        QNetworkInformation::loadDefaultBackend();
+    }
+    return QNetworkInformation::instance();
 }
 
 } // namespace
@@ -35,7 +50,7 @@ void DeviceFacts::reset()
     m_shortVersion.clear();
     m_kind = InterfaceKind::Phone;
     m_screen = QSize(375, 667);
-    m_networkCodes = {5};
+    m_networkCodes.reset();
     m_machine = systemMachine();
 }
 
@@ -98,8 +113,24 @@ QString DeviceFacts::phoneFamily() const
 
 QList<int> DeviceFacts::networkTypeCodes() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_networkCodes;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_networkCodes)
+            return *m_networkCodes;
+    }
+    const QNetworkInformation *network = systemNetwork();
+    if (!network)
+        return {networkTypeCode(false, false)};
+    return {networkTypeCode(
+        network->reachability() == QNetworkInformation::Reachability::Disconnected,
+        network->transportMedium() == QNetworkInformation::TransportMedium::Cellular)};
+}
+
+int DeviceFacts::networkTypeCode(bool disconnected, bool cellular)
+{
+    if (disconnected)
+        return 0;
+    return cellular ? 3 : 5;
 }
 
 void DeviceFacts::setNetworkTypeCodes(const QList<int> &codes)

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -31,9 +32,13 @@ public:
     QString phoneFamily() const;
 
     // The network type codes of the status display's data-network items, in their order.
-    // By default one item showing a wireless network (code 5).
+    // By default one item that follows the system's network information (see below); a test
+    // sets the items it wants, until reset().
     QList<int> networkTypeCodes() const;
     void setNetworkTypeCodes(const QList<int> &codes);
+    // The code of the one item for the system's network: 0 when disconnected, 3 over a
+    // cellular network, otherwise (wired, wireless, or nothing known) 5.
+    static int networkTypeCode(bool disconnected, bool cellular);
     // "无网络", "2G", "3G", "4G", "wifi" or the empty text.
     QString networkState() const;
 
@@ -54,7 +59,7 @@ private:
     QString m_shortVersion;
     InterfaceKind m_kind = InterfaceKind::Phone;
     QSize m_screen;
-    QList<int> m_networkCodes;
+    std::optional<QList<int>> m_networkCodes;
     QString m_machine;
 };
 

@@ -35,8 +35,15 @@ QSize ImageView::sizeHint() const
     return m_image.isNull() ? QSize(0, 0) : pointSize(m_image).toSize();
 }
 
+quint64 ImageView::beginPendingLoad()
+{
+    m_pendingLoad = ++m_lastLoad;
+    return m_pendingLoad;
+}
+
 void ImageView::setImage(const QImage &image)
 {
+    cancelPendingLoad();
     if (m_fadeAnimation)
         m_fadeAnimation->cancel();
     m_previous = QImage();
@@ -47,6 +54,7 @@ void ImageView::setImage(const QImage &image)
 
 void ImageView::setImage(const QImage &image, int durationMs)
 {
+    cancelPendingLoad();
     if (m_fadeAnimation)
         m_fadeAnimation->cancel();
     m_previous = m_image;

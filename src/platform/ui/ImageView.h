@@ -28,6 +28,14 @@ public:
     void setImage(const QImage &image, int durationMs);
     bool isTransitioning() const;
 
+    // A picture that a loader fetches for this view is a pending load. Setting a picture
+    // directly cancels it, so a late download never replaces what the screen set itself.
+    // The loader starts one (an earlier one is dropped) and applies its picture only while
+    // its token is still the pending one.
+    quint64 beginPendingLoad();
+    bool isPendingLoad(quint64 token) const { return token != 0 && token == m_pendingLoad; }
+    void cancelPendingLoad() { m_pendingLoad = 0; }
+
     ContentMode contentMode() const { return m_mode; }
     void setContentMode(ContentMode mode);
 
@@ -66,6 +74,8 @@ private:
     int m_frameDuration = 0;
     int m_frameIndex = 0;
     Timer *m_frameTimer = nullptr;
+    quint64 m_pendingLoad = 0;
+    quint64 m_lastLoad = 0;
 };
 
 } // namespace platform

@@ -11,15 +11,6 @@ Q_LOGGING_CATEGORY(lcMp3, "velmora.voice.mp3", QtInfoMsg)
 
 namespace {
 
-bool isAscii(const QString &path)
-{
-    for (const QChar c : path) {
-        if (c.unicode() > 0x7f)
-            return false;
-    }
-    return !path.isEmpty();
-}
-
 struct LameCloser
 {
     void operator()(lame_global_flags *flags) const { lame_close(flags); }
@@ -29,11 +20,9 @@ struct LameCloser
 
 bool Mp3Encoder::encodeFile(const QString &pcmPath, const QString &mp3Path)
 {
-    // The recorder's paths are handed to the encoder as plain C paths.
-    if (!isAscii(pcmPath) || !isAscii(mp3Path)) {
-        qCWarning(lcMp3) << "not a plain path:" << pcmPath << mp3Path;
+    // The files are opened by Qt, so a home folder of any name works.
+    if (pcmPath.isEmpty() || mp3Path.isEmpty())
         return false;
-    }
     QFile pcm(pcmPath);
     if (!pcm.open(QIODevice::ReadOnly) || !pcm.seek(skipBytes)) {
         qCWarning(lcMp3) << "cannot read" << pcmPath;

@@ -9,8 +9,8 @@ class Mp3Encoder
 {
 public:
     // Writes `mp3Path` from `pcmPath`, replacing it. False, with no output file left, when
-    // the recording cannot be read, a path is not plain ASCII, the output cannot be written
-    // or the encoder reports an error.
+    // the recording cannot be read, the output cannot be written or the encoder reports an
+    // error. Paths may hold any characters.
     static bool encodeFile(const QString &pcmPath, const QString &mp3Path);
 
     static constexpr int inSampleRate = 11025;

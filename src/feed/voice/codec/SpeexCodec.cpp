@@ -10,8 +10,7 @@
 #include <speex/speex_preprocess.h>
 
 namespace {
-// Developer traces of each block; off unless QT_LOGGING_RULES switches them on, so a long
-// recording is not slowed down by console output.
+// The progress lines of each recording; on at the default level.
 Q_LOGGING_CATEGORY(lcSpeex, "velmora.voice.speex", QtInfoMsg)
 } // namespace
 
@@ -45,7 +44,7 @@ QByteArray SpeexCodec::preprocessPCM(const QString &path)
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         input = file.readAll();
-    qCDebug(lcSpeex, "***************maxLen*%d", int(input.size()));
+    qCInfo(lcSpeex, "***************maxLen*%d", int(input.size()));
 
     constexpr qsizetype blockBytes = frameSamples * 2;
     const qsizetype blocks = input.size() / blockBytes;
@@ -55,11 +54,11 @@ QByteArray SpeexCodec::preprocessPCM(const QString &path)
     spx_int16_t work[frameSamples];
     for (qsizetype b = 0; b < blocks; ++b) {
         std::memcpy(work, input.constData() + b * blockBytes, blockBytes);
-        qCDebug(lcSpeex, "***************nRead*%d", int(blockBytes));
+        qCInfo(lcSpeex, "***************nRead*%d", int(blockBytes));
         speex_preprocess_run(m_state, work);
         std::memcpy(output.data() + headerSize + b * blockBytes, work, blockBytes);
-        qCDebug(lcSpeex, "************%d****%d", int((b + 1) * blockBytes), int(b + 1));
+        qCInfo(lcSpeex, "************%d****%d", int((b + 1) * blockBytes), int(b + 1));
     }
-    qCDebug(lcSpeex, "speexRawData 完成");
+    qCInfo(lcSpeex, "speexRawData 完成");
     return output;
 }

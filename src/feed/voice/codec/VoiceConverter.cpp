@@ -2,7 +2,9 @@
 
 #include "platform/core/Wav.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QtEndian>
 
 #include <atomic>
@@ -23,6 +25,31 @@ constexpr int samplesPerFrame = 160;
 constexpr int amrFrameBufferSize = 32;
 
 std::atomic<bool> followFlag {false};
+std::atomic<bool> stopFlag {false};
+
+// The recorder is still writing: keep waiting for more.
+bool following()
+{
+    return followFlag.load() && !stopFlag.load();
+}
+
+void pauseForRecorder()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(VoiceConverter::followPollMs));
+}
+
+// Follow mode is switched on the GUI thread; the first switch ties the stop flag to the
+// application's end there.
+void stopAtQuit()
+{
+    static bool hooked = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (hooked || !app || QThread::currentThread() != app->thread())
+        return;
+    hooked = true;
+    QObject::connect(app, &QCoreApplication::aboutToQuit,
+                     [] { VoiceConverter::setStopping(true); });
+}
 
 FILE *openFile(const QString &path, const char *mode)
 {
@@ -129,6 +156,7 @@ int VoiceConverter::amrFrameSize(int mode)
 
 int VoiceConverter::changeStu()
 {
+    stopAtQuit();
     bool was = followFlag.load();
     while (!followFlag.compare_exchange_weak(was, !was)) { }
     return 0;
@@ -137,6 +165,16 @@ int VoiceConverter::changeStu()
 bool VoiceConverter::isFollowing()
 {
     return followFlag.load();
+}
+
+void VoiceConverter::setStopping(bool stopping)
+{
+    stopFlag.store(stopping);
+}
+
+bool VoiceConverter::isStopping()
+{
+    return stopFlag.load();
 }
 
 int VoiceConverter::amrToWav(const QString &amrPath, const QString &wavSavePath)
@@ -153,6 +191,10 @@ int VoiceConverter::encodeWaveFileToAmrFile(const QString &wavPath, const QStrin
                                             int channels, int bitsPerSample)
 {
     FILE *in = openFile(wavPath, "rb");
+    while (!in && !wavPath.isEmpty() && following()) {
+        pauseForRecorder();
+        in = openFile(wavPath, "rb");
+    }
     if (!in)
         return 0;
     FILE *out = openFile(amrPath, "wb");
@@ -163,15 +205,23 @@ int VoiceConverter::encodeWaveFileToAmrFile(const QString &wavPath, const QStrin
     bool ok = std::fwrite(amrMagic, 1, amrMagicSize, out) == amrMagicSize;
     int frames = 0;
     void *encoder = nullptr;
-    if (ok && supportedLayout(channels, bitsPerSample) && findData(in, wavPath))
-        encoder = Encoder_Interface_init(0);
+    if (ok && supportedLayout(channels, bitsPerSample)) {
+        // A recorder that has only just started may not have written its header yet.
+        bool found = findData(in, wavPath);
+        while (!found && following()) {
+            pauseForRecorder();
+            found = findData(in, wavPath);
+        }
+        if (found)
+            encoder = Encoder_Interface_init(0);
+    }
     if (encoder) {
         short speech[samplesPerFrame];
         unsigned char coded[64];
         for (;;) {
             size_t bytesRead = 0;
             if (!readPcmFrame(in, speech, channels, bitsPerSample, bytesRead)) {
-                if (!followFlag.load())
+                if (!following())
                     break; // the partial frame is dropped
                 // The recorder is still writing: give back exactly what was read, then wait
                 // for more without keeping a core busy. The seek also clears end-of-file.
@@ -179,7 +229,7 @@ int VoiceConverter::encodeWaveFileToAmrFile(const QString &wavPath, const QStrin
                     ok = false;
                     break;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(followPollMs));
+                pauseForRecorder();
                 continue;
             }
             const int length = Encoder_Interface_Encode(encoder, MR122, speech, coded, 0);

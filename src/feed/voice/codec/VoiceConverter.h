@@ -17,9 +17,15 @@ public:
     // 1 when no frame was written (nothing readable, or no whole frame), 0 otherwise.
     static int wavToAmr(const QString &wavPath, const QString &amrSavePath);
     // Turns follow mode over and answers 0. While it is on, an encoding that reaches the
-    // end of its WAV file waits for the recorder to write more instead of finishing.
+    // end of its WAV file, or finds no whole header yet, waits for the recorder to write
+    // more instead of finishing.
     static int changeStu();
     static bool isFollowing();
+    // Set when the application quits (hooked on the first `changeStu`): a following encoding
+    // ends at its next pass whatever the follow flag says, so quitting never waits on a
+    // recorder that is gone. Tests that quit their event loop clear it again.
+    static void setStopping(bool stopping);
+    static bool isStopping();
 
     // The loops below the two conversions. Both answer the number of frames handled.
     static int encodeWaveFileToAmrFile(const QString &wavPath, const QString &amrPath, int channels,

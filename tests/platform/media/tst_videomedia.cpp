@@ -1,0 +1,297 @@
+#include "TestClips.h"
+#include "TestHome.h"
+#include "WallTime.h"
+
+#include "platform/media/ApplicationVolume.h"
+#include "platform/media/ThumbnailGenerator.h"
+#include "platform/media/VideoBackendFake.h"
+#include "platform/media/VideoBackendQt.h"
+#include "platform/media/VideoFrameConverter.h"
+#include "platform/media/VideoThreads.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QtTest>
+
+using namespace platform;
+
+// The media layer on its own: the Qt Multimedia backend with real clips, the thumbnail
+// generator, and the rules every backend shares.
+class TestVideoMedia : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { testsupport::useFreshHome(); }
+    void cleanup() { ApplicationVolume::share().setVolume(1.0f); }
+
+    void fittedSizeKeepsTheShape_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("maximum");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("width only") << QSize(1280, 720) << QSize(200, 0) << QSize(200, 113);
+        QTest::newRow("height only") << QSize(1280, 720) << QSize(0, 90) << QSize(160, 90);
+        QTest::newRow("both, width binds")
+            << QSize(1280, 720) << QSize(200, 200) << QSize(200, 113);
+        QTest::newRow("both, height binds")
+            << QSize(720, 1280) << QSize(200, 200) << QSize(113, 200);
+        QTest::newRow("never enlarged") << QSize(160, 120) << QSize(200, 0) << QSize(160, 120);
+        QTest::newRow("no limit") << QSize(1280, 720) << QSize(0, 0) << QSize(1280, 720);
+    }
+    void fittedSizeKeepsTheShape()
+    {
+        QFETCH(QSize, source);
+        QFETCH(QSize, maximum);
+        QFETCH(QSize, expected);
+        QCOMPARE(ThumbnailGenerator::fittedSize(source, maximum), expected);
+    }
+
+    void framesAreConvertedAtTheSizeTheyAreShown_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QSize>("maximum");
+        QTest::addColumn<QSize>("expected");
+        const int i420 = int(QVideoFrameFormat::Format_YUV420P);
+        const int nv12 = int(QVideoFrameFormat::Format_NV12);
+        QTest::newRow("I420 shrunk") << i420 << QSize(160, 160) << QSize(160, 90);
+        QTest::newRow("I420 kept") << i420 << QSize() << QSize(320, 180);
+        QTest::newRow("I420 never enlarged") << i420 << QSize(1280, 720) << QSize(320, 180);
+        QTest::newRow("NV12 shrunk") << nv12 << QSize(100, 100) << QSize(100, 56);
+    }
+    void framesAreConvertedAtTheSizeTheyAreShown()
+    {
+        QFETCH(int, format);
+        QFETCH(QSize, maximum);
+        QFETCH(QSize, expected);
+        const auto pf = QVideoFrameFormat::PixelFormat(format);
+        // Left half pure red, right half pure blue, in studio-range BT.601.
+        QVideoFrame frame(QVideoFrameFormat(QSize(320, 180), pf));
+        QVERIFY(frame.map(QVideoFrame::WriteOnly));
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x)
+                frame.bits(0)[y * frame.bytesPerLine(0) + x] = x < 160 ? 81 : 41;
+        for (int y = 0; y < 90; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                const uchar u = x < 80 ? 90 : 240;
+                const uchar v = x < 80 ? 240 : 110;
+                if (pf == QVideoFrameFormat::Format_NV12) {
+                    frame.bits(1)[y * frame.bytesPerLine(1) + 2 * x] = u;
+                    frame.bits(1)[y * frame.bytesPerLine(1) + 2 * x + 1] = v;
+                } else {
+                    frame.bits(1)[y * frame.bytesPerLine(1) + x] = u;
+                    frame.bits(2)[y * frame.bytesPerLine(2) + x] = v;
+                }
+            }
+        }
+        frame.unmap();
+        const QImage image = VideoFrameConverter::toImage(frame, maximum);
+        QCOMPARE(image.size(), expected);
+        auto near = [](QColor a, QColor b) {
+            return qAbs(a.red() - b.red()) <= 6 && qAbs(a.green() - b.green()) <= 6
+                && qAbs(a.blue() - b.blue()) <= 6;
+        };
+        const QColor left = image.pixelColor(2, image.height() / 2);
+        const QColor right = image.pixelColor(image.width() - 3, image.height() / 2);
+        QVERIFY2(near(left, QColor(255, 0, 0)), qPrintable(left.name()));
+        QVERIFY2(near(right, QColor(0, 0, 255)), qPrintable(right.name()));
+    }
+
+    void heardVolumeIsPlayerVolumeTimesApplicationVolume()
+    {
+        VideoBackendFake fake;
+        fake.setVolume(0.5f);
+        QCOMPARE(fake.heardVolume(), 0.5f);
+        ApplicationVolume::share().setVolume(0.5f);
+        QCOMPARE(fake.heardVolume(), 0.25f);
+        fake.setVolume(2.0f);
+        QCOMPARE(fake.volume(), 1.0f);
+        QCOMPARE(fake.heardVolume(), 0.5f);
+        ApplicationVolume::share().setVolume(-1.0f);
+        QCOMPARE(ApplicationVolume::share().volume(), 0.0f);
+        QCOMPARE(fake.heardVolume(), 0.0f);
+    }
+
+    void qtBackendPlaysPausesSeeksAndEnds()
+    {
+        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString clip = testclips::makeClip(3, 320, 240, 25);
+        QVERIFY(!clip.isEmpty());
+
+        VideoBackendQt backend;
+        QSignalSpy frames(&backend, &VideoBackend::frameChanged);
+        QSignalSpy ended(&backend, &VideoBackend::didPlayToEndTime);
+        QSignalSpy rate(&backend, &VideoBackend::rateChanged);
+        backend.setFrameSizeHint(QSize(160, 120));
+        backend.setSource(QUrl::fromLocalFile(clip));
+        backend.play();
+        QVERIFY(backend.isPlaying());
+        QCOMPARE(backend.rate(), 1.0f);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::ReadyToPlay, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 5, 10000);
+        QCOMPARE(backend.naturalSize(), QSize(320, 240));
+        // Pictures reach the GUI thread already scaled to the size they are shown at.
+        QCOMPARE(backend.currentFrame().size(), QSize(160, 120));
+        QVERIFY(qAbs(backend.duration().seconds() - 3.0) < 0.2);
+        QTRY_VERIFY_WITH_TIMEOUT(backend.currentTime().seconds() > 0.2, 5000);
+
+        backend.pause();
+        QVERIFY(!backend.isPlaying());
+        QCOMPARE(backend.rate(), 0.0f);
+        // Qt keeps its rate setting at 1 while paused; the state must win over a late report.
+        QTest::qWait(200);
+        QVERIFY(!backend.isPlaying());
+
+        bool done = false;
+        backend.seekToTime(VideoTime(1500, 1000), [&](bool) { done = true; });
+        QCOMPARE(backend.currentTime().toMSecs(), 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        QVERIFY(qAbs(backend.currentTime().toMSecs() - 1500) < 100);
+
+        backend.play();
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() == 1, 10000);
+        QVERIFY(!backend.isPlaying());
+
+        // Back to the start after the end, paused, as the overlay does.
+        done = false;
+        backend.seekToTime(VideoTime::zero(), [&](bool) { done = true; });
+        backend.pause();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        QTest::qWait(200);
+        QVERIFY(!backend.isPlaying());
+        QVERIFY(backend.currentTime().toMSecs() < 100);
+        QVERIFY(backend.framesProduced() > 0);
+    }
+
+    void qtBackendReportsAFileItCannotRead()
+    {
+        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString path = QDir(testsupport::useFreshHome()).filePath("not-a-video.mp4");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        VideoBackendQt backend;
+        QSignalSpy failed(&backend, &VideoBackend::failed);
+        backend.setSource(QUrl::fromLocalFile(path));
+        backend.play();
+        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::Failed, 10000);
+        QCOMPARE(failed.count(), 1);
+    }
+
+    void destroyingAConnectingPlayerDoesNotBlock()
+    {
+        // A server that takes the connection and never answers keeps the pipeline connecting.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> held;
+        connect(&server, &QTcpServer::newConnection, this,
+                [&] { held.append(server.nextPendingConnection()); });
+        auto *backend = new VideoBackendQt;
+        backend->setSource(QUrl(QString("http://127.0.0.1:%1/clip.mp4").arg(server.serverPort())));
+        backend->play();
+        QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 5000);
+        QCOMPARE(backend->status(), VideoBackend::Status::Unknown);
+        QElapsedTimer t;
+        t.start();
+        delete backend;
+        if (testsupport::wallTimesHold)
+            QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
+        for (QTcpSocket *s : held)
+            s->close();
+        QVERIFY(VideoThreads::waitForAll(10000));
+    }
+
+    void destroyingAPlayingPlayerDoesNotBlock()
+    {
+        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString clip = testclips::makeClip(3, 320, 240, 25);
+        auto *backend = new VideoBackendQt;
+        QSignalSpy frames(backend, &VideoBackend::frameChanged);
+        backend->setSource(QUrl::fromLocalFile(clip));
+        backend->play();
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 10000);
+        QElapsedTimer t;
+        t.start();
+        delete backend;
+        if (testsupport::wallTimesHold)
+            QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(VideoThreads::waitForAll(10000));
+    }
+
+    void thumbnailsArriveOnTheGuiThreadAtTheirTimes()
+    {
+        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString clip = testclips::makeClip(10, 640, 360, 25, false);
+        std::unique_ptr<ThumbnailGenerator> gen(
+            ThumbnailGenerator::create(QUrl::fromLocalFile(clip)));
+        gen->setMaximumSize(QSize(200, 0));
+        QList<ThumbnailGenerator::Answer> answers;
+        bool offThread = false;
+        const QList<VideoTime> times {{1200, 600}, {3000, 600}, {4500, 600},
+                                      {5999, 600}, {6000, 600}, {9000, 600}};
+        gen->generateImagesAsynchronously(times, [&](const ThumbnailGenerator::Answer &a) {
+            offThread |= QThread::currentThread() != qApp->thread();
+            answers.append(a);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), times.size(), 30000);
+        QVERIFY(!offThread);
+        for (int i = 0; i < answers.size(); ++i) {
+            const auto &a = answers[i];
+            QVERIFY2(a.succeeded, qPrintable(QString("%1: %2").arg(i).arg(a.error)));
+            QCOMPARE(a.requestedTime, times[i]);
+            QCOMPARE(a.image.size(), QSize(200, 113));
+            // Times past the end give the last frame; decoders may shift frames by a few
+            // frames' length when the file's first frame does not start at 0.
+            const double expected = qMin(times[i].seconds(), 10.0);
+            QVERIFY2(qAbs(a.actualTime.seconds() - expected) <= 0.15,
+                     qPrintable(QString::number(a.actualTime.seconds())));
+        }
+    }
+
+    void thumbnailsOfAFileThatIsNoVideoFailEach()
+    {
+        const QString path = QDir(testsupport::useFreshHome()).filePath("broken.mp4");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, '\0'));
+        f.close();
+        std::unique_ptr<ThumbnailGenerator> gen(
+            ThumbnailGenerator::create(QUrl::fromLocalFile(path)));
+        int failures = 0;
+        gen->generateImagesAsynchronously({{1, 1}, {2, 1}, {3, 1}},
+                                          [&](const ThumbnailGenerator::Answer &a) {
+                                              failures += a.succeeded ? 0 : 1;
+                                              QVERIFY(!a.error.isEmpty());
+                                          });
+        QTRY_COMPARE_WITH_TIMEOUT(failures, 3, 15000);
+    }
+
+    void aGeneratorThatIsGoneAnswersNothing()
+    {
+        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString clip = testclips::makeClip(10, 640, 360, 25, false);
+        int answers = 0;
+        {
+            std::unique_ptr<ThumbnailGenerator> gen(
+                ThumbnailGenerator::create(QUrl::fromLocalFile(clip)));
+            gen->generateImagesAsynchronously(
+                {{1, 1}, {2, 1}, {3, 1}}, [&](const ThumbnailGenerator::Answer &) { ++answers; });
+        }
+        QVERIFY(VideoThreads::waitForAll(15000));
+        QCoreApplication::processEvents();
+        QCOMPARE(answers, 0);
+    }
+};
+
+QTEST_MAIN(TestVideoMedia)
+#include "tst_videomedia.moc"

@@ -1,0 +1,28 @@
+#include "QueueIdle.h"
+
+#include "network/NetworkQueue.h"
+#include "network/QDVNetworkManager.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace testsupport {
+
+bool waitForIdleQueue(int timeoutMs)
+{
+    NetworkQueue *queue = QDVNetworkManager::share()->networkQueue();
+    QElapsedTimer timer;
+    timer.start();
+    // Idle twice in a row: a completion or a posted call may queue the next request.
+    int idleRounds = 0;
+    while (idleRounds < 2) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        idleRounds = queue->requestsCount() == 0 ? idleRounds + 1 : 0;
+        if (idleRounds < 2 && timer.elapsed() > timeoutMs)
+            return false;
+    }
+    return true;
+}
+
+} // namespace testsupport
