@@ -1,9 +1,31 @@
 #include "ObjectStore.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace {
+
+// The files of the stores open in this process, by their resolved path. Never destroyed:
+// a store kept until the process ends closes after every static is gone.
+QMutex &openFilesMutex()
+{
+    static auto *mutex = new QMutex;
+    return *mutex;
+}
+
+QHash<QString, int> &openFiles()
+{
+    static auto *files = new QHash<QString, int>;
+    return *files;
+}
+
+QString resolved(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
 
 // Waiting longer than this for another connection's lock would stall the screen.
 constexpr int busyTimeoutMs = 100;
@@ -79,9 +101,26 @@ void ObjectStore::close()
         sqlite3_finalize(stmt);
     m_statements.clear();
     m_readyTables.clear();
-    if (m_db)
+    if (m_db) {
         sqlite3_close_v2(m_db);
+        QMutexLocker files(&openFilesMutex());
+        if (--openFiles()[m_openFile] <= 0)
+            openFiles().remove(m_openFile);
+    }
     m_db = nullptr;
+}
+
+bool ObjectStore::holdsOpenStore(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString target = resolved(path);
+    QMutexLocker files(&openFilesMutex());
+    for (auto it = openFiles().cbegin(); it != openFiles().cend(); ++it) {
+        if (it.key() == target || it.key().startsWith(target + QLatin1Char('/')))
+            return true;
+    }
+    return false;
 }
 
 bool ObjectStore::open()
@@ -98,6 +137,11 @@ bool ObjectStore::open()
         return false;
     }
     m_db = db;
+    m_openFile = resolved(m_path);
+    {
+        QMutexLocker files(&openFilesMutex());
+        ++openFiles()[m_openFile];
+    }
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
     // Write-ahead logging: a crash never leaves half a write, and readers do not wait for
     // writers. A file that is no database fails here already and is left as it is.

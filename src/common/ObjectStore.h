@@ -63,6 +63,10 @@ public:
     // transaction, so a failure or a crash half way leaves the old rows as they were.
     bool replaceAll(const Table &table, const QVariantMap &row);
 
+    // Whether `path` is the file of a store that is open now, or a folder holding one:
+    // removing it would take the data from under the open store.
+    static bool holdsOpenStore(const QString &path);
+
 private:
     bool open();
     bool ensureTable(const Table &table);
@@ -76,6 +80,8 @@ private:
     mutable QMutex m_mutex;
     QString m_path;
     sqlite3 *m_db = nullptr;
+    // The open file as registered among the open stores.
+    QString m_openFile;
     QSet<QString> m_readyTables;
     QHash<QString, sqlite3_stmt *> m_statements;
 };

@@ -1,5 +1,7 @@
 #include "QDVFiles.h"
 
+#include "ObjectStore.h"
+
 #include "platform/core/Paths.h"
 
 #include <QByteArray>
@@ -72,6 +74,9 @@ void delFile(const QString &path)
 {
     // A path that resolves to the home, or leaves it through ".." or a link, is refused.
     if (!platform::Paths::isInsideHome(path))
+        return;
+    // Documents holds the open store: removing it would lose everything stored since.
+    if (ObjectStore::holdsOpenStore(path))
         return;
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())

@@ -18,7 +18,8 @@ bool fileIsHaved2(const QString &name);
 bool creatFolder(const QString &path);
 void fileMoveTo(const QString &source, const QString &destination);
 // Removes a file or a folder with everything in it, but only strictly inside the
-// application's home: the home itself and anything outside it are never touched.
+// application's home: the home itself and anything outside it are never touched, nor a
+// folder that holds an open store (Documents while the store is open).
 void delFile(const QString &path);
 // The size of the item itself (a link is not followed); 0 when it cannot be read.
 qint64 fileSize(const QString &path);

@@ -295,10 +295,39 @@ QString getUrlStr(const QString &relative)
     QString base = qEnvironmentVariable("VELMORA_SERVER").trimmed();
     if (base.isEmpty())
         base = QStringLiteral("http://127.0.0.1:8848/");
-    // Exactly one "/" between the address and the path, never two.
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + QLatin1Char('/') + relative;
+    // The web address ends in "/" and is joined with a "/" of its own, so the path follows a
+    // doubled "/", as the server's shared pages have always been addressed.
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return QStringLiteral("%1/%2").arg(base, relative);
+}
+
+bool boolValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return false;
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        break;
+    default:
+        if (value.canConvert<double>())
+            return value.toDouble() != 0;
+        return false;
+    }
+    const QString text = value.toString();
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    while (i < text.size() && text.at(i) == QLatin1Char('0'))
+        ++i;
+    if (i >= text.size())
+        return false;
+    return QStringLiteral("YyTt123456789").contains(text.at(i));
 }
 
 int charToint(QChar c)

@@ -37,7 +37,11 @@ bool checkPhoneNumInput(const QString &text);
 QString UrlEncode(const QString &text);
 QString safeStr(const QString &text);
 QString safe(const QString &text);
-// The product's web address joined with `relative`.
+// A value read as a boolean, as the phone's texts and numbers read one: a number is true
+// when it is not 0; a text is true when, after blanks, a sign and leading zeros, it starts
+// with "Y", "y", "T", "t" or a digit 1-9 ("YES", "true", "1" are true; "NO", "0", "" are not).
+bool boolValue(const QVariant &value);
+// The product's web address (ending in "/"), then "/", then `relative`.
 QString getUrlStr(const QString &relative);
 // "0"-"9" and "A"-"F" give 0-15; anything else gives 0.
 int charToint(QChar c);

@@ -140,8 +140,6 @@ void V4playerViewController::setviews()
 
     footView = new platform::View(root);
     footView->setObjectName("footView");
-    footView->hide();
-    m_footRise = qRound(Screen::w(10));
 
     commentBtn = makeFootButton("mesg", CommentsClosed, "commentBtn");
     mesLab = makeCountLabel(m_playDic.value("comment_num").toString(), "mesLab");
@@ -162,6 +160,7 @@ void V4playerViewController::setviews()
 
     shareBtn = makeFootButton("V4share", ShareClosed, "shareBtn");
     connect(shareBtn, &platform::Button::clicked, this, [this] { goTop(); });
+    setFootHidden(true);
 
     comments = new VideoCommentList(this);
     comments->setviews();
@@ -172,34 +171,52 @@ void V4playerViewController::setviews()
     layoutViews();
 }
 
+// The bar's buttons and counts stick out of the bar (the counts above their buttons, the
+// share button below the bar in the wide layout). The phone draws a child beyond its
+// parent's bounds and a widget cannot, so they are the page's own views, placed in the
+// bar's coordinates and shown and hidden with it, stacked just above it.
 platform::Button *V4playerViewController::makeFootButton(const QString &image, int buttonTag,
                                                          const QString &name)
 {
-    auto *button = new platform::Button(footView);
+    auto *button = new platform::Button(view());
     button->setObjectName(name);
     button->setBackgroundImage(platform::imageNamed(image));
     setTag(button, buttonTag);
+    m_footItems.append(button);
     return button;
 }
 
 platform::Label *V4playerViewController::makeCountLabel(const QString &text, const QString &name)
 {
-    auto *label = new platform::Label(footView);
+    auto *label = new platform::Label(view());
     label->setObjectName(name);
     label->setTextColor(Qt::white);
     label->setFontSize(10);
     label->setText(text);
+    m_footItems.append(label);
     return label;
+}
+
+void V4playerViewController::setFootHidden(bool hidden)
+{
+    footView->setHidden(hidden);
+    for (QWidget *item : std::as_const(m_footItems))
+        item->setHidden(hidden);
+}
+
+QList<QWidget *> V4playerViewController::footItems() const
+{
+    return m_footItems;
 }
 
 void V4playerViewController::placeFootButton(platform::Button *button, const QPoint &pos,
                                              qreal side)
 {
-    button->setGeometry(pos.x(), pos.y() + m_footRise, int(side), int(side));
+    const QPoint inPage = footView->pos() + pos;
+    button->setGeometry(inPage.x(), inPage.y(), int(side), int(side));
     if (platform::Label *label = m_countLabels.value(button)) {
-        const QRect inButton = Screen::rect(35, -5, 40, 10);
-        label->setGeometry(inButton.translated(button->pos()));
-        label->raise();
+        const QRect onButton = Screen::rect(35, -5, 40, 10);
+        label->setGeometry(onButton.translated(button->pos()));
     }
 }
 
@@ -226,7 +243,7 @@ void V4playerViewController::layoutViews()
         headView->setGeometry(0, qRound(Screen::w(-10)), width, qRound(Screen::w(100)));
         closeBtn->setGeometry(qRound(width - 50 * a), qRound(15 * a), qRound(40 * a),
                               qRound(40 * a));
-        footView->setGeometry(0, 40 - m_footRise, width, qRound(height - 100 * a) + m_footRise);
+        footView->setGeometry(0, 40, width, qRound(height - 100 * a));
         const int x = qRound(width - 60 * a);
         const qreal side = 40 * a;
         placeFootButton(commentBtn, QPoint(x, qRound(20 * a)), side);
@@ -243,8 +260,8 @@ void V4playerViewController::layoutViews()
         bottomView2->hide();
         headView->setGeometry(0, 0, width, qRound(Screen::w(100)));
         closeBtn->setGeometry(Screen::rect(265, 30, 40, 40));
-        footView->setGeometry(0, height - qRound(Screen::w(80)) - m_footRise, screenWidth,
-                              qRound(Screen::w(40)) + m_footRise);
+        footView->setGeometry(0, height - qRound(Screen::w(80)), screenWidth,
+                              qRound(Screen::w(40)));
         const qreal side = Screen::w(40);
         placeFootButton(commentBtn, QPoint(qRound(Screen::w(kCommentsX)), 0), side);
         placeFootButton(zanBtn, QPoint(qRound(Screen::w(kLikeX)), 0), side);
@@ -416,7 +433,7 @@ void V4playerViewController::changeFootView(float value)
 {
     const bool hide = value == 1.0f;
     headView->setHidden(hide);
-    footView->setHidden(hide);
+    setFootHidden(hide);
 }
 
 void V4playerViewController::gobackone()

@@ -121,6 +121,9 @@ public:
     VideoCommentList *comments = nullptr;
     VideoVoiceInput *voiceInput = nullptr;
 
+    // The bar's buttons and count labels: they belong to the bar but are laid on the page.
+    QList<QWidget *> footItems() const;
+
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -142,7 +145,9 @@ protected:
 private:
     platform::Button *makeFootButton(const QString &image, int tag, const QString &name);
     platform::Label *makeCountLabel(const QString &text, const QString &name);
+    // Places a bar button at `pos` in the bar's coordinates, with its count.
     void placeFootButton(platform::Button *button, const QPoint &pos, qreal side);
+    void setFootHidden(bool hidden);
     void addTargets(platform::View *panel, bool withTitle);
     void postShare(int tag, const QString &link, const QByteArray &picture);
     void collectFailed();
@@ -152,8 +157,8 @@ private:
     QPointer<JRPlayerView> m_player;
     platform::Timer *m_landscapeTimer = nullptr;
     SharePictureFetcher *m_fetcher = nullptr;
-    // Each count label rides on its button; they are siblings so they can stick out.
+    // Each count label rides on its button.
     QHash<platform::Button *, platform::Label *> m_countLabels;
-    // The foot bar reaches this far above its buttons, so the count labels can show.
-    int m_footRise = 0;
+    // The bar's buttons and counts, in the order they are stacked.
+    QList<QWidget *> m_footItems;
 };

@@ -28,8 +28,7 @@ HeadPicturePicker::HeadPicturePicker(platform::ViewController *screen, const QSt
     setObjectName("headPicturePicker");
 }
 
-void HeadPicturePicker::setPickedHandler(
-    std::function<void(const QImage &, const QString &)> handler)
+void HeadPicturePicker::setPickedHandler(PickedHandler handler)
 {
     m_picked = std::move(handler);
 }
@@ -131,21 +130,24 @@ void HeadPicturePicker::imageCropViewController(platform::ImageCropViewControlle
                                .convertToFormat(QImage::Format_RGB32);
     const QString userId
         = platform::UserDefaults::standard().stringForKey(QString(DefaultsKeys::vy_userid));
-    m_imgPath = headPicturePath(userId);
-    QDir().mkpath(QFileInfo(m_imgPath).absolutePath());
+    const QString path = headPicturePath(userId);
+    QDir().mkpath(QFileInfo(path).absolutePath());
     // JPEG data under the ".png" name the server and the profile screens expect; written
     // whole or not at all.
-    QSaveFile file(m_imgPath);
+    bool written = false;
+    QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         QImageWriter writer(&file, "jpeg");
         writer.setQuality(jpegQuality);
         if (writer.write(picture))
-            file.commit();
+            written = file.commit();
         else
             file.cancelWriting();
     }
+    if (written)
+        m_imgPath = path;
     if (m_picked)
-        m_picked(picture, m_imgPath);
+        m_picked(picture, path, written);
     m_crop = nullptr;
     m_picker = nullptr;
     if (!m_screen)

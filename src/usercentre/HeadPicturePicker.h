@@ -32,16 +32,19 @@ public:
     // `eventId` is the analytics event sent on every start ("RegistHead", "MineHead").
     HeadPicturePicker(platform::ViewController *screen, const QString &eventId);
 
-    // A cropped picture was written: the 800 x 800 picture and its file, before the
+    // A cropped picture was made: the 800 x 800 picture, its file and whether the file was
+    // written (a failed write leaves no file or the one of an earlier pick), before the
     // presented screens go.
-    void setPickedHandler(std::function<void(const QImage &picture, const QString &path)> handler);
+    using PickedHandler
+        = std::function<void(const QImage &picture, const QString &path, bool written)>;
+    void setPickedHandler(PickedHandler handler);
 
     // Starts the routine: the event, then the sheet.
     void modifyHeadPic();
     // The sheet's answer: 0 camera, 1 album, anything else nothing.
     void actionSheetClicked(int buttonIndex);
 
-    // The file written last by this routine (empty until a crop was done).
+    // The file written last by this routine (empty until a crop was written).
     QString imgPath() const { return m_imgPath; }
     // Set once the album was chosen on this screen; never cleared.
     bool isxiangce() const { return m_isxiangce; }
@@ -75,7 +78,7 @@ private:
 
     QPointer<platform::ViewController> m_screen;
     QString m_eventId;
-    std::function<void(const QImage &, const QString &)> m_picked;
+    PickedHandler m_picked;
     QString m_imgPath;
     bool m_isxiangce = false;
     QPointer<platform::AlertView> m_sheet;

@@ -8,6 +8,7 @@
 #include "network/QDVNetworkManager.h"
 #include "network/ReplyRule.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
@@ -91,7 +92,7 @@ void ProfileTextEditor::createTip()
     m_tipView->move(view()->width() / 2 - size.width() / 2,
                     qRound(Screen::w(200)) - size.height() / 2);
     m_tipView->setBackgroundColor(Qt::white);
-    m_tipView->setCornerRadius(4);
+    m_tipView->setCornerRadius(Screen::w(4));
     m_tipView->setClipsToBounds(true);
 
     auto *text = new platform::Label(Screen::rect(0, 0, 180, 44), m_tipView);
@@ -137,7 +138,7 @@ void ProfileTextEditor::textChange()
 {
     if (!m_userName)
         return;
-    m_tipView->setVisible(m_userName->text().isEmpty());
+    setTipShown(m_userName->text().isEmpty());
     // The cut never leaves half of a character from outside the basic plane behind.
     TextLimit::apply(m_userName, m_design.limit);
 }
@@ -148,7 +149,7 @@ void ProfileTextEditor::goWan()
         return;
     const QString text = m_userName->text();
     if (text.isEmpty()) {
-        m_tipView->show();
+        setTipShown(true);
         m_tipView->raise();
         return;
     }
@@ -187,6 +188,30 @@ void ProfileTextEditor::goDel()
 
 void ProfileTextEditor::ok()
 {
-    if (m_tipView)
-        m_tipView->hide();
+    if (!m_tipView || m_tipView->isHidden() || m_tipFade)
+        return;
+    // The card fades away over 0.2 seconds and is hidden at the end.
+    QPointer<platform::View> card = m_tipView;
+    m_tipFade = platform::Animation::start(
+        this, tipHideMs,
+        [card](qreal t) {
+            if (card)
+                platform::ViewHelpers::setAlpha(card, 1.0 - t);
+        },
+        [card] {
+            if (!card)
+                return;
+            card->hide();
+            platform::ViewHelpers::setAlpha(card, 1.0);
+        });
+}
+
+void ProfileTextEditor::setTipShown(bool shown)
+{
+    if (m_tipFade) {
+        m_tipFade->cancel();
+        m_tipFade = nullptr;
+        platform::ViewHelpers::setAlpha(m_tipView, 1.0);
+    }
+    m_tipView->setVisible(shown);
 }

@@ -8,6 +8,10 @@
 #include <QPointer>
 #include <QString>
 
+namespace platform {
+class Animation;
+}
+
 // The one design behind the nickname and the signature editors: a text field with a clear
 // button, a confirm button in the bar and a tip card that asks for input. A confirmed text
 // goes to the profile-edit call; the editor closes only on its own success code.
@@ -34,8 +38,9 @@ public:
     void goBack();
     // The clear button: empties the field and gives it the focus.
     void goDel();
-    // The tip card's button.
+    // The tip card's button: the card fades out over tipHideMs.
     void ok();
+    static constexpr int tipHideMs = 200;
     // The text-change handler while the editor is shown: tip card and length limit.
     void textChange();
 
@@ -53,11 +58,14 @@ protected:
     void touchesBegan(QMouseEvent *event) override;
 
 private:
+    void setTipShown(bool shown);
+
     void setNav();
     void createTip();
 
     Design m_design;
     QPointer<QLineEdit> m_userName;
     QPointer<platform::View> m_tipView;
+    QPointer<platform::Animation> m_tipFade;
     bool m_observing = false;
 };

@@ -12,6 +12,7 @@
 #include "app/state/PublicData.h"
 #include "common/QDV.h"
 #include "network/QDVNetworkManager.h"
+#include "network/ReplyRule.h"
 #include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/AnalyticsService.h"
@@ -220,7 +221,11 @@ void V3LoginViewController::goLogin()
             if (success && signInCompletion(result))
                 return;
             SignInFlight::signOutAfterFailure(sentUserId);
-            showTip(QStringLiteral("输入账号或密码不正确，请重新尝试"));
+            // A reply that never came says nothing about the account: the user is told the
+            // connection failed, not that the password is wrong.
+            const bool transport = !success && result.toString() == ReplyRule::timeoutText();
+            showTip(transport ? ReplyRule::timeoutText()
+                              : QStringLiteral("输入账号或密码不正确，请重新尝试"));
         },
         this);
 }

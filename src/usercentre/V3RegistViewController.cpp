@@ -100,10 +100,18 @@ void V3RegistViewController::setviews()
     watchFields({m_TFUserName.data(), m_TFphone.data(), m_TFCode.data(), m_TFPW.data()});
 
     m_headPicker = new HeadPicturePicker(this, QStringLiteral("RegistHead"));
-    m_headPicker->setPickedHandler([this](const QImage &picture, const QString &path) {
-        m_headView->setImage(picture);
-        m_imgPath = path;
-    });
+    m_headPicker->setPickedHandler(
+        [this](const QImage &picture, const QString &path, bool written) {
+            if (!written) {
+                // Whatever lies at the path is missing or an older picture: nothing is sent
+                // with the registration, and the picture shown stays as it was.
+                m_imgPath.clear();
+                Toast::showTitle(QStringLiteral("2"), QStringLiteral("头像保存失败"), view(), 2.0f);
+                return;
+            }
+            m_headView->setImage(picture);
+            m_imgPath = path;
+        });
 }
 
 bool V3RegistViewController::isComplete() const
@@ -142,15 +150,15 @@ void V3RegistViewController::startTime(platform::Button *button)
 
 void V3RegistViewController::goZhuce()
 {
-    // A form without the agreement ticked never registers.
-    if (!m_ticked)
-        return;
     const QString password = m_TFPW->text();
     const QString phone = m_TFphone->text();
     const QString code = m_TFCode->text();
     const QString nickname = m_TFUserName->text();
-    if (!(password.size() > 5 && phone.size() == phoneLimit && !code.isEmpty()
-          && !nickname.isEmpty())) {
+    // A form without the agreement ticked never registers; the user is told as for any
+    // form that is not ready.
+    if (!m_ticked
+        || !(password.size() > 5 && phone.size() == phoneLimit && !code.isEmpty()
+             && !nickname.isEmpty())) {
         showTip(QStringLiteral("请填写正确数据"));
         return;
     }

@@ -1,5 +1,7 @@
 #include "V5AboutViewController.h"
 
+#include "CentreNavBar.h"
+
 #include "common/Extension.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -68,7 +70,7 @@ V5AboutViewController::V5AboutViewController(QObject *parent)
 
 QString V5AboutViewController::businessEmail()
 {
-    return QStringLiteral("bd@velmora.app");
+    return QStringLiteral("bd@example.com");
 }
 
 void V5AboutViewController::viewDidLoad()
@@ -80,24 +82,10 @@ void V5AboutViewController::viewDidLoad()
 
 void V5AboutViewController::setNav()
 {
-    auto *title = new platform::Label(QRect(0, 0, 80, 40), nullptr);
-    title->setObjectName("titleLabel");
-    title->setText(QStringLiteral("关于Velmora"));
-    title->setTextColor(Qt::white);
-    title->setFontSize(20);
-    title->setAlignment(Qt::AlignCenter);
-    // The title is wider than the 80 points a title label is given; it gets its whole text.
-    title->resize(qMax(80, title->sizeThatFits(0).width()), 40);
-    navigationItem()->setTitleView(title);
-
-    auto *back = new platform::Button(QRect(0, 30, 40, 40), nullptr);
-    back->setObjectName("backButton");
-    back->setImage(platform::imageNamed(QStringLiteral("V3back")));
-    // The picture sits at the button's left edge; a widget cannot paint beyond its bounds,
-    // so the inset that pulls it outwards on the phone is taken up inside.
-    back->setImageEdgeInsets(6, 0, 7, 30);
-    connect(back, &platform::Button::clicked, this, &V5AboutViewController::goBack);
-    navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
+    platform::Label *title = CentreNavBar::setTitle(this, QStringLiteral("关于Velmora"));
+    // The title is wider than the 80 units a title label is given; it gets its whole text.
+    title->resize(qMax(title->width(), title->sizeThatFits(0).width()), title->height());
+    CentreNavBar::setBackButton(this, [this] { goBack(); })->setObjectName("backButton");
 }
 
 void V5AboutViewController::setviews()

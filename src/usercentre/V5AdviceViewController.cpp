@@ -142,13 +142,15 @@ void V5AdviceViewController::createKeyboard()
     m_speakInput->setPlaceholder(QStringLiteral("请输入您的建议～"));
     m_speakInput->setPlaceholderColor(grey);
     m_speakInput->setTextColor(grey);
+    m_speakInput->setTintColor(Qt::white);
+    m_speakInput->setCornerRadius(units(5));
 
     m_sendBtn = new platform::Button(m_barView);
     m_sendBtn->setObjectName("sendBtn");
     m_sendBtn->setTitle(QStringLiteral("发送"));
     m_sendBtn->setTitleColor(Extension::colorWithHexString(QStringLiteral("#f25771")));
     m_sendBtn->setTitleFont(platform::ViewHelpers::systemFont(14));
-    m_sendBtn->setCornerRadius(5);
+    m_sendBtn->setCornerRadius(units(5));
     connect(m_sendBtn, &platform::Button::clicked, this, [this] { sendText(); });
 
     placeBar();

@@ -1,5 +1,7 @@
 #include "V5CenterViewController.h"
 
+#include "CentreNavBar.h"
+
 #include "V3LoginViewController.h"
 #include "V5AboutViewController.h"
 #include "V5AdviceViewController.h"
@@ -99,33 +101,20 @@ void V5CenterViewController::viewWillDisappear(bool animated)
 
 void V5CenterViewController::setNav()
 {
-    auto *title = new platform::Label(QRect(0, 0, 80, 40), nullptr);
-    title->setObjectName("titleLabel");
-    title->setText(QStringLiteral("我的"));
-    title->setTextColor(Qt::white);
-    title->setFontSize(20);
-    title->setAlignment(Qt::AlignCenter);
-    navigationItem()->setTitleView(title);
-
-    auto *back = new platform::Button(QRect(0, 30, 40, 40), nullptr);
-    back->setObjectName("backButton");
-    back->setImage(platform::imageNamed(QStringLiteral("V3back")));
-    // The picture sits at the button's left edge; a widget cannot paint beyond its bounds,
-    // so the inset that pulls it outwards on the phone is taken up inside.
-    back->setImageEdgeInsets(6, 0, 7, 30);
-    connect(back, &platform::Button::clicked, this, &V5CenterViewController::goBack);
-    navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
+    CentreNavBar::setTitle(this, QStringLiteral("我的"));
+    CentreNavBar::setBackButton(this, [this] { goBack(); })->setObjectName("backButton");
 
     // The bar shows its items' widgets itself; the button sits in a holder so that hiding it
     // stays in force.
     auto *holder = new QWidget;
     holder->setObjectName("editHolder");
-    holder->resize(40, 40);
-    m_editbtn = new platform::Button(QRect(0, 0, 40, 40), holder);
+    holder->resize(Screen::rect(0, 0, 40, 40).size());
+    m_editbtn = new platform::Button(Screen::rect(0, 0, 40, 40), holder);
     m_editbtn->setObjectName("editbtn");
     m_editbtn->setImage(platform::imageNamed(QStringLiteral("V5edit")));
-    // At the right edge, pulled inside the button as the back picture is.
-    m_editbtn->setImageEdgeInsets(9, 24, 13, 0);
+    // At the right edge; the 5 units the phone lets it hang out on the right are taken up
+    // on the left, as a widget cannot paint beyond its bounds.
+    m_editbtn->setImageEdgeInsets(Screen::w(9), Screen::w(29 - 5), Screen::w(13), 0);
     connect(m_editbtn, &platform::Button::clicked, this, &V5CenterViewController::goEdit);
     m_editbtn->setHidden(isGuest(currentUserId()));
     navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(holder));
@@ -170,6 +159,7 @@ void V5CenterViewController::setviews()
     m_jieshao->setFontSize(12);
     m_jieshao->setAlignment(Qt::AlignCenter);
     m_jieshao->installEventFilter(this);
+    m_header->installEventFilter(this);
     layoutHeaderLabels();
 
     m_table = new platform::TableView(root);
@@ -234,6 +224,12 @@ void V5CenterViewController::nameTapped()
 
 bool V5CenterViewController::eventFilter(QObject *watched, QEvent *event)
 {
+    // The table gives its header the table's width only once it is laid out; the labels
+    // stay centred on whatever width the header takes.
+    if (event->type() == QEvent::Resize && watched == m_header) {
+        layoutHeaderLabels();
+        return false;
+    }
     // The type first: a label on its way out still sends events, and is no Label by then.
     if (event->type() == QEvent::MouseButtonRelease && watched == m_jieshao
         && platform::ViewHelpers::isUserInteractionEnabled(m_jieshao)) {
@@ -443,16 +439,16 @@ bool V5CenterViewController::isClearing() const
 void V5CenterViewController::clearCache()
 {
     platform::Services::analytics().event(QStringLiteral("MineClean"));
-    // A new spin replaces the one running; the replaced spin ends at once, and every spin
-    // that ends clears once.
-    if (isClearing()) {
-        m_spin->cancel();
-        animationDidStop();
-    }
     if (m_clearImg)
         m_clearImg->setHidden(false);
     if (m_huancunStr)
         m_huancunStr->setHidden(true);
+    // A new spin replaces the one running; the replaced spin ends at once and clears, which
+    // shows the size again while the new spin turns, until it too ends and clears.
+    if (isClearing()) {
+        m_spin->cancel();
+        animationDidStop();
+    }
     QPointer<platform::ImageView> icon = m_clearImg;
     m_spin = platform::Animation::start(
         this, clearSpinMs,

@@ -23,7 +23,6 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 
-#include <QImageReader>
 #include <QPointer>
 
 using platform::Screen;
@@ -54,31 +53,6 @@ platform::Label *rowLabel(QWidget *cell, const QRect &frame, const QString &colo
 
 } // namespace
 
-bool V5EditViewController::fileHoldsPicture(const QString &path, const QImage &picture)
-{
-    // The routine writes whole files or none, so a failed write leaves either no file or
-    // the one of an earlier pick; a small copy of each tells which picture is on disk.
-    const QSize probe(16, 16);
-    QImageReader reader(path);
-    reader.setScaledSize(probe);
-    const QImage stored = reader.read().convertToFormat(QImage::Format_RGB32);
-    if (stored.isNull() || picture.isNull())
-        return false;
-    const QImage expected = picture.scaled(probe, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_RGB32);
-    qint64 difference = 0;
-    for (int y = 0; y < probe.height(); ++y) {
-        for (int x = 0; x < probe.width(); ++x) {
-            const QRgb a = stored.pixel(x, y);
-            const QRgb b = expected.pixel(x, y);
-            difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b))
-                + qAbs(qBlue(a) - qBlue(b));
-        }
-    }
-    // JPEG at half quality moves a small copy's channels by a few steps on average.
-    return difference <= qint64(probe.width()) * probe.height() * 3 * 12;
-}
-
 V5EditViewController::V5EditViewController(QObject *parent)
     : RootViewController(parent)
 { }
@@ -94,8 +68,8 @@ void V5EditViewController::viewDidLoad()
     view()->setObjectName("V5EditView");
     m_ziliaoDic = {};
     m_picker = new HeadPicturePicker(this, QStringLiteral("MineHead"));
-    m_picker->setPickedHandler([this](const QImage &picture, const QString &path) {
-        headPicked(picture, path, fileHoldsPicture(path, picture));
+    m_picker->setPickedHandler([this](const QImage &picture, const QString &path, bool written) {
+        headPicked(picture, path, written);
     });
     setNav();
     setviews();

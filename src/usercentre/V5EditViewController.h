@@ -33,8 +33,6 @@ public:
     QVariantMap ziliaoDic() const { return m_ziliaoDic; }
     QString imgPath() const { return m_imgPath; }
     bool isxiangce() const;
-    // Whether the file at `path` holds `picture` (as its JPEG copy).
-    static bool fileHoldsPicture(const QString &path, const QImage &picture);
 
     platform::ImageView *headImg() const { return m_headImg; }
     platform::TableView *tableV() const { return m_tableV; }

@@ -3,6 +3,7 @@
 #include "common/Extension.h"
 #include "common/QDV.h"
 #include "common/ui/TextViewHeight.h"
+#include "feed/SpacedTextLabel.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -36,22 +37,17 @@ void V5MessTableViewCell::setviews()
     m_headImg->setCornerRadius(Screen::w(18));
     m_headImg->setClipsToBounds(true);
 
-    m_content = new platform::Label(contentView());
+    // Drawn as it is measured: any number of lines broken at any character, 3 units apart.
+    m_content = new SpacedTextLabel(contentView());
     m_content->setObjectName("content");
     m_content->setTextColor(Extension::colorWithHexString("#666666"));
     m_content->setFontSize(14);
-    m_content->setNumberOfLines(0);
-    m_content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_content->setLineSpacing(Screen::w(3));
 
     m_updateTime = new platform::Label(contentView());
     m_updateTime->setObjectName("updateTime");
     m_updateTime->setTextColor(Extension::colorWithHexString("#999999"));
     m_updateTime->setFontSize(12);
-}
-
-QString V5MessTableViewCell::shownTitle(const QString &title)
-{
-    return title.size() > maxTitleLength ? title.left(maxTitleLength) + QChar(0x2026) : title;
 }
 
 qreal V5MessTableViewCell::heightForString(const QString &text, qreal fontSize, qreal width)
@@ -61,7 +57,7 @@ qreal V5MessTableViewCell::heightForString(const QString &text, qreal fontSize, 
 
 qreal V5MessTableViewCell::titleHeight(const QString &title)
 {
-    const qreal h = heightForString(shownTitle(title), 14, Screen::w(250));
+    const qreal h = heightForString(title, 14, Screen::w(250));
     // Three units of line spacing for every line past the first.
     return float(h + ((h - Screen::w(33)) / Screen::w(17)) * Screen::w(3));
 }
@@ -76,7 +72,7 @@ void V5MessTableViewCell::setDic(const QVariantMap &dic)
     m_circle->setVisible(QDV::integerValue(dic.value("isready")) == 0);
     m_updateTime->setText(dic.value("time").toString());
     const QString title = dic.value("title").toString();
-    m_content->setText(shownTitle(title));
+    m_content->setText(title);
     const qreal h = titleHeight(title);
     const int width = Screen::portraitSize().width();
     m_content->setGeometry(QRectF(Screen::w(56), Screen::w(10), Screen::w(250), h).toRect());

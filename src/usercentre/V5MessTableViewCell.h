@@ -4,6 +4,8 @@
 
 #include <QVariantMap>
 
+class SpacedTextLabel;
+
 namespace platform {
 class ImageView;
 class Label;
@@ -16,8 +18,6 @@ class V5MessTableViewCell : public platform::TableViewCell
     Q_OBJECT
 public:
     static constexpr const char *identifier = "mesCell";
-    // Titles longer than this are shown cut, so a huge title cannot stall the list.
-    static constexpr int maxTitleLength = 2000;
 
     explicit V5MessTableViewCell(const QString &reuseIdentifier = identifier,
                                  QWidget *parent = nullptr);
@@ -31,18 +31,17 @@ public:
 
     platform::ImageView *headImg() const { return m_headImg; }
     platform::Label *circle() const { return m_circle; }
-    platform::Label *content() const { return m_content; }
+    SpacedTextLabel *content() const { return m_content; }
     platform::Label *updateTime() const { return m_updateTime; }
     platform::Label *line() const { return m_line; }
 
 private:
     void setviews();
-    static QString shownTitle(const QString &title);
     static qreal titleHeight(const QString &title);
 
     platform::ImageView *m_headImg = nullptr;
     platform::Label *m_circle = nullptr;
-    platform::Label *m_content = nullptr;
+    SpacedTextLabel *m_content = nullptr;
     platform::Label *m_updateTime = nullptr;
     platform::Label *m_line = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "V5MessViewController.h"
 
+#include "CentreNavBar.h"
 #include "V5MessTableViewCell.h"
 #include "app/state/DefaultsKeys.h"
 #include "common/Extension.h"
@@ -8,6 +9,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/services/AnalyticsService.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
@@ -52,20 +54,8 @@ void V5MessViewController::viewWillDisappear(bool animated)
 
 void V5MessViewController::setNav()
 {
-    auto *title = new platform::Label(Screen::rect(0, 0, 80, 40), nullptr);
-    title->setObjectName("titleLabel");
-    title->setText(QStringLiteral("消息"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setTextColor(Qt::white);
-    title->setFontSize(20);
-    navigationItem()->setTitleView(title);
-
-    auto *back = new platform::Button(Screen::rect(0, 0, 40, 40), nullptr);
-    back->setObjectName("backBtn");
-    back->setImage(platform::imageNamed("V3back"));
-    back->setImageEdgeInsets(Screen::w(6), Screen::w(-8), Screen::w(7), Screen::w(38));
-    connect(back, &platform::Button::clicked, this, [this] { goBack(); });
-    navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
+    CentreNavBar::setTitle(this, QStringLiteral("消息"));
+    CentreNavBar::setBackButton(this, [this] { goBack(); });
 
     // 40 x 20 units, plus the 10 units its title is pushed right by: the phone draws a
     // title past the button's edge, this button clips it.
@@ -136,31 +126,30 @@ void V5MessViewController::createReady()
     m_readyView->setBackgroundColor(Qt::white);
     m_readyView->setCornerRadius(4);
     m_readyView->setClipsToBounds(true);
-    m_readyView->resize(180, 80);
+    m_readyView->resize(Screen::rect(0, 0, 180, 80).size());
     m_readyView->hide();
 
     const QColor rule = Extension::colorWithHexString("#eaeaea");
     const QColor theme = Extension::colorWithHexString("#f25771");
-    auto *text = new platform::Label(QRect(0, 0, 180, 40), m_readyView);
+    auto *text = new platform::Label(Screen::rect(0, 0, 180, 40), m_readyView);
     text->setText(QStringLiteral("将所有消息标记为已读"));
     text->setAlignment(Qt::AlignCenter);
     text->setTextColor(Extension::colorWithHexString("#333333"));
     text->setFontSize(16);
-    auto *line = new platform::Label(QRect(0, 40, 180, 1), m_readyView);
+    auto *line = new platform::Label(Screen::rect(0, 40, 180, 1), m_readyView);
     line->setBackgroundColor(rule);
 
-    auto *cancel = new platform::Button(QRect(0, 40, 90, 40), m_readyView);
+    auto *cancel = new platform::Button(Screen::rect(0, 40, 90, 40), m_readyView);
     cancel->setObjectName("cancle");
     cancel->setTitle(QStringLiteral("取消"));
     cancel->setTitleColor(theme);
     cancel->setTitleFont(platform::ViewHelpers::systemFont(14));
     connect(cancel, &platform::Button::clicked, this, [this] { cancle(); });
 
-    // The divider sits half a point left of the middle, one point wide.
-    auto *divider = new platform::View(QRect(89, 40, 1, 40), m_readyView);
+    auto *divider = new platform::View(Screen::rect(89.5, 40, 1, 40), m_readyView);
     divider->setBackgroundColor(rule);
 
-    auto *confirm = new platform::Button(QRect(90, 40, 90, 40), m_readyView);
+    auto *confirm = new platform::Button(Screen::rect(90, 40, 90, 40), m_readyView);
     confirm->setObjectName("queding");
     confirm->setTitle(QStringLiteral("确定"));
     confirm->setTitleColor(theme);
@@ -185,14 +174,16 @@ void V5MessViewController::layoutViews()
     if (m_tabV)
         m_tabV->setGeometry(0, 0, width, qMax(0, int(size.height() - Screen::w(64))));
     if (m_kongLab) {
-        m_kongLab->resize(width, 60);
-        m_kongLab->move(size.width() / 2 - width / 2, int(Screen::w(210)) - 30);
+        const int kongHeight = qRound(Screen::w(60));
+        m_kongLab->resize(width, kongHeight);
+        m_kongLab->move(size.width() / 2 - width / 2, qRound(Screen::w(210)) - kongHeight / 2);
     }
     if (m_topView)
         m_topView->setGeometry(QRect(QPoint(0, 0), size));
     if (m_readyView) {
         const int centreY = int(size.height() / 2.0 - Screen::w(100));
-        m_readyView->move(size.width() / 2 - 90, centreY - 40);
+        m_readyView->move(size.width() / 2 - m_readyView->width() / 2,
+                          centreY - m_readyView->height() / 2);
         m_readyView->raise();
     }
 }
@@ -205,22 +196,50 @@ void V5MessViewController::goBack()
 void V5MessViewController::goready()
 {
     platform::Services::analytics().event("MessageReady");
-    m_topView->show();
-    m_topView->raise();
-    m_readyView->show();
-    m_readyView->raise();
+    showReady(true);
+}
+
+void V5MessViewController::showReady(bool shown)
+{
+    if (m_readyFade)
+        m_readyFade->cancel();
+    QPointer<platform::View> dim = m_topView;
+    QPointer<platform::View> dialog = m_readyView;
+    const qreal from = m_topView->isHidden() ? 0.0 : platform::ViewHelpers::alpha(m_topView);
+    const qreal to = shown ? 1.0 : 0.0;
+    if (shown) {
+        for (platform::View *view : {m_topView, m_readyView}) {
+            platform::ViewHelpers::setAlpha(view, from);
+            view->show();
+            view->raise();
+        }
+    }
+    m_readyFade = platform::Animation::start(
+        this, readyFadeMs,
+        [dim, dialog, from, to](qreal t) {
+            for (platform::View *view : {dim.data(), dialog.data()}) {
+                if (view)
+                    platform::ViewHelpers::setAlpha(view, from + (to - from) * t);
+            }
+        },
+        [dim, dialog, shown] {
+            for (platform::View *view : {dim.data(), dialog.data()}) {
+                if (view && !shown) {
+                    view->hide();
+                    platform::ViewHelpers::setAlpha(view, 1.0);
+                }
+            }
+        });
 }
 
 void V5MessViewController::cancle()
 {
-    m_topView->hide();
-    m_readyView->hide();
+    showReady(false);
 }
 
 void V5MessViewController::queding()
 {
-    m_topView->hide();
-    m_readyView->hide();
+    showReady(false);
     for (V5TuisongModel &model : m_dataArray) {
         model.isready = QStringLiteral("1");
         V5MessInbox::markAllRead(model.demand_id);

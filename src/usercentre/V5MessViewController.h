@@ -6,8 +6,10 @@
 #include "platform/ui/TableViewDelegate.h"
 
 #include <QList>
+#include <QPointer>
 
 namespace platform {
+class Animation;
 class Button;
 class Label;
 class TableView;
@@ -25,6 +27,9 @@ class V5MessViewController
     Q_OBJECT
 public:
     explicit V5MessViewController(QObject *parent = nullptr);
+
+    // The read-all dialog and its dim layer fade in and out over this time.
+    static constexpr int readyFadeMs = 400;
 
     platform::TableView *tabV() const { return m_tabV; }
     const QList<V5TuisongModel> &dataArray() const { return m_dataArray; }
@@ -58,6 +63,8 @@ private:
     void getData();
     void createReady();
     void layoutViews();
+    // Fades the read-all dialog and its dim layer in or out.
+    void showReady(bool shown);
 
     platform::TableView *m_tabV = nullptr;
     QList<V5TuisongModel> m_dataArray;
@@ -66,4 +73,5 @@ private:
     platform::Button *m_btn = nullptr;
     platform::View *m_topView = nullptr;
     platform::View *m_readyView = nullptr;
+    QPointer<platform::Animation> m_readyFade;
 };

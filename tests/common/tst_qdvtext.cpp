@@ -1,5 +1,6 @@
 #include "TestHome.h"
 
+#include "common/ObjectStore.h"
 #include "common/QDV.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
@@ -120,6 +121,63 @@ private Q_SLOTS:
         QDV::delFile(docs + "/TaviAmr");
         QVERIFY(!QFileInfo::exists(docs + "/TaviAmr"));
         QVERIFY(QFileInfo(docs).isDir());
+    }
+
+    void delFileLeavesTheFolderOfAnOpenStore()
+    {
+        const QString docs = platform::Paths::documents();
+        QVERIFY(QDir().mkpath(docs + "/TaviAmr"));
+        QVERIFY(writeFile(docs + "/TaviAmr/clip.amr", "amr"));
+        {
+            ObjectStore store(docs + "/velmora.db");
+            const ObjectStore::Table table {"Note", "id", {"id", "text"}};
+            QVERIFY(store.insertRow(table, {{"id", "1"}, {"text", "kept"}}));
+            QDV::delFile(docs);
+            QDV::delFile(docs + "/velmora.db");
+            QVERIFY(QFileInfo(docs + "/velmora.db").isFile());
+            QCOMPARE(store.selectRows(table, {}, {}, 0, 0).size(), 1);
+            // What does not hold the store goes as before.
+            QDV::delFile(docs + "/TaviAmr");
+            QVERIFY(!QFileInfo::exists(docs + "/TaviAmr"));
+            store.close();
+            QVERIFY(!ObjectStore::holdsOpenStore(docs));
+        }
+        // Once the store is closed, the folder is the caller's to remove.
+        QDV::delFile(docs);
+        QVERIFY(!QFileInfo::exists(docs));
+        QVERIFY(QDir().mkpath(docs));
+    }
+
+    void boolValueReadsAsThePhoneDoes_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("YES") << QVariant("YES") << true;
+        QTest::newRow("yes") << QVariant("yes") << true;
+        QTest::newRow("true") << QVariant("true") << true;
+        QTest::newRow("T") << QVariant("T") << true;
+        QTest::newRow("1") << QVariant("1") << true;
+        QTest::newRow("007") << QVariant("007") << true;
+        QTest::newRow(" +9") << QVariant(" +9") << true;
+        QTest::newRow("NO") << QVariant("NO") << false;
+        QTest::newRow("no") << QVariant("no") << false;
+        QTest::newRow("false") << QVariant("false") << false;
+        QTest::newRow("0") << QVariant("0") << false;
+        QTest::newRow("000") << QVariant("000") << false;
+        QTest::newRow("empty") << QVariant("") << false;
+        QTest::newRow("x") << QVariant("x") << false;
+        QTest::newRow("number 0") << QVariant(0) << false;
+        QTest::newRow("number 2") << QVariant(2) << true;
+        QTest::newRow("number 0.5") << QVariant(0.5) << true;
+        QTest::newRow("bool true") << QVariant(true) << true;
+        QTest::newRow("nothing") << QVariant() << false;
+    }
+
+    void boolValueReadsAsThePhoneDoes()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, expected);
+        QCOMPARE(QDV::boolValue(value), expected);
     }
 
     void delFileNeverLeavesTheHome_data()
@@ -475,9 +533,11 @@ private Q_SLOTS:
         QVERIFY(!QDV::safeStr(QString()).isNull());
         QCOMPARE(QDV::safeStr("x"), QString("x"));
         QCOMPARE(QDV::safe("x"), QString("x"));
+        // The address (ending in "/"), then "/", then the path.
         qputenv("VELMORA_SERVER", "http://127.0.0.1:9/");
         QCOMPARE(QDV::getUrlStr("share/index.html"),
-                 QString("http://127.0.0.1:9/share/index.html"));
+                 QString("http://127.0.0.1:9//share/index.html"));
+        QCOMPARE(QDV::getUrlStr(QString()), QString("http://127.0.0.1:9//"));
     }
 
     void hexRoutines_data()

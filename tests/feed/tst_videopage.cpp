@@ -5,6 +5,8 @@
 #include "feed/V4playerViewController.h"
 #include "feed/core/VideoShare.h"
 #include "feed/player/JRPlayerView.h"
+#include "feed/player/PlayerSpinner.h"
+#include "platform/media/VideoBackendFake.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/Label.h"
@@ -249,6 +251,104 @@ private Q_SLOTS:
         testsupport::saveScreen(p.stage.window.get(), "video_portrait");
     }
 
+    void theFootBarKeepsItsFrameAndShowsItsButtonsWhole_data()
+    {
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("narrow") << false;
+        QTest::newRow("wide") << true;
+    }
+
+    void theFootBarKeepsItsFrameAndShowsItsButtonsWhole()
+    {
+        QFETCH(bool, wide);
+        Page p;
+        p.open(video(9, {{"is_portrait", wide ? 0 : 1}}));
+        Stage::settle(V4playerViewController::kLandscapeDelayMs);
+        QCOMPARE(p.page->isWide(), wide);
+        p.page->changeFootView(2.0f);
+        QWidget *root = p.page->view();
+        const int width = root->width();
+        const int height = root->height();
+        const qreal a = height / 320.0;
+        const QRect bar = p.page->footView->geometry();
+        if (wide) {
+            QCOMPARE(bar, QRect(0, 40, width, qRound(height - 100 * a)));
+            const int column = qRound(width - 60 * a);
+            QCOMPARE(p.page->commentBtn->pos() - bar.topLeft(), QPoint(column, qRound(20 * a)));
+            QCOMPARE(p.page->shareBtn->pos() - bar.topLeft(), QPoint(column, qRound(185 * a)));
+            // The share button reaches below the bar, and is drawn whole all the same.
+            QVERIFY(p.page->shareBtn->geometry().bottom() > bar.bottom());
+        } else {
+            QCOMPARE(bar,
+                     QRect(0, height - qRound(Screen::w(80)), Screen::bounds().width(),
+                           qRound(Screen::w(40))));
+            for (platform::Button *button :
+                 {p.page->commentBtn, p.page->zanBtn, p.page->collectBtn, p.page->shareBtn})
+                QCOMPARE(button->y(), bar.y());
+        }
+        // Nothing of the bar's buttons or counts is cut away by the bar: they lie on the page,
+        // and every button lies on it whole.
+        for (QWidget *item : p.page->footItems()) {
+            QVERIFY2(item->isVisible(), qPrintable(item->objectName()));
+            QCOMPARE(item->parentWidget(), root);
+        }
+        for (platform::Button *button :
+             {p.page->commentBtn, p.page->zanBtn, p.page->collectBtn, p.page->shareBtn})
+            QVERIFY2(root->rect().contains(button->geometry()), qPrintable(button->objectName()));
+        // The counts stand above their buttons, partly outside the bar.
+        QCOMPARE(p.page->mesLab->geometry(),
+                 Screen::rect(35, -5, 40, 10).translated(p.page->commentBtn->pos()));
+        QVERIFY(p.page->zanLab->y() < p.page->zanBtn->y());
+        testsupport::saveScreen(p.stage.window.get(),
+                                wide ? "video_foot_wide" : "video_foot_narrow");
+        // Hidden together with the bar.
+        p.page->changeFootView(1.0f);
+        for (QWidget *item : p.page->footItems())
+            QVERIFY2(item->isHidden(), qPrintable(item->objectName()));
+    }
+
+    void oneTapClosesTheWidePageWhileTheControlsShow()
+    {
+        Page p;
+        p.open(video(9));
+        Stage::settle(V4playerViewController::kLandscapeDelayMs);
+        QVERIFY(p.page->isWide());
+        p.page->changeFootView(2.0f);
+        QVERIFY(p.page->footView->isVisible());
+        // A tap on the cross, as a finger finds it.
+        QWidget *root = p.page->view();
+        const QPoint at
+            = p.page->closeBtn->mapTo(root, p.page->closeBtn->imageRect().center().toPoint());
+        QWidget *hit = root->childAt(at);
+        QCOMPARE(hit, p.page->closeBtn);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(root, at));
+        QVERIFY(!p.isTop());
+    }
+
+    void aFailedLoadStopsTheSpinnerAndSaysSo()
+    {
+        Page p;
+        p.open(video(9, {{"is_portrait", 1}}));
+        JRPlayerView *player = p.page->player();
+        QVERIFY(player);
+        QVERIFY(player->activity()->isAnimating());
+        auto *fake = qobject_cast<platform::VideoBackendFake *>(player->player());
+        QVERIFY(fake);
+        fake->makeFailed();
+        QCoreApplication::processEvents();
+        QVERIFY(!player->activity()->isAnimating());
+        QVERIFY(player->activity()->isHidden());
+        QStringList shown;
+        for (platform::ProgressHUD *hud : platform::ProgressHUD::allHUDsForView(player))
+            shown << hud->labelText();
+        QCOMPARE(shown, QStringList {JRPlayerView::loadFailedText()});
+        testsupport::saveScreen(p.stage.window.get(), "video_load_failed");
+        // Told once, however often the failed item reports.
+        fake->makeFailed();
+        QCoreApplication::processEvents();
+        QCOMPARE(platform::ProgressHUD::allHUDsForView(player).size(), 1);
+    }
+
     void aTapOnTheVideoTogglesTheBars()
     {
         Page p;
@@ -315,7 +415,7 @@ private Q_SLOTS:
         Page p;
         p.open(video(9));
         Stage::settle(V4playerViewController::kLandscapeDelayMs);
-        QTest::mouseClick(p.page->footView->findChild<platform::Button *>(button), Qt::LeftButton);
+        QTest::mouseClick(p.page->view()->findChild<platform::Button *>(button), Qt::LeftButton);
         Stage::settle();
         QVERIFY(qobject_cast<V3LoginViewController *>(p.stage.nav->topViewController()));
         QCOMPARE(platform::Device::current().orientation(), platform::Orientation::Portrait);

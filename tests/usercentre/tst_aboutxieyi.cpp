@@ -6,8 +6,10 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "usercentre/V5AboutViewController.h"
+#include "usercentre/V5CenterViewController.h"
 #include "usercentre/V5xieyiViewController.h"
 
 using namespace accounttest;
@@ -53,6 +55,41 @@ private slots:
                           Qt::LeftButton);
         Stage::settle();
         QCOMPARE(stage.nav->viewControllers().size(), 1);
+    }
+
+    void barItemsAreInDesignUnits_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("user centre") << "centre";
+        QTest::newRow("about page") << "about";
+    }
+
+    void barItemsAreInDesignUnits()
+    {
+        QFETCH(QString, screen);
+        Stage stage;
+        platform::ViewController *shown = screen == "about"
+            ? static_cast<platform::ViewController *>(new V5AboutViewController)
+            : new V5CenterViewController;
+        stage.show(new Opener, {shown});
+        QWidget *title = shown->navigationItem()->titleView();
+        QCOMPARE(title->height(), qRound(platform::Screen::w(40)));
+        QVERIFY(title->width() >= qRound(platform::Screen::w(80)));
+        auto *back = qobject_cast<platform::Button *>(
+            shown->navigationItem()->leftBarButtonItem()->customView());
+        QCOMPARE(back->size(), platform::Screen::rect(0, 0, 40, 40).size());
+        // The arrow is drawn whole inside its button.
+        QVERIFY(QRectF(back->rect()).contains(back->imageRect()));
+        if (screen == "centre") {
+            auto *edit = shown->view()->window()->findChild<platform::Button *>("editbtn");
+            QCOMPARE(edit->size(), platform::Screen::rect(0, 0, 40, 40).size());
+        }
+    }
+
+    void theBusinessAddressIsAReservedExample()
+    {
+        // Nobody can own a reserved example domain, so no stranger gets the product's mail.
+        QVERIFY(V5AboutViewController::businessEmail().endsWith(QStringLiteral("@example.com")));
     }
 
     void theAgreementIsOneTallPicture()

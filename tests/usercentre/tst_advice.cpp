@@ -259,6 +259,18 @@ private Q_SLOTS:
         QCOMPARE(bar->geometry().bottom() + 1, viewHeight);
     }
 
+    void theInputHasItsRadiusAndTint()
+    {
+        Advice a;
+        a.open();
+        platform::PlaceholderTextView *input = a.advice->speakInput();
+        QCOMPARE(input->cornerRadius(), qreal(qRound(Screen::w(5))));
+        QCOMPARE(input->tintColor(), QColor(Qt::white));
+        // The text keeps its own colour; the cursor takes the tint.
+        QCOMPARE(input->palette().color(QPalette::Text), QColor("#666666"));
+        QCOMPARE(input->cursorWidth(), 0);
+    }
+
     void theGreetingBubbleFollowsThePhone_data()
     {
         QTest::addColumn<QSize>("points");

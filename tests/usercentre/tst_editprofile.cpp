@@ -330,25 +330,6 @@ private Q_SLOTS:
         QVERIFY(e.edit->imgPath().isEmpty());
         QCOMPARE(e.edit->headImg()->image(), platform::imageNamed("vy_defaultx"));
     }
-
-    void aStaleFileOfAnotherPictureIsNotSent()
-    {
-        const QImage red = photo(800, 800, Qt::red, Qt::red);
-        const QImage blue = photo(800, 800, Qt::blue, Qt::blue);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("7.png");
-        QVERIFY(red.save(path, "jpeg", 50));
-        QVERIFY(V5EditViewController::fileHoldsPicture(path, red));
-        QVERIFY(!V5EditViewController::fileHoldsPicture(path, blue));
-        QVERIFY(!V5EditViewController::fileHoldsPicture(dir.filePath("missing.png"), red));
-        // A busy photo survives the half-quality copy.
-        QImage noisy(800, 800, QImage::Format_RGB32);
-        for (int y = 0; y < 800; ++y)
-            for (int x = 0; x < 800; ++x)
-                noisy.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, ((x + y) * 3) % 256));
-        QVERIFY(noisy.save(path, "jpeg", 50));
-        QVERIFY(V5EditViewController::fileHoldsPicture(path, noisy));
-    }
 };
 
 QTEST_MAIN(TestEditProfile)

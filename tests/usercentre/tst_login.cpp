@@ -259,7 +259,10 @@ private Q_SLOTS:
         l.fill("13800138000", "secret1");
         QTest::mouseClick(l.login->BtnLogin, Qt::LeftButton);
         QTRY_VERIFY(l.login->tipMes->isVisible());
-        QCOMPARE(l.login->tipMes->text(), QString("输入账号或密码不正确，请重新尝试"));
+        // A connection that failed says so; every answer of the server blames the account.
+        QCOMPARE(l.login->tipMes->text(),
+                 kind == "offline" ? QString("连接超时")
+                                   : QString("输入账号或密码不正确，请重新尝试"));
         QVERIFY(l.looksInactive());
         QVERIFY(l.responds());
         QCOMPARE(l.userId(), QString("0"));
@@ -267,6 +270,8 @@ private Q_SLOTS:
         QCOMPARE(l.stage.nav->topViewController(), l.login);
         if (kind == "failing code")
             testsupport::saveScreen(l.stage.window.get(), "login_failed_tip");
+        if (kind == "offline")
+            testsupport::saveScreen(l.stage.window.get(), "login_offline_tip");
 
         // Two seconds later the tip goes and the button looks active again.
         platform::Clock::instance().advance(V3LoginViewController::kTipMs - 1);

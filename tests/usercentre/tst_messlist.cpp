@@ -3,6 +3,7 @@
 #include "TestHome.h"
 
 #include "common/DBModel.h"
+#include "feed/SpacedTextLabel.h"
 #include "feed/V4playerViewController.h"
 #include "platform/core/DeviceFacts.h"
 #include "platform/core/Clock.h"
@@ -11,10 +12,12 @@
 #include "platform/media/VideoBackendFake.h"
 #include "platform/services/LocalAnalyticsService.h"
 #include "platform/services/Services.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
@@ -172,11 +175,31 @@ private Q_SLOTS:
         QVERIFY(cell(list, 0)->content()->height() > cell(list, 1)->content()->height());
     }
 
-    void hugeTitleIsCut()
+    void rowsAreDrawnAsTheyAreMeasured()
     {
-        store("1700000001", "1", QString(1 << 20, QChar('x')));
+        // A long title is neither cut nor clipped: its lines, broken anywhere and 3 units
+        // apart, fit the height the row was measured with.
+        const QString title = QString(3000, QChar(u'长')) + QString(500, QChar('x'));
+        store("1700000001", "1", title);
+        store("1700000002", "2", "两行的标题两行的标题两行的标题两行的标题两行的标题");
         V5MessViewController *list = open();
-        QCOMPARE(cell(list, 0)->content()->text().size(), V5MessTableViewCell::maxTitleLength + 1);
+        for (int row = 0; row < 2; ++row) {
+            V5MessTableViewCell *c = cell(list, row);
+            SpacedTextLabel *content = c->content();
+            QCOMPARE(content->lineSpacing(), Screen::w(3));
+            QCOMPARE(content->geometry().topLeft(), Screen::rect(56, 10, 0, 0).topLeft());
+            QCOMPARE(content->width(), qRound(Screen::w(250)));
+            const int lines = content->lineCount();
+            QVERIFY(lines >= 2);
+            const qreal drawn = lines * QFontMetricsF(content->font()).height()
+                + (lines - 1) * content->lineSpacing();
+            QVERIFY2(drawn <= content->height() + 1,
+                     qPrintable(QString("%1 lines need %2, row gives %3")
+                                    .arg(lines)
+                                    .arg(drawn)
+                                    .arg(content->height())));
+        }
+        QCOMPARE(cell(list, 1)->content()->text(), title);
     }
 
     void onlyTheNewestTwoHundred()
@@ -201,14 +224,18 @@ private Q_SLOTS:
         QVERIFY(list->topView()->isVisible());
         QVERIFY(list->readyView()->isVisible());
         QCOMPARE(local.analytics->events(), QStringList {"MessageReady"});
+        Clock::instance().advance(V5MessViewController::readyFadeMs);
         // Cancelling changes nothing.
         QTest::mouseClick(list->readyView()->findChild<Button *>("cancle"), Qt::LeftButton);
+        Clock::instance().advance(V5MessViewController::readyFadeMs);
         QVERIFY(list->topView()->isHidden());
         QVERIFY(list->readyView()->isHidden());
         QCOMPARE(V5MessInbox::unreadCount(), 100);
 
         QTest::mouseClick(list->btn(), Qt::LeftButton);
+        Clock::instance().advance(V5MessViewController::readyFadeMs);
         QTest::mouseClick(list->readyView()->findChild<Button *>("queding"), Qt::LeftButton);
+        Clock::instance().advance(V5MessViewController::readyFadeMs);
         QVERIFY(list->readyView()->isHidden());
         settle();
         QVERIFY(cell(list, 0)->circle()->isHidden());
@@ -269,6 +296,66 @@ private Q_SLOTS:
         QCOMPARE(navigation->topViewController(), list);
         QVERIFY(local.analytics->events().isEmpty());
         QCOMPARE(V5MessInbox::unreadCount(), 0);
+    }
+
+    void theReadAllDialogFadesInAndOut()
+    {
+        store("1700000001", "7", "新视频");
+        V5MessViewController *list = open();
+        View *dim = list->topView();
+        View *dialog = list->readyView();
+        list->goready();
+        QCOMPARE(ViewHelpers::alpha(dialog), 0.0);
+        Clock::instance().advance(V5MessViewController::readyFadeMs / 2);
+        QVERIFY(ViewHelpers::alpha(dialog) > 0.2 && ViewHelpers::alpha(dialog) < 0.8);
+        QCOMPARE(ViewHelpers::alpha(dim), ViewHelpers::alpha(dialog));
+        Clock::instance().advance(V5MessViewController::readyFadeMs / 2);
+        QCOMPARE(ViewHelpers::alpha(dialog), 1.0);
+        testsupport::saveScreen(window.get(), "messlist_read_all_dialog");
+
+        list->cancle();
+        Clock::instance().advance(V5MessViewController::readyFadeMs - 16);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(ViewHelpers::alpha(dialog) < 0.1);
+        Clock::instance().advance(16);
+        QVERIFY(dialog->isHidden());
+        QVERIFY(dim->isHidden());
+        // Shown again whole, not at the alpha it faded out with.
+        list->goready();
+        Clock::instance().advance(V5MessViewController::readyFadeMs);
+        QCOMPARE(ViewHelpers::alpha(dialog), 1.0);
+        QCOMPARE(ViewHelpers::alpha(dim), 1.0);
+    }
+
+    void framesAreInDesignUnits()
+    {
+        V5MessViewController *list = open();
+        // The empty text: W x 60 units, centred at 210 units.
+        QCOMPARE(list->kongLab()->height(), qRound(Screen::w(60)));
+        QCOMPARE(list->kongLab()->y(), qRound(Screen::w(210)) - qRound(Screen::w(60)) / 2);
+        // The dialog: 180 x 80 units, its parts scaled with it.
+        QCOMPARE(list->readyView()->size(), Screen::rect(0, 0, 180, 80).size());
+        QCOMPARE(list->readyView()->findChild<Button *>("cancle")->geometry(),
+                 Screen::rect(0, 40, 90, 40));
+        QCOMPARE(list->readyView()->findChild<Button *>("queding")->geometry(),
+                 Screen::rect(90, 40, 90, 40));
+        QCOMPARE(list->readyView()->x(), (list->view()->width() - list->readyView()->width()) / 2);
+    }
+
+    void theBackArrowShowsWholeAndGoesBack()
+    {
+        V5MessViewController *list = open();
+        auto *back
+            = qobject_cast<Button *>(list->navigationItem()->leftBarButtonItem()->customView());
+        QVERIFY(back);
+        QCOMPARE(back->size(), Screen::rect(0, 0, 40, 40).size());
+        // The picture lies inside the button: nothing of it is cut away.
+        const QRectF picture = back->imageRect();
+        QVERIFY(!picture.isEmpty());
+        QVERIFY(QRectF(back->rect()).contains(picture));
+        QTest::mouseClick(back, Qt::LeftButton, {}, picture.center().toPoint());
+        settle();
+        QVERIFY(navigation->topViewController() != list);
     }
 
     void namedWidgets()

@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 
 using namespace feedtest;
+using platform::Screen;
 
 namespace {
 
@@ -163,11 +164,29 @@ private Q_SLOTS:
         e.open("sign");
         e.submit();
         QVERIFY(!e.tip()->isHidden());
+        // The card: 180 x 80 units with corners of 4 units.
+        QCOMPARE(e.tip()->size(), Screen::rect(0, 0, 180, 80).size());
+        QCOMPARE(e.tip()->cornerRadius(), Screen::w(4));
+        // "好哒～" lets it fade away over 0.2 seconds.
         QTest::mouseClick(e.tip()->findChild<platform::Button *>("okBtn"), Qt::LeftButton);
+        platform::Clock::instance().advance(ProfileTextEditor::tipHideMs / 2);
+        QVERIFY(!e.tip()->isHidden());
+        QVERIFY(platform::ViewHelpers::alpha(e.tip()) < 0.9);
+        platform::Clock::instance().advance(ProfileTextEditor::tipHideMs / 2);
         QVERIFY(e.tip()->isHidden());
         Stage::settle(200);
         QCOMPARE(e.stage.server->count(), 0);
         QVERIFY(e.isOpen());
+        // Shown again whole, and typing during a fade shows it at once.
+        e.submit();
+        QVERIFY(!e.tip()->isHidden());
+        QCOMPARE(platform::ViewHelpers::alpha(e.tip()), 1.0);
+        e.editor->ok();
+        platform::Clock::instance().advance(ProfileTextEditor::tipHideMs / 2);
+        e.submit();
+        platform::Clock::instance().advance(ProfileTextEditor::tipHideMs);
+        QVERIFY(!e.tip()->isHidden());
+        QCOMPARE(platform::ViewHelpers::alpha(e.tip()), 1.0);
     }
 
     void theReplyDecidesWhetherTheEditorCloses_data()

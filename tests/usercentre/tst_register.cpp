@@ -10,6 +10,7 @@
 #include "platform/ui/View.h"
 #include "usercentre/AccountForm.h"
 #include "usercentre/HeadPicturePicker.h"
+#include "usercentre/V3ForgetViewController.h"
 #include "usercentre/V3LoginViewController.h"
 #include "usercentre/V3RegistViewController.h"
 #include "usercentre/V5xieyiViewController.h"
@@ -145,10 +146,13 @@ private slots:
         QCOMPARE(platform::ViewHelpers::tag(form.tick()), 200);
         QCOMPARE(form.tick()->backgroundImage(), platform::imageNamed("V5noGou"));
         QVERIFY(form.idle());
-        // Even asked directly, an unticked form registers nothing.
+        // Even asked directly, an unticked form registers nothing and says why.
         form.screen->goZhuce();
         Stage::drain();
         QVERIFY(stage.requestsOf(registerPath).isEmpty());
+        QVERIFY(!form.tip()->isHidden());
+        QCOMPARE(form.tip()->text(), QStringLiteral("请填写正确数据"));
+        platform::Clock::instance().advance(2000);
         QVERIFY(form.tip()->isHidden());
         // Typing keeps the rule with the tick in it.
         QTest::keyClick(form.code(), Qt::Key_9);
@@ -319,6 +323,80 @@ private slots:
         QFile written(file);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(request.files.first().content, written.readAll());
+    }
+
+    void aPictureThatCannotBeWrittenIsNotSent()
+    {
+        Stage stage;
+        stage.server->setReply(
+            registerPath,
+            LoopbackServer::envelope(4004, "注册成功", QVariantMap {{"user_id", "78"}}));
+        Form form = open(stage);
+        HeadPicturePicker *routine = form.screen->headPicturePicker();
+        auto pick = [&](const QImage &picture) {
+            platform::ImagePickerController::setCameraImage(picture);
+            routine->modifyHeadPic();
+            routine->actionSheet()->dismissWithClickedButtonIndex(0);
+            Stage::settle();
+            routine->picker()->takePicture();
+            Stage::settle();
+            QTest::mouseClick(routine->cropViewController()->chooseButton(), Qt::LeftButton);
+            Stage::settle();
+        };
+        const QString file = platform::Paths::documents() + "/TaviAmr/0.png";
+
+        // A first picture is written and shown.
+        pick(photo(300, 300));
+        QCOMPARE(form.screen->imgPath(), file);
+        const QImage first = form.head()->image();
+        QCOMPARE(first.size(), QSize(800, 800));
+
+        // The second cannot be written (a folder stands in its way): the file there is not
+        // that picture, so the screen forgets the path, says so and keeps the first picture.
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkpath(file));
+        QImage other(300, 300, QImage::Format_RGB32);
+        other.fill(Qt::green);
+        pick(other);
+        QVERIFY(form.screen->imgPath().isEmpty());
+        QCOMPARE(form.head()->image(), first);
+        QCOMPARE(form.toast(), QStringLiteral("头像保存失败"));
+        QVERIFY(!form.screen->presentedViewController());
+
+        form.fill();
+        QTest::mouseClick(form.button(), Qt::LeftButton);
+        QTRY_COMPARE(Stage::userId(), QString("78"));
+        const wire::WireRequest request = stage.requestsOf(registerPath).first();
+        QVERIFY(request.files.isEmpty());
+        QVERIFY(!request.hasField("file"));
+    }
+
+    void theBackArrowTakesItsTap_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("registration") << false;
+        QTest::newRow("password reset") << true;
+    }
+
+    void theBackArrowTakesItsTap()
+    {
+        QFETCH(bool, reset);
+        Stage stage;
+        auto *login = new V3LoginViewController;
+        platform::ViewController *screen = reset
+            ? static_cast<platform::ViewController *>(new V3ForgetViewController)
+            : new V3RegistViewController;
+        stage.show(new Opener, {login, screen});
+        auto *back = screen->view()->findChild<platform::Button *>("backButton");
+        QVERIFY(back);
+        // Where the arrow is drawn, as a finger finds it: the title laid over it lets it be.
+        QWidget *window = stage.window.get();
+        const QPoint at = back->mapTo(window, back->imageRect().center().toPoint());
+        QWidget *hit = window->childAt(at);
+        QCOMPARE(hit, back);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, at));
+        Stage::settle();
+        QCOMPARE(stage.nav->topViewController(), login);
     }
 
     void cancellingTheCropReturnsToThePickerOnlyAfterTheAlbum()

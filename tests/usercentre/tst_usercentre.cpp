@@ -89,6 +89,17 @@ private slots:
         QVERIFY(centre.exit()->isHidden());
         QVERIFY(centre.edit()->isHidden());
         QVERIFY(stage.services.analytics->pageViews().contains("begin:PageMine"));
+        // The invitation stands centred under the picture, on the header as it is shown.
+        QWidget *header = centre.name()->parentWidget();
+        QCOMPARE(header->width(), stage.window->width());
+        QVERIFY(qAbs(centre.name()->geometry().center().x() - header->width() / 2) <= 1);
+        QVERIFY(
+            qAbs(centre.name()->geometry().center().x() - centre.head()->geometry().center().x())
+            <= 1);
+        // A header laid out again at another width keeps the invitation in its middle.
+        header->resize(header->width() - 100, header->height());
+        QVERIFY(qAbs(centre.name()->geometry().center().x() - header->width() / 2) <= 1);
+        header->resize(header->width() + 100, header->height());
         testsupport::saveScreen(stage.window.get(), "account_centre_guest");
 
         // The picture does nothing for a guest; the invitation opens sign-in.
@@ -298,12 +309,18 @@ private slots:
         platform::Clock::instance().advance(1000);
         writeFile(taviAmr() + "/late.amr", 5000);
         centre.tapRow(2);
-        // The replaced spin ended and cleared; the new one spins for its own two seconds.
+        // The icon is shown and the size hidden first; then the replaced spin ends and
+        // clears, which hides the icon and shows the size again while the new spin turns.
         QVERIFY(!QFile::exists(taviAmr() + "/late.amr"));
         QVERIFY(centre.screen->isClearing());
-        QVERIFY(!centre.clearIcon()->isHidden());
+        QVERIFY(centre.clearIcon()->isHidden());
+        QVERIFY(!centre.cacheText()->isHidden());
+        QCOMPARE(centre.cacheText()->text(), QString("0KB"));
+        writeFile(taviAmr() + "/later.amr", 5000);
         platform::Clock::instance().advance(V5CenterViewController::clearSpinMs);
+        // The new spin clears once more when it ends.
         QVERIFY(!centre.screen->isClearing());
+        QVERIFY(!QFile::exists(taviAmr() + "/later.amr"));
         QVERIFY(centre.clearIcon()->isHidden());
         QCOMPARE(stage.events().count("MineClean"), 2);
     }

@@ -3,6 +3,7 @@
 #include "Blur.h"
 #include "ImageQDV.h"
 #include "Touxiang.h"
+#include "common/QDV.h"
 #include "network/HttpFetch.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/Animation.h"
@@ -172,7 +173,7 @@ void ImageCacher::decoded(const QVariantMap &options, const QImage &picture)
 
 void ImageCacher::show(const QVariantMap &options, const QImage &picture)
 {
-    const bool grey = options.value(QStringLiteral("type")).toBool();
+    const bool grey = QDV::boolValue(options.value(QStringLiteral("type")));
     auto *button = qobject_cast<platform::Button *>(
         options.value(QStringLiteral("uibtton")).value<QObject *>());
     if (button) {

@@ -159,10 +159,9 @@ void GifView::removeFromSuperview()
 {
     qDebug("removeFromSuperview");
     stop();
+    // Out of the view tree and no longer shown; whoever holds the view decides its end.
     hide();
     setParent(nullptr);
-    if (this != shared)
-        deleteLater();
 }
 
 void GifView::paintEvent(QPaintEvent *)

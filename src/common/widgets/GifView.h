@@ -41,8 +41,8 @@ public:
     // One tick: shows the next frame.
     void play();
 
-    // Stops the tick and takes the view out of its parent; it is deleted once control
-    // returns to the event loop (the shared view is kept).
+    // Stops the tick for good and takes the view out of its parent. The view is not deleted:
+    // it keeps its last frame and belongs to whoever holds it.
     void removeFromSuperview();
 
     // Index of the frame shown last and number of frames of the picture.

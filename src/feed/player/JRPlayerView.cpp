@@ -5,6 +5,8 @@
 #include "PlayerSpinner.h"
 #include "ScreenBrightness.h"
 
+#include "common/ui/Toast.h"
+
 #include "platform/core/Clock.h"
 #include "platform/media/ApplicationVolume.h"
 #include "platform/media/VideoBackend.h"
@@ -168,6 +170,7 @@ void JRPlayerView::setFrame(const QRect &frame)
 
 void JRPlayerView::prepareToPlay()
 {
+    m_failureShown = false;
     if (m_player) {
         disconnect(m_player, nullptr, this, nullptr);
         delete m_player;
@@ -291,6 +294,14 @@ void JRPlayerView::updateControlView()
     if (m_player && m_player->status() == VideoBackend::Status::ReadyToPlay) {
         if (m_playControl && m_player->rate() == 0)
             m_playControl->show();
+    } else if (m_player && m_player->status() == VideoBackend::Status::Failed) {
+        // A failed load never becomes ready: the spinner stops, and the user is told once.
+        if (m_activity)
+            m_activity->stopAnimating();
+        if (!m_failureShown) {
+            m_failureShown = true;
+            Toast::showTitle(QStringLiteral("2"), loadFailedText(), this, 2.0f);
+        }
     } else if (m_activity) {
         m_activity->show();
         m_activity->startAnimating();

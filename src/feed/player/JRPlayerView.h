@@ -76,6 +76,8 @@ public:
     QAbstractButton *playControl() const { return m_playControl; }
     void setPlayControl(QAbstractButton *button);
     PlayerSpinner *activity() const { return m_activity; }
+    // The toast shown when the video cannot be loaded.
+    static QString loadFailedText() { return QStringLiteral("视频加载失败"); }
     platform::Button *appearBtn() const { return m_appearBtn; }
     // The cover picture's layer: present from setImage() until playback changes.
     bool hasImageLayer() const { return m_hasImageLayer; }
@@ -172,6 +174,8 @@ private:
     bool m_smallAppear = false;
     QPointer<QAbstractButton> m_playControl;
     PlayerSpinner *m_activity = nullptr;
+    // The current item's failure was told to the user.
+    bool m_failureShown = false;
     QPointer<platform::Button> m_appearBtn;
     QImage m_imageLayer;
     bool m_hasImageLayer = false;

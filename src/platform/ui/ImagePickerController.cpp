@@ -7,14 +7,24 @@
 #include "NavigationItem.h"
 #include "View.h"
 
+#include "Label.h"
+#include "ScrollView.h"
+
+#include "platform/core/Paths.h"
+
+#include <QCamera>
+#include <QCameraDevice>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
+#include <QImageCapture>
 #include <QImageReader>
-#include <QStandardPaths>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
 #include <QThreadPool>
-#include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 namespace platform {
 
@@ -70,12 +80,66 @@ private:
     QPointer<Button> m_shutter;
 };
 
+constexpr int gridColumns = 4;
+constexpr int gridGap = 2;
+
+// Lays the album's cells out in rows of four squares with thin gaps, as the phone's camera
+// roll does, and the empty-album text in the middle.
+class AlbumLayout : public QObject
+{
+public:
+    AlbumLayout(QWidget *view, ScrollView *grid, QList<ImageView *> cells, Label *empty)
+        : QObject(view)
+        , m_grid(grid)
+        , m_cells(std::move(cells))
+        , m_empty(empty)
+    {
+        view->installEventFilter(this);
+        place(view);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            place(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    void place(QWidget *view)
+    {
+        const QRect r = view->rect();
+        m_grid->setGeometry(r);
+        m_empty->setGeometry(0, r.height() / 3, r.width(), 60);
+        const qreal side = (r.width() - (gridColumns - 1) * gridGap) / qreal(gridColumns);
+        for (int i = 0; i < m_cells.size(); ++i) {
+            const int row = i / gridColumns;
+            const int column = i % gridColumns;
+            m_cells[i]->setGeometry(
+                QRectF(column * (side + gridGap), row * (side + gridGap), side, side).toRect());
+        }
+        const int rows = (int(m_cells.size()) + gridColumns - 1) / gridColumns;
+        m_grid->setContentSize(QSizeF(r.width(), qMax(0.0, rows * (side + gridGap) - gridGap)));
+    }
+
+    QPointer<ScrollView> m_grid;
+    QList<ImageView *> m_cells;
+    QPointer<Label> m_empty;
+};
+
+bool isPictureFile(const QFileInfo &info)
+{
+    static const QStringList endings {"png", "jpg", "jpeg", "bmp", "gif", "webp"};
+    return info.isFile() && endings.contains(info.suffix().toLower());
+}
+
 } // namespace
 
 bool ImagePickerController::isSourceTypeAvailable(SourceType type)
 {
     if (type == SourceType::Camera)
-        return !cameraPicture().isNull();
+        return !cameraPicture().isNull() || !QMediaDevices::videoInputs().isEmpty();
     return true;
 }
 
@@ -88,7 +152,7 @@ ImagePickerController::ImagePickerController(SourceType sourceType, QObject *par
     content->setObjectName(sourceType == SourceType::Camera ? "cameraViewController"
                                                             : "albumViewController");
     content->setTitle(sourceType == SourceType::Camera ? QStringLiteral("拍照")
-                                                       : QStringLiteral("照片"));
+                                                       : QStringLiteral("相机胶卷"));
     content->navigationItem()->setTitle(content->title());
     content->navigationItem()->setRightBarButtonItem(
         new BarButtonItem(QStringLiteral("取消"), [this] { cancel(); }));
@@ -114,8 +178,19 @@ QString ImagePickerController::albumDirectory()
 {
     if (!albumFolder().isEmpty())
         return albumFolder();
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return pictures.isEmpty() ? QDir::homePath() : pictures;
+    return Paths::home() + QStringLiteral("/相机胶卷");
+}
+
+QStringList ImagePickerController::albumFiles()
+{
+    const QFileInfoList entries
+        = QDir(albumDirectory()).entryInfoList(QDir::Files | QDir::Readable, QDir::Time);
+    QStringList files;
+    for (const QFileInfo &info : entries) {
+        if (isPictureFile(info))
+            files.append(info.absoluteFilePath());
+    }
+    return files;
 }
 
 void ImagePickerController::buildContent(ViewController *content)
@@ -130,25 +205,63 @@ void ImagePickerController::buildContent(ViewController *content)
 
 void ImagePickerController::buildAlbum(QWidget *view)
 {
-    auto *chooser = new QFileDialog(view, QStringLiteral("照片"), albumDirectory(),
-                                    QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
-    chooser->setObjectName("albumFileChooser");
-    // Shown inside the picker's screen, never as a window of its own.
-    chooser->setWindowFlags(Qt::Widget);
-    chooser->setOption(QFileDialog::DontUseNativeDialog);
-    chooser->setFileMode(QFileDialog::ExistingFile);
-    chooser->setAcceptMode(QFileDialog::AcceptOpen);
-    chooser->setSizeGripEnabled(false);
-    connect(chooser, &QFileDialog::fileSelected, this, &ImagePickerController::pickFile);
-    connect(chooser, &QFileDialog::rejected, this, &ImagePickerController::cancel);
-    // A dialog hides itself when it ends; the album stays on show behind a crop screen, for
-    // the user who comes back to choose again.
-    connect(chooser, &QDialog::finished, chooser, &QWidget::show, Qt::QueuedConnection);
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(chooser);
-    chooser->show();
-    m_chooser = chooser;
+    auto *grid = new ScrollView(view);
+    grid->setObjectName("albumGrid");
+    grid->setAlwaysBounceVertical(true);
+    auto *empty = new Label(view);
+    empty->setObjectName("albumEmpty");
+    empty->setText(QStringLiteral("相机胶卷里还没有照片"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setTextColor(QColor(0x99, 0x99, 0x99));
+    empty->setFontSize(15);
+
+    const QStringList files = albumFiles();
+    empty->setHidden(!files.isEmpty());
+    QList<ImageView *> cells;
+    for (const QString &file : files) {
+        auto *cell = new ImageView(grid->contentView());
+        cell->setObjectName("albumCell");
+        cell->setProperty("albumFile", file);
+        cell->setBackgroundColor(QColor(0xee, 0xee, 0xee));
+        cell->setContentMode(ContentMode::ScaleAspectFill);
+        cell->setClipsToBounds(true);
+        ViewHelpers::setUserInteractionEnabled(cell, true);
+        cell->setTapHandler([this, file] { pickFile(file); });
+        cells.append(cell);
+    }
+    new AlbumLayout(view, grid, cells, empty);
+    m_grid = grid;
+
+    // Small copies are decoded off the GUI thread, so a large roll opens at once.
+    const int side = qMax(1, view->width() / gridColumns) * 2;
+    for (ImageView *cell : std::as_const(cells)) {
+        QPointer<ImageView> target(cell);
+        const QString file = cell->property("albumFile").toString();
+        QThreadPool::globalInstance()->start([target, file, side] {
+            QImageReader reader(file);
+            reader.setAutoTransform(true);
+            const QSize size = reader.size();
+            if (size.isValid())
+                reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatioByExpanding));
+            const QImage thumbnail = reader.read();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [target, thumbnail] {
+                    if (target && !thumbnail.isNull())
+                        target->setImage(thumbnail);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+QList<ImageView *> ImagePickerController::albumCells() const
+{
+    if (!m_grid)
+        return {};
+    return static_cast<ScrollView *>(m_grid.data())
+        ->contentView()
+        ->findChildren<ImageView *>("albumCell", Qt::FindDirectChildrenOnly);
 }
 
 void ImagePickerController::buildCamera(QWidget *view)
@@ -170,18 +283,59 @@ void ImagePickerController::buildCamera(QWidget *view)
     new CameraLayout(view, preview, shutter);
     m_preview = preview;
     m_shutter = shutter;
+    if (cameraPicture().isNull())
+        startCamera();
 }
 
-QFileDialog *ImagePickerController::fileChooser() const
+void ImagePickerController::startCamera()
 {
-    return m_chooser;
+    const QCameraDevice device = QMediaDevices::defaultVideoInput();
+    if (device.isNull())
+        return;
+    m_camera = new QCamera(device, this);
+    m_session = new QMediaCaptureSession(this);
+    m_capture = new QImageCapture(this);
+    m_sink = new QVideoSink(this);
+    m_session->setCamera(m_camera);
+    m_session->setImageCapture(m_capture);
+    m_session->setVideoSink(m_sink);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
+        if (m_preview)
+            m_preview->setImage(frame.toImage());
+    });
+    connect(m_capture, &QImageCapture::imageCaptured, this,
+            [this](int, const QImage &image) { pickImage(image); });
+    // The shutter answers only while the camera can take a picture.
+    auto ready = [this](bool isReady) {
+        if (m_shutter)
+            ViewHelpers::setUserInteractionEnabled(m_shutter, isReady);
+    };
+    connect(m_capture, &QImageCapture::readyForCaptureChanged, this, ready);
+    connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error) {
+        if (error == QCamera::NoError || !m_preview)
+            return;
+        if (m_shutter)
+            m_shutter->hide();
+        auto *note = new Label(m_preview);
+        note->setObjectName("cameraError");
+        note->setText(QStringLiteral("相机不可用"));
+        note->setTextColor(Qt::white);
+        note->setAlignment(Qt::AlignCenter);
+        note->setGeometry(m_preview->rect());
+        note->show();
+    });
+    ready(m_capture->isReadyForCapture());
+    m_camera->start();
 }
 
 void ImagePickerController::takePicture()
 {
-    if (m_sourceType != SourceType::Camera || cameraPicture().isNull())
+    if (m_sourceType != SourceType::Camera)
         return;
-    pickImage(cameraPicture());
+    if (!cameraPicture().isNull())
+        pickImage(cameraPicture());
+    else if (m_capture && m_capture->isReadyForCapture())
+        m_capture->capture();
 }
 
 void ImagePickerController::pickFile(const QString &path)

@@ -13,6 +13,8 @@ Label::Label(QWidget *parent)
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextFormat(Qt::PlainText);
     applyPalette();
+    // A phone label takes no touches: a title laid over a button leaves the button its taps.
+    ViewHelpers::setUserInteractionEnabled(this, false);
 }
 
 Label::Label(const QRect &frame, QWidget *parent)

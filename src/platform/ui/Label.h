@@ -7,6 +7,7 @@ namespace platform {
 
 // The phone's label: one line of text by default, clipped at its frame, with a text colour,
 // a background colour that may be rounded (badges) and the phone's alignment names.
+// Untouchable unless made interactive, as on the phone.
 class Label : public QLabel
 {
     Q_OBJECT

@@ -4,6 +4,9 @@
 #include "TouchTracker.h"
 #include "View.h"
 
+#include <QPainter>
+#include <QPainterPath>
+
 namespace platform {
 
 TextView::TextView(QWidget *parent)
@@ -56,6 +59,47 @@ void TextView::mouseReleaseEvent(QMouseEvent *event)
     QPlainTextEdit::mouseReleaseEvent(event);
     if (!isReadOnly() && !hasFocus())
         setFocus(Qt::MouseFocusReason);
+}
+
+void TextView::setTintColor(const QColor &color)
+{
+    m_tint = color;
+    // The editor draws its cursor in the text colour; with a tint the view draws it instead.
+    setCursorWidth(color.isValid() ? 0 : 1);
+    viewport()->update();
+}
+
+void TextView::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    updateMask();
+}
+
+void TextView::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (!m_tint.isValid() || isReadOnly() || !hasFocus())
+        return;
+    QPainter painter(viewport());
+    const QRect cursor = cursorRect();
+    painter.fillRect(QRect(cursor.x(), cursor.y(), 2, cursor.height()), m_tint);
+}
+
+void TextView::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    updateMask();
+}
+
+void TextView::updateMask()
+{
+    if (m_cornerRadius <= 0) {
+        clearMask();
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 } // namespace platform

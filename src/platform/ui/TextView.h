@@ -22,8 +22,23 @@ public:
     void setEditable(bool editable) { setReadOnly(!editable); }
     bool isEditable() const { return !isReadOnly(); }
 
+    // The cursor's colour (the phone's tint), apart from the text colour.
+    void setTintColor(const QColor &color);
+    QColor tintColor() const { return m_tint; }
+    // Rounded corners that cut the view.
+    void setCornerRadius(qreal radius);
+    qreal cornerRadius() const { return m_cornerRadius; }
+
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateMask();
+
+    QColor m_tint;
+    qreal m_cornerRadius = 0;
 };
 
 } // namespace platform

@@ -310,6 +310,35 @@ private slots:
         QVERIFY(!QFile::exists(ImageCacher::cacheFileFor(m_base + "page.png")));
         cacher.setFlip();
     }
+
+    void theCachersGreyOptionIsReadAsABoolean_data()
+    {
+        QTest::addColumn<QVariant>("type");
+        QTest::addColumn<bool>("grey");
+        QTest::newRow("YES") << QVariant("YES") << true;
+        QTest::newRow("NO") << QVariant("NO") << false;
+        QTest::newRow("text 0") << QVariant("0") << false;
+        QTest::newRow("number 1") << QVariant(1) << true;
+        QTest::newRow("false") << QVariant(false) << false;
+        QTest::newRow("missing") << QVariant() << false;
+    }
+
+    void theCachersGreyOptionIsReadAsABoolean()
+    {
+        QFETCH(QVariant, type);
+        QFETCH(bool, grey);
+        ImageCacher &cacher = ImageCacher::defaultCacher();
+        ImageView view;
+        view.resize(40, 30);
+        QSignalSpy finished(&cacher, &ImageCacher::finished);
+        QVariantMap options {{"url", m_base + "red.png"},
+                             {"imageView", QVariant::fromValue<QObject *>(&view)}};
+        if (type.isValid())
+            options.insert("type", type);
+        cacher.cacheImage(options);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(view.image().pixelColor(5, 5), grey ? QColor(76, 76, 76) : QColor(Qt::red));
+    }
 };
 
 QTEST_MAIN(TestImageLoader)

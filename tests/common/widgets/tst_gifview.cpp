@@ -199,8 +199,17 @@ private Q_SLOTS:
         const QColor last = shown(*view);
         advance(130 * 4);
         QCOMPARE(shown(*view), last);
-        QTest::ignoreMessage(QtDebugMsg, "dealloc");
+        // Removed, not deleted: the view keeps its last frame for whoever holds it, and going
+        // back into a view tree does not start it again.
         flushDeletes();
+        QVERIFY(!view.isNull());
+        view->setParent(&screen);
+        view->show();
+        advance(130 * 4);
+        QVERIFY(!view->isPlaying());
+        QCOMPARE(shown(*view), last);
+        QTest::ignoreMessage(QtDebugMsg, "dealloc");
+        delete view.data();
         QVERIFY(view.isNull());
     }
 

@@ -1,6 +1,7 @@
 #include "TestHome.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -13,7 +14,10 @@
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ViewController.h"
 
-#include <QFileDialog>
+#include <QCameraDevice>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QMediaDevices>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -184,6 +188,9 @@ private slots:
     void theCameraIsThereOnlyWithAPicture()
     {
         using Source = ImagePickerController::SourceType;
+        if (!QMediaDevices::videoInputs().isEmpty())
+            QSKIP("this machine has a camera of its own");
+        // Without a camera the source is unavailable, so no picker with a dead shutter shows.
         QVERIFY(!ImagePickerController::isSourceTypeAvailable(Source::Camera));
         QVERIFY(ImagePickerController::isSourceTypeAvailable(Source::PhotoLibrary));
         ImagePickerController::setCameraImage(twoColours(64, 48));
@@ -199,7 +206,7 @@ private slots:
         host->presentViewController(picker, true);
         settle();
         QVERIFY(picker->shutterButton());
-        QVERIFY(!picker->fileChooser());
+        QVERIFY(!picker->albumGrid());
         QCOMPARE(picker->cameraPreview()->image().size(), QSize(64, 48));
         testsupport::saveScreen(&window, "account_camera_picker");
         QTest::mouseClick(picker->shutterButton(), Qt::LeftButton);
@@ -210,17 +217,29 @@ private slots:
         QCOMPARE(recorder.pickerCancels, 1);
     }
 
-    void theAlbumChoosesPictureFilesOnly()
+    void theAlbumIsAGridOfTheCameraRoll()
     {
-        QTemporaryDir album;
-        const QString photo = album.filePath("photo.jpg");
-        QVERIFY(twoColours(120, 90).save(photo, "JPEG"));
-        const QString note = album.filePath("note.png");
+        // The camera roll under the home, not a chooser of the whole machine.
+        QCOMPARE(ImagePickerController::albumDirectory(),
+                 platform::Paths::home() + QStringLiteral("/相机胶卷"));
+        const QString roll = ImagePickerController::albumDirectory();
+        QVERIFY(QDir().mkpath(roll));
+        const QString older = roll + "/older.jpg";
+        QVERIFY(twoColours(120, 90).save(older, "JPEG"));
+        {
+            QFile file(older);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                     QFileDevice::FileModificationTime));
+        }
+        const QString newer = roll + "/newer.png";
+        QVERIFY(twoColours(90, 120).save(newer, "PNG"));
+        const QString note = roll + "/note.png";
         QFile text(note);
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not a picture");
         text.close();
-        ImagePickerController::setAlbumDirectory(album.path());
+        QFile(roll + "/readme.txt").open(QIODevice::WriteOnly);
 
         PhoneWindow window;
         auto *host = new ViewController;
@@ -231,23 +250,53 @@ private slots:
         picker->setDelegate(&recorder);
         host->presentViewController(picker, true);
         settle();
-        QFileDialog *chooser = picker->fileChooser();
-        QVERIFY(chooser);
-        QVERIFY(!chooser->isWindow());
-        QCOMPARE(QDir(chooser->directory()).absolutePath(), QDir(album.path()).absolutePath());
+        QVERIFY(!picker->cameraPreview());
+        QCOMPARE(picker->viewControllers().first()->title(), QStringLiteral("相机胶卷"));
+        // Pictures only, newest first, in rows of four squares; nothing to type in.
+        QCOMPARE(ImagePickerController::albumFiles().size(), 3);
+        QCOMPARE(ImagePickerController::albumFiles().last(), QFileInfo(older).absoluteFilePath());
+        const QList<ImageView *> cells = picker->albumCells();
+        QCOMPARE(cells.size(), 3);
+        QCOMPARE(cells[0]->width(), cells[0]->height());
+        QCOMPARE(cells[1]->y(), cells[0]->y());
+        QVERIFY(cells[1]->x() > cells[0]->geometry().right());
+        QVERIFY(picker->albumGrid()->findChildren<QLineEdit *>().isEmpty());
+        QTRY_VERIFY(!cells[2]->image().isNull());
         testsupport::saveScreen(&window, "account_album_picker");
 
+        // A tap lands on the cell as a finger's would, through the window.
+        auto tap = [&window](QWidget *cell) {
+            const QPoint at = cell->mapTo(&window, cell->rect().center());
+            QWidget *hit = window.childAt(at);
+            QCOMPARE(hit, cell);
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, at));
+        };
         QSignalSpy rejected(picker, &ImagePickerController::fileRejected);
-        picker->pickFile(note);
+        const int noteCell
+            = ImagePickerController::albumFiles().indexOf(QFileInfo(note).absoluteFilePath());
+        tap(cells[noteCell]);
         QTRY_COMPARE(rejected.size(), 1);
         QVERIFY(recorder.picked.isEmpty());
 
-        chooser->selectFile(photo);
-        static_cast<QDialog *>(chooser)->accept();
+        tap(cells[2]);
         QTRY_COMPARE(recorder.picked.size(), 1);
         QCOMPARE(recorder.picked.first().size(), QSize(120, 90));
-        // The chooser stays on show for a user who comes back to it.
-        QTRY_VERIFY(chooser->isVisible());
+        QVERIFY(QDir(roll).removeRecursively());
+    }
+
+    void anEmptyCameraRollSaysSo()
+    {
+        PhoneWindow window;
+        auto *host = new ViewController;
+        window.setRootViewController(host);
+        window.show();
+        auto *picker = new ImagePickerController(ImagePickerController::SourceType::PhotoLibrary);
+        host->presentViewController(picker, true);
+        settle();
+        QVERIFY(picker->albumCells().isEmpty());
+        auto *empty = picker->viewControllers().first()->view()->findChild<Label *>("albumEmpty");
+        QVERIFY(empty && empty->isVisible());
+        QCOMPARE(empty->text(), QStringLiteral("相机胶卷里还没有照片"));
     }
 };
 

@@ -222,6 +222,27 @@ private slots:
         label.setNumberOfLines(0);
         QVERIFY(label.sizeThatFits(100).height() > one);
     }
+
+    void labelsLeaveTheirTouchesToWhatLiesBehind()
+    {
+        // A title laid over a button, as on the account screens.
+        QWidget screen;
+        screen.resize(200, 100);
+        Button button(QRect(10, 10, 40, 40), &screen);
+        int taps = 0;
+        connect(&button, &Button::clicked, &screen, [&taps] { ++taps; });
+        Label title(QRect(0, 20, 200, 20), &screen);
+        title.setText("标题");
+        screen.show();
+        QVERIFY(!ViewHelpers::isUserInteractionEnabled(&title));
+        QWidget *hit = screen.childAt(QPoint(30, 30));
+        QCOMPARE(hit, &button);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(taps, 1);
+        // A label made interactive takes them again.
+        ViewHelpers::setUserInteractionEnabled(&title, true);
+        QCOMPARE(screen.childAt(QPoint(30, 30)), &title);
+    }
 };
 
 QTEST_MAIN(TestViews)
