@@ -87,12 +87,7 @@ private slots:
 
     void registerSignOutAndSignInAgain()
     {
-        m_window = std::make_unique<platform::PhoneWindow>(QSize(375, 667));
-        m_centre = new V5CenterViewController;
-        m_nav = new platform::NavigationController(m_centre);
-        m_window->setRootViewController(m_nav);
-        m_window->show();
-        settle();
+        openCentre(QStringLiteral("0"));
         auto *name = child<platform::Button>(m_centre, "loginUname");
         QCOMPARE(name->title(), QStringLiteral("点击登录"));
 
@@ -137,7 +132,15 @@ private slots:
 
     void resetThePasswordAndSignInThroughAPlatform()
     {
+        // A user of its own, signed in on a fresh centre: this road needs nothing from the
+        // one above.
+        const QString phone = QStringLiteral("13912345670");
+        m_user = QString::number(
+            m_server->store().createUser(phone, "secret1", QStringLiteral("夜游人"), QString()));
+        QVERIFY(m_user != "0");
+        openCentre(m_user);
         auto *name = child<platform::Button>(m_centre, "loginUname");
+        QTRY_COMPARE(name->title(), QStringLiteral("夜游人"));
         signOut();
         QTest::mouseClick(name, Qt::LeftButton);
         settle();
@@ -146,11 +149,11 @@ private slots:
         settle();
         auto *forget = qobject_cast<V3ForgetViewController *>(m_nav->topViewController());
         QVERIFY(forget);
-        const QString before = m_server->lastCode("13912345678");
-        type(child<QLineEdit>(forget, "TFphone"), "13912345678");
+        const QString before = m_server->lastCode(phone);
+        type(child<QLineEdit>(forget, "TFphone"), phone);
         QTest::mouseClick(child<platform::Button>(forget, "codeButton"), Qt::LeftButton);
-        QTRY_VERIFY(m_server->lastCode("13912345678") != before);
-        type(child<QLineEdit>(forget, "TFCode"), m_server->lastCode("13912345678"));
+        QTRY_VERIFY(m_server->lastCode(phone) != before);
+        type(child<QLineEdit>(forget, "TFCode"), m_server->lastCode(phone));
         type(child<QLineEdit>(forget, "TFPW"), "newpass2");
         type(child<QLineEdit>(forget, "TFREPW"), "newpass2");
         QTest::mouseClick(child<platform::Button>(forget, "BtnLogin"), Qt::LeftButton);
@@ -164,7 +167,7 @@ private slots:
         QTest::mouseClick(name, Qt::LeftButton);
         settle();
         login = qobject_cast<V3LoginViewController *>(m_nav->topViewController());
-        type(login->TFphone, "13912345678");
+        type(login->TFphone, phone);
         type(login->TFPW, "secret1");
         QTest::mouseClick(login->BtnLogin, Qt::LeftButton);
         QTRY_VERIFY(!login->tipMes->isHidden());
@@ -181,6 +184,20 @@ private slots:
     }
 
 private:
+    // A fresh window whose root is the user centre, with `user` signed in ("0": the guest).
+    void openCentre(const QString &user)
+    {
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::UserDefaults::standard().setObject(user, DefaultsKeys::vy_userid);
+        m_window = std::make_unique<platform::PhoneWindow>(QSize(375, 667));
+        m_centre = new V5CenterViewController;
+        m_nav = new platform::NavigationController(m_centre);
+        m_window->setRootViewController(m_nav);
+        m_window->show();
+        settle();
+    }
+
     void signOut()
     {
         QTest::mouseClick(child<platform::Button>(m_centre, "exitBtn"), Qt::LeftButton);

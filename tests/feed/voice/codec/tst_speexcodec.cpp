@@ -96,6 +96,11 @@ private Q_SLOTS:
     // A recorder's own header is not skipped: it is processed as the first samples.
     void headerBytesAreSamples()
     {
+        // The shared state adapts from file to file and a fresh one passes its very first
+        // frame almost silenced: a recording goes through it first, as in any run.
+        const QString warm = m_home + "/warm.wav";
+        QVERIFY(writeFile(warm, noisySamples(8000, 3)));
+        SpeexCodec::share()->preprocessPCM(warm);
         const QString path = m_home + "/rec.wav";
         QByteArray file = VoiceConverter::wavHeader(1236).left(44) + QByteArray(1236, '\0');
         QVERIFY(writeFile(path, file));
