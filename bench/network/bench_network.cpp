@@ -3,16 +3,15 @@
 #include "RatioReporter.h"
 #include "TemporaryHome.h"
 #include "common/QDV.h"
+#include "httpserver/HttpServer.h"
 #include "network/FormDataRequest.h"
 #include "network/QDVNetworkManager.h"
 #include "network/ReplyRule.h"
 #include "network/wire/HttpResponse.h"
 
-#include <QAbstractHttpServer>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
-#include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -116,18 +115,16 @@ void BM_BareReplyHandling(benchmark::State &state)
 BENCHMARK(BM_BareReplyHandling)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // A server on its own thread answering every request with a small feed reply.
-class SmallReplyServer : public QAbstractHttpServer
+class SmallReplyServer : public wire::HttpServer
 {
 protected:
-    bool handleRequest(const QHttpServerRequest &, QTcpSocket *socket) override
+    void handleRequest(const wire::WireRequest &, QTcpSocket *socket) override
     {
         static const QByteArray reply
             = wire::HttpResponse::json(QVariantMap {{"code", 9002}, {"info", QVariantList()}})
                   .serialize();
         socket->write(reply);
-        return true;
     }
-    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
 };
 
 quint16 serverPort = 0;

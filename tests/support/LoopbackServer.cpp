@@ -2,7 +2,6 @@
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
-#include <QHttpServerRequest>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -11,32 +10,6 @@
 namespace testsupport {
 
 namespace {
-
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    case QHttpServerRequest::Method::Connect:
-        return "CONNECT";
-    case QHttpServerRequest::Method::Trace:
-        return "TRACE";
-    default:
-        return "UNKNOWN";
-    }
-}
 
 QByteArray gzipped(const QByteArray &data)
 {
@@ -56,7 +29,7 @@ QByteArray gzipped(const QByteArray &data)
 } // namespace
 
 LoopbackServer::LoopbackServer(QObject *parent)
-    : QAbstractHttpServer(parent)
+    : wire::HttpServer(parent)
 {
     m_port = listen(QHostAddress::LocalHost, 0);
     m_default = envelope(0, QStringLiteral("no reply set"));
@@ -167,36 +140,24 @@ LoopbackServer::Reply LoopbackServer::replyFor(const wire::WireRequest &request)
     return m_default;
 }
 
-bool LoopbackServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+void LoopbackServer::handleRequest(const wire::WireRequest &decoded, QTcpSocket *socket)
 {
-    const QByteArray target = request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
-    QList<QPair<QByteArray, QByteArray>> headers;
-    for (const auto &h : request.headers())
-        headers.append({h.first, h.second});
-    const wire::WireRequest decoded
-        = wire::WireRequest::decode(methodName(request.method()), target, headers, request.body());
     m_requests.append(decoded);
     track(socket);
 
     const Reply reply = replyFor(decoded);
     QPointer<QTcpSocket> guard(socket);
     if (reply.stall)
-        return true;
+        return;
     if (reply.hold) {
         m_held.append({guard, reply});
-        return true;
+        return;
     }
     if (reply.delayMs > 0) {
         QTimer::singleShot(reply.delayMs, this, [this, guard, reply] { answer(guard, reply); });
-        return true;
+        return;
     }
     answer(guard, reply);
-    return true;
-}
-
-void LoopbackServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
-{
-    socket->write(wire::HttpResponse::text("", "text/plain", 404).serialize());
 }
 
 void LoopbackServer::answer(const QPointer<QTcpSocket> &socket, const Reply &reply)

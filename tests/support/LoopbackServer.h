@@ -1,9 +1,9 @@
 #pragma once
 
+#include "httpserver/HttpServer.h"
 #include "network/wire/HttpResponse.h"
 #include "network/wire/WireRequest.h"
 
-#include <QAbstractHttpServer>
 #include <QHash>
 #include <QPointer>
 #include <functional>
@@ -16,7 +16,7 @@ namespace testsupport {
 // own wire decoding, records every one of them, and answers with canned replies: JSON, HTML
 // pages, any status, gzip-compressed bodies, held or delayed answers, a closed connection
 // or no answer at all.
-class LoopbackServer : public QAbstractHttpServer
+class LoopbackServer : public wire::HttpServer
 {
     Q_OBJECT
 public:
@@ -72,8 +72,7 @@ public:
     int maxInFlight() const { return m_maxInFlight; }
 
 protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void handleRequest(const wire::WireRequest &request, QTcpSocket *socket) override;
 
 private:
     struct Pending

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QHttpServerRequest>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -22,26 +21,6 @@ namespace {
 
 using wire::HttpResponse;
 using wire::WireRequest;
-
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    default:
-        return "OTHER";
-    }
-}
 
 constexpr qint64 storedCommentBase = 1000000;
 
@@ -107,7 +86,7 @@ QByteArray mimeFor(const QString &name)
 } // namespace
 
 DemoServer::DemoServer(const QString &dataDir, QObject *parent)
-    : QAbstractHttpServer(parent)
+    : wire::HttpServer(parent)
     , m_dataDir(QDir(dataDir).absolutePath())
 {
     QDir().mkpath(m_dataDir + QStringLiteral("/uploads"));
@@ -138,25 +117,13 @@ void DemoServer::setCodePrinter(std::function<void(const QString &)> printer)
     m_printCode = std::move(printer);
 }
 
-bool DemoServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+void DemoServer::handleRequest(const WireRequest &request, QTcpSocket *socket)
 {
-    const QByteArray target = request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
-    WireRequest::Headers headers;
-    for (const auto &h : request.headers())
-        headers.append({h.first, h.second});
-    const WireRequest decoded
-        = WireRequest::decode(methodName(request.method()), target, headers, request.body());
-    const HttpResponse response = respond(decoded);
+    const HttpResponse response = respond(request);
     QByteArray bytes = response.serialize();
-    if (decoded.method == "HEAD")
+    if (request.method == "HEAD")
         bytes.chop(response.body.size());
     socket->write(bytes);
-    return true;
-}
-
-void DemoServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
-{
-    socket->write(fail(0, QStringLiteral("未知请求")).serialize());
 }
 
 void DemoServer::route(const QString &path, Handler handler)

@@ -3,10 +3,10 @@
 #include "DemoCatalog.h"
 #include "DemoStore.h"
 
+#include "httpserver/HttpServer.h"
 #include "network/wire/HttpResponse.h"
 #include "network/wire/WireRequest.h"
 
-#include <QAbstractHttpServer>
 #include <QHash>
 #include <QVariantMap>
 #include <functional>
@@ -22,7 +22,7 @@ class DemoContent;
 // every call with the success codes the client expects, from a small catalogue of videos
 // and a SQLite store of what its users did. It serves the pictures, videos and voice clips
 // that it names, which it makes itself on first start.
-class DemoServer : public QAbstractHttpServer
+class DemoServer : public wire::HttpServer
 {
     Q_OBJECT
 public:
@@ -51,8 +51,7 @@ public:
     static constexpr int collectionPageSize = 10;
 
 protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void handleRequest(const wire::WireRequest &request, QTcpSocket *socket) override;
 
 private:
     using Handler = std::function<wire::HttpResponse(const wire::WireRequest &)>;

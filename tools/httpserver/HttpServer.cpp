@@ -1,0 +1,163 @@
+#include "HttpServer.h"
+
+#include "network/wire/HttpResponse.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace wire {
+
+namespace {
+
+struct Head
+{
+    QByteArray method;
+    QByteArray target;
+    WireRequest::Headers headers;
+    qsizetype length = 0;
+    bool chunked = false;
+};
+
+// The request line and headers of `head` (without the blank line); false when malformed.
+bool parseHead(const QByteArray &head, Head &out)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> request = lines.first().trimmed().split(' ');
+    if (request.size() != 3 || !request.at(2).startsWith("HTTP/1."))
+        return false;
+    out.method = request.at(0);
+    out.target = request.at(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return false;
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        out.headers.append({name, value});
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            out.length = value.toLongLong(&ok);
+            if (!ok || out.length < 0)
+                return false;
+        } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+            out.chunked = value.toLower().contains("chunked");
+        }
+    }
+    return true;
+}
+
+enum class Read { Incomplete, Done, Bad };
+
+// A chunked body starting at `pos` of `buffer`: the body and the position after it.
+Read readChunked(const QByteArray &buffer, qsizetype pos, QByteArray &body, qsizetype &end)
+{
+    body.clear();
+    for (;;) {
+        const qsizetype lineEnd = buffer.indexOf("\r\n", pos);
+        if (lineEnd < 0)
+            return Read::Incomplete;
+        bool ok = false;
+        const qsizetype size
+            = buffer.mid(pos, lineEnd - pos).split(';').first().trimmed().toLongLong(&ok, 16);
+        if (!ok || size < 0 || body.size() + size > HttpServer::maxBodyBytes)
+            return Read::Bad;
+        pos = lineEnd + 2;
+        if (size == 0) {
+            // Trailers, if any, end with a blank line.
+            const qsizetype trailersEnd = buffer.indexOf("\r\n", pos);
+            if (trailersEnd < 0)
+                return Read::Incomplete;
+            if (trailersEnd != pos) {
+                const qsizetype blank = buffer.indexOf("\r\n\r\n", pos);
+                if (blank < 0)
+                    return Read::Incomplete;
+                end = blank + 4;
+            } else {
+                end = pos + 2;
+            }
+            return Read::Done;
+        }
+        if (buffer.size() < pos + size + 2)
+            return Read::Incomplete;
+        body.append(buffer.constData() + pos, size);
+        pos += size + 2;
+    }
+}
+
+} // namespace
+
+HttpServer::HttpServer(QObject *parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &HttpServer::accept);
+}
+
+HttpServer::~HttpServer() = default;
+
+quint16 HttpServer::listen(const QHostAddress &address, quint16 port)
+{
+    if (!m_server->listen(address, port))
+        return 0;
+    return m_server->serverPort();
+}
+
+void HttpServer::accept()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        m_pending.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_pending.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void HttpServer::readFrom(QTcpSocket *socket)
+{
+    auto it = m_pending.find(socket);
+    if (it == m_pending.end())
+        return;
+    it->append(socket->readAll());
+    for (;;) {
+        QByteArray &buffer = m_pending[socket];
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            if (buffer.size() > maxHeadBytes)
+                break;
+            return;
+        }
+        Head head;
+        if (!parseHead(buffer.left(headEnd), head))
+            break;
+        QByteArray body;
+        qsizetype end = headEnd + 4;
+        if (head.chunked) {
+            const Read read = readChunked(buffer, end, body, end);
+            if (read == Read::Bad)
+                break;
+            if (read == Read::Incomplete)
+                return;
+        } else {
+            if (head.length > maxBodyBytes)
+                break;
+            if (buffer.size() < end + head.length)
+                return;
+            body = buffer.mid(end, head.length);
+            end += head.length;
+        }
+        buffer.remove(0, end);
+        handleRequest(WireRequest::decode(head.method, head.target, head.headers, body), socket);
+        // The handler may have dropped the connection.
+        if (!m_pending.contains(socket) || socket->state() != QAbstractSocket::ConnectedState)
+            return;
+    }
+    // A request this server cannot read: say so and drop the connection.
+    m_pending.remove(socket);
+    socket->write(HttpResponse::text("", "text/plain", 400).serialize(false));
+    socket->disconnectFromHost();
+}
+
+} // namespace wire
