@@ -28,7 +28,7 @@ using platform::Screen;
 
 namespace {
 
-const QString kCellIdentifier = QStringLiteral("zixunCell");
+const QString kPickCellIdentifier = QStringLiteral("zixunCell");
 // The server's code for "no picks on this page".
 constexpr qint64 kNoMorePicks = 1702;
 
@@ -267,9 +267,9 @@ V3IndexViewController::cellForRowAtIndexPath(platform::TableView *tableView,
                                              const platform::IndexPath &path)
 {
     auto *cell
-        = qobject_cast<V3IndexTableViewCell *>(tableView->dequeueReusableCell(kCellIdentifier));
+        = qobject_cast<V3IndexTableViewCell *>(tableView->dequeueReusableCell(kPickCellIdentifier));
     if (!cell) {
-        cell = new V3IndexTableViewCell(platform::TableViewCell::Style::Default, kCellIdentifier);
+        cell = new V3IndexTableViewCell(platform::TableViewCell::Style::Default, kPickCellIdentifier);
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     }
     if (const FeedPager::Row row = m_pager.row(path.row))

@@ -20,7 +20,7 @@
 using platform::Screen;
 
 namespace {
-const QString kCellIdentifier = QStringLiteral("VideoCell");
+const QString kVideoCellIdentifier = QStringLiteral("VideoCell");
 } // namespace
 
 V3VideoViewController::V3VideoViewController(QObject *parent)
@@ -176,9 +176,9 @@ V3VideoViewController::cellForRowAtIndexPath(platform::TableView *tableView,
                                              const platform::IndexPath &path)
 {
     auto *cell
-        = qobject_cast<V3VideoDTableViewCell *>(tableView->dequeueReusableCell(kCellIdentifier));
+        = qobject_cast<V3VideoDTableViewCell *>(tableView->dequeueReusableCell(kVideoCellIdentifier));
     if (!cell) {
-        cell = new V3VideoDTableViewCell(platform::TableViewCell::Style::Default, kCellIdentifier);
+        cell = new V3VideoDTableViewCell(platform::TableViewCell::Style::Default, kVideoCellIdentifier);
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     }
     if (const FeedPager::Row row = m_pager.row(path.row))
