@@ -173,29 +173,23 @@ QByteArray FirstPageStore::jsonText(const QVariantList &list)
     return QByteArray::fromStdString(out);
 }
 
-FirstPageStore::FirstPageStore(ObjectStore &(*store)(), ObjectStore::Table table, QString column)
+FirstPageStore::FirstPageStore(ObjectStore &(*store)(), ObjectStore::Table table, QString column,
+                               QString kindKey)
     : m_store(store)
     , m_table(std::move(table))
     , m_column(std::move(column))
+    , m_kindKey(std::move(kindKey))
 { }
 
-FirstPageStore FirstPageStore::indexModel()
+FirstPageStore FirstPageStore::indexModel(const QString &kindKey)
 {
-    return of<IndexModel>();
+    return FirstPageStore(&IndexModel::store, IndexModel::table(),
+                          IndexModel::columnNames().constFirst(), kindKey);
 }
 
-void FirstPageStore::save(const QVariantList &list) const
+bool FirstPageStore::save(const QVariantList &list) const
 {
-    const QString text = QString::fromUtf8(jsonText(list));
-    ObjectStore &store = m_store();
-    // The one stored page is replaced where it lies, in one write; any other state of the
-    // table (empty, or more rows than one) starts over with exactly one row.
-    if (store.selectRows(m_table, {}, {}, 0, 2).size() == 1
-        && store.updateRows(m_table, ObjectStore::Clause(m_column + QStringLiteral(" = ?"), {text}),
-                            {}))
-        return;
-    store.deleteRows(m_table, {});
-    store.insertRow(m_table, {{m_column, text}});
+    return m_store().replaceAll(m_table, {{m_column, QString::fromUtf8(jsonText(list))}});
 }
 
 std::optional<QVariantList> FirstPageStore::load() const
@@ -203,8 +197,16 @@ std::optional<QVariantList> FirstPageStore::load() const
     const QList<QVariantMap> rows = m_store().selectRows(m_table, {}, {}, 0, 1);
     if (rows.isEmpty())
         return std::nullopt;
-    // Text that is not a JSON list reads as an empty page, as the models read it.
     const QJsonDocument doc
         = QJsonDocument::fromJson(rows.first().value(m_column).toString().toUtf8());
-    return doc.isArray() ? doc.array().toVariantList() : QVariantList();
+    if (!doc.isArray())
+        return std::nullopt;
+    const QVariantList list = doc.array().toVariantList();
+    if (!m_kindKey.isEmpty()) {
+        for (const QVariant &item : list) {
+            if (item.typeId() == QMetaType::QVariantMap && !item.toMap().contains(m_kindKey))
+                return std::nullopt;
+        }
+    }
+    return list;
 }

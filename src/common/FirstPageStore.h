@@ -15,18 +15,25 @@ class FirstPageStore
 public:
     // The page kept in `column` of `table`; the store is asked for at each use, so a store
     // opened anew (another home) is the one written.
-    FirstPageStore(ObjectStore &(*store)(), ObjectStore::Table table, QString column);
+    // `kindKey`, when given, is a key every row of this list carries ("video" for the feed's
+    // videos, "style_id" for the home tab's picks): a stored page whose rows lack it was
+    // stored by another list sharing the table and is not taken.
+    FirstPageStore(ObjectStore &(*store)(), ObjectStore::Table table, QString column,
+                   QString kindKey = {});
     // The page kept in the first column of the stored model M's table.
     template<class M> static FirstPageStore of()
     {
         return FirstPageStore(&M::store, M::table(), M::columnNames().constFirst());
     }
-    // The home feed's page: the one `IndexModel` row.
-    static FirstPageStore indexModel();
+    // The one `IndexModel` row, shared by the home feed (rows of kind "video") and the home
+    // tab's picks (rows of kind "style_id"); each list takes it only when the rows are its own.
+    static FirstPageStore indexModel(const QString &kindKey = {});
 
-    // Stores `list` as the one stored page, in place of whatever was stored.
-    void save(const QVariantList &list) const;
-    // The stored page, or nothing when none is stored.
+    // Stores `list` as the one stored page, in place of whatever was stored, in one
+    // transaction: a failure or a crash half way keeps the old page.
+    bool save(const QVariantList &list) const;
+    // The stored page, or nothing when none is stored or what is stored is not a list of
+    // this list's rows (corrupt text, another container, the other list's rows).
     std::optional<QVariantList> load() const;
 
     // Compact JSON text of a list of row dictionaries, as the model's column keeps it.
@@ -37,4 +44,5 @@ private:
     ObjectStore &(*m_store)();
     ObjectStore::Table m_table;
     QString m_column;
+    QString m_kindKey;
 };

@@ -260,11 +260,8 @@ bool ObjectStore::ensureTable(const Table &table)
     return true;
 }
 
-bool ObjectStore::run(const Table &table, const QString &sql, const QVariantList &values)
+bool ObjectStore::step(const QString &sql, const QVariantList &values)
 {
-    QMutexLocker lock(&m_mutex);
-    if (!open() || !ensureTable(table))
-        return false;
     sqlite3_stmt *stmt = prepare(sql);
     if (!stmt)
         return false;
@@ -273,22 +270,52 @@ bool ObjectStore::run(const Table &table, const QString &sql, const QVariantList
     return ok;
 }
 
-bool ObjectStore::insertRow(const Table &table, const QVariantMap &row)
+bool ObjectStore::run(const Table &table, const QString &sql, const QVariantList &values)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!open() || !ensureTable(table))
+        return false;
+    return step(sql, values);
+}
+
+QString ObjectStore::insertSql(const Table &table, const QVariantMap &row, QVariantList *values)
 {
     QStringList names;
     QStringList marks;
-    QVariantList values;
     for (const QString &column : table.columns) {
         names << quoted(column);
         marks << QStringLiteral("?");
-        values << row.value(column);
+        *values << row.value(column);
     }
     const QString verb = table.primaryKey.isEmpty() ? QStringLiteral("INSERT INTO ")
                                                     : QStringLiteral("INSERT OR REPLACE INTO ");
-    return run(table,
-               verb + quoted(table.name) + QLatin1Char('(') + names.join(QLatin1Char(','))
-                   + QStringLiteral(") VALUES(") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-               values);
+    return verb + quoted(table.name) + QLatin1Char('(') + names.join(QLatin1Char(','))
+        + QStringLiteral(") VALUES(") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+bool ObjectStore::insertRow(const Table &table, const QVariantMap &row)
+{
+    QVariantList values;
+    const QString sql = insertSql(table, row, &values);
+    return run(table, sql, values);
+}
+
+bool ObjectStore::replaceAll(const Table &table, const QVariantMap &row)
+{
+    QVariantList values;
+    const QString insert = insertSql(table, row, &values);
+    const QString remove = QStringLiteral("DELETE FROM ") + quoted(table.name);
+    QMutexLocker lock(&m_mutex);
+    if (!open() || !ensureTable(table))
+        return false;
+    // IMMEDIATE takes the write lock up front, so another writer fails us before anything
+    // is deleted rather than between the two steps.
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    if (step(remove, {}) && step(insert, values) && exec(QStringLiteral("COMMIT")))
+        return true;
+    exec(QStringLiteral("ROLLBACK"));
+    return false;
 }
 
 bool ObjectStore::deleteRows(const Table &table, const Clause &where)

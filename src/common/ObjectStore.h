@@ -59,6 +59,9 @@ public:
     QList<QVariantMap> selectRows(const Table &table, const Clause &where, const QString &orderBy,
                                   int offset, int count);
     bool updateRows(const Table &table, const Clause &set, const Clause &where);
+    // Makes `row` the table's only row: every row deleted and the new one inserted in one
+    // transaction, so a failure or a crash half way leaves the old rows as they were.
+    bool replaceAll(const Table &table, const QVariantMap &row);
 
     // Whether `path` is the file of a store that is open now, or a folder holding one:
     // removing it would take the data from under the open store.
@@ -71,6 +74,8 @@ private:
     sqlite3_stmt *prepare(const QString &sql);
     bool bind(sqlite3_stmt *stmt, const QVariantList &values);
     bool run(const Table &table, const QString &sql, const QVariantList &values);
+    bool step(const QString &sql, const QVariantList &values);
+    static QString insertSql(const Table &table, const QVariantMap &row, QVariantList *values);
 
     mutable QMutex m_mutex;
     QString m_path;

@@ -56,7 +56,8 @@ PagedList::Outcome PagedList::apply(const Ticket &ticket, bool ok, const QVarian
     m_canMove = true;
     if (failedPage == FailedPage::SteppedBack)
         stepBack();
-    if (!replaces)
+    const bool showsStored = fallback == Fallback::WhileEmpty ? m_rows.isEmpty() : replaces;
+    if (!showsStored || (hidesStored && hidesStored(payload)))
         return Outcome::Stopped;
     // The stored rows take the place of what is shown, so a failed pull-down never lists
     // the first page twice.

@@ -47,8 +47,16 @@ public:
     // appended like any other page's.
     enum class FirstPage { Replaces, Appends };
 
+    // When a failed load shows the stored first page: when page 1 failed, in place of the
+    // rows (the home feed); or whichever page failed, but only while the list is still empty,
+    // so stored rows never mix with rows shown (the home tab's picks).
+    enum class Fallback { FirstPageFailed, WhileEmpty };
+
     FailedPage failedPage = FailedPage::Kept;
     FirstPage firstPage = FirstPage::Replaces;
+    Fallback fallback = Fallback::FirstPageFailed;
+    // A failure this answers yes to shows nothing stored (a code saying there is nothing).
+    std::function<bool(const QVariant &payload)> hidesStored;
     // Where the first page is kept between runs; both may be left empty. The stored page is
     // what a failed page 1 shows in place of the rows.
     std::function<void(const QVariantList &)> saveFirstPage;

@@ -57,6 +57,16 @@ QString pinxCreator(const QString &first, const QString &second);
 // past the 64-bit range are clamped to it.
 qint64 integerValue(const QVariant &value);
 
+// ---- Texts and flags of replies ----
+
+// True only for the text "1": a number 1, "01" or " 1" is not it (Qt 6 compares
+// QVariant(1) and QVariant("1") as equal, so a plain == would say yes).
+bool isText1(const QVariant &value);
+
+// A text as it is, a whole or decimal number as its shortest decimal text, anything else
+// (null, a missing value, a list, a dictionary, a flag) the empty text, never "(null)".
+QString textValue(const QVariant &value);
+
 // MD5 of the text's UTF-8 bytes (up to a zero byte), each byte as "%x" (no leading zero).
 QString md5(const QString &text);
 

@@ -39,7 +39,7 @@ V4IndexViewController::V4IndexViewController(QObject *parent)
         saveDB(list);
     };
     m_pager.loadFirstPage = [] {
-        return FirstPageStore::indexModel().load();
+        return FirstPageStore::indexModel(QStringLiteral("video")).load();
     };
 }
 
@@ -122,9 +122,7 @@ void V4IndexViewController::layoutTable()
     if (!m_tabV)
         return;
     // The room left below the list depends on the phone's screen.
-    const QSize screen = Screen::portraitSize();
-    const int longer = qMax(screen.width(), screen.height());
-    const int k = longer == 667 ? 54 : longer == 736 ? 50 : 64;
+    const qreal k = Screen::byDeviceClass(54, 50, 64);
     const int width = qRound(Screen::w(320));
     m_tabV->setGeometry(0, 0, width, view()->height() - qRound(Screen::w(k)));
 }

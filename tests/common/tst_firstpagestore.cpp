@@ -110,7 +110,7 @@ private Q_SLOTS:
                      .size(),
                  1);
 
-        // Text that is not a list reads as an empty page, not as nothing stored.
+        // Text that is not a list is no stored page.
         DBModel::share().updateRows({"OtherListPage", QString(), {"rows"}},
                                     ObjectStore::Clause("rows = ?", {"{not json"}), {});
         QCOMPARE(*other.load(), QVariantList());

@@ -159,6 +159,55 @@ private Q_SLOTS:
         QCOMPARE(end.result.toMap().value("code").toInt(), 9001);
     }
 
+    // Picks of both kinds whose pages are on this server; banners open courses.
+    void picksBannersAndReservations()
+    {
+        QSet<QString> types;
+        for (int page = 1;; ++page) {
+            const Reply r = get(&M::V3getIndex, QString("page=%1").arg(page));
+            if (!r.success) {
+                QCOMPARE(r.result.toMap().value("code").toInt(), 1702);
+                QVERIFY(page > 1);
+                break;
+            }
+            for (const QVariant &row : r.result.toList()) {
+                const QVariantMap item = row.toMap();
+                for (const char *key : {"image", "title", "label", "type", "style_id", "href"})
+                    QVERIFY2(item.contains(key), key);
+                QVERIFY(!item.contains("video"));
+                types << item.value("type").toString();
+                const QString href = item.value("href").toString();
+                QVERIFY(href.startsWith(server->baseUrl()));
+                QVERIFY(fetch(href).contains(item.value("title").toString().toUtf8()));
+            }
+        }
+        QCOMPARE(types, (QSet<QString> {"1", "2"}));
+        QVERIFY(fetch(server->baseUrl() + "Consultation/Page?id=999").isEmpty());
+
+        const Reply banners = get(&M::V3getBanner, "");
+        QVERIFY(banners.success);
+        for (const QVariant &row : banners.result.toList()) {
+            const QString id = row.toMap().value("demand_id").toString();
+            QVERIFY(get(&M::V3getPre, QString("user_id=0&demand_id=%1").arg(id)).success);
+        }
+
+        // A guest has no reservations; a signed-in user two pages of them.
+        const Reply guest = get(&M::V3yuyue, "user_id=0&page=1");
+        QVERIFY(guest.success);
+        QVERIFY(guest.result.toList().isEmpty());
+        const QString id = registerUser("13800000011", "secret11");
+        QVERIFY(!id.isEmpty());
+        const Reply first = get(&M::V3yuyue, QString("user_id=%1&page=1").arg(id));
+        const Reply second = get(&M::V3yuyue, QString("user_id=%1&page=2").arg(id));
+        const Reply third = get(&M::V3yuyue, QString("user_id=%1&page=3").arg(id));
+        QVERIFY(first.success && second.success && third.success);
+        QVERIFY(!first.result.toList().isEmpty());
+        QVERIFY(!second.result.toList().isEmpty());
+        QVERIFY(third.result.toList().isEmpty());
+        for (const char *key : {"image", "start_time", "title"})
+            QVERIFY2(first.result.toList().first().toMap().contains(key), key);
+    }
+
     void registrationSignInAndPushToken()
     {
         const QString head = writePng("head.png");

@@ -221,7 +221,8 @@ void DemoServer::addRoutes()
     route("PersonalComments/ReturnMyself", [this](R r) { return emptyPage(r, 2404); });
     route("PersonalComments/Myself", [this](R r) { return emptyPage(r, 2304); });
     route("PersonalComments/Delete", [](R) { return ok(2501, QStringLiteral("删除成功")); });
-    route("PersonalAppointment/Information", [this](R r) { return emptyPage(r, 2804); });
+    route("PersonalAppointment/Information", [this](R r) { return reservations(r); });
+    route("Consultation/Page", [this](R r) { return consultationPage(r); });
 
     // Wallet and payments: an empty wallet that accepts every step.
     const QVariantMap wallet {{"wool", "0"}, {"rmb", "0"}};
@@ -744,15 +745,68 @@ HttpResponse DemoServer::profileInfo(const WireRequest &r)
 
 HttpResponse DemoServer::picks(const WireRequest &r)
 {
+    // Picks alternate between video programmes (type "1", opened by their id) and
+    // consultations (type "2", a page on this server).
     const QString b = base(r);
     QVariantList rows;
-    for (const auto &v : DemoCatalog::videos())
-        rows.append(videoDictionary(v, signedIn(r), b));
+    int i = 0;
+    for (const auto &v : DemoCatalog::videos()) {
+        const bool programme = i++ % 2 == 0;
+        rows.append(QVariantMap {
+            {"image", b + "media/" + DemoContent::coverFile(v.id)},
+            {"title", v.title},
+            {"label", v.label},
+            {"type", programme ? "1" : "2"},
+            {"style_id", QString::number(v.id)},
+            {"href", b + QStringLiteral("Consultation/Page?id=%1").arg(v.id)},
+        });
+    }
     bool more = false;
     const QVariantList page = slice(rows, pageOf(r), feedPageSize, &more);
     if (page.isEmpty())
         return fail(1702, QStringLiteral("没有更多了"));
     return ok(more ? 1701 : 1703, QString(), page);
+}
+
+HttpResponse DemoServer::consultationPage(const WireRequest &r)
+{
+    bool okId = false;
+    // A plain query: the page is opened by a web view, not by the application's calls.
+    const QString id
+        = QUrlQuery(QString::fromLatin1(r.rawQuery)).queryItemValue(QStringLiteral("id"));
+    const DemoCatalog::Video *v = DemoCatalog::video(id.toInt(&okId));
+    if (!okId || !v)
+        return HttpResponse::text("not found", "text/plain", 404);
+    const QString page = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                        "<title>%1</title></head><body><h1>%1</h1>"
+                                        "<p>%2</p><img src=\"%3\" width=\"100%\"></body></html>")
+                             .arg(v->title.toHtmlEscaped(), v->label.toHtmlEscaped(),
+                                  base(r) + "media/" + DemoContent::coverFile(v->id));
+    return HttpResponse::text(page.toUtf8(), "text/html; charset=utf-8");
+}
+
+HttpResponse DemoServer::reservations(const WireRequest &r)
+{
+    // A signed-in user has reserved every programme: two pages of them.
+    const qint64 user = signedIn(r);
+    if (!user)
+        return ok(2804, QString(), QVariantList());
+    const QString b = base(r);
+    const QDateTime first = QDateTime(QDate(2026, 12, 19), QTime(20, 0));
+    QVariantList rows;
+    int day = 0;
+    for (const auto &v : DemoCatalog::videos()) {
+        rows.append(QVariantMap {
+            {"image", b + "media/" + DemoContent::coverFile(v.id)},
+            {"start_time", first.addDays(day++).toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+            {"title", v.title},
+            {"demand_id", QString::number(v.id)},
+        });
+    }
+    const int size = int((rows.size() + 1) / 2);
+    bool more = false;
+    const QVariantList page = slice(rows, pageOf(r), size, &more);
+    return ok(more ? 2803 : 2804, QString(), page);
 }
 
 HttpResponse DemoServer::questions(const WireRequest &r)

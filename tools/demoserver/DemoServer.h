@@ -98,6 +98,8 @@ private:
     wire::HttpResponse profileEdit(const wire::WireRequest &r);
     wire::HttpResponse profileInfo(const wire::WireRequest &r);
     wire::HttpResponse picks(const wire::WireRequest &r);
+    wire::HttpResponse consultationPage(const wire::WireRequest &r);
+    wire::HttpResponse reservations(const wire::WireRequest &r);
     wire::HttpResponse questions(const wire::WireRequest &r);
     wire::HttpResponse emptyPage(const wire::WireRequest &r, int lastPageCode);
     wire::HttpResponse createOrder(const wire::WireRequest &r, bool chat);

@@ -16,7 +16,9 @@ QImage render(const QString &name)
 {
     const qreal scale = Screen::scale();
     const QString base = ":/images/" + name;
-    QString svgPath = base.endsWith(".svg") ? base : base + ".svg";
+    // A name given with ".png", as the phone allows, still finds the drawing of that name.
+    const QString stem = base.endsWith(".png") ? base.chopped(4) : base;
+    QString svgPath = stem.endsWith(".svg") ? stem : stem + ".svg";
     if (QFile::exists(svgPath)) {
         QSvgRenderer svg(svgPath);
         if (!svg.isValid())

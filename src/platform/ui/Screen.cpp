@@ -47,6 +47,31 @@ QRect Screen::rect(qreal x, qreal y, qreal width, qreal height)
     return QRect(qRound(x * k), qRound(y * k), qRound(width * k), qRound(height * k));
 }
 
+Screen::DeviceClass Screen::deviceClass()
+{
+    if (DeviceFacts::instance().interfaceKind() == DeviceFacts::InterfaceKind::Tablet)
+        return DeviceClass::Other;
+    const int longer = portraitSize().height();
+    if (longer == 667)
+        return DeviceClass::Longer667;
+    if (longer == 736)
+        return DeviceClass::Longer736;
+    return DeviceClass::Other;
+}
+
+qreal Screen::byDeviceClass(qreal at667, qreal at736, qreal other)
+{
+    switch (deviceClass()) {
+    case DeviceClass::Longer667:
+        return at667;
+    case DeviceClass::Longer736:
+        return at736;
+    case DeviceClass::Other:
+        break;
+    }
+    return other;
+}
+
 bool Screen::isLandscape()
 {
     return g_landscape;

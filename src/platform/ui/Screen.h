@@ -27,6 +27,14 @@ public:
     // A design rectangle (x, y, width, height) in points, rounded to whole points.
     static QRect rect(qreal x, qreal y, qreal width, qreal height);
 
+    // The kinds of device the design sizes some lists and bars for: a phone whose longer
+    // screen side is 667 points, one whose longer side is 736 points, and every other device
+    // (other phones and every tablet).
+    enum class DeviceClass { Longer667, Longer736, Other };
+    static DeviceClass deviceClass();
+    // The design value for this device: `at667`, `at736` or `other`.
+    static qreal byDeviceClass(qreal at667, qreal at736, qreal other);
+
     // True when the interface is turned to a landscape orientation.
     static bool isLandscape();
 

@@ -199,10 +199,95 @@ void TableView::reloadData()
     layoutVisible();
 }
 
-void TableView::insertRowsAtIndexPaths(const QList<IndexPath> &)
+void TableView::insertRowsAtIndexPaths(const QList<IndexPath> &paths, RowAnimation animation)
 {
-    if (m_updates == 0)
+    if (m_updates != 0)
+        return;
+    if (!appendRows(paths, animation))
         reloadData();
+}
+
+bool TableView::appendRows(const QList<IndexPath> &paths, RowAnimation animation)
+{
+    // Growing a long list page by page must not cost more with every page: rows added at the
+    // end are measured alone and the cells already in sight stay. Anything else reloads.
+    if (m_laying || m_needsReload || !m_dataSource || paths.isEmpty() || m_sections.empty())
+        return false;
+    const int last = int(m_sections.size()) - 1;
+    if (m_dataSource->numberOfSectionsInTableView(this) != int(m_sections.size()))
+        return false;
+    Section &section = m_sections[last];
+    const int oldCount = section.rowCount;
+    const int newCount = qMax(0, m_dataSource->numberOfRowsInSection(this, last));
+    if (newCount != oldCount + paths.size())
+        return false;
+    QList<int> rows;
+    rows.reserve(paths.size());
+    for (const IndexPath &path : paths) {
+        if (path.section != last)
+            return false;
+        rows.append(path.row);
+    }
+    std::sort(rows.begin(), rows.end());
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i) != oldCount + i)
+            return false;
+    }
+
+    const int firstNew = section.firstRow + oldCount;
+    qreal y = m_sectionsBottom - section.footerHeight;
+    for (int r = oldCount; r < newCount; ++r) {
+        qreal h = m_delegate ? m_delegate->heightForRowAtIndexPath(this, {last, r}) : -1;
+        if (h < 0)
+            h = m_rowHeight;
+        m_rowTop.push_back(y);
+        m_rowHeightOf.push_back(h);
+        y += h;
+    }
+    section.rowCount = newCount;
+    m_sectionsBottom = y + section.footerHeight;
+    qreal total = m_sectionsBottom;
+    if (m_tableFooter)
+        total += m_tableFooter->height();
+    setContentSize(QSizeF(width(), total));
+    layoutVisible();
+    if (animation == RowAnimation::Fade) {
+        for (const auto &[flat, cell] : m_visible) {
+            if (flat >= firstNew && cell)
+                fadeIn(cell);
+        }
+    }
+    return true;
+}
+
+void TableView::fadeIn(TableViewCell *cell)
+{
+    stopFade(cell);
+    ViewHelpers::setAlpha(cell, 0);
+    QPointer<TableViewCell> guard(cell);
+    m_fades.insert(cell,
+                   Animation::start(
+                       cell, rowFadeMs,
+                       [guard](qreal t) {
+                           if (guard)
+                               ViewHelpers::setAlpha(guard, t);
+                       },
+                       [this, guard] {
+                           if (guard)
+                               m_fades.remove(guard);
+                       },
+                       Animation::Curve::Linear));
+}
+
+void TableView::stopFade(TableViewCell *cell)
+{
+    const auto it = m_fades.find(cell);
+    if (it == m_fades.end())
+        return;
+    if (it.value())
+        it.value()->cancel();
+    m_fades.erase(it);
+    ViewHelpers::setAlpha(cell, 1);
 }
 
 void TableView::deleteRowsAtIndexPaths(const QList<IndexPath> &)
@@ -277,6 +362,8 @@ TableViewCell *TableView::dequeueReusableCell(const QString &identifier)
 
 void TableView::enqueue(TableViewCell *cell)
 {
+    // A cell that leaves mid-fade comes back fully drawn for its next row.
+    stopFade(cell);
     cell->hide();
     cell->setHighlighted(false);
     if (cell->reuseIdentifier().isEmpty()) {

@@ -30,6 +30,7 @@ public:
     enum class Style { Plain, Grouped };
     enum class SeparatorStyle { None, SingleLine };
     enum class ScrollPosition { None, Top, Middle, Bottom };
+    enum class RowAnimation { None, Fade };
 
     explicit TableView(QWidget *parent = nullptr, Style style = Style::Plain);
     TableView(const QRect &frame, Style style, QWidget *parent);
@@ -60,8 +61,11 @@ public:
     bool allowsSelection() const { return m_allowsSelection; }
 
     void reloadData();
-    // Row changes re-read the data source (no row animations).
-    void insertRowsAtIndexPaths(const QList<IndexPath> &paths);
+    // Row changes re-read the data source (no row animations), except rows inserted at the
+    // end of the last section: only those are measured, the cells in sight stay as they are,
+    // and with RowAnimation::Fade the new cells in sight fade in (on the platform clock).
+    void insertRowsAtIndexPaths(const QList<IndexPath> &paths,
+                                RowAnimation animation = RowAnimation::None);
     void deleteRowsAtIndexPaths(const QList<IndexPath> &paths);
     void reloadRowsAtIndexPaths(const QList<IndexPath> &paths);
     void reloadSections(const QList<int> &sections);
@@ -87,6 +91,9 @@ public:
     void selectRowAtIndexPath(const IndexPath &path, bool animated, ScrollPosition position);
     void deselectRowAtIndexPath(const IndexPath &path, bool animated);
     IndexPath indexPathForSelectedRow() const { return m_selected; }
+
+    // Length of the fade of inserted rows.
+    static constexpr int rowFadeMs = 300;
 
     // Cell widgets alive in the table, in sight and in the reuse queue together.
     int liveCellCount() const;
@@ -119,6 +126,9 @@ private:
     };
 
     void computeLayout();
+    bool appendRows(const QList<IndexPath> &paths, RowAnimation animation);
+    void fadeIn(TableViewCell *cell);
+    void stopFade(TableViewCell *cell);
     void layoutVisible();
     void placeSectionViews(qreal top, qreal bottom);
     int flatIndex(const IndexPath &path) const;
@@ -161,6 +171,7 @@ private:
     qreal m_swipeOffset = 0;
     Button *m_deleteButton = nullptr;
     QPointer<class Animation> m_swipeAnimation;
+    QHash<TableViewCell *, QPointer<class Animation>> m_fades;
 };
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
 #include <QtTest>
@@ -33,6 +34,7 @@ public:
     qreal rowHeight;
     int cellsMade = 0;
     int touches = 0;
+    int heightsAsked = 0;
     QList<IndexPath> selected;
     QList<IndexPath> deleted;
     bool editable = false;
@@ -66,7 +68,11 @@ public:
         cell->textLabel()->setText(QString("row %1").arg(path.row));
         return cell;
     }
-    qreal heightForRowAtIndexPath(TableView *, const IndexPath &) override { return rowHeight; }
+    qreal heightForRowAtIndexPath(TableView *, const IndexPath &) override
+    {
+        ++heightsAsked;
+        return rowHeight;
+    }
     void didSelectRowAtIndexPath(TableView *, const IndexPath &path) override { selected << path; }
     bool canEditRowAtIndexPath(TableView *, const IndexPath &) override { return editable; }
     void commitEditingStyle(TableView *tableView, EditingStyle, const IndexPath &path) override
@@ -174,6 +180,50 @@ private slots:
         QCOMPARE(last->geometry().bottom(), qMin(rows * 60, table->height()) - 1);
         if (rows == 10000)
             testsupport::saveScreen(&f.window, "platformui_table_10000_rows");
+    }
+
+    // Rows appended at the end are measured alone: the cells in sight stay the same
+    // widgets showing the same rows, the earlier rows are not asked for their heights
+    // again, and the new cells in sight fade in on the clock.
+    void appendingRowsKeepsTheCellsInSight()
+    {
+        Fixture f(3, 100);
+        TableView *table = f.table();
+        const QList<TableViewCell *> before = table->visibleCells();
+        QCOMPARE(before.size(), 3);
+        const int made = f.screen->cellsMade;
+        const int heights = f.screen->heightsAsked;
+
+        f.screen->rows = 5;
+        table->insertRowsAtIndexPaths({{0, 3}, {0, 4}}, TableView::RowAnimation::Fade);
+        QCOMPARE(table->numberOfRowsInSection(0), 5);
+        QCOMPARE(table->contentSize().height(), 500.0);
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(table->cellForRowAtIndexPath({0, row}), before.at(row));
+            QCOMPARE(before.at(row)->textLabel()->text(), QString("row %1").arg(row));
+            QCOMPARE(ViewHelpers::alpha(before.at(row)), 1.0);
+        }
+        TableViewCell *added = table->cellForRowAtIndexPath({0, 3});
+        QVERIFY(added);
+        QCOMPARE(added->textLabel()->text(), QString("row 3"));
+        QCOMPARE(f.screen->cellsMade, made + 2);
+        QCOMPARE(f.screen->heightsAsked, heights + 2);
+        QCOMPARE(ViewHelpers::alpha(added), 0.0);
+        Clock::instance().advance(TableView::rowFadeMs / 2);
+        QVERIFY(ViewHelpers::alpha(added) > 0.2 && ViewHelpers::alpha(added) < 0.8);
+        Clock::instance().advance(TableView::rowFadeMs);
+        QCOMPARE(ViewHelpers::alpha(added), 1.0);
+        QCOMPARE(table->rectForRowAtIndexPath({0, 4}), QRectF(0, 400, table->width(), 100));
+
+        // Not at the end, or counts that do not add up: the table reloads as before.
+        f.screen->rows = 6;
+        table->insertRowsAtIndexPaths({{0, 0}});
+        QCOMPARE(table->numberOfRowsInSection(0), 6);
+        QCOMPARE(table->cellForRowAtIndexPath({0, 0})->textLabel()->text(), QString("row 0"));
+        f.screen->rows = 9;
+        table->insertRowsAtIndexPaths({{0, 6}});
+        QCOMPARE(table->numberOfRowsInSection(0), 9);
+        QCOMPARE(table->contentSize().height(), 900.0);
     }
 
     void clickingARowSelectsItAndTouchesReachTheScreenFirst()

@@ -1,10 +1,12 @@
 #include "TestHome.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/DeviceFacts.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
@@ -82,6 +84,72 @@ private slots:
         ViewHelpers::setTag(child, 100);
         QCOMPARE(ViewHelpers::viewWithTag(&view, 100), child);
         QVERIFY(ViewHelpers::viewWithTag(&view, 7) == nullptr);
+    }
+
+    void deviceClassFollowsTheLongerSide_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("tablet");
+        QTest::addColumn<qreal>("expected");
+        QTest::newRow("320 x 568") << QSize(320, 568) << false << 3.0;
+        QTest::newRow("375 x 667") << QSize(375, 667) << false << 1.0;
+        QTest::newRow("667 x 375 turned") << QSize(667, 375) << false << 1.0;
+        QTest::newRow("414 x 736") << QSize(414, 736) << false << 2.0;
+        QTest::newRow("pad 375 x 667") << QSize(375, 667) << true << 3.0;
+        QTest::newRow("pad 768 x 1024") << QSize(768, 1024) << true << 3.0;
+    }
+    void deviceClassFollowsTheLongerSide()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, tablet);
+        QFETCH(qreal, expected);
+        DeviceFacts::instance().setInterfaceKind(tablet ? DeviceFacts::InterfaceKind::Tablet
+                                                        : DeviceFacts::InterfaceKind::Phone);
+        Screen::setPortraitSize(size);
+        QCOMPARE(Screen::byDeviceClass(1, 2, 3), expected);
+        DeviceFacts::instance().reset();
+        Screen::setPortraitSize(QSize(375, 667));
+    }
+
+    // Dots in the middle, the page clamped, taps on either half moving one page.
+    void pageControlDotsAndTaps()
+    {
+        PageControl control(QRect(0, 0, 80, 20), nullptr);
+        QSignalSpy changed(&control, &PageControl::valueChanged);
+        QCOMPARE(control.numberOfPages(), 0);
+        QCOMPARE(control.currentPage(), 0);
+        QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(70, 10));
+        QCOMPARE(changed.size(), 0);
+
+        control.setNumberOfPages(3);
+        QCOMPARE(control.dotRect(1).center(), QPointF(40, 10));
+        QCOMPARE(control.dotRect(2).center().x() - control.dotRect(0).center().x(),
+                 2 * PageControl::dotPitch);
+        control.setCurrentPage(7);
+        QCOMPARE(control.currentPage(), 2);
+        control.setCurrentPage(-4);
+        QCOMPARE(control.currentPage(), 0);
+        QCOMPARE(changed.size(), 0);
+
+        QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(control.currentPage(), 0);
+        QCOMPARE(changed.size(), 0);
+        QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(60, 10));
+        QCOMPARE(control.currentPage(), 1);
+        QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(79, 10));
+        QCOMPARE(control.currentPage(), 2);
+        QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(79, 10));
+        QCOMPARE(control.currentPage(), 2);
+        QCOMPARE(changed.size(), 2);
+        QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(5, 10));
+        QCOMPARE(control.currentPage(), 1);
+        QCOMPARE(changed.size(), 3);
+
+        control.setNumberOfPages(1);
+        QCOMPARE(control.currentPage(), 0);
+        control.setNumberOfPages(-2);
+        QCOMPARE(control.numberOfPages(), 0);
+        QVERIFY(control.dotRect(0).isNull());
     }
 
     void buttonsShowTheirStatesLook()

@@ -1,0 +1,192 @@
+#include "V3VideoViewController.h"
+
+#include "V3VideoDTableViewCell.h"
+#include "app/state/DefaultsKeys.h"
+#include "common/ui/MJDIYBackFooter.h"
+#include "common/ui/MJDIYHeader.h"
+#include "network/QDVNetworkManager.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+
+using platform::Screen;
+
+namespace {
+const QString kVideoCellIdentifier = QStringLiteral("VideoCell");
+} // namespace
+
+V3VideoViewController::V3VideoViewController(QObject *parent)
+    : RootViewController(parent)
+{ }
+
+V3VideoViewController::~V3VideoViewController() = default;
+
+void V3VideoViewController::viewDidLoad()
+{
+    RootViewController::viewDidLoad();
+    view()->setObjectName("V3VideoView");
+    setNav();
+    setviews();
+}
+
+void V3VideoViewController::viewWillAppear(bool animated)
+{
+    RootViewController::viewWillAppear(animated);
+    if (platform::TabBarController *tabs = tabBarController())
+        tabs->tabBar()->setHidden(true);
+    getData();
+}
+
+void V3VideoViewController::viewWillDisappear(bool animated)
+{
+    RootViewController::viewWillDisappear(animated);
+    if (platform::TabBarController *tabs = tabBarController())
+        tabs->tabBar()->setHidden(false);
+}
+
+void V3VideoViewController::setNav()
+{
+    auto *title = new platform::Label(Screen::rect(0, 0, 80, 40), nullptr);
+    title->setObjectName("titleLabel");
+    title->setText(QStringLiteral("我的预约"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setTextColor(Qt::white);
+    title->setFontSize(20);
+    navigationItem()->setTitleView(title);
+
+    auto *back = new platform::Button(Screen::rect(0, 30, 40, 40), nullptr);
+    back->setObjectName("backBtn");
+    back->setImage(platform::imageNamed("V3back"));
+    back->setImageEdgeInsets(Screen::w(6), 0, Screen::w(7), Screen::w(30));
+    connect(back, &platform::Button::clicked, this, [this] { goBack(); });
+    navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
+}
+
+void V3VideoViewController::goBack()
+{
+    navigationController()->popViewController(true);
+}
+
+void V3VideoViewController::setviews()
+{
+    platform::ViewHelpers::setBackgroundColor(view(), Qt::white);
+    m_mesTab = new platform::TableView(QRect(), platform::TableView::Style::Plain, view());
+    m_mesTab->setObjectName("mesTab");
+    m_mesTab->setBackgroundColor(Qt::transparent);
+    m_mesTab->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
+    m_mesTab->setShowsVerticalScrollIndicator(true);
+    m_mesTab->setDelegate(this);
+    m_mesTab->setDataSource(this);
+    layoutTable();
+    m_header = new MJDIYHeader([this] { goFlash(); });
+    m_mesTab->setRefreshHeader(m_header);
+    m_footer = new MJDIYBackFooter([this] { footer(); });
+    m_mesTab->setRefreshFooter(m_footer);
+}
+
+void V3VideoViewController::layoutTable()
+{
+    if (!m_mesTab)
+        return;
+    const qreal g = Screen::byDeviceClass(-13, -10, -15);
+    m_mesTab->setGeometry(0, 0, Screen::portraitSize().width(),
+                          view()->height() + qRound(Screen::w(g)));
+}
+
+void V3VideoViewController::viewWillLayoutSubviews()
+{
+    RootViewController::viewWillLayoutSubviews();
+    layoutTable();
+}
+
+void V3VideoViewController::getData()
+{
+    // An appearance starts again at page 1, so a list loaded before is never doubled.
+    load(m_pager.reload());
+}
+
+void V3VideoViewController::goFlash()
+{
+    load(m_pager.reload());
+}
+
+void V3VideoViewController::footer()
+{
+    const std::optional<PagedList::Ticket> next = m_pager.nextPage();
+    if (!next) {
+        m_footer->endRefreshing();
+        return;
+    }
+    load(*next);
+}
+
+void V3VideoViewController::load(const PagedList::Ticket &ticket)
+{
+    QString user = platform::UserDefaults::standard().stringForKey(DefaultsKeys::vy_userid);
+    if (user.isEmpty())
+        user = DefaultsKeys::guestUserId;
+    QDVNetworkManager::share()->V3yuyue(
+        QStringLiteral("user_id=%1&page=%2").arg(user).arg(ticket.page),
+        [this, ticket](const QVariant &result, bool success) {
+            if (!m_pager.isCurrent(ticket)) {
+                m_footer->endRefreshing();
+                return;
+            }
+            m_header->endRefreshing();
+            m_footer->endRefreshing();
+            const bool ok = success && result.typeId() == QMetaType::QVariantList;
+            switch (m_pager.apply(ticket, ok, result)) {
+            case PagedList::Outcome::Appended: {
+                QList<platform::IndexPath> paths;
+                for (int row = m_pager.appendedFrom(); row < m_pager.count(); ++row)
+                    paths.append({0, row});
+                if (!paths.isEmpty())
+                    m_mesTab->insertRowsAtIndexPaths(paths,
+                                                     platform::TableView::RowAnimation::Fade);
+                break;
+            }
+            case PagedList::Outcome::Replaced:
+            case PagedList::Outcome::ShowedStored:
+                m_mesTab->reloadData();
+                break;
+            case PagedList::Outcome::Dropped:
+            case PagedList::Outcome::Stopped:
+                break;
+            }
+        },
+        this);
+}
+
+int V3VideoViewController::numberOfRowsInSection(platform::TableView *, int)
+{
+    return m_pager.count();
+}
+
+platform::TableViewCell *
+V3VideoViewController::cellForRowAtIndexPath(platform::TableView *tableView,
+                                             const platform::IndexPath &path)
+{
+    auto *cell
+        = qobject_cast<V3VideoDTableViewCell *>(tableView->dequeueReusableCell(kVideoCellIdentifier));
+    if (!cell) {
+        cell = new V3VideoDTableViewCell(platform::TableViewCell::Style::Default, kVideoCellIdentifier);
+        cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+    }
+    if (const PagedList::Row row = m_pager.row(path.row))
+        cell->setDic(*row);
+    return cell;
+}
+
+qreal V3VideoViewController::heightForRowAtIndexPath(platform::TableView *,
+                                                     const platform::IndexPath &)
+{
+    return Screen::w(192);
+}
