@@ -113,7 +113,7 @@ private Q_SLOTS:
         // Text that is not a list is no stored page.
         DBModel::share().updateRows({"OtherListPage", QString(), {"rows"}},
                                     ObjectStore::Clause("rows = ?", {"{not json"}), {});
-        QCOMPARE(*other.load(), QVariantList());
+        QVERIFY(!other.load());
     }
 };
 
