@@ -6,10 +6,10 @@
 #include "V3MessViewController.h"
 #include "V3ZixunViewController.h"
 #include "common/Extension.h"
+#include "common/FirstPageStore.h"
 #include "common/QDVText.h"
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/MJDIYHeader.h"
-#include "common/FirstPageStore.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -260,7 +260,8 @@ V3IndexViewController::cellForRowAtIndexPath(platform::TableView *tableView,
     auto *cell
         = qobject_cast<V3IndexTableViewCell *>(tableView->dequeueReusableCell(kPickCellIdentifier));
     if (!cell) {
-        cell = new V3IndexTableViewCell(platform::TableViewCell::Style::Default, kPickCellIdentifier);
+        cell = new V3IndexTableViewCell(platform::TableViewCell::Style::Default,
+                                        kPickCellIdentifier);
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     }
     if (const PagedList::Row row = m_pager.row(path.row))

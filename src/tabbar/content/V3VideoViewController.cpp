@@ -174,10 +174,11 @@ platform::TableViewCell *
 V3VideoViewController::cellForRowAtIndexPath(platform::TableView *tableView,
                                              const platform::IndexPath &path)
 {
-    auto *cell
-        = qobject_cast<V3VideoDTableViewCell *>(tableView->dequeueReusableCell(kVideoCellIdentifier));
+    auto *cell = qobject_cast<V3VideoDTableViewCell *>(
+        tableView->dequeueReusableCell(kVideoCellIdentifier));
     if (!cell) {
-        cell = new V3VideoDTableViewCell(platform::TableViewCell::Style::Default, kVideoCellIdentifier);
+        cell = new V3VideoDTableViewCell(platform::TableViewCell::Style::Default,
+                                         kVideoCellIdentifier);
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     }
     if (const PagedList::Row row = m_pager.row(path.row))

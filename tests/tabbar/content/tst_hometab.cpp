@@ -1,9 +1,9 @@
 #include "TabbarFixture.h"
 
+#include "common/FirstPageStore.h"
 #include "common/IndexModel.h"
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/MJDIYHeader.h"
-#include "common/FirstPageStore.h"
 #include "platform/core/Paths.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -113,7 +113,8 @@ void storeFirstPage(const QString &kind)
         return;
     }
     if (kind == "videos") {
-        FirstPageStore::indexModel(QStringLiteral("style_id")).save({QVariantMap {{"demand_id", "1"}, {"title", "视频"}, {"video", "v"}}});
+        FirstPageStore::indexModel(QStringLiteral("style_id"))
+            .save({QVariantMap {{"demand_id", "1"}, {"title", "视频"}, {"video", "v"}}});
         return;
     }
     FirstPageStore::indexModel(QStringLiteral("style_id")).save({});
@@ -124,7 +125,8 @@ void storeFirstPage(const QString &kind)
 QStringList storedTitles()
 {
     QStringList out;
-    for (const QVariant &row : FirstPageStore::indexModel(QStringLiteral("style_id")).load().value_or(QVariantList()))
+    for (const QVariant &row :
+         FirstPageStore::indexModel(QStringLiteral("style_id")).load().value_or(QVariantList()))
         out << row.toMap().value("title").toString();
     return out;
 }
