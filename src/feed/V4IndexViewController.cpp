@@ -1,6 +1,7 @@
 #include "V4IndexViewController.h"
 
 #include "app/state/DefaultsKeys.h"
+#include "common/CurrentUser.h"
 #include "common/Extension.h"
 #include "common/FirstPageStore.h"
 #include "common/V5TuisongModel.h"
@@ -183,9 +184,7 @@ void V4IndexViewController::footer()
 
 void V4IndexViewController::load(const PagedList::Ticket &ticket)
 {
-    QString user = platform::UserDefaults::standard().stringForKey(DefaultsKeys::vy_userid);
-    if (user.isEmpty())
-        user = DefaultsKeys::guestUserId;
+    const QString user = CurrentUser::userId();
     const QString query = QStringLiteral("user_id=%1&page=%2").arg(user).arg(ticket.page);
     QDVNetworkManager::share()->V5Index(
         query,

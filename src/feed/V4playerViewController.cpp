@@ -3,6 +3,7 @@
 #include "app/AppKeys.h"
 #include "app/KWshare.h"
 #include "app/state/DefaultsKeys.h"
+#include "common/CurrentUser.h"
 #include "common/QDV.h"
 #include "common/ui/ImageLoader.h"
 #include "common/ui/Toast.h"
@@ -81,8 +82,7 @@ QString V4playerViewController::randomNickname()
 
 QString V4playerViewController::userId() const
 {
-    const QString user = platform::UserDefaults::standard().stringForKey(DefaultsKeys::vy_userid);
-    return user.isEmpty() ? QString(DefaultsKeys::guestUserId) : user;
+    return CurrentUser::userId();
 }
 
 // ---- Loading and layout ----

@@ -3,6 +3,7 @@
 #include "V4playerTableViewCell.h"
 #include "V4playerViewController.h"
 #include "app/state/DefaultsKeys.h"
+#include "common/CurrentUser.h"
 #include "common/Extension.h"
 #include "common/QDV.h"
 #include "common/TextLimit.h"
@@ -57,9 +58,7 @@ VideoCommentList::~VideoCommentList()
 
 QString VideoCommentList::userId() const
 {
-    const QString user
-        = platform::UserDefaults::standard().stringForKey(QString(DefaultsKeys::vy_userid));
-    return user.isEmpty() ? QString(DefaultsKeys::guestUserId) : user;
+    return CurrentUser::userId();
 }
 
 // ---- Views ----

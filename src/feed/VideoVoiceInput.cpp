@@ -3,6 +3,7 @@
 #include "V4playerViewController.h"
 #include "VideoCommentList.h"
 #include "app/state/DefaultsKeys.h"
+#include "common/CurrentUser.h"
 #include "common/QDV.h"
 #include "feed/player/JRPlayerView.h"
 #include "feed/voice/codec/Mp3Encoder.h"
@@ -35,9 +36,7 @@ namespace {
 
 QString userId()
 {
-    const QString user
-        = platform::UserDefaults::standard().stringForKey(QString(DefaultsKeys::vy_userid));
-    return user.isEmpty() ? QString(DefaultsKeys::guestUserId) : user;
+    return CurrentUser::userId();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "V5CenterViewController.h"
 
 #include "CentreNavBar.h"
+#include "common/CurrentUser.h"
 
 #include "V3LoginViewController.h"
 #include "V5AboutViewController.h"
@@ -70,8 +71,7 @@ V5CenterViewController::~V5CenterViewController() = default;
 
 QString V5CenterViewController::currentUserId()
 {
-    const QString uid = defaults().stringForKey(QString(DefaultsKeys::vy_userid));
-    return uid.isEmpty() ? QString(DefaultsKeys::guestUserId) : uid;
+    return CurrentUser::userId();
 }
 
 bool V5CenterViewController::isGuest(const QString &uid)

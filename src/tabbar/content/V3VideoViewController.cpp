@@ -2,6 +2,7 @@
 
 #include "V3VideoDTableViewCell.h"
 #include "app/state/DefaultsKeys.h"
+#include "common/CurrentUser.h"
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/MJDIYHeader.h"
 #include "network/QDVNetworkManager.h"
@@ -130,9 +131,7 @@ void V3VideoViewController::footer()
 
 void V3VideoViewController::load(const PagedList::Ticket &ticket)
 {
-    QString user = platform::UserDefaults::standard().stringForKey(DefaultsKeys::vy_userid);
-    if (user.isEmpty())
-        user = DefaultsKeys::guestUserId;
+    const QString user = CurrentUser::userId();
     QDVNetworkManager::share()->V3yuyue(
         QStringLiteral("user_id=%1&page=%2").arg(user).arg(ticket.page),
         [this, ticket](const QVariant &result, bool success) {

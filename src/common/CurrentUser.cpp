@@ -1,0 +1,15 @@
+#include "CurrentUser.h"
+
+#include "app/state/DefaultsKeys.h"
+#include "platform/core/UserDefaults.h"
+
+namespace CurrentUser {
+
+QString userId()
+{
+    const QString user
+        = platform::UserDefaults::standard().stringForKey(QString(DefaultsKeys::vy_userid));
+    return user.isEmpty() ? QString(DefaultsKeys::guestUserId) : user;
+}
+
+} // namespace CurrentUser

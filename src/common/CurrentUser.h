@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The signed-in user as the server knows him: `vy_userid`, or the guest id "0" while the key
+// is empty or missing.
+namespace CurrentUser {
+
+QString userId();
+
+} // namespace CurrentUser
