@@ -13,6 +13,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
+#include <QEvent>
 #include <QLineEdit>
 
 using platform::Screen;

@@ -22,6 +22,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
+#include <QEvent>
 #include <QLineEdit>
 
 using platform::Screen;

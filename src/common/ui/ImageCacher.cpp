@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>

@@ -7,6 +7,7 @@
 #include "TableViewCell.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
