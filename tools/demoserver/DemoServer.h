@@ -45,6 +45,11 @@ public:
     QString lastCode(const QString &phone) const { return m_lastCodes.value(phone); }
     // Where verification codes are printed; stdout by default.
     void setCodePrinter(std::function<void(const QString &line)> printer);
+    // The featured-host applications received since start, oldest first, each with the
+    // fields as they were sent.
+    QList<QVariantMap> guestApplications() const { return m_guestApplications; }
+    // The id of the activity the server announces as current.
+    static QString currentActivityId() { return QStringLiteral("1"); }
 
     // Answers one decoded request; the HTTP side calls it for every request it reads.
     wire::HttpResponse respond(const wire::WireRequest &request);
@@ -104,6 +109,8 @@ private:
     wire::HttpResponse emptyPage(const wire::WireRequest &r, int lastPageCode);
     wire::HttpResponse createOrder(const wire::WireRequest &r, bool chat);
     wire::HttpResponse myActivities(const wire::WireRequest &r);
+    wire::HttpResponse activity(const wire::WireRequest &r);
+    wire::HttpResponse guestApplication(const wire::WireRequest &r);
 
     QString m_dataDir;
     std::unique_ptr<DemoStore> m_store;
@@ -112,6 +119,7 @@ private:
     QHash<QString, Handler> m_routes;
     QHash<QString, QString> m_lastCodes;
     std::function<void(const QString &)> m_printCode;
+    QList<QVariantMap> m_guestApplications;
 };
 
 } // namespace demo
