@@ -51,7 +51,8 @@ public:
     // The id of the activity the server announces as current.
     static QString currentActivityId() { return QStringLiteral("1"); }
 
-    // Answers one decoded request; the HTTP side calls it for every request it reads.
+    // Answers one decoded call; the HTTP side calls it for every request that names no file
+    // (files are streamed from disk).
     wire::HttpResponse respond(const wire::WireRequest &request);
 
     static constexpr int feedPageSize = 5;
@@ -79,8 +80,9 @@ private:
     QString sendCode(const QString &phone, const QString &purpose);
     QString saveUpload(const wire::WireRequest::FilePart *file, const QString &prefix,
                        const QString &base);
-    wire::HttpResponse serveFile(const wire::WireRequest &request, const QString &folder,
-                                 const QString &name) const;
+    // Streams a file of the media or uploads folder, or the sample video under a download
+    // path; false when the request names none of those.
+    bool serveFile(const wire::WireRequest &request, QTcpSocket *socket) const;
 
     // Handlers, one per call of the client.
     wire::HttpResponse phoneLogin(const wire::WireRequest &r);
