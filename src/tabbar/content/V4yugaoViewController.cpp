@@ -119,6 +119,7 @@ void V4yugaoViewController::setviews()
     m_scroll->setObjectName("scrollView");
     m_scroll->setGeometry(0, qRound(Screen::w(20)), Screen::rect(0, 0, 320, 0).width(),
                           v->height() - qRound(Screen::w(20)));
+    m_scroll->setContentSize(QSizeF(0, 0));
     QWidget *page = m_scroll->contentView();
 
     m_topImg = new platform::ImageView(platform::imageNamed("abc.png"), page);
