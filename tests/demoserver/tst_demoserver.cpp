@@ -564,9 +564,10 @@ private Q_SLOTS:
              }},
             {"bindAlipay",
              [&] {
-                 return post(&M::bindAlipay, {{"user_id", id},
-                                              {"zhifubao", "payee@example.cn"},
-                                              {"zhifubao_xingming", "王五"}});
+                 return post(&M::bindAlipay,
+                             {{"user_id", id},
+                              {"zhifubao", "payee@example.cn"},
+                              {"zhifubao_xingming", "王五"}});
              }},
             {"getZhifuList",
              [&] {
@@ -586,18 +587,20 @@ private Q_SLOTS:
              }},
             {"forgetAlipayCode",
              [&] {
-                 return post(&M::forgetAlipayCode, {{"user_id", id},
-                                                    {"zhifubao", "payee@example.cn"},
-                                                    {"zhifubao_xingming", "王五"},
-                                                    {"phone_number", "13800000007"},
-                                                    {"code", server->lastCode("13800000007")}});
+                 return post(&M::forgetAlipayCode,
+                             {{"user_id", id},
+                              {"zhifubao", "payee@example.cn"},
+                              {"zhifubao_xingming", "王五"},
+                              {"phone_number", "13800000007"},
+                              {"code", server->lastCode("13800000007")}});
              }},
             {"tixianMoney",
              [&] {
-                 return post(&M::tixianMoney, {{"user_id", id},
-                                               {"wool", "1000"},
-                                               {"zhifubao_xingming", "王五"},
-                                               {"zhifubao", "payee@example.cn"}});
+                 return post(&M::tixianMoney,
+                             {{"user_id", id},
+                              {"wool", "1000"},
+                              {"zhifubao_xingming", "王五"},
+                              {"zhifubao", "payee@example.cn"}});
              }},
             {"V3postYang",
              [&] {
@@ -652,13 +655,12 @@ private Q_SLOTS:
         QVERIFY(!post(&M::yanzhengshouji,
                       {{"user_id", id}, {"phone_number", phone}, {"code", "x" + code}})
                      .success);
-        QVERIFY(post(&M::yanzhengshouji,
-                     {{"user_id", id}, {"phone_number", phone}, {"code", code}})
+        QVERIFY(post(&M::yanzhengshouji, {{"user_id", id}, {"phone_number", phone}, {"code", code}})
                     .success);
         // A code is used once.
-        QVERIFY(!post(&M::yanzhengshouji,
-                      {{"user_id", id}, {"phone_number", phone}, {"code", code}})
-                     .success);
+        QVERIFY(
+            !post(&M::yanzhengshouji, {{"user_id", id}, {"phone_number", phone}, {"code", code}})
+                 .success);
         QVERIFY(post(&M::bindAlipay, account).success);
         QVERIFY(!post(&M::bindAlipay, account).success);
 

@@ -901,8 +901,9 @@ HttpResponse DemoServer::walletAccounts(const WireRequest &r)
     const QString hasPassword = yes(m_store->wallet(user).hasPassword);
     const QList<DemoStore::PayeeAccount> accounts = m_store->accounts(user);
     if (accounts.isEmpty()) {
-        return HttpResponse::json(QVariantMap {
-            {"code", 3604}, {"message", QStringLiteral("暂无支付宝账户")}, {"is_zhifumima", hasPassword}});
+        return HttpResponse::json(QVariantMap {{"code", 3604},
+                                               {"message", QStringLiteral("暂无支付宝账户")},
+                                               {"is_zhifumima", hasPassword}});
     }
     QVariantList rows;
     for (const auto &a : accounts)

@@ -163,8 +163,9 @@ DemoStore::Wallet DemoStore::wallet(qint64 user) const
 {
     ensureWallet(user);
     Wallet w;
-    Statement s(m_db, "SELECT balance, password, verified_phone, identity_checked FROM wallets"
-                      " WHERE user_id = ?");
+    Statement s(m_db,
+                "SELECT balance, password, verified_phone, identity_checked FROM wallets"
+                " WHERE user_id = ?");
     s.bind(user);
     if (!s.step())
         return w;
@@ -180,8 +181,9 @@ bool DemoStore::setWithdrawPassword(qint64 user, const QString &password)
     if (!ensureWallet(user))
         return false;
     const QByteArray salt = newSalt();
-    Statement s(m_db, "UPDATE wallets SET salt = ?, password = ?, identity_checked = 0"
-                      " WHERE user_id = ?");
+    Statement s(m_db,
+                "UPDATE wallets SET salt = ?, password = ?, identity_checked = 0"
+                " WHERE user_id = ?");
     s.bind(QString::fromLatin1(salt)).bind(hashPassword(password, salt)).bind(user);
     return s.run();
 }
@@ -215,8 +217,9 @@ bool DemoStore::setIdentityChecked(qint64 user)
 
 bool DemoStore::bindAccount(qint64 user, const PayeeAccount &account)
 {
-    Statement s(m_db, "INSERT OR IGNORE INTO payee_accounts (user_id, zhifubao, name, phone,"
-                      " created) VALUES (?, ?, ?, ?, ?)");
+    Statement s(m_db,
+                "INSERT OR IGNORE INTO payee_accounts (user_id, zhifubao, name, phone,"
+                " created) VALUES (?, ?, ?, ?, ?)");
     s.bind(user).bind(account.zhifubao).bind(account.name).bind(account.phone).bind(now());
     return s.run() && sqlite3_changes(m_db) > 0;
 }
@@ -224,8 +227,9 @@ bool DemoStore::bindAccount(qint64 user, const PayeeAccount &account)
 QList<DemoStore::PayeeAccount> DemoStore::accounts(qint64 user) const
 {
     QList<PayeeAccount> out;
-    Statement s(m_db, "SELECT zhifubao, name, phone FROM payee_accounts WHERE user_id = ?"
-                      " ORDER BY id");
+    Statement s(m_db,
+                "SELECT zhifubao, name, phone FROM payee_accounts WHERE user_id = ?"
+                " ORDER BY id");
     s.bind(user);
     while (s.step())
         out.append({s.text(0), s.text(1), s.text(2)});
@@ -237,15 +241,17 @@ bool DemoStore::withdraw(qint64 user, qint64 wool, const QString &zhifubao, cons
     if (wool <= 0 || !ensureWallet(user))
         return false;
     exec("BEGIN IMMEDIATE");
-    Statement lower(m_db, "UPDATE wallets SET balance = balance - ? WHERE user_id = ?"
-                          " AND balance >= ?");
+    Statement lower(m_db,
+                    "UPDATE wallets SET balance = balance - ? WHERE user_id = ?"
+                    " AND balance >= ?");
     lower.bind(wool).bind(user).bind(wool);
     if (!lower.run() || sqlite3_changes(m_db) != 1) {
         exec("ROLLBACK");
         return false;
     }
-    Statement record(m_db, "INSERT INTO withdrawals (user_id, wool, zhifubao, name, created)"
-                           " VALUES (?, ?, ?, ?, ?)");
+    Statement record(m_db,
+                     "INSERT INTO withdrawals (user_id, wool, zhifubao, name, created)"
+                     " VALUES (?, ?, ?, ?, ?)");
     record.bind(user).bind(wool).bind(zhifubao).bind(name).bind(now());
     if (!record.run()) {
         exec("ROLLBACK");

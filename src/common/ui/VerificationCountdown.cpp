@@ -37,8 +37,8 @@ VerificationCountdown *VerificationCountdown::running(const platform::Button *bu
 {
     if (!button)
         return nullptr;
-    const auto countdowns = button->findChildren<VerificationCountdown *>(
-        QString(), Qt::FindDirectChildrenOnly);
+    const auto countdowns
+        = button->findChildren<VerificationCountdown *>(QString(), Qt::FindDirectChildrenOnly);
     for (VerificationCountdown *countdown : countdowns) {
         if (countdown->isRunning())
             return countdown;

@@ -130,9 +130,10 @@ void AccountEntryViewController::textChange(QLineEdit *field)
     const int index = int(fields.indexOf(field));
     if (index >= 0)
         m_clears.at(index)->setHidden(field->text().isEmpty());
-    WalletForm::setFormButtonEnabled(m_nextBtn, !m_phone1->text().isEmpty()
-                                                    && m_phone->text() == m_phone1->text()
-                                                    && !m_phone2->text().isEmpty());
+    WalletForm::setFormButtonEnabled(m_nextBtn,
+                                     !m_phone1->text().isEmpty()
+                                         && m_phone->text() == m_phone1->text()
+                                         && !m_phone2->text().isEmpty());
 }
 
 void AccountEntryViewController::goClear(platform::Button *sender)

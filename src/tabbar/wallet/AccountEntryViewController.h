@@ -2,8 +2,8 @@
 
 #include "app/RootViewController.h"
 
-#include <QLineEdit>
 #include "platform/ui/Button.h"
+#include <QLineEdit>
 
 #include <QPointer>
 

@@ -8,7 +8,9 @@
 
 // The rows of the two lists of bound accounts (the account choice and the identity check):
 // one masked account a row, 50 design points high, and what a tap on a row does.
-class AccountListSource : public platform::TableViewDataSource, public platform::TableViewDelegate
+class AccountListSource
+    : public platform::TableViewDataSource
+    , public platform::TableViewDelegate
 {
 public:
     explicit AccountListSource(std::function<void(const QVariantMap &)> tapped)

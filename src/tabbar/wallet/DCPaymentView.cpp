@@ -87,8 +87,8 @@ void DCPaymentView::drawView()
     m_inputView->move(15, qRound(200 - B / 6 - 70));
     connect(m_inputView, &SixDigitEntry::entryChanged, this, &DCPaymentView::entryChanged);
 
-    m_nextBtn = new platform::Button(QRect(15, 150, qRound(B), qRound(40 * W / 320)),
-                                     m_paymentAlert);
+    m_nextBtn
+        = new platform::Button(QRect(15, 150, qRound(B), qRound(40 * W / 320)), m_paymentAlert);
     m_nextBtn->setObjectName("nextBtn");
     m_nextBtn->setTitle(QStringLiteral("下一步"));
     m_nextBtn->setTitleColor(Qt::white);
@@ -144,10 +144,9 @@ void DCPaymentView::applyCard(qreal scale, qreal alpha)
         return;
     const QPointF centre = QRectF(m_cardFrame).center();
     const QSizeF size = QSizeF(m_cardFrame.size()) * scale;
-    m_paymentAlert->setGeometry(
-        QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(),
-               size.height())
-            .toRect());
+    m_paymentAlert->setGeometry(QRectF(centre.x() - size.width() / 2,
+                                       centre.y() - size.height() / 2, size.width(), size.height())
+                                    .toRect());
     platform::ViewHelpers::setAlpha(m_paymentAlert, qBound<qreal>(0, alpha, 1));
 }
 
@@ -158,14 +157,13 @@ void DCPaymentView::show()
     platform::PhoneWindow *window = platform::Application::shared().keyWindow();
     m_presenter = new platform::PopupPresenter(this, window);
     QPointer<DCPaymentView> guard(this);
-    m_presenter->present(
-        platform::PopupPresenter::Spring {showMs, 0.7, 1},
-        [guard](qreal value) {
-            if (!guard)
-                return;
-            guard->applyCard(startScale + (1 - startScale) * value, value);
-        },
-        {});
+    m_presenter->present(platform::PopupPresenter::Spring {showMs, 0.7, 1},
+                         [guard](qreal value) {
+                             if (!guard)
+                                 return;
+                             guard->applyCard(startScale + (1 - startScale) * value, value);
+                         },
+                         {});
     m_inputView->becomeFirstResponder();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "SixDigitEntry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "SixDigitEntry.h"
 #include "platform/ui/View.h"
 
 #include <QPointer>

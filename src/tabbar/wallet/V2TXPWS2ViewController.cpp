@@ -32,8 +32,8 @@ void V2TXPWS2ViewController::viewDidLoad()
 {
     RootViewController::viewDidLoad();
     // The named colour the design reads is never stored, so the background comes out clear.
-    const QVariantMap colours = platform::UserDefaults::standard().dictionaryForKey(
-        QString(DefaultsKeys::kAllColorDict));
+    const QVariantMap colours
+        = platform::UserDefaults::standard().dictionaryForKey(QString(DefaultsKeys::kAllColorDict));
     platform::ViewHelpers::setBackgroundColor(
         view(),
         Extension::colorWithHexString(QDV::textValue(colours.value(QStringLiteral("Color3")))));
@@ -50,9 +50,9 @@ void V2TXPWS2ViewController::setviews()
         if (PasswordEntry::isComplete(entry))
             WalletForm::setFormButtonEnabled(m_nextBtn, true);
     });
-    m_nextBtn = WalletForm::formButton(view(), 45, 200, 230, 40, QStringLiteral("下一步"),
-                                       platform::ViewHelpers::systemFont(16),
-                                       QStringLiteral("nextBtn"));
+    m_nextBtn
+        = WalletForm::formButton(view(), 45, 200, 230, 40, QStringLiteral("下一步"),
+                                 platform::ViewHelpers::systemFont(16), QStringLiteral("nextBtn"));
     connect(m_nextBtn, &platform::Button::clicked, this, &V2TXPWS2ViewController::goNext);
 }
 

@@ -2,8 +2,8 @@
 
 #include "app/RootViewController.h"
 
-#include "platform/ui/Button.h"
 #include "SixDigitEntry.h"
+#include "platform/ui/Button.h"
 
 #include <QPointer>
 

@@ -31,8 +31,8 @@ void V2TXPWSViewController::viewDidLoad()
     RootViewController::viewDidLoad();
     platform::NotificationCenter::defaultCenter().addObserver(
         this, errorNotification, [this](const platform::Notification &) { cuowu(); });
-    platform::ViewHelpers::setBackgroundColor(view(),
-                                              Extension::colorWithHexString(QStringLiteral("#f2f2f2")));
+    platform::ViewHelpers::setBackgroundColor(
+        view(), Extension::colorWithHexString(QStringLiteral("#f2f2f2")));
     WalletForm::setNav(this, QStringLiteral("设置提现密码"), [this] { goBack(); });
     setviews();
 }

@@ -40,8 +40,8 @@ void V2Tixian1TableViewCell::setviews()
     arrow->setGeometry(Screen::rect(300, 18, 8, 13));
 
     // The rule's colour is read from a dictionary nothing writes, so it comes out clear.
-    const QVariantMap colours = platform::UserDefaults::standard().dictionaryForKey(
-        QString(DefaultsKeys::kAllColorDict));
+    const QVariantMap colours
+        = platform::UserDefaults::standard().dictionaryForKey(QString(DefaultsKeys::kAllColorDict));
     auto *rule = new platform::View(Screen::rect(0, 49.5, 320, 0.5), this);
     rule->setObjectName("rule");
     rule->setMinimumHeight(1);

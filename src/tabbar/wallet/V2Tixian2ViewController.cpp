@@ -45,8 +45,8 @@ void V2Tixian2ViewController::setviews()
 {
     m_uid = platform::UserDefaults::standard().stringForKey(QString(DefaultsKeys::vy_userid));
     QWidget *root = view();
-    platform::ViewHelpers::setBackgroundColor(root,
-                                              Extension::colorWithHexString(QStringLiteral("#f2f2f2")));
+    platform::ViewHelpers::setBackgroundColor(
+        root, Extension::colorWithHexString(QStringLiteral("#f2f2f2")));
 
     QWidget *accountRow = WalletForm::whiteRow(root, 0, 10, 320, 60);
     accountRow->setObjectName("accountRow");
@@ -76,9 +76,9 @@ void V2Tixian2ViewController::setviews()
         connect(field, &QLineEdit::textEdited, this, [this, field] { textChange(field); });
     }
 
-    platform::Label *note = WalletForm::label(root, 15, 141, 290, 20,
-                                              QStringLiteral("注：最小提现1000根"),
-                                              QStringLiteral("#666666"), 12);
+    platform::Label *note
+        = WalletForm::label(root, 15, 141, 290, 20, QStringLiteral("注：最小提现1000根"),
+                            QStringLiteral("#666666"), 12);
     note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_nextBtn = WalletForm::formButton(root, 45, 200, 230, 40, QStringLiteral("申请提现"),

@@ -40,8 +40,8 @@ void V2TixianInfoViewController::viewDidLoad()
 void V2TixianInfoViewController::setviews()
 {
     QWidget *root = view();
-    platform::ViewHelpers::setBackgroundColor(root,
-                                              Extension::colorWithHexString(QStringLiteral("#f2f2f2")));
+    platform::ViewHelpers::setBackgroundColor(
+        root, Extension::colorWithHexString(QStringLiteral("#f2f2f2")));
     StepHeader::build(root, 1);
 
     QWidget *phoneRow = WalletForm::whiteRow(root, 0, 50, 320, 50);
@@ -62,9 +62,9 @@ void V2TixianInfoViewController::setviews()
     m_codeBtn->raise();
     connect(m_codeBtn, &platform::Button::clicked, this, [this] { startTime(m_codeBtn); });
 
-    m_nextBtn = WalletForm::formButton(root, 45, 200, 230, 40, QStringLiteral("下一步"),
-                                       platform::ViewHelpers::systemFont(16),
-                                       QStringLiteral("nextBtn"));
+    m_nextBtn
+        = WalletForm::formButton(root, 45, 200, 230, 40, QStringLiteral("下一步"),
+                                 platform::ViewHelpers::systemFont(16), QStringLiteral("nextBtn"));
     connect(m_nextBtn, &platform::Button::clicked, this, &V2TixianInfoViewController::goNext);
 
     for (QLineEdit *field : {m_phone.data(), m_phone1.data()})
@@ -106,8 +106,8 @@ void V2TixianInfoViewController::textChange(QLineEdit *field)
         // The cut replaces the text, so a paste of 15 digits keeps its first 11.
         TextLimit::apply(m_phone, phoneLimit);
     }
-    WalletForm::setFormButtonEnabled(m_nextBtn, !m_phone1->text().isEmpty()
-                                                    && m_phone->text().size() == phoneLimit);
+    WalletForm::setFormButtonEnabled(
+        m_nextBtn, !m_phone1->text().isEmpty() && m_phone->text().size() == phoneLimit);
 }
 
 void V2TixianInfoViewController::goClear(platform::Button *sender)

@@ -41,16 +41,15 @@ void V2TixianSuccessViewController::setviews()
     platform::Label *done = WalletForm::label(root, 0, 147, 320, 20, QStringLiteral("提交成功"),
                                               QStringLiteral("#333333"), 18);
     done->setAlignment(Qt::AlignCenter);
-    platform::Label *when
-        = WalletForm::label(root, 0, 185, 320, 20,
-                            QStringLiteral("我们会在3个工作日内打款到您的支付宝账号"),
-                            QStringLiteral("#999999"), 14);
+    platform::Label *when = WalletForm::label(
+        root, 0, 185, 320, 20, QStringLiteral("我们会在3个工作日内打款到您的支付宝账号"),
+        QStringLiteral("#999999"), 14);
     when->setAlignment(Qt::AlignCenter);
     when->setNumberOfLines(0);
 
-    m_nextBtn = WalletForm::formButton(root, 45, 280, 230, 40, QStringLiteral("返回我的钱包"),
-                                       platform::ViewHelpers::systemFont(16),
-                                       QStringLiteral("nextBtn"));
+    m_nextBtn
+        = WalletForm::formButton(root, 45, 280, 230, 40, QStringLiteral("返回我的钱包"),
+                                 platform::ViewHelpers::systemFont(16), QStringLiteral("nextBtn"));
     WalletForm::setFormButtonEnabled(m_nextBtn, true);
     connect(m_nextBtn, &platform::Button::clicked, this, &V2TixianSuccessViewController::goBack);
 }

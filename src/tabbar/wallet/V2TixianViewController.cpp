@@ -44,8 +44,8 @@ V2TixianViewController::~V2TixianViewController() = default;
 void V2TixianViewController::viewDidLoad()
 {
     RootViewController::viewDidLoad();
-    platform::ViewHelpers::setBackgroundColor(view(),
-                                              Extension::colorWithHexString(QStringLiteral("#f2f2f2")));
+    platform::ViewHelpers::setBackgroundColor(
+        view(), Extension::colorWithHexString(QStringLiteral("#f2f2f2")));
     WalletForm::setNav(this, QStringLiteral("选择提现到支付宝账户"), [this] { goBack(); });
     setviews();
 }

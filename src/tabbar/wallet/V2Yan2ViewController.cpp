@@ -41,8 +41,8 @@ V2Yan2ViewController::~V2Yan2ViewController()
 void V2Yan2ViewController::viewDidLoad()
 {
     RootViewController::viewDidLoad();
-    platform::ViewHelpers::setBackgroundColor(view(),
-                                              Extension::colorWithHexString(QStringLiteral("#f2f2f2")));
+    platform::ViewHelpers::setBackgroundColor(
+        view(), Extension::colorWithHexString(QStringLiteral("#f2f2f2")));
     WalletForm::setNav(this, QStringLiteral("身份验证"), [this] { goBack(); });
     setviews();
 }
@@ -53,8 +53,8 @@ void V2Yan2ViewController::setviews()
     const QString grey = QStringLiteral("#666666");
     WalletForm::label(root, 15, 10, 320, 20, QStringLiteral("请输入完整的支付宝账号"), grey, 14);
     QWidget *accountRow = WalletForm::whiteRow(root, 0, 40, 320, 50);
-    m_zhifubao = WalletForm::label(accountRow, 15, 15, 85, 20, QStringLiteral("支付宝账号"), grey,
-                                   14);
+    m_zhifubao
+        = WalletForm::label(accountRow, 15, 15, 85, 20, QStringLiteral("支付宝账号"), grey, 14);
     m_zhifubao->setObjectName("zhifubao");
     m_zhifuStr = WalletForm::field(accountRow, 110, 15, 210, 20, AccountMask::hint(m_codeStr),
                                    QStringLiteral("zhifuStr"));
@@ -63,15 +63,15 @@ void V2Yan2ViewController::setviews()
                       14);
     QWidget *nameRow = WalletForm::whiteRow(root, 0, 130, 320, 50);
     WalletForm::label(nameRow, 15, 15, 85, 20, QStringLiteral("支付宝收款人"), grey, 14);
-    m_nameField = WalletForm::field(nameRow, 110, 15, 210, 20,
-                                    QStringLiteral("请输入支付宝收款人姓名"),
-                                    QStringLiteral("nameField"));
+    m_nameField
+        = WalletForm::field(nameRow, 110, 15, 210, 20, QStringLiteral("请输入支付宝收款人姓名"),
+                            QStringLiteral("nameField"));
 
     WalletForm::label(root, 15, 190, 320, 20, QStringLiteral("请验证手机号"), grey, 14);
     QWidget *phoneRow = WalletForm::whiteRow(root, 0, 220, 320, 50);
     WalletForm::label(phoneRow, 15, 15, 85, 20, QStringLiteral("发送短信至"), grey, 14);
-    m_phoneText = WalletForm::field(phoneRow, 110, 15, 120, 20, QString(),
-                                    QStringLiteral("phoneText"));
+    m_phoneText
+        = WalletForm::field(phoneRow, 110, 15, 120, 20, QString(), QStringLiteral("phoneText"));
     m_phoneText->setText(m_phoneNum);
     m_phoneText->setInputMethodHints(Qt::ImhPreferNumbers);
     m_codeBtn = CodeButton::make(phoneRow, 220, 9, 72, 32);
@@ -92,9 +92,9 @@ void V2Yan2ViewController::setviews()
          {m_zhifuStr.data(), m_nameField.data(), m_phoneText.data(), m_codeText.data()})
         connect(field, &QLineEdit::textEdited, this, [this, field] { textChange(field); });
 
-    m_nextBtn = WalletForm::formButton(root, 45, 350, 230, 40, QStringLiteral("下一步"),
-                                       platform::ViewHelpers::systemFont(16),
-                                       QStringLiteral("nextBtn"));
+    m_nextBtn
+        = WalletForm::formButton(root, 45, 350, 230, 40, QStringLiteral("下一步"),
+                                 platform::ViewHelpers::systemFont(16), QStringLiteral("nextBtn"));
     connect(m_nextBtn, &platform::Button::clicked, this, &V2Yan2ViewController::goNext);
 }
 
@@ -154,9 +154,10 @@ void V2Yan2ViewController::textChange(QLineEdit *field)
     // The design moves the view's top from 64 to −80 while these fields are edited.
     if (field == m_phoneText || field == m_codeText)
         slideTo(-144);
-    WalletForm::setFormButtonEnabled(m_nextBtn, !m_nameField->text().isEmpty()
-                                                    && m_phoneText->text().size() == phoneLimit
-                                                    && !m_codeText->text().isEmpty());
+    WalletForm::setFormButtonEnabled(m_nextBtn,
+                                     !m_nameField->text().isEmpty()
+                                         && m_phoneText->text().size() == phoneLimit
+                                         && !m_codeText->text().isEmpty());
 }
 
 void V2Yan2ViewController::hideKeyboard()

@@ -2,9 +2,9 @@
 
 #include "app/RootViewController.h"
 
-#include <QLineEdit>
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include <QLineEdit>
 
 #include <QPointer>
 

@@ -37,8 +37,8 @@ void V2YanZhengViewController::viewDidLoad()
 {
     RootViewController::viewDidLoad();
     // The named colour the design reads is never stored, so it comes out clear.
-    const QVariantMap colours = platform::UserDefaults::standard().dictionaryForKey(
-        QString(DefaultsKeys::kAllColorDict));
+    const QVariantMap colours
+        = platform::UserDefaults::standard().dictionaryForKey(QString(DefaultsKeys::kAllColorDict));
     platform::ViewHelpers::setBackgroundColor(
         view(),
         Extension::colorWithHexString(QDV::textValue(colours.value(QStringLiteral("Color3")))));

@@ -110,6 +110,13 @@ class StandIn : public RootViewController
 {
 public:
     explicit StandIn(const QString &name) { setObjectName(name); }
+
+protected:
+    void viewDidLoad() override
+    {
+        RootViewController::viewDidLoad();
+        platform::ViewHelpers::setBackgroundColor(view(), Qt::white);
+    }
 };
 
 struct Stage : testsupport::ScreenStage
@@ -253,7 +260,8 @@ struct Stage : testsupport::ScreenStage
     {
         auto *table = top()->view()->findChild<platform::TableView *>("accountTable");
         QVERIFY(table);
-        platform::TableViewCell *cell = table->cellForRowAtIndexPath(platform::IndexPath::forRow(row));
+        platform::TableViewCell *cell
+            = table->cellForRowAtIndexPath(platform::IndexPath::forRow(row));
         QVERIFY(cell);
         click(cell);
         settle();

@@ -53,7 +53,8 @@ class WithdrawFlowTest : public QObject
         stage.click(check->codeBtn());
         Stage::flush();
         QCOMPARE(stage.last(kForgetCode).arg("phone_number"), kBoundPhone);
-        Stage::type(check->zhifuStr(), stage.wallet.accounts.value(0).toMap().value("zhifubao").toString());
+        Stage::type(check->zhifuStr(),
+                    stage.wallet.accounts.value(0).toMap().value("zhifubao").toString());
         Stage::type(check->nameField(), QStringLiteral("王五"));
         Stage::type(check->codeText(), kGoodCode);
         QVERIFY(check->nextBtn()->isEnabled());
@@ -128,8 +129,9 @@ private Q_SLOTS:
         Stage::flush();
         QCOMPARE(stage.last(kBind).arg("zhifubao"), QString("13912345678"));
         QCOMPARE(stage.last(kBind).arg("zhifubao_xingming"), QString("王五"));
-        QCOMPARE(stage.stack(), base({"V2TixianInfoViewController", "V2TixianInfo2ViewController",
-                                      "V2Tixian2ViewController"}));
+        QCOMPARE(stage.stack(),
+                 base({"V2TixianInfoViewController", "V2TixianInfo2ViewController",
+                       "V2Tixian2ViewController"}));
         QCOMPARE(stage.top<V2Tixian2ViewController>()->accountStr(), QString("13912345678"));
 
         askFor(stage, "2000");
@@ -186,8 +188,9 @@ private Q_SLOTS:
         QCOMPARE(stage.stack(), base({"V2Tixian2ViewController", "V2YanZhengViewController"}));
         QVERIFY(!PublicData::share().isAccount);
         proveIdentity(stage);
-        QCOMPARE(stage.stack(), base({"V2Tixian2ViewController", "V2YanZhengViewController",
-                                      "V2Yan2ViewController", "V2TXPWSViewController"}));
+        QCOMPARE(stage.stack(),
+                 base({"V2Tixian2ViewController", "V2YanZhengViewController",
+                       "V2Yan2ViewController", "V2TXPWSViewController"}));
         setPassword(stage, "246802");
         checkWithdrawal(stage, "13912345678", "3000");
         QCOMPARE(stage.stack().size(), 9);
@@ -251,9 +254,9 @@ private Q_SLOTS:
         QCOMPARE(stage.stack(), base({"V2YanZhengViewController"}));
         proveIdentity(stage);
         setPassword(stage, "864200");
-        QCOMPARE(stage.stack(), base({"V2YanZhengViewController", "V2Yan2ViewController",
-                                      "V2TXPWSViewController", "V2TXPWS2ViewController",
-                                      "V2ZhifubaoInfoViewController"}));
+        QCOMPARE(stage.stack(),
+                 base({"V2YanZhengViewController", "V2Yan2ViewController", "V2TXPWSViewController",
+                       "V2TXPWS2ViewController", "V2ZhifubaoInfoViewController"}));
         QCOMPARE(stage.server->requestsTo(kWithdraw).size(), 0);
         auto *entry = stage.top<V2ZhifubaoInfoViewController>();
         Stage::type(entry->phone(), "third@example.cn");

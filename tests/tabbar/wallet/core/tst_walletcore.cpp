@@ -16,23 +16,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("masked");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("mobile") << "13812345678" << "138***5678" << "138***5678";
-        QTest::newRow("e-mail") << "hostname@example.cn" << "hos***@example.cn"
+        QTest::newRow("mobile") << "13812345678"
+                                << "138***5678"
+                                << "138***5678";
+        QTest::newRow("e-mail") << "hostname@example.cn"
+                                << "hos***@example.cn"
                                 << "hos***@example.cn";
-        QTest::newRow("@ at index 3") << "abc@x.cn" << "abc***@x.cn" << "abc***@x.cn";
-        QTest::newRow("@ among the first three") << "ab@x.cn" << "ab***@x.cn" << "";
-        QTest::newRow("@ first, long") << "@example.com" << "***@example.com"
+        QTest::newRow("@ at index 3") << "abc@x.cn"
+                                      << "abc***@x.cn"
+                                      << "abc***@x.cn";
+        QTest::newRow("@ among the first three") << "ab@x.cn"
+                                                 << "ab***@x.cn"
+                                                 << "";
+        QTest::newRow("@ first, long") << "@example.com"
+                                       << "***@example.com"
                                        << "***@example.com";
-        QTest::newRow("seven, no @") << "1234567" << "123***4567" << "";
-        QTest::newRow("five") << "12345" << "1***2345" << "";
-        QTest::newRow("three") << "123" << "***123" << "";
-        QTest::newRow("empty") << "" << "***" << "";
+        QTest::newRow("seven, no @") << "1234567"
+                                     << "123***4567"
+                                     << "";
+        QTest::newRow("five") << "12345"
+                              << "1***2345"
+                              << "";
+        QTest::newRow("three") << "123"
+                               << "***123"
+                               << "";
+        QTest::newRow("empty") << ""
+                               << "***"
+                               << "";
         // A surrogate pair stays whole when it lies beyond the cut.
         QTest::newRow("emoji tail") << QStringLiteral("abcdefg😀") << QStringLiteral("abc***fg😀")
                                     << QStringLiteral("abc***fg😀");
-        QTest::newRow("cut inside a pair") << QStringLiteral("abc😀xyz")
-                                           << QStringLiteral("abc***😀xyz")
-                                           << QStringLiteral("abc***😀xyz");
+        QTest::newRow("cut inside a pair")
+            << QStringLiteral("abc😀xyz") << QStringLiteral("abc***😀xyz")
+            << QStringLiteral("abc***😀xyz");
     }
     void masking()
     {
@@ -49,17 +65,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("inserted");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("next");
-        QTest::newRow("first digit") << "" << "1" << true << "1";
-        QTest::newRow("sixth digit") << "12345" << "6" << true << "123456";
-        QTest::newRow("seventh digit") << "123456" << "7" << false << "";
-        QTest::newRow("paste six") << "" << "123456" << true << "123456";
-        QTest::newRow("paste seven") << "" << "1234567" << false << "";
-        QTest::newRow("paste past six") << "1234" << "567" << false << "";
-        QTest::newRow("paste with a letter") << "" << "12a456" << false << "";
+        QTest::newRow("first digit") << ""
+                                     << "1" << true << "1";
+        QTest::newRow("sixth digit") << "12345"
+                                     << "6" << true << "123456";
+        QTest::newRow("seventh digit") << "123456"
+                                       << "7" << false << "";
+        QTest::newRow("paste six") << ""
+                                   << "123456" << true << "123456";
+        QTest::newRow("paste seven") << ""
+                                     << "1234567" << false << "";
+        QTest::newRow("paste past six") << "1234"
+                                        << "567" << false << "";
+        QTest::newRow("paste with a letter") << ""
+                                             << "12a456" << false << "";
         QTest::newRow("full-width digit") << "" << QStringLiteral("１") << false << "";
-        QTest::newRow("blank") << "1" << " " << false << "";
-        QTest::newRow("delete") << "123" << "" << true << "12";
-        QTest::newRow("delete on empty") << "" << "" << false << "";
+        QTest::newRow("blank") << "1"
+                               << " " << false << "";
+        QTest::newRow("delete") << "123"
+                                << "" << true << "12";
+        QTest::newRow("delete on empty") << ""
+                                         << "" << false << "";
     }
     void typingRule()
     {
@@ -87,22 +113,25 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("amount");
         QTest::addColumn<int>("verdict");
         using V = WithdrawAmount::Verdict;
-        QTest::newRow("decimal") << "12.9" << "5000" << qint64(12) << int(V::BelowMinimum);
-        QTest::newRow("blank and letters") << " 1500abc" << "5000" << qint64(1500)
-                                           << int(V::Accepted);
-        QTest::newRow("empty") << "" << "5000" << qint64(0) << int(V::BelowMinimum);
-        QTest::newRow("negative") << "-5" << "5000" << qint64(-5) << int(V::BelowMinimum);
-        QTest::newRow("25 digits saturate") << QString(25, QLatin1Char('9')) << "5000"
-                                            << std::numeric_limits<qint64>::max()
-                                            << int(V::OverBalance);
-        QTest::newRow("exactly the minimum") << "1000" << "1000" << qint64(1000)
-                                             << int(V::Accepted);
-        QTest::newRow("exactly the balance") << "5000" << "5000" << qint64(5000)
-                                             << int(V::Accepted);
-        QTest::newRow("over the balance") << "7000" << "5000" << qint64(7000)
-                                          << int(V::OverBalance);
-        QTest::newRow("no balance stored") << "1000" << "" << qint64(1000)
-                                           << int(V::OverBalance);
+        QTest::newRow("decimal") << "12.9"
+                                 << "5000" << qint64(12) << int(V::BelowMinimum);
+        QTest::newRow("blank and letters") << " 1500abc"
+                                           << "5000" << qint64(1500) << int(V::Accepted);
+        QTest::newRow("empty") << ""
+                               << "5000" << qint64(0) << int(V::BelowMinimum);
+        QTest::newRow("negative") << "-5"
+                                  << "5000" << qint64(-5) << int(V::BelowMinimum);
+        QTest::newRow("25 digits saturate")
+            << QString(25, QLatin1Char('9')) << "5000" << std::numeric_limits<qint64>::max()
+            << int(V::OverBalance);
+        QTest::newRow("exactly the minimum") << "1000"
+                                             << "1000" << qint64(1000) << int(V::Accepted);
+        QTest::newRow("exactly the balance") << "5000"
+                                             << "5000" << qint64(5000) << int(V::Accepted);
+        QTest::newRow("over the balance") << "7000"
+                                          << "5000" << qint64(7000) << int(V::OverBalance);
+        QTest::newRow("no balance stored") << "1000"
+                                           << "" << qint64(1000) << int(V::OverBalance);
     }
     void amounts()
     {
@@ -122,26 +151,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("isSecond");
         QTest::addColumn<bool>("isSet");
         const QVariantMap account {{"zhifubao", "13812345678"}, {"zhifubao_xingming", "王五"}};
-        QTest::newRow("accounts, password")
-            << QVariant(QVariantMap {{"info", QVariantList {account, account}},
-                                     {"is_zhifumima", "1"}})
-            << true << 2 << true << false;
+        QTest::newRow("accounts, password") << QVariant(
+            QVariantMap {{"info", QVariantList {account, account}}, {"is_zhifumima", "1"}})
+                                            << true << 2 << true << false;
         QTest::newRow("accounts, no password")
             << QVariant(QVariantMap {{"info", QVariantList {account}}, {"is_zhifumima", "0"}})
             << true << 1 << false << false;
         QTest::newRow("accounts, the number 0")
-            << QVariant(QVariantMap {{"info", QVariantList {account}}, {"is_zhifumima", 0}})
-            << true << 1 << false << false;
-        QTest::newRow("accounts, null flag")
-            << QVariant(QVariantMap {{"info", QVariantList {account}},
-                                     {"is_zhifumima", QVariant::fromValue(nullptr)}})
-            << true << 1 << true << false;
+            << QVariant(QVariantMap {{"info", QVariantList {account}}, {"is_zhifumima", 0}}) << true
+            << 1 << false << false;
+        QTest::newRow("accounts, null flag") << QVariant(QVariantMap {
+            {"info", QVariantList {account}}, {"is_zhifumima", QVariant::fromValue(nullptr)}})
+                                             << true << 1 << true << false;
         QTest::newRow("info not a list")
-            << QVariant(QVariantMap {{"info", "none"}, {"is_zhifumima", "1"}}) << true << 0
-            << true << false;
+            << QVariant(QVariantMap {{"info", "none"}, {"is_zhifumima", "1"}}) << true << 0 << true
+            << false;
         QTest::newRow("info with a non-dictionary row")
-            << QVariant(QVariantMap {{"info", QVariantList {account, "x", 3}}}) << true << 1
-            << true << false;
+            << QVariant(QVariantMap {{"info", QVariantList {account, "x", 3}}}) << true << 1 << true
+            << false;
         QTest::newRow("no accounts, no password") << QVariant("0") << false << 0 << false << true;
         QTest::newRow("no accounts, the number 0") << QVariant(0) << false << 0 << false << true;
         QTest::newRow("no accounts, null flag")
