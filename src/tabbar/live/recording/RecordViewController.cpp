@@ -10,14 +10,6 @@ Q_LOGGING_CATEGORY(lcRecordScreen, "velmora.recorder", QtInfoMsg)
 
 namespace {
 
-// The recorder's own queue: a live conversion occupies a thread for the whole recording,
-// so it must not take one from the shared pool.
-QThreadPool &conversionQueue()
-{
-    static QThreadPool pool;
-    return pool;
-}
-
 QString inTaviAmr(const QString &name, const QString &type)
 {
     return VoiceRecorderBaseVC::getPathByFileNameOfType(
@@ -33,6 +25,12 @@ void setFollowing(bool on)
 }
 
 } // namespace
+
+QThreadPool &RecordViewController::conversionQueue()
+{
+    static QThreadPool pool;
+    return pool;
+}
 
 RecordViewController::RecordViewController(QObject *parent)
     : platform::ViewController(parent)

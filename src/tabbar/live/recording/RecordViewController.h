@@ -6,6 +6,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -47,6 +48,9 @@ public:
 
     // Conversions started by this screen that have not ended yet. Any thread.
     int conversionsRunning() const { return m_running->load(); }
+    // The recorder screens' own queue: a live conversion holds a thread for the whole
+    // recording, so it takes none from the shared pool.
+    static QThreadPool &conversionQueue();
 
     // Not made by the screen; kept for a screen built on it.
     QPointer<platform::Button> recordBtn;
