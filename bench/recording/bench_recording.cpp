@@ -1,6 +1,7 @@
 // The voice effect on a minute of 8 kHz mono, in the same iteration as the reference doing
 // the same work in the least way: bare SoundTouch put, receive and flush over float buffers
 // with the same settings, and the soundstretch command on the same WAV file.
+#include "platform/core/Clock.h"
 #include "platform/core/Wav.h"
 #include "tabbar/live/recording/core/SoundTouchOperation.h"
 
@@ -17,6 +18,7 @@
 #include <SoundTouch.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -80,11 +82,18 @@ void bareSoundTouch(std::vector<float> &output)
     touch.setSetting(SETTING_SEQUENCE_MS, 40);
     touch.setSetting(SETTING_SEEKWINDOW_MS, 15);
     touch.setSetting(SETTING_OVERLAP_MS, 6);
+    // Put and receive in blocks, as SoundTouch is meant to be fed; the whole minute in one
+    // put makes the library move its buffers about and is slower.
+    constexpr size_t block = 4096;
     const std::vector<float> &in = minuteFloats();
     output.resize(in.size() * 2);
-    touch.putSamples(in.data(), uint(in.size()));
-    touch.flush();
     size_t got = 0;
+    for (size_t done = 0; done < in.size(); done += block) {
+        touch.putSamples(in.data() + done, uint(std::min(block, in.size() - done)));
+        while (uint n = touch.receiveSamples(output.data() + got, uint(output.size() - got)))
+            got += n;
+    }
+    touch.flush();
     while (uint n = touch.receiveSamples(output.data() + got, uint(output.size() - got)))
         got += n;
     benchmark::DoNotOptimize(output.data());
@@ -110,6 +119,9 @@ struct Pairs
 
 void runOperation()
 {
+    // A second later each time, as two effects a user asks for are: each writes a new file
+    // rather than first removing the last one's.
+    platform::Clock::instance().advance(1000);
     SoundTouchOperation op(nullptr, {}, kConfig, minute());
     benchmark::DoNotOptimize(&op);
 }
@@ -125,6 +137,12 @@ void BM_OperationVsBareSoundTouch(benchmark::State &state)
             [&] { return timed([&] { bareSoundTouch(output); }); });
     state.counters["ours_ms"] = median(pairs.ours);
     state.counters["ref_ms"] = median(pairs.reference);
+    std::vector<double> processOnly;
+    for (int k = 0; k < 5; ++k) {
+        QByteArray out;
+        processOnly.push_back(timed([&] { SoundTouchOperation::process(kConfig, minute(), out); }));
+    }
+    state.counters["process_ms"] = median(processOnly);
     Summary::instance().ratio("SoundTouchOperation 60 s / bare SoundTouch float buffers",
                               median(pairs.ours), median(pairs.reference), 1.2);
 }
@@ -168,13 +186,14 @@ void BM_OperationVsSoundstretch(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_OperationVsBareSoundTouch)->Unit(benchmark::kMillisecond)->Iterations(9);
-BENCHMARK(BM_OperationVsSoundstretch)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_OperationVsBareSoundTouch)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_OperationVsSoundstretch)->Unit(benchmark::kMillisecond)->Iterations(11);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchsupport::TemporaryHome home;
+    platform::Clock::instance().setManual(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,14 +7,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <SoundTouch.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdio>
 #include <exception>
 #include <type_traits>
 
@@ -33,28 +34,29 @@ constexpr int kBlock = 4096;
 // 2001-01-01 00:00 UTC, the reference date of the output names, in ms since 1970.
 constexpr qint64 kReferenceMs = 978'307'200'000;
 
-qint16 toSample(float value)
+// Held to the 16-bit range and rounded to the nearest; NaN lands on the low end. Written so
+// that the compiler turns the loops over a block into vector code.
+inline qint16 toSample(float value)
 {
-    const float scaled = value * 32768.0f;
-    if (!(scaled > -32768.0f)) // NaN lands here too
-        return -32768;
-    if (scaled >= 32767.0f)
-        return 32767;
-    return qint16(std::lrintf(scaled));
+    float scaled = value * 32768.0f;
+    scaled = scaled > 32767.0f ? 32767.0f : scaled;
+    scaled = scaled >= -32768.0f ? scaled : -32768.0f;
+    return qint16(scaled + (scaled >= 0.0f ? 0.5f : -0.5f));
 }
 
 // Appends what the processor has ready, until it has nothing more.
 void drain(soundtouch::SoundTouch &touch, float *buffer, QByteArray &output)
 {
+    qint16 samples[kBlock];
     for (;;) {
         const uint got = touch.receiveSamples(buffer, kBlock);
         if (got == 0)
             return;
+        for (uint i = 0; i < got; ++i)
+            samples[i] = toSample(buffer[i]);
         const qsizetype at = output.size();
         output.resize(at + qsizetype(got) * 2);
-        uchar *out = reinterpret_cast<uchar *>(output.data()) + at;
-        for (uint i = 0; i < got; ++i)
-            qToLittleEndian<qint16>(toSample(buffer[i]), out + 2 * i);
+        qToLittleEndian<qint16>(samples, got, output.data() + at);
     }
 }
 
@@ -101,11 +103,12 @@ bool SoundTouchOperation::process(const sountTouchConfig &config, const QByteArr
 
         float in[kBlock];
         float out[kBlock];
-        const auto *bytes = reinterpret_cast<const uchar *>(input.constData());
+        qint16 pcm[kBlock];
         for (qsizetype done = 0; done < samples;) {
             const int n = int(std::min<qsizetype>(kBlock, samples - done));
+            qFromLittleEndian<qint16>(input.constData() + 2 * done, n, pcm);
             for (int i = 0; i < n; ++i)
-                in[i] = float(qFromLittleEndian<qint16>(bytes + 2 * (done + i))) / 32768.0f;
+                in[i] = float(pcm[i]) * (1.0f / 32768.0f);
             touch.putSamples(in, uint(n));
             done += n;
             drain(touch, out, output);
@@ -135,9 +138,16 @@ void SoundTouchOperation::zhuanyin()
 
     const QString path = createSavePath();
     qCInfo(lcVoiceEffects, "SoundTouch 保存路径 : %s ", qUtf8Printable(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    // Atomic as a rename is: a reader finds the old file or the whole new one, never a part.
+    // No sync to disk is asked for, as none is for the clip it was made from.
+    QTemporaryFile part(QFileInfo(path).absolutePath() + QStringLiteral("/.voiceFileXXXXXX"));
+    if (!part.open() || part.write(content) != content.size() || !part.flush())
         return;
+    if (std::rename(QFile::encodeName(part.fileName()).constData(),
+                    QFile::encodeName(path).constData())
+        != 0)
+        return;
+    part.setAutoRemove(false);
     if (isCancelled() || !m_action)
         return;
     QCoreApplication *app = QCoreApplication::instance();
