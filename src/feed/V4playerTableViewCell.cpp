@@ -1,7 +1,7 @@
 #include "V4playerTableViewCell.h"
 
-#include "SpacedTextLabel.h"
 #include "common/ui/ImageLoader.h"
+#include "common/ui/SpacedTextLabel.h"
 #include "common/ui/TextViewHeight.h"
 #include "feed/voice/TaviPlayViewController.h"
 #include "platform/core/NotificationCenter.h"

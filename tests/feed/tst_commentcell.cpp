@@ -2,7 +2,7 @@
 #include "TestHome.h"
 
 #include "common/ui/ImageLoader.h"
-#include "feed/SpacedTextLabel.h"
+#include "common/ui/SpacedTextLabel.h"
 #include "feed/V4playerTableViewCell.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"

@@ -3,7 +3,7 @@
 #include "TestHome.h"
 
 #include "common/DBModel.h"
-#include "feed/SpacedTextLabel.h"
+#include "common/ui/SpacedTextLabel.h"
 #include "feed/V4playerViewController.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceFacts.h"

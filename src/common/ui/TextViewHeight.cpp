@@ -1,5 +1,6 @@
 #include "TextViewHeight.h"
 
+#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
 #include <QTextDocument>
@@ -20,6 +21,13 @@ qreal heightForString(const QString &text, qreal fontSize, qreal width)
     document.setPlainText(text);
     document.setTextWidth(qMax<qreal>(1, width - 10));
     return std::ceil(document.size().height()) + 16;
+}
+
+float spacedHeight(const QString &text, qreal width, qreal spacing, qreal lineStep)
+{
+    const double k = platform::Screen::designScale();
+    const double h = heightForString(text, 14, width);
+    return float(h + spacing * (h - 33 * k) / lineStep);
 }
 
 } // namespace TextViewHeight

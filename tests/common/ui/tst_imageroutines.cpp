@@ -6,8 +6,10 @@
 #include "common/ui/ImageQDV.h"
 #include "common/ui/Reflection.h"
 #include "common/ui/Screenshot.h"
+#include "common/ui/TextViewHeight.h"
 #include "common/ui/Touxiang.h"
 #include "platform/ui/ImageNamed.h"
+#include "platform/ui/Screen.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -186,6 +188,33 @@ private slots:
         const QSize size = ContentSize::contentSize(&label);
         QVERIFY(size.width() <= 60);
         QVERIFY(size.height() > QFontMetrics(label.font()).height());
+    }
+
+    // A spaced label grows by `spacing` for every `lineStep` points of text past a first line
+    // of 33; a text shorter than a line shrinks by the same rule, as the rows expect.
+    void spacedHeight_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("spacing");
+        QTest::addColumn<qreal>("lineStep");
+        const QString line = QString(12, QChar(0x4E2D));
+        for (int lines : {0, 1, 4, 20}) {
+            const QString text = line.repeated(lines);
+            QTest::newRow(qPrintable(QString("%1 lines 5/17").arg(lines))) << text << 5.0 << 17.0;
+            QTest::newRow(qPrintable(QString("%1 lines 8/16").arg(lines))) << text << 8.0 << 16.0;
+        }
+    }
+    void spacedHeight()
+    {
+        QFETCH(QString, text);
+        QFETCH(qreal, spacing);
+        QFETCH(qreal, lineStep);
+        const qreal width = platform::Screen::w(250);
+        const double k = platform::Screen::designScale();
+        const double h = TextViewHeight::heightForString(text, 14, width);
+        const float got = TextViewHeight::spacedHeight(text, width, spacing, lineStep);
+        QCOMPARE(got, float(h + spacing * (h - 33 * k) / lineStep));
+        QCOMPARE(got >= h, h >= 33 * k);
     }
 };
 
