@@ -106,6 +106,15 @@ private:
     wire::HttpResponse emptyPage(const wire::WireRequest &r, int lastPageCode);
     wire::HttpResponse createOrder(const wire::WireRequest &r, bool chat);
     wire::HttpResponse myActivities(const wire::WireRequest &r);
+    QVariantMap walletInfo(const wire::WireRequest &r) const;
+    wire::HttpResponse walletAccounts(const wire::WireRequest &r);
+    wire::HttpResponse walletCode(const wire::WireRequest &r, const QString &purpose);
+    wire::HttpResponse walletPhoneCheck(const wire::WireRequest &r);
+    wire::HttpResponse walletBinding(const wire::WireRequest &r);
+    wire::HttpResponse walletPasswordCheck(const wire::WireRequest &r);
+    wire::HttpResponse walletPassword(const wire::WireRequest &r);
+    wire::HttpResponse walletIdentityCheck(const wire::WireRequest &r);
+    wire::HttpResponse withdrawal(const wire::WireRequest &r);
 
     QString m_dataDir;
     std::unique_ptr<DemoStore> m_store;
