@@ -2,30 +2,10 @@
 
 #include "platform/ui/View.h"
 
+#include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
-
-namespace {
-
-// Lays `text` out in `width`, line after line with `spacing` between them; calls `line` for
-// each laid line with its top.
-template<typename Fn> void layLines(QTextLayout &layout, qreal width, qreal spacing, Fn line)
-{
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal y = 0;
-    for (QTextLine next = layout.createLine(); next.isValid(); next = layout.createLine()) {
-        next.setLineWidth(width);
-        next.setPosition(QPointF(0, y));
-        line(next);
-        y += next.height() + spacing;
-    }
-    layout.endLayout();
-}
-
-} // namespace
 
 SpacedTextLabel::SpacedTextLabel(QWidget *parent)
     : QWidget(parent)
@@ -33,12 +13,14 @@ SpacedTextLabel::SpacedTextLabel(QWidget *parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+SpacedTextLabel::~SpacedTextLabel() = default;
+
 void SpacedTextLabel::setText(const QString &text)
 {
     if (text == m_text)
         return;
     m_text = text;
-    update();
+    invalidate();
 }
 
 void SpacedTextLabel::setTextColor(const QColor &color)
@@ -50,34 +32,89 @@ void SpacedTextLabel::setTextColor(const QColor &color)
 void SpacedTextLabel::setLineSpacing(qreal spacing)
 {
     m_lineSpacing = spacing;
-    update();
+    invalidate();
 }
 
 void SpacedTextLabel::setFontSize(qreal size)
 {
     setFont(platform::ViewHelpers::systemFont(size));
-    update();
+    invalidate();
 }
 
 int SpacedTextLabel::lineCount() const
 {
-    QTextLayout layout(m_text, font());
-    int lines = 0;
-    layLines(layout, width(), m_lineSpacing, [&lines](const QTextLine &) { ++lines; });
-    return lines;
+    return layout().lineCount();
 }
 
-void SpacedTextLabel::paintEvent(QPaintEvent *)
+void SpacedTextLabel::invalidate()
+{
+    m_layout.reset();
+    update();
+}
+
+const QTextLayout &SpacedTextLabel::layout() const
+{
+    if (m_layout && m_laidWidth == width())
+        return *m_layout;
+    // Laid out once for the text, font, spacing and width, then kept: a long text is not laid
+    // out again at every paint while it scrolls.
+    // A text layout breaks lines only at the line separator; the line feeds of the text are
+    // its line breaks, as where it is measured.
+    QString shown = m_text;
+    shown.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    shown.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    m_layout = std::make_unique<QTextLayout>(shown, font());
+    m_laidWidth = width();
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    m_layout->setTextOption(option);
+    m_layout->beginLayout();
+    qreal y = 0;
+    m_bottom = 0;
+    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
+        line.setLineWidth(m_laidWidth);
+        line.setPosition(QPointF(0, y));
+        m_bottom = y + line.height();
+        y += line.height() + m_lineSpacing;
+    }
+    m_layout->endLayout();
+    return *m_layout;
+}
+
+void SpacedTextLabel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        invalidate();
+}
+
+void SpacedTextLabel::paintEvent(QPaintEvent *event)
 {
     if (m_text.isEmpty())
         return;
+    const QTextLayout &laid = layout();
     QPainter painter(this);
     painter.setPen(m_color);
     painter.setClipRect(rect());
-    QTextLayout layout(m_text, font());
-    qreal bottom = 0;
-    layLines(layout, width(), m_lineSpacing,
-             [&bottom](const QTextLine &line) { bottom = line.y() + line.height(); });
     // As the phone's label: the lines stand in the middle of the frame's height.
-    layout.draw(&painter, QPointF(0, qMax<qreal>(0, (height() - bottom) / 2)));
+    const QPointF origin(0, qMax<qreal>(0, (height() - m_bottom) / 2));
+    const QRectF exposed = QRectF(event->rect()).translated(-origin);
+    // Only the lines in the exposed part are drawn; the first is found by halving.
+    int first = 0;
+    int last = laid.lineCount();
+    while (first < last) {
+        const int middle = (first + last) / 2;
+        const QTextLine line = laid.lineAt(middle);
+        if (line.y() + line.height() < exposed.top())
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    for (int i = first; i < laid.lineCount(); ++i) {
+        const QTextLine line = laid.lineAt(i);
+        if (line.y() > exposed.bottom())
+            break;
+        line.draw(&painter, origin);
+    }
 }

@@ -3,15 +3,21 @@
 #include <QColor>
 #include <QFont>
 #include <QWidget>
+#include <memory>
+
+class QTextLayout;
 
 // Many lines of text in one colour and font, broken at any character, with extra space
 // between the lines, standing in the middle of the frame's height. The text is laid out only when
-// it is painted, so filling a row that scrolls past costs nothing but the copy of the text.
+// it is first painted, so filling a row that scrolls past costs nothing but the copy of the text;
+// the layout is then kept until the text, font, spacing or width change, and a paint draws only
+// the lines it exposes.
 class SpacedTextLabel : public QWidget
 {
     Q_OBJECT
 public:
     explicit SpacedTextLabel(QWidget *parent = nullptr);
+    ~SpacedTextLabel() override;
 
     QString text() const { return m_text; }
     void setText(const QString &text);
@@ -26,9 +32,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void invalidate();
+    const QTextLayout &layout() const;
+
     QString m_text;
     QColor m_color = Qt::black;
     qreal m_lineSpacing = 0;
+    mutable std::unique_ptr<QTextLayout> m_layout;
+    mutable qreal m_laidWidth = -1;
+    // Bottom of the last line, within the layout.
+    mutable qreal m_bottom = 0;
 };
