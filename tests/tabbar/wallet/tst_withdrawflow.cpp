@@ -31,12 +31,15 @@ class WithdrawFlowTest : public QObject
     void setPassword(Stage &stage, const QString &digits)
     {
         QVERIFY(stage.top<V2TXPWSViewController>());
-        QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), digits);
+        QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), digits.left(3));
+        testsupport::saveScreen(stage.window.get(), "withdraw_password");
+        QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), digits.mid(3));
         stage.settle();
         auto *confirm = stage.top<V2TXPWS2ViewController>();
         QVERIFY(confirm);
         QCOMPARE(confirm->pwd(), digits);
         QTest::keyClicks(confirm->pwdTextField(), digits);
+        testsupport::saveScreen(stage.window.get(), "withdraw_password_confirm");
         stage.click(confirm->nextBtn());
         Stage::flush();
     }
@@ -46,6 +49,7 @@ class WithdrawFlowTest : public QObject
     {
         QVERIFY(stage.top<V2YanZhengViewController>());
         Stage::flush();
+        testsupport::saveScreen(stage.window.get(), "withdraw_identity_list");
         stage.tapRow(0);
         auto *check = stage.top<V2Yan2ViewController>();
         QVERIFY(check);
@@ -58,6 +62,7 @@ class WithdrawFlowTest : public QObject
         Stage::type(check->nameField(), QStringLiteral("王五"));
         Stage::type(check->codeText(), kGoodCode);
         QVERIFY(check->nextBtn()->isEnabled());
+        testsupport::saveScreen(stage.window.get(), "withdraw_identity_check");
         stage.click(check->nextBtn());
         Stage::flush();
         const wire::WireRequest identity = stage.last(kIdentity);
@@ -90,6 +95,7 @@ class WithdrawFlowTest : public QObject
 
     void backToTheWallet(Stage &stage)
     {
+        testsupport::saveScreen(stage.window.get(), "withdraw_success");
         stage.click(stage.top<V2TixianSuccessViewController>()->nextBtn());
         stage.settle();
         QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
@@ -112,6 +118,7 @@ private Q_SLOTS:
         Stage::type(phone->phone(), "13800000000");
         stage.click(phone->codeBtn());
         Stage::type(phone->phone1(), kGoodCode);
+        testsupport::saveScreen(stage.window.get(), "withdraw_phonecheck");
         stage.click(phone->nextBtn());
         Stage::flush();
         QCOMPARE(stage.last(kPhoneCode).arg("phone_number"), QString("13800000000"));
