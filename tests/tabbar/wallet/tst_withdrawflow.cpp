@@ -330,6 +330,69 @@ private Q_SLOTS:
         QVERIFY2(PublicData::share().alipayInfo.isEmpty(), "the withdrawal was taken");
     }
 
+    // Late answers to screens popped meanwhile: the account list still tells the flow whether
+    // a password exists; the stored password pushes nothing and sends no withdrawal.
+    void lateListAndPasswordAfterLeaving()
+    {
+        Stage stage;
+        stage.wallet.accounts = {account("13912345678")};
+        stage.wallet.password = "123456";
+        stage.wallet.holding = {kAccounts};
+        stage.window = std::make_unique<platform::PhoneWindow>(QSize(375, 667));
+        stage.nav = new platform::NavigationController(new StandIn("mineTab"));
+        stage.window->setRootViewController(stage.nav);
+        stage.window->show();
+        stage.nav->pushViewController(new StandIn("walletHome"), false);
+        stage.nav->pushViewController(new V2TixianViewController, false);
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        stage.nav->popViewController(false);
+        stage.settle();
+        stage.server->release();
+        Stage::flush();
+        QVERIFY(PublicData::share().isSecond);
+        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
+
+        stage.wallet.holding = {kSetPassword};
+        stage.nav->pushViewController(new V2TixianViewController, false);
+        Stage::flush();
+        PublicData::share().alipayInfo = {{"user_id", "42"}, {"wool", "2000"}};
+        stage.nav->pushViewController(new V2TXPWSViewController, false);
+        stage.settle();
+        QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), "123456");
+        stage.settle();
+        auto *confirm = stage.top<V2TXPWS2ViewController>();
+        QTest::keyClicks(confirm->pwdTextField(), "123456");
+        stage.click(confirm->nextBtn());
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        stage.click(confirm->nextBtn());
+        stage.nav->popToViewController(stage.nav->viewControllers().at(1), false);
+        stage.settle();
+        stage.server->release();
+        Stage::flush();
+        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
+        QCOMPARE(stage.server->requestsTo(kSetPassword).size(), 1);
+        QCOMPARE(stage.server->requestsTo(kWithdraw).size(), 0);
+    }
+
+    void aLatePasswordCheckSendsNoWithdrawal()
+    {
+        Stage stage;
+        stage.wallet.accounts = {account("13912345678")};
+        stage.wallet.password = "123456";
+        stage.open();
+        stage.tapRow(0);
+        stage.wallet.holding = {kPasswordCheck};
+        askFor(stage, "2000");
+        stage.confirmOnSheet("123456");
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        stage.nav->popToViewController(stage.nav->viewControllers().at(1), false);
+        stage.settle();
+        stage.server->release();
+        Stage::flush();
+        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
+        QCOMPARE(stage.server->requestsTo(kWithdraw).size(), 0);
+    }
+
     void failuresEnableTheButtonsAgain()
     {
         Stage stage;

@@ -10,6 +10,14 @@
 
 using namespace wallettest;
 
+namespace {
+QStringList logged;
+void keep(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    logged << message;
+}
+} // namespace
+
 // The withdrawal road against the demo server: a first binding with the code it prints, a new
 // password, a withdrawal and its success page, the balance lowered in the server's store; then
 // a second withdrawal confirmed on the password sheet.
@@ -19,6 +27,8 @@ class WithdrawRoadTest : public QObject
 private Q_SLOTS:
     void firstBindingPasswordAndWithdrawals()
     {
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keep);
         Stage stage;
         QStringList printed;
         testsupport::DemoHome demo([&printed](const QString &line) { printed << line; });
@@ -96,8 +106,12 @@ private Q_SLOTS:
         QVERIFY(stage.top<V2TixianSuccessViewController>());
         QCOMPARE(store.wallet(user).balance, grant - 4000);
         QCOMPARE(store.withdrawalCount(user), 2);
-        // The server printed the codes it sent, never a password.
+        // The server printed the codes it sent, never a password; the client logged neither.
         QVERIFY(printed.filter("135790").isEmpty());
+        qInstallMessageHandler(previous);
+        QVERIFY(!logged.isEmpty());
+        QVERIFY(logged.filter("135790").isEmpty());
+        QVERIFY(logged.filter(code).isEmpty());
     }
 };
 
