@@ -1,7 +1,7 @@
 #include "V5AdviceViewController.h"
 
 #include "CentreNavBar.h"
-#include "StretchImageView.h"
+#include "common/ui/StretchImageView.h"
 #include "V5adviceTableViewCell.h"
 #include "app/state/DefaultsKeys.h"
 #include "common/Extension.h"

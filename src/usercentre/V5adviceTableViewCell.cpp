@@ -1,6 +1,6 @@
 #include "V5adviceTableViewCell.h"
 
-#include "StretchImageView.h"
+#include "common/ui/StretchImageView.h"
 #include "app/state/DefaultsKeys.h"
 #include "common/ui/ImageLoader.h"
 #include "platform/core/UserDefaults.h"

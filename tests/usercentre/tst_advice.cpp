@@ -9,7 +9,7 @@
 #include "platform/ui/PlaceholderTextView.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TableView.h"
-#include "usercentre/StretchImageView.h"
+#include "common/ui/StretchImageView.h"
 #include "usercentre/V5AdviceViewController.h"
 #include "usercentre/V5adviceTableViewCell.h"
 #include "usercentre/core/FeedbackStore.h"
