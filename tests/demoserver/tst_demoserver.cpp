@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -69,6 +70,37 @@ QByteArray fetch(const QString &url)
         = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     delete reply;
     return data;
+}
+
+// A GET with a Range header, read until the reply ends or `stopAt` body bytes have come.
+struct Part
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray contentRange;
+    bool failed = false;
+};
+Part fetchPart(const QString &url, const QByteArray &range, qint64 stopAt = -1)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request {QUrl(url)};
+    if (!range.isEmpty())
+        request.setRawHeader("Range", range);
+    QNetworkReply *reply = nam.get(request);
+    Part part;
+    (void)QTest::qWaitFor(
+        [&] {
+            part.body += reply->readAll();
+            return reply->isFinished() || (stopAt >= 0 && part.body.size() >= stopAt);
+        },
+        20000);
+    part.body += reply->readAll();
+    part.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    part.contentRange = reply->rawHeader("Content-Range");
+    part.failed = reply->isFinished() && reply->error() != QNetworkReply::NoError;
+    reply->abort();
+    delete reply;
+    return part;
 }
 
 QString writePng(const QString &name)
@@ -717,6 +749,39 @@ private Q_SLOTS:
             QVERIFY2(fetch(url).startsWith("#!AMR\n"), qPrintable(url));
         // Nothing outside the media folder is served.
         QVERIFY(fetch(server->baseUrl() + "media/..%2Fdemo.db").isEmpty());
+
+        // The downloads' sample: a few megabytes, with ranges, and the same file served by
+        // a server that ignores Range, stops half way or drops the connection half way.
+        QFile sampleFile(server->content().mediaDir() + "/sample.mp4");
+        QVERIFY(sampleFile.open(QIODevice::ReadOnly));
+        const QByteArray sample = sampleFile.readAll();
+        QVERIFY2(sample.size() > 2 * 1024 * 1024, QByteArray::number(sample.size()));
+        const qint64 half = sample.size() / 2;
+        const QString base = server->baseUrl();
+        const Part whole = fetchPart(base + "media/sample.mp4", {});
+        QCOMPARE(whole.status, 200);
+        QVERIFY(whole.body == sample);
+        const Part rest = fetchPart(base + "media/sample.mp4", "bytes=1000-");
+        QCOMPARE(rest.status, 206);
+        QVERIFY(rest.body == sample.mid(1000));
+        QCOMPARE(rest.contentRange,
+                 "bytes 1000-" + QByteArray::number(sample.size() - 1) + '/'
+                     + QByteArray::number(sample.size()));
+        const Part past = fetchPart(base + "media/sample.mp4",
+                                    "bytes=" + QByteArray::number(sample.size()) + '-');
+        QCOMPARE(past.status, 416);
+        const Part noRange = fetchPart(base + "download/norange/sample.mp4", "bytes=1000-");
+        QCOMPARE(noRange.status, 200);
+        QVERIFY(noRange.body == sample);
+        const Part cut = fetchPart(base + "download/cut/sample.mp4", "bytes=10-");
+        QCOMPARE(cut.status, 206);
+        QVERIFY(cut.failed);
+        QVERIFY(cut.body == sample.mid(10, half));
+        const Part stalled = fetchPart(base + "download/stall/sample.mp4", {}, half);
+        QCOMPARE(stalled.status, 200);
+        QVERIFY(!stalled.failed);
+        QVERIFY(stalled.body == sample.left(half));
+        QCOMPARE(fetchPart(base + "download/other/sample.mp4", {}).status, 404);
 
         // The media are kept: a later start on the same folder listens without making them.
         const QString clip = server->content().mediaDir() + "/video-1.mp4";

@@ -4,6 +4,8 @@
 
 #include "DemoContent.h"
 
+#include "network/wire/ByteRange.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -134,6 +136,8 @@ void DemoServer::setCodePrinter(std::function<void(const QString &)> printer)
 
 void DemoServer::handleRequest(const WireRequest &request, QTcpSocket *socket)
 {
+    if (serveFile(request, socket))
+        return;
     const HttpResponse response = respond(request);
     QByteArray bytes = response.serialize();
     if (request.method == "HEAD")
@@ -148,10 +152,6 @@ void DemoServer::route(const QString &path, Handler handler)
 
 HttpResponse DemoServer::respond(const WireRequest &request)
 {
-    if (request.path.startsWith(QLatin1String("media/")))
-        return serveFile(request, QStringLiteral("media"), request.path.mid(6));
-    if (request.path.startsWith(QLatin1String("uploads/")))
-        return serveFile(request, QStringLiteral("uploads"), request.path.mid(8));
     const auto it = m_routes.constFind(request.path);
     if (it == m_routes.constEnd()) {
         HttpResponse response = fail(0, QStringLiteral("未知接口"));
@@ -386,48 +386,46 @@ QString DemoServer::saveUpload(const WireRequest::FilePart *file, const QString 
     return base + QStringLiteral("uploads/") + name;
 }
 
-HttpResponse DemoServer::serveFile(const WireRequest &request, const QString &folder,
-                                   const QString &name) const
+bool DemoServer::serveFile(const WireRequest &request, QTcpSocket *socket) const
 {
+    QString folder;
+    QString name;
+    bool honourRange = true;
+    wire::StreamOptions options;
+    if (request.path.startsWith(QLatin1String("media/"))) {
+        folder = QStringLiteral("media");
+        name = request.path.mid(6);
+    } else if (request.path.startsWith(QLatin1String("uploads/"))) {
+        folder = QStringLiteral("uploads");
+        name = request.path.mid(8);
+    } else if (request.path.startsWith(QLatin1String("download/"))) {
+        // The sample video again, served the ways a download must survive: a server that
+        // ignores Range, one that stops sending half way and one that drops the connection.
+        const QStringList parts = request.path.split('/');
+        if (parts.size() != 3 || parts.at(2) != DemoContent::sampleFile())
+            return false;
+        folder = QStringLiteral("media");
+        name = parts.at(2);
+        const qint64 half = QFileInfo(m_dataDir + QStringLiteral("/media/") + name).size() / 2;
+        if (parts.at(1) == QLatin1String("norange"))
+            honourRange = false;
+        else if (parts.at(1) == QLatin1String("stall"))
+            options.stallAfter = half;
+        else if (parts.at(1) == QLatin1String("cut"))
+            options.cutAfter = half;
+        else
+            return false;
+    } else {
+        return false;
+    }
     static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9_\\-]+\\.[A-Za-z0-9]+$"));
-    QFile file(m_dataDir + '/' + folder + '/' + name);
-    if (!safeName.match(name).hasMatch() || !file.open(QIODevice::ReadOnly)) {
-        HttpResponse missing = HttpResponse::text("not found", "text/plain", 404);
-        return missing;
+    if (!safeName.match(name).hasMatch()) {
+        socket->write(HttpResponse::text("not found", "text/plain", 404).serialize());
+        return true;
     }
-    const qint64 size = file.size();
-    HttpResponse response;
-    response.setHeader("Content-Type", mimeFor(name));
-    response.setHeader("Accept-Ranges", "bytes");
-    const QByteArray range = request.header("Range");
-    static const QRegularExpression bytes(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
-    const auto match = bytes.match(QString::fromLatin1(range).trimmed());
-    if (!range.isEmpty() && match.hasMatch()
-        && !(match.captured(1).isEmpty() && match.captured(2).isEmpty())) {
-        qint64 from = 0;
-        qint64 to = size - 1;
-        if (match.captured(1).isEmpty()) {
-            from = std::max<qint64>(0, size - match.captured(2).toLongLong());
-        } else {
-            from = match.captured(1).toLongLong();
-            if (!match.captured(2).isEmpty())
-                to = std::min(to, match.captured(2).toLongLong());
-        }
-        if (from >= size || from > to) {
-            response.status = 416;
-            response.setHeader("Content-Range", "bytes */" + QByteArray::number(size));
-            return response;
-        }
-        file.seek(from);
-        response.status = 206;
-        response.body = file.read(to - from + 1);
-        response.setHeader("Content-Range",
-                           "bytes " + QByteArray::number(from) + '-' + QByteArray::number(to) + '/'
-                               + QByteArray::number(size));
-        return response;
-    }
-    response.body = file.readAll();
-    return response;
+    wire::serveFile(socket, request, m_dataDir + '/' + folder + '/' + name, mimeFor(name),
+                    honourRange, options);
+    return true;
 }
 
 HttpResponse DemoServer::phoneLogin(const WireRequest &r)
