@@ -114,6 +114,15 @@ private:
     wire::HttpResponse receivedComments(const wire::WireRequest &r);
     wire::HttpResponse sentComments(const wire::WireRequest &r);
     wire::HttpResponse commentDelete(const wire::WireRequest &r);
+    QVariantMap walletInfo(const wire::WireRequest &r) const;
+    wire::HttpResponse walletAccounts(const wire::WireRequest &r);
+    wire::HttpResponse walletCode(const wire::WireRequest &r, const QString &purpose);
+    wire::HttpResponse walletPhoneCheck(const wire::WireRequest &r);
+    wire::HttpResponse walletBinding(const wire::WireRequest &r);
+    wire::HttpResponse walletPasswordCheck(const wire::WireRequest &r);
+    wire::HttpResponse walletPassword(const wire::WireRequest &r);
+    wire::HttpResponse walletIdentityCheck(const wire::WireRequest &r);
+    wire::HttpResponse withdrawal(const wire::WireRequest &r);
 
     QString m_dataDir;
     std::unique_ptr<DemoStore> m_store;
