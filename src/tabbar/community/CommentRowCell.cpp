@@ -13,6 +13,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
+#include <QCache>
 #include <cmath>
 
 using platform::Screen;
@@ -36,7 +37,22 @@ float CommentRowCell::heightForString(const QString &text, float fontSize, float
 
 float CommentRowCell::textHeight(const QString &text)
 {
-    return TextViewHeight::spacedHeight(text, Screen::w(250), Screen::w(5), Screen::w(17));
+    // A list measures each row once, and the row measures the same text again when it is
+    // filled on its way into sight: the last texts measured are kept, up to about a
+    // megabyte of text, and forgotten when the screen's scale changes.
+    static QCache<QString, float> measured(512 * 1024);
+    static qreal measuredAt = 0;
+    const qreal k = Screen::designScale();
+    if (k != measuredAt) {
+        measured.clear();
+        measuredAt = k;
+    }
+    if (const float *known = measured.object(text))
+        return *known;
+    const float height
+        = TextViewHeight::spacedHeight(text, Screen::w(250), Screen::w(5), Screen::w(17));
+    measured.insert(text, new float(height), qMax<qsizetype>(1, text.size()));
+    return height;
 }
 
 QColor CommentRowCell::hex(const char *text)
