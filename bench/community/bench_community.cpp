@@ -25,7 +25,8 @@ const QString kWords = QStringLiteral("今晚的节目特别精彩，主持人�
                                       "I listened to it twice on the way home.");
 
 // Mixed comments: two of three are long texts of different lengths, the third a voice row.
-QVariantList mixedComments()
+// Each `round` gives texts of its own, so no measurement is remembered from an earlier one.
+QVariantList mixedComments(int round)
 {
     QVariantList rows;
     for (int i = 0; i < kRows; ++i) {
@@ -34,6 +35,7 @@ QVariantList mixedComments()
         QString text;
         for (int n = 0; n < 1 + i % 4; ++n)
             text += kWords.mid(i % 17) + kWords.left(i % 17);
+        text += QString::number(round);
         rows.append(QVariantMap {{"id", id},
                                  {"headportrait", QString()},
                                  {"nickname", QStringLiteral("听众%1").arg(id)},
@@ -69,14 +71,21 @@ QVariantList g_rows;
 int g_liveCells = 0;
 int g_mostInSight = 0;
 int g_measured = 0;
+int g_round = 1000;
 
-void BM_SentTableReloadAndScroll(benchmark::State &state)
+// Reloads the sent table with the 1000 comments and scrolls it through a screen at a time,
+// so every row is filled on its way past; painted when the window shows.
+void reloadAndScroll(benchmark::State &state, bool painted)
 {
     PagedTable &sent = g_screen->comments->send();
     platform::TableView *table = g_screen->comments->sendTabV();
+    g_screen->window->setVisible(painted);
+    QApplication::processEvents();
     for (auto _ : state) {
-        sent.finish(sent.pager.reload(), g_rows, true);
-        // A screen at a time, so every row is drawn on its way past.
+        state.PauseTiming();
+        const QVariantList rows = mixedComments(++g_round);
+        state.ResumeTiming();
+        sent.finish(sent.pager.reload(), rows, true);
         const int end = int(table->maximumOffset().y());
         for (int y = 0; y <= end; y += table->height()) {
             table->setContentOffset(QPointF(0, y));
@@ -90,8 +99,26 @@ void BM_SentTableReloadAndScroll(benchmark::State &state)
     }
     if (sent.pager.count() != kRows)
         state.SkipWithError("rows lost");
+    else if (sent.measuredCount() != kRows)
+        state.SkipWithError("not every row was measured");
+}
+
+void BM_SentTableReloadAndScroll(benchmark::State &state)
+{
+    reloadAndScroll(state, true);
 }
 BENCHMARK(BM_SentTableReloadAndScroll)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
+
+// The same with the window hidden: rows are measured, made, reused and filled, and nothing
+// is drawn, so the text laid out is the measuring of the heights.
+void BM_SentTableReloadAndScrollUnpainted(benchmark::State &state)
+{
+    reloadAndScroll(state, false);
+}
+BENCHMARK(BM_SentTableReloadAndScrollUnpainted)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->Repetitions(5);
@@ -129,15 +156,17 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const benchsupport::TemporaryHome home;
     platform::Screen::setPortraitSize(kPhone);
-    g_rows = mixedComments();
+    g_rows = mixedComments(0);
     SentPage screen;
     g_screen = &screen;
 
     benchsupport::RatioReporter reporter;
     benchsupport::runBenchmarks(argc, argv, &reporter);
 
-    reporter.printRatio("sent table: reload + scroll 1000 comments / bare QTextDocument layout",
+    reporter.printRatio("sent table: reload + scroll 1000 comments, drawn / bare QTextDocument",
                         "BM_SentTableReloadAndScroll", "BM_BareTextDocumentLayout", 2.0);
+    reporter.printRatio("sent table: reload + scroll 1000 comments, undrawn / bare QTextDocument",
+                        "BM_SentTableReloadAndScrollUnpainted", "BM_BareTextDocumentLayout", 2.0);
     auto &summary = benchsupport::Summary::instance();
     summary.atMost("sent table: live row widgets (rows in sight + 2)", g_liveCells, "",
                    g_mostInSight + 2);
