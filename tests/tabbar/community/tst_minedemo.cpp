@@ -2,6 +2,7 @@
 
 #include "DemoHome.h"
 #include "app/state/DefaultsKeys.h"
+#include "common/QDVWire.h"
 #include "common/ui/StretchImageView.h"
 #include "demoserver/DemoCatalog.h"
 #include "demoserver/DemoContent.h"
@@ -154,6 +155,32 @@ private Q_SLOTS:
         tabtest::pullDown(screen->sendTabV());
         settle(screen);
         QCOMPARE(screen->send().pager.count(), 0);
+    }
+
+    // A joined deletion takes only the user's own comments.
+    void deletionTakesOnlyTheUsersOwn()
+    {
+        const qint64 other = m_server->store().createUser("13800000002", "secret2", "路人", {});
+        demo::DemoStore::Comment c {};
+        c.video = 2;
+        c.type = 1;
+        c.user = other;
+        c.content = QStringLiteral("别人的评论");
+        const qint64 theirs = m_server->store().addComment(c);
+        c.user = m_user;
+        c.content = QStringLiteral("我的评论");
+        const qint64 mine = m_server->store().addComment(c);
+        QVERIFY(theirs > 0 && mine > 0);
+        bool ok = false;
+        QDVNetworkManager::share()->V3postDelComment(
+            QDV::dataForm({{"user_id", QString::number(m_user)},
+                           {"comment_id",
+                            QStringLiteral("%1,%2").arg(1000000 + theirs).arg(1000000 + mine)}}),
+            [&ok](const QVariant &, bool success) { ok = success; });
+        QVERIFY(testsupport::waitForIdleQueue());
+        QVERIFY(ok);
+        QVERIFY(m_server->store().commentsBy(m_user).isEmpty());
+        QCOMPARE(m_server->store().commentsBy(other).size(), 1);
     }
 };
 
