@@ -18,6 +18,7 @@
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QUrlQuery>
+#include <algorithm>
 #include <cstdio>
 
 namespace demo {
@@ -207,17 +208,12 @@ void DemoServer::addRoutes()
     route("Enroll/Up", [](R) { return ok(1106, QStringLiteral("报名成功")); });
     route("Enroll/Down", [](R) { return ok(1111, QStringLiteral("已取消报名")); });
     route("QuestionList/Information", [this](R r) { return questions(r); });
-    route("ApplyGuest/Information", [](R) { return ok(4504, QStringLiteral("申请已提交")); });
+    route("ApplyGuest/Information", [this](R r) { return guestApplication(r); });
     route("PersonalCollection/Information", [this](R r) { return myCollections(r); });
     route("LiveDetails/Information", [this](R r) { return videoDetail(r, 1801, 1802); });
     route("Review/Information", [this](R r) { return emptyPage(r, 1603); });
     route("GuestReply/Information", [this](R r) { return emptyPage(r, 2704); });
-    route("Activity/Information", [](R r) {
-        return ok(4702, QString(),
-                  QVariantMap {{"activity_id", r.arg("activity_id")},
-                               {"title", QStringLiteral("周末观影会")},
-                               {"content", QStringLiteral("演示服务器上的活动")}});
-    });
+    route("Activity/Information", [this](R r) { return activity(r); });
     route("PersonalActivity/Information", [this](R r) { return myActivities(r); });
     route("PersonalComments/ReturnMyself", [this](R r) { return receivedComments(r); });
     route("PersonalComments/Myself", [this](R r) { return sentComments(r); });
@@ -954,6 +950,77 @@ HttpResponse DemoServer::commentDelete(const WireRequest &r)
 HttpResponse DemoServer::emptyPage(const WireRequest &, int lastPageCode)
 {
     return ok(lastPageCode, QString(), QVariantList());
+}
+
+HttpResponse DemoServer::activity(const WireRequest &r)
+{
+    // The current activity (asked with no id) and the ones that bookings may name.
+    struct Activity
+    {
+        QString id;
+        QString title;
+        QString start;
+        QString bookStart;
+        QString bookEnd;
+        QString address;
+        QString limit;
+        QString cost;
+        int cover;
+        int picture;
+        QString highlight;
+        QString description;
+    };
+    static const QList<Activity> all = {
+        {currentActivityId(), QStringLiteral("周末观影会"), QStringLiteral("12月20日 19:30"),
+         QStringLiteral("12.10"), QStringLiteral("12.19"), QStringLiteral("滨江路18号放映厅"),
+         QStringLiteral("30"), QStringLiteral("58"), 2, 7,
+         QStringLiteral("和喜欢电影的朋友一起看一部经典老片，散场后还有导演分享创作故事。"
+                        "现场提供热饮和爆米花，欢迎带上你的问题。"),
+         QStringLiteral("活动当天请提前十五分钟到场签到。放映厅位于二楼，入口在大堂左侧。"
+                        "每位报名者可带一位同伴，名额有限，先到先得。")},
+        {QStringLiteral("2"), QStringLiteral("城市夜跑"), QStringLiteral("12月27日 20:00"),
+         QStringLiteral("12.15"), QStringLiteral("12.26"), QStringLiteral("江边步道东入口"),
+         QStringLiteral("50"), QStringLiteral("20"), 10, 12,
+         QStringLiteral("五公里轻松跑，配速不限，有领跑员陪伴。"),
+         QStringLiteral("请穿好跑鞋，带上水杯；终点有拉伸指导。")},
+    };
+    QString id = r.arg(QStringLiteral("activity_id"));
+    if (id.isEmpty())
+        id = currentActivityId();
+    const auto it
+        = std::find_if(all.begin(), all.end(), [&id](const Activity &a) { return a.id == id; });
+    if (it == all.end())
+        return fail(4701, QStringLiteral("活动不存在"));
+    const QString b = base(r);
+    QVariantList people;
+    for (int uploader = 0; uploader < 3; ++uploader)
+        people.append(
+            QVariantMap {{"headportrait", b + "media/" + DemoContent::headFile(uploader)}});
+    return ok(4702, QString(),
+              QVariantMap {{"id", it->id},
+                           {"image", b + "media/" + DemoContent::coverFile(it->cover)},
+                           {"title", it->title},
+                           {"activity_start_time", it->start},
+                           {"book_start_time", it->bookStart},
+                           {"book_end_time", it->bookEnd},
+                           {"address", it->address},
+                           {"narrow_num", it->limit},
+                           {"cost", it->cost},
+                           {"activity_user_info", people},
+                           {"highlight_describe", it->highlight},
+                           {"experience_description", it->description},
+                           {"describe_image", b + "media/" + DemoContent::coverFile(it->picture)},
+                           {"is_activity", QStringLiteral("0")}});
+}
+
+HttpResponse DemoServer::guestApplication(const WireRequest &r)
+{
+    QVariantMap application;
+    for (const char *key :
+         {"user_id", "telphone", "weixin", "career_info", "skilful_info", "information"})
+        application.insert(QLatin1String(key), r.arg(QLatin1String(key)));
+    m_guestApplications.append(application);
+    return ok(4504, QStringLiteral("申请已提交"));
 }
 
 } // namespace demo

@@ -45,6 +45,11 @@ public:
     QString lastCode(const QString &phone) const { return m_lastCodes.value(phone); }
     // Where verification codes are printed; stdout by default.
     void setCodePrinter(std::function<void(const QString &line)> printer);
+    // The featured-host applications received since start, oldest first, each with the
+    // fields as they were sent.
+    QList<QVariantMap> guestApplications() const { return m_guestApplications; }
+    // The id of the activity the server announces as current.
+    static QString currentActivityId() { return QStringLiteral("1"); }
 
     // Answers one decoded call; the HTTP side calls it for every request that names no file
     // (files are streamed from disk).
@@ -114,6 +119,8 @@ private:
     wire::HttpResponse receivedComments(const wire::WireRequest &r);
     wire::HttpResponse sentComments(const wire::WireRequest &r);
     wire::HttpResponse commentDelete(const wire::WireRequest &r);
+    wire::HttpResponse activity(const wire::WireRequest &r);
+    wire::HttpResponse guestApplication(const wire::WireRequest &r);
     QVariantMap walletInfo(const wire::WireRequest &r) const;
     wire::HttpResponse walletAccounts(const wire::WireRequest &r);
     wire::HttpResponse walletCode(const wire::WireRequest &r, const QString &purpose);
@@ -134,6 +141,7 @@ private:
     // path with the same fields, and each expects its own success code.
     QHash<qint64, bool> m_tabBarCollections;
     std::function<void(const QString &)> m_printCode;
+    QList<QVariantMap> m_guestApplications;
 };
 
 } // namespace demo
