@@ -5,7 +5,40 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
+
+namespace {
+
+// Lays `text` out in `width`, line after line with `spacing` between them; calls `line` for
+// each laid line with its top.
+template<typename Fn> void layLines(QTextLayout &layout, qreal width, qreal spacing, Fn line)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine next = layout.createLine(); next.isValid(); next = layout.createLine()) {
+        next.setLineWidth(width);
+        next.setPosition(QPointF(0, y));
+        line(next);
+        y += next.height() + spacing;
+    }
+    layout.endLayout();
+}
+
+// A text layout breaks lines only at the line separator; the line feeds of the text are its line
+// breaks, as where it is measured.
+QString withLineBreaks(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return text;
+}
+
+} // namespace
 
 SpacedTextLabel::SpacedTextLabel(QWidget *parent)
     : QWidget(parent)
@@ -15,12 +48,32 @@ SpacedTextLabel::SpacedTextLabel(QWidget *parent)
 
 SpacedTextLabel::~SpacedTextLabel() = default;
 
+void SpacedTextLabel::forgetLines()
+{
+    m_lines.reset();
+}
+
+void SpacedTextLabel::resizeEvent(QResizeEvent *event)
+{
+    if (event->oldSize().width() != width())
+        forgetLines();
+    QWidget::resizeEvent(event);
+}
+
+void SpacedTextLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        forgetLines();
+    QWidget::changeEvent(event);
+}
+
 void SpacedTextLabel::setText(const QString &text)
 {
     if (text == m_text)
         return;
     m_text = text;
-    invalidate();
+    forgetLines();
+    update();
 }
 
 void SpacedTextLabel::setTextColor(const QColor &color)
@@ -31,88 +84,58 @@ void SpacedTextLabel::setTextColor(const QColor &color)
 
 void SpacedTextLabel::setLineSpacing(qreal spacing)
 {
+    if (spacing == m_lineSpacing)
+        return;
     m_lineSpacing = spacing;
-    invalidate();
+    forgetLines();
+    update();
 }
 
 void SpacedTextLabel::setFontSize(qreal size)
 {
     setFont(platform::ViewHelpers::systemFont(size));
-    invalidate();
+    update();
 }
 
 int SpacedTextLabel::lineCount() const
 {
-    return layout().lineCount();
-}
-
-void SpacedTextLabel::invalidate()
-{
-    m_layout.reset();
-    update();
-}
-
-const QTextLayout &SpacedTextLabel::layout() const
-{
-    if (m_layout && m_laidWidth == width())
-        return *m_layout;
-    // Laid out once for the text, font, spacing and width, then kept: a long text is not laid
-    // out again at every paint while it scrolls.
-    // A text layout breaks lines only at the line separator; the line feeds of the text are
-    // its line breaks, as where it is measured.
-    QString shown = m_text;
-    shown.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
-    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    shown.replace(QLatin1Char('\r'), QChar::LineSeparator);
-    m_layout = std::make_unique<QTextLayout>(shown, font());
-    m_laidWidth = width();
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAnywhere);
-    m_layout->setTextOption(option);
-    m_layout->beginLayout();
-    qreal y = 0;
-    m_bottom = 0;
-    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
-        line.setLineWidth(m_laidWidth);
-        line.setPosition(QPointF(0, y));
-        m_bottom = y + line.height();
-        y += line.height() + m_lineSpacing;
-    }
-    m_layout->endLayout();
-    return *m_layout;
-}
-
-void SpacedTextLabel::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        invalidate();
+    QTextLayout layout(withLineBreaks(m_text), font());
+    int lines = 0;
+    layLines(layout, width(), m_lineSpacing, [&lines](const QTextLine &) { ++lines; });
+    return lines;
 }
 
 void SpacedTextLabel::paintEvent(QPaintEvent *event)
 {
     if (m_text.isEmpty())
         return;
-    const QTextLayout &laid = layout();
+    if (!m_lines) {
+        m_lines = std::make_unique<QTextLayout>(withLineBreaks(m_text), font());
+        qreal bottom = 0;
+        layLines(*m_lines, width(), m_lineSpacing,
+                 [&bottom](const QTextLine &line) { bottom = line.y() + line.height(); });
+        m_linesBottom = bottom;
+    }
     QPainter painter(this);
     painter.setPen(m_color);
     painter.setClipRect(rect());
     // As the phone's label: the lines stand in the middle of the frame's height.
-    const QPointF origin(0, qMax<qreal>(0, (height() - m_bottom) / 2));
+    const QPointF origin(0, qMax<qreal>(0, (height() - m_linesBottom) / 2));
+    // Only the lines in the exposed part are drawn, so a long text scrolls as fast as a short
+    // one; the first of them is found by halving.
     const QRectF exposed = QRectF(event->rect()).translated(-origin);
-    // Only the lines in the exposed part are drawn; the first is found by halving.
     int first = 0;
-    int last = laid.lineCount();
+    int last = m_lines->lineCount();
     while (first < last) {
         const int middle = (first + last) / 2;
-        const QTextLine line = laid.lineAt(middle);
+        const QTextLine line = m_lines->lineAt(middle);
         if (line.y() + line.height() < exposed.top())
             first = middle + 1;
         else
             last = middle;
     }
-    for (int i = first; i < laid.lineCount(); ++i) {
-        const QTextLine line = laid.lineAt(i);
+    for (int i = first; i < m_lines->lineCount(); ++i) {
+        const QTextLine line = m_lines->lineAt(i);
         if (line.y() > exposed.bottom())
             break;
         line.draw(&painter, origin);

@@ -9,9 +9,9 @@ class QTextLayout;
 
 // Many lines of text in one colour and font, broken at any character, with extra space
 // between the lines, standing in the middle of the frame's height. The text is laid out only when
-// it is first painted, so filling a row that scrolls past costs nothing but the copy of the text;
-// the layout is then kept until the text, font, spacing or width change, and a paint draws only
-// the lines it exposes.
+// it is painted, so filling a row that scrolls past costs nothing but the copy of the text, and
+// the lines are kept for the next paint until the text, font, spacing or width change; a paint
+// draws only the lines it exposes. Line feeds in the text break its lines.
 class SpacedTextLabel : public QWidget
 {
     Q_OBJECT
@@ -32,17 +32,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    void invalidate();
-    const QTextLayout &layout() const;
+    void forgetLines();
 
+    // The lines as last laid out, and their bottom.
+    std::unique_ptr<QTextLayout> m_lines;
+    qreal m_linesBottom = 0;
     QString m_text;
     QColor m_color = Qt::black;
     qreal m_lineSpacing = 0;
-    mutable std::unique_ptr<QTextLayout> m_layout;
-    mutable qreal m_laidWidth = -1;
-    // Bottom of the last line, within the layout.
-    mutable qreal m_bottom = 0;
 };
