@@ -13,6 +13,7 @@
 namespace {
 
 std::atomic<qint64> sizeReadNs {0};
+std::atomic<qint64> sizeReadCount {0};
 
 // "bytes a-b/total": a and total; -1 where missing or unreadable.
 void parseContentRange(const QByteArray &value, qint64 &from, qint64 &total)
@@ -69,6 +70,11 @@ QNetworkAccessManager *ResumableTransfer::network()
     if (!shared)
         shared = new QNetworkAccessManager(QCoreApplication::instance());
     return shared;
+}
+
+qint64 ResumableTransfer::sizeReads()
+{
+    return sizeReadCount.load();
 }
 
 qint64 ResumableTransfer::sizeReadNanoseconds()
@@ -216,6 +222,7 @@ void ResumableTransfer::onReadyRead()
     clock.start();
     const qint64 stored = storedSize();
     sizeReadNs += clock.nsecsElapsed();
+    ++sizeReadCount;
     Q_EMIT received(chunk.size(), stored);
 }
 

@@ -58,7 +58,9 @@ public:
     qint64 contentLength() const { return m_contentLength; }
     Failure failure() const { return m_failure; }
 
-    // Counts the chunks written and the time spent reading the stored size after each.
+    // The chunks written so far in this process, and the time spent reading the stored size
+    // after each (the one account of what is stored is the file system's).
+    static qint64 sizeReads();
     static qint64 sizeReadNanoseconds();
 
     // The one network access manager of the downloads, on the GUI thread.
