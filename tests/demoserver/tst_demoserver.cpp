@@ -581,41 +581,58 @@ private Q_SLOTS:
              [&] {
                  return post(&M::getShouru, {{"user_id", id}, {"page", 1}});
              }},
-            {"getZhifuList",
-             [&] {
-                 return post(&M::getZhifuList, u);
-             }},
+            // The wallet's calls in the order a user makes them: each step needs the one
+            // before (a code that was sent, a proved phone, a bound account, a password).
             {"getPhoneCode",
              [&] {
                  return post(&M::getPhoneCode, {{"phone_number", "13800000007"}});
              }},
-            {"forgetCode",
+            {"yanzhengshouji",
              [&] {
-                 return post(&M::forgetCode, {{"phone_number", "13800000007"}});
+                 return post(&M::yanzhengshouji,
+                             {{"user_id", id},
+                              {"phone_number", "13800000007"},
+                              {"code", server->lastCode("13800000007")}});
+             }},
+            {"bindAlipay",
+             [&] {
+                 return post(&M::bindAlipay,
+                             {{"user_id", id},
+                              {"zhifubao", "payee@example.cn"},
+                              {"zhifubao_xingming", "王五"}});
+             }},
+            {"getZhifuList",
+             [&] {
+                 return post(&M::getZhifuList, u);
              }},
             {"setPWD",
              [&] {
                  return post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}});
              }},
-            {"yanzhengshouji",
-             [&] {
-                 return post(&M::yanzhengshouji, u);
-             }},
             {"yanzhengPwd",
              [&] {
-                 return post(&M::yanzhengPwd, u);
+                 return post(&M::yanzhengPwd, {{"user_id", id}, {"password", "123456"}});
              }},
-            {"tixianMoney",
+            {"forgetCode",
              [&] {
-                 return post(&M::tixianMoney, u);
-             }},
-            {"bindAlipay",
-             [&] {
-                 return post(&M::bindAlipay, u);
+                 return post(&M::forgetCode, {{"phone_number", "13800000007"}});
              }},
             {"forgetAlipayCode",
              [&] {
-                 return post(&M::forgetAlipayCode, u);
+                 return post(&M::forgetAlipayCode,
+                             {{"user_id", id},
+                              {"zhifubao", "payee@example.cn"},
+                              {"zhifubao_xingming", "王五"},
+                              {"phone_number", "13800000007"},
+                              {"code", server->lastCode("13800000007")}});
+             }},
+            {"tixianMoney",
+             [&] {
+                 return post(&M::tixianMoney,
+                             {{"user_id", id},
+                              {"wool", "1000"},
+                              {"zhifubao_xingming", "王五"},
+                              {"zhifubao", "payee@example.cn"}});
              }},
             {"V3postYang",
              [&] {
@@ -643,6 +660,94 @@ private Q_SLOTS:
             const Reply r = c.call();
             QVERIFY2(r.calls == 1 && r.success, c.name);
         }
+    }
+
+    // The wallet takes a step only when the one before it was made: a code that was sent,
+    // a proved phone, a bound account, the right password; a withdrawal must lie between the
+    // minimum and the balance, and lowers the balance.
+    void walletRefusesWhatWasNotEarned()
+    {
+        const QString id = registerUser("13800000008", "secret8");
+        const QString phone = "13800000008";
+        const QVariantMap u {{"user_id", id}};
+        const QVariantMap account {
+            {"user_id", id}, {"zhifubao", "13912345678"}, {"zhifubao_xingming", "李四"}};
+
+        // No accounts: another code, with the password flag.
+        Reply list = post(&M::getZhifuList, u);
+        QVERIFY(!list.success);
+        QCOMPARE(list.result, QVariant("0"));
+        // Binding before any phone was proved, and a phone check with a code never sent.
+        QVERIFY(!post(&M::bindAlipay, account).success);
+        QVERIFY(!post(&M::yanzhengshouji,
+                      {{"user_id", id}, {"phone_number", phone}, {"code", "000000"}})
+                     .success);
+        QVERIFY(post(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        const QString code = server->lastCode(phone);
+        QVERIFY(!post(&M::yanzhengshouji,
+                      {{"user_id", id}, {"phone_number", phone}, {"code", "x" + code}})
+                     .success);
+        QVERIFY(post(&M::yanzhengshouji, {{"user_id", id}, {"phone_number", phone}, {"code", code}})
+                    .success);
+        // A code is used once.
+        QVERIFY(
+            !post(&M::yanzhengshouji, {{"user_id", id}, {"phone_number", phone}, {"code", code}})
+                 .success);
+        QVERIFY(post(&M::bindAlipay, account).success);
+        QVERIFY(!post(&M::bindAlipay, account).success);
+
+        list = post(&M::getZhifuList, u);
+        QVERIFY(list.success);
+        const QVariantMap reply = list.result.toMap();
+        QCOMPARE(reply.value("code").toInt(), 3603);
+        QCOMPARE(reply.value("is_zhifumima").toString(), QString("0"));
+        const QVariantMap row = reply.value("info").toList().value(0).toMap();
+        QCOMPARE(row.value("zhifubao").toString(), QString("13912345678"));
+        QCOMPARE(row.value("zhifubao_xingming").toString(), QString("李四"));
+        QCOMPARE(row.value("zhifu_telphone").toString(), phone);
+
+        // The password: six digits, checked only when right, changed only after a proved
+        // identity.
+        QVERIFY(!post(&M::yanzhengPwd, {{"user_id", id}, {"password", "123456"}}).success);
+        QVERIFY(!post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "12345a"}}).success);
+        QVERIFY(post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        QVERIFY(post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        QVERIFY(!post(&M::yanzhengPwd, {{"user_id", id}, {"password", "654321"}}).success);
+        QVERIFY(post(&M::yanzhengPwd, {{"user_id", id}, {"password", "123456"}}).success);
+        QVERIFY(!post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "654321"}}).success);
+        QCOMPARE(post(&M::getZhifuList, u).result.toMap().value("is_zhifumima").toString(),
+                 QString("1"));
+        QVERIFY(post(&M::forgetCode, {{"phone_number", phone}}).success);
+        QVariantMap identity = account;
+        identity.insert("phone_number", phone);
+        identity.insert("code", server->lastCode(phone));
+        identity.insert("zhifubao_xingming", "别人");
+        QVERIFY(!post(&M::forgetAlipayCode, identity).success);
+        identity.insert("zhifubao_xingming", "李四");
+        QVERIFY(post(&M::forgetAlipayCode, identity).success);
+        QVERIFY(post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "654321"}}).success);
+        QVERIFY(post(&M::yanzhengPwd, {{"user_id", id}, {"password", "654321"}}).success);
+
+        // Withdrawals: the demo grant is the balance.
+        const qint64 grant = demo::DemoStore::demoGrant;
+        QCOMPARE(server->store().wallet(id.toLongLong()).balance, grant);
+        QVariantMap money = account;
+        for (const QString &wool : {QString("999"), QString::number(grant + 1), QString("12.9"),
+                                    QString("-1000"), QString(""), QString(25, '9')}) {
+            money.insert("wool", wool);
+            QVERIFY2(!post(&M::tixianMoney, money).success, qPrintable(wool));
+        }
+        money.insert("wool", "1000");
+        money.insert("zhifubao", "someone@else.cn");
+        QVERIFY(!post(&M::tixianMoney, money).success);
+        money.insert("zhifubao", "13912345678");
+        QVERIFY(post(&M::tixianMoney, money).success);
+        QCOMPARE(server->store().wallet(id.toLongLong()).balance, grant - 1000);
+        QCOMPARE(server->store().withdrawalCount(id.toLongLong()), 1);
+
+        // Codes are printed, passwords never.
+        QCOMPARE(printed.filter(phone).size(), 3);
+        QVERIFY(printed.filter("123456").isEmpty() && printed.filter("654321").isEmpty());
     }
 
     void paymentOrders_data()

@@ -81,6 +81,10 @@ public:
     // Oldest first.
     QList<Comment> comments(int video) const;
     int commentCount(int video) const;
+    // The user's own comments, newest first.
+    QList<Comment> commentsBy(qint64 user) const;
+    // Deletes comment `id` when `user` wrote it; false otherwise.
+    bool deleteComment(qint64 user, qint64 id);
 
     bool addFeedback(qint64 user, const QString &content);
 
@@ -97,14 +101,48 @@ public:
     };
     // The new order's number, 0 when it could not be stored.
     qint64 addOrder(const PayOrder &order);
+    // Books an activity for the user as a paid activity order does.
+    bool book(qint64 user, const QString &activityId);
     // The activities the user booked through an order, latest first.
     QStringList bookedActivities(qint64 user) const;
+    // The wallet of a user: a balance in 根 of wool (a new wallet starts with the demo
+    // grant), the withdrawal password as a salted hash, the last phone proved by a code, and
+    // when the user last proved who he is to set a new password.
+    static constexpr qint64 demoGrant = 8000;
+    struct Wallet
+    {
+        qint64 balance = demoGrant;
+        bool hasPassword = false;
+        QString verifiedPhone;
+        qint64 identityCheckedAt = 0;
+    };
+    Wallet wallet(qint64 user) const;
+    bool setWithdrawPassword(qint64 user, const QString &password);
+    bool checkWithdrawPassword(qint64 user, const QString &password) const;
+    bool setVerifiedPhone(qint64 user, const QString &phone);
+    bool setIdentityChecked(qint64 user);
+    struct PayeeAccount
+    {
+        QString zhifubao;
+        QString name; // zhifubao_xingming
+        QString phone; // zhifu_telphone
+    };
+    // False when the account is bound already (to anyone) or on a store failure.
+    bool bindAccount(qint64 user, const PayeeAccount &account);
+    // In the order they were bound.
+    QList<PayeeAccount> accounts(qint64 user) const;
+    // Lowers the balance and records the withdrawal in one transaction; false when the
+    // balance does not cover it or on a store failure.
+    bool withdraw(qint64 user, qint64 wool, const QString &zhifubao, const QString &name);
+    int withdrawalCount(qint64 user) const;
+
     bool saveToken(qint64 user, const QString &token, const QString &imei);
     int rowCount(const QString &table) const;
 
 private:
     bool exec(const char *sql) const;
     void migrate();
+    bool ensureWallet(qint64 user) const;
 
     sqlite3 *m_db = nullptr;
 };
