@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPlainTextEdit>
+#include <functional>
 
 namespace platform {
 
@@ -29,7 +30,13 @@ public:
     void setCornerRadius(qreal radius);
     qreal cornerRadius() const { return m_cornerRadius; }
 
+    // A paste or drop that would make the text longer than `limit` UTF-16 units is not
+    // inserted: `overLong` gets the text it would have made instead, before anything is laid
+    // out, so a huge paste never stalls the view. A limit of 0 lets everything in.
+    void setPasteLimit(int limit, std::function<void(const QString &wouldBe)> overLong);
+
 protected:
+    void insertFromMimeData(const QMimeData *source) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -39,6 +46,8 @@ private:
 
     QColor m_tint;
     qreal m_cornerRadius = 0;
+    int m_pasteLimit = 0;
+    std::function<void(const QString &)> m_overLong;
 };
 
 } // namespace platform
