@@ -101,6 +101,8 @@ private:
     wire::HttpResponse consultationPage(const wire::WireRequest &r);
     wire::HttpResponse reservations(const wire::WireRequest &r);
     wire::HttpResponse questions(const wire::WireRequest &r);
+    wire::HttpResponse courseDetail(const wire::WireRequest &r);
+    wire::HttpResponse enrolment(const wire::WireRequest &r, bool on);
     wire::HttpResponse emptyPage(const wire::WireRequest &r, int lastPageCode);
     wire::HttpResponse createOrder(const wire::WireRequest &r, bool chat);
     wire::HttpResponse myActivities(const wire::WireRequest &r);

@@ -99,6 +99,10 @@ public:
     qint64 addOrder(const PayOrder &order);
     // The activities the user booked through an order, latest first.
     QStringList bookedActivities(qint64 user) const;
+    // Courses a user enrolled in.
+    bool enrol(qint64 user, int course);
+    bool unenrol(qint64 user, int course);
+    bool isEnrolled(qint64 user, int course) const;
     bool saveToken(qint64 user, const QString &token, const QString &imei);
     int rowCount(const QString &table) const;
 
