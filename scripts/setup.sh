@@ -9,8 +9,8 @@ mode=${1:-run}
 
 packages=(
     cmake ninja-build g++ pkg-config ccache git
-    qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-httpserver-dev
-    qt6-websockets-dev qt6-image-formats-plugins qt6-qpa-plugins libqt6svg6
+    qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev
+    qt6-image-formats-plugins qt6-qpa-plugins libqt6svg6
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libsqlite3-dev libssl-dev zlib1g-dev
     libmp3lame-dev libopencore-amrnb-dev libspeexdsp-dev libsoundtouch-dev

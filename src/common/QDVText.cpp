@@ -290,16 +290,21 @@ QString safe(const QString &text)
     return QString(text);
 }
 
-QString getUrlStr(const QString &relative)
+QString serverBase()
 {
     QString base = qEnvironmentVariable("VELMORA_SERVER").trimmed();
     if (base.isEmpty())
-        base = QStringLiteral("http://127.0.0.1:8848/");
-    // The web address ends in "/" and is joined with a "/" of its own, so the path follows a
-    // doubled "/", as the server's shared pages have always been addressed.
+        base = QString::fromLatin1(defaultServerBase);
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
-    return QStringLiteral("%1/%2").arg(base, relative);
+    return base;
+}
+
+QString getUrlStr(const QString &relative)
+{
+    // The web address ends in "/" and is joined with a "/" of its own, so the path follows a
+    // doubled "/", as the server's shared pages have always been addressed.
+    return QStringLiteral("%1/%2").arg(serverBase(), relative);
 }
 
 bool boolValue(const QVariant &value)

@@ -41,7 +41,11 @@ QString safe(const QString &text);
 // when it is not 0; a text is true when, after blanks, a sign and leading zeros, it starts
 // with "Y", "y", "T", "t" or a digit 1-9 ("YES", "true", "1" are true; "NO", "0", "" are not).
 bool boolValue(const QVariant &value);
-// The product's web address (ending in "/"), then "/", then `relative`.
+// The application's server, "http://host:port/": VELMORA_SERVER, ending in "/", or a loopback
+// address, so nothing leaves the machine unless someone asks it to.
+inline constexpr const char *defaultServerBase = "http://127.0.0.1:8848/";
+QString serverBase();
+// The product's web address (the server, ending in "/"), then "/", then `relative`.
 QString getUrlStr(const QString &relative);
 // "0"-"9" and "A"-"F" give 0-15; anything else gives 0.
 int charToint(QChar c);

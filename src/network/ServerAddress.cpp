@@ -18,7 +18,7 @@ QString fromEnvironment(const char *name, const QString &fallback, bool endsWith
 
 QString ServerAddress::base()
 {
-    return fromEnvironment("VELMORA_SERVER", QString::fromLatin1(defaultBase), true);
+    return QDV::serverBase();
 }
 
 QString ServerAddress::chatApiBase()

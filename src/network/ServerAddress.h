@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/QDVText.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -27,5 +29,5 @@ public:
     // of `query` unescaped, as the server expects it.
     static QUrl urlForQuery(const QString &path, const QString &query);
 
-    static constexpr const char *defaultBase = "http://127.0.0.1:8848/";
+    static constexpr const char *defaultBase = QDV::defaultServerBase;
 };

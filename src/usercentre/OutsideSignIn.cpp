@@ -1,6 +1,6 @@
 #include "OutsideSignIn.h"
 
-#include "SignInFlight.h"
+#include "usercentre/core/SignInFlight.h"
 
 #include "common/TextLimit.h"
 #include "usercentre/core/AccountReply.h"

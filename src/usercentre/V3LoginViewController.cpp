@@ -2,10 +2,10 @@
 
 #include "AccountForm.h"
 #include "OutsideSignIn.h"
-#include "SignInFlight.h"
 #include "V3ForgetViewController.h"
 #include "V3RegistViewController.h"
 #include "usercentre/core/AccountReply.h"
+#include "usercentre/core/SignInFlight.h"
 
 #include "app/KWshare.h"
 #include "app/state/DefaultsKeys.h"

@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -69,6 +70,37 @@ QByteArray fetch(const QString &url)
         = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     delete reply;
     return data;
+}
+
+// A GET with a Range header, read until the reply ends or `stopAt` body bytes have come.
+struct Part
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray contentRange;
+    bool failed = false;
+};
+Part fetchPart(const QString &url, const QByteArray &range, qint64 stopAt = -1)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request {QUrl(url)};
+    if (!range.isEmpty())
+        request.setRawHeader("Range", range);
+    QNetworkReply *reply = nam.get(request);
+    Part part;
+    (void)QTest::qWaitFor(
+        [&] {
+            part.body += reply->readAll();
+            return reply->isFinished() || (stopAt >= 0 && part.body.size() >= stopAt);
+        },
+        20000);
+    part.body += reply->readAll();
+    part.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    part.contentRange = reply->rawHeader("Content-Range");
+    part.failed = reply->isFinished() && reply->error() != QNetworkReply::NoError;
+    reply->abort();
+    delete reply;
+    return part;
 }
 
 QString writePng(const QString &name)
@@ -549,41 +581,58 @@ private Q_SLOTS:
              [&] {
                  return post(&M::getShouru, {{"user_id", id}, {"page", 1}});
              }},
-            {"getZhifuList",
-             [&] {
-                 return post(&M::getZhifuList, u);
-             }},
+            // The wallet's calls in the order a user makes them: each step needs the one
+            // before (a code that was sent, a proved phone, a bound account, a password).
             {"getPhoneCode",
              [&] {
                  return post(&M::getPhoneCode, {{"phone_number", "13800000007"}});
              }},
-            {"forgetCode",
+            {"yanzhengshouji",
              [&] {
-                 return post(&M::forgetCode, {{"phone_number", "13800000007"}});
+                 return post(&M::yanzhengshouji,
+                             {{"user_id", id},
+                              {"phone_number", "13800000007"},
+                              {"code", server->lastCode("13800000007")}});
+             }},
+            {"bindAlipay",
+             [&] {
+                 return post(&M::bindAlipay,
+                             {{"user_id", id},
+                              {"zhifubao", "payee@example.cn"},
+                              {"zhifubao_xingming", "王五"}});
+             }},
+            {"getZhifuList",
+             [&] {
+                 return post(&M::getZhifuList, u);
              }},
             {"setPWD",
              [&] {
                  return post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}});
              }},
-            {"yanzhengshouji",
-             [&] {
-                 return post(&M::yanzhengshouji, u);
-             }},
             {"yanzhengPwd",
              [&] {
-                 return post(&M::yanzhengPwd, u);
+                 return post(&M::yanzhengPwd, {{"user_id", id}, {"password", "123456"}});
              }},
-            {"tixianMoney",
+            {"forgetCode",
              [&] {
-                 return post(&M::tixianMoney, u);
-             }},
-            {"bindAlipay",
-             [&] {
-                 return post(&M::bindAlipay, u);
+                 return post(&M::forgetCode, {{"phone_number", "13800000007"}});
              }},
             {"forgetAlipayCode",
              [&] {
-                 return post(&M::forgetAlipayCode, u);
+                 return post(&M::forgetAlipayCode,
+                             {{"user_id", id},
+                              {"zhifubao", "payee@example.cn"},
+                              {"zhifubao_xingming", "王五"},
+                              {"phone_number", "13800000007"},
+                              {"code", server->lastCode("13800000007")}});
+             }},
+            {"tixianMoney",
+             [&] {
+                 return post(&M::tixianMoney,
+                             {{"user_id", id},
+                              {"wool", "1000"},
+                              {"zhifubao_xingming", "王五"},
+                              {"zhifubao", "payee@example.cn"}});
              }},
             {"V3postYang",
              [&] {
@@ -611,6 +660,94 @@ private Q_SLOTS:
             const Reply r = c.call();
             QVERIFY2(r.calls == 1 && r.success, c.name);
         }
+    }
+
+    // The wallet takes a step only when the one before it was made: a code that was sent,
+    // a proved phone, a bound account, the right password; a withdrawal must lie between the
+    // minimum and the balance, and lowers the balance.
+    void walletRefusesWhatWasNotEarned()
+    {
+        const QString id = registerUser("13800000008", "secret8");
+        const QString phone = "13800000008";
+        const QVariantMap u {{"user_id", id}};
+        const QVariantMap account {
+            {"user_id", id}, {"zhifubao", "13912345678"}, {"zhifubao_xingming", "李四"}};
+
+        // No accounts: another code, with the password flag.
+        Reply list = post(&M::getZhifuList, u);
+        QVERIFY(!list.success);
+        QCOMPARE(list.result, QVariant("0"));
+        // Binding before any phone was proved, and a phone check with a code never sent.
+        QVERIFY(!post(&M::bindAlipay, account).success);
+        QVERIFY(!post(&M::yanzhengshouji,
+                      {{"user_id", id}, {"phone_number", phone}, {"code", "000000"}})
+                     .success);
+        QVERIFY(post(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        const QString code = server->lastCode(phone);
+        QVERIFY(!post(&M::yanzhengshouji,
+                      {{"user_id", id}, {"phone_number", phone}, {"code", "x" + code}})
+                     .success);
+        QVERIFY(post(&M::yanzhengshouji, {{"user_id", id}, {"phone_number", phone}, {"code", code}})
+                    .success);
+        // A code is used once.
+        QVERIFY(
+            !post(&M::yanzhengshouji, {{"user_id", id}, {"phone_number", phone}, {"code", code}})
+                 .success);
+        QVERIFY(post(&M::bindAlipay, account).success);
+        QVERIFY(!post(&M::bindAlipay, account).success);
+
+        list = post(&M::getZhifuList, u);
+        QVERIFY(list.success);
+        const QVariantMap reply = list.result.toMap();
+        QCOMPARE(reply.value("code").toInt(), 3603);
+        QCOMPARE(reply.value("is_zhifumima").toString(), QString("0"));
+        const QVariantMap row = reply.value("info").toList().value(0).toMap();
+        QCOMPARE(row.value("zhifubao").toString(), QString("13912345678"));
+        QCOMPARE(row.value("zhifubao_xingming").toString(), QString("李四"));
+        QCOMPARE(row.value("zhifu_telphone").toString(), phone);
+
+        // The password: six digits, checked only when right, changed only after a proved
+        // identity.
+        QVERIFY(!post(&M::yanzhengPwd, {{"user_id", id}, {"password", "123456"}}).success);
+        QVERIFY(!post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "12345a"}}).success);
+        QVERIFY(post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        QVERIFY(post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        QVERIFY(!post(&M::yanzhengPwd, {{"user_id", id}, {"password", "654321"}}).success);
+        QVERIFY(post(&M::yanzhengPwd, {{"user_id", id}, {"password", "123456"}}).success);
+        QVERIFY(!post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "654321"}}).success);
+        QCOMPARE(post(&M::getZhifuList, u).result.toMap().value("is_zhifumima").toString(),
+                 QString("1"));
+        QVERIFY(post(&M::forgetCode, {{"phone_number", phone}}).success);
+        QVariantMap identity = account;
+        identity.insert("phone_number", phone);
+        identity.insert("code", server->lastCode(phone));
+        identity.insert("zhifubao_xingming", "别人");
+        QVERIFY(!post(&M::forgetAlipayCode, identity).success);
+        identity.insert("zhifubao_xingming", "李四");
+        QVERIFY(post(&M::forgetAlipayCode, identity).success);
+        QVERIFY(post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "654321"}}).success);
+        QVERIFY(post(&M::yanzhengPwd, {{"user_id", id}, {"password", "654321"}}).success);
+
+        // Withdrawals: the demo grant is the balance.
+        const qint64 grant = demo::DemoStore::demoGrant;
+        QCOMPARE(server->store().wallet(id.toLongLong()).balance, grant);
+        QVariantMap money = account;
+        for (const QString &wool : {QString("999"), QString::number(grant + 1), QString("12.9"),
+                                    QString("-1000"), QString(""), QString(25, '9')}) {
+            money.insert("wool", wool);
+            QVERIFY2(!post(&M::tixianMoney, money).success, qPrintable(wool));
+        }
+        money.insert("wool", "1000");
+        money.insert("zhifubao", "someone@else.cn");
+        QVERIFY(!post(&M::tixianMoney, money).success);
+        money.insert("zhifubao", "13912345678");
+        QVERIFY(post(&M::tixianMoney, money).success);
+        QCOMPARE(server->store().wallet(id.toLongLong()).balance, grant - 1000);
+        QCOMPARE(server->store().withdrawalCount(id.toLongLong()), 1);
+
+        // Codes are printed, passwords never.
+        QCOMPARE(printed.filter(phone).size(), 3);
+        QVERIFY(printed.filter("123456").isEmpty() && printed.filter("654321").isEmpty());
     }
 
     void paymentOrders_data()
@@ -717,6 +854,39 @@ private Q_SLOTS:
             QVERIFY2(fetch(url).startsWith("#!AMR\n"), qPrintable(url));
         // Nothing outside the media folder is served.
         QVERIFY(fetch(server->baseUrl() + "media/..%2Fdemo.db").isEmpty());
+
+        // The downloads' sample: a few megabytes, with ranges, and the same file served by
+        // a server that ignores Range, stops half way or drops the connection half way.
+        QFile sampleFile(server->content().mediaDir() + "/sample.mp4");
+        QVERIFY(sampleFile.open(QIODevice::ReadOnly));
+        const QByteArray sample = sampleFile.readAll();
+        QVERIFY2(sample.size() > 2 * 1024 * 1024, QByteArray::number(sample.size()));
+        const qint64 half = sample.size() / 2;
+        const QString base = server->baseUrl();
+        const Part whole = fetchPart(base + "media/sample.mp4", {});
+        QCOMPARE(whole.status, 200);
+        QVERIFY(whole.body == sample);
+        const Part rest = fetchPart(base + "media/sample.mp4", "bytes=1000-");
+        QCOMPARE(rest.status, 206);
+        QVERIFY(rest.body == sample.mid(1000));
+        QCOMPARE(rest.contentRange,
+                 "bytes 1000-" + QByteArray::number(sample.size() - 1) + '/'
+                     + QByteArray::number(sample.size()));
+        const Part past = fetchPart(base + "media/sample.mp4",
+                                    "bytes=" + QByteArray::number(sample.size()) + '-');
+        QCOMPARE(past.status, 416);
+        const Part noRange = fetchPart(base + "download/norange/sample.mp4", "bytes=1000-");
+        QCOMPARE(noRange.status, 200);
+        QVERIFY(noRange.body == sample);
+        const Part cut = fetchPart(base + "download/cut/sample.mp4", "bytes=10-");
+        QCOMPARE(cut.status, 206);
+        QVERIFY(cut.failed);
+        QVERIFY(cut.body == sample.mid(10, half));
+        const Part stalled = fetchPart(base + "download/stall/sample.mp4", {}, half);
+        QCOMPARE(stalled.status, 200);
+        QVERIFY(!stalled.failed);
+        QVERIFY(stalled.body == sample.left(half));
+        QCOMPARE(fetchPart(base + "download/other/sample.mp4", {}).status, 404);
 
         // The media are kept: a later start on the same folder listens without making them.
         const QString clip = server->content().mediaDir() + "/video-1.mp4";

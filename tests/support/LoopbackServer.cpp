@@ -1,5 +1,8 @@
 #include "LoopbackServer.h"
 
+#include "network/wire/ByteRange.h"
+
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -91,6 +94,14 @@ LoopbackServer::Reply LoopbackServer::raw(const QByteArray &body, const QByteArr
     return r;
 }
 
+LoopbackServer::Reply LoopbackServer::fileReply(const QString &path, const QByteArray &contentType)
+{
+    Reply r;
+    r.file = path;
+    r.response.setHeader("Content-Type", contentType);
+    return r;
+}
+
 LoopbackServer::Reply LoopbackServer::html(const QString &page, int status)
 {
     return raw(page.toUtf8(), "text/html; charset=utf-8", status);
@@ -124,7 +135,7 @@ void LoopbackServer::release(int n)
 {
     while (!m_held.isEmpty() && n != 0) {
         const Pending p = m_held.takeFirst();
-        answer(p.socket, p.reply);
+        answer(p.socket, p.reply, p.request);
         if (n > 0)
             --n;
     }
@@ -150,17 +161,19 @@ void LoopbackServer::handleRequest(const wire::WireRequest &decoded, QTcpSocket 
     if (reply.stall)
         return;
     if (reply.hold) {
-        m_held.append({guard, reply});
+        m_held.append({guard, reply, decoded});
         return;
     }
     if (reply.delayMs > 0) {
-        QTimer::singleShot(reply.delayMs, this, [this, guard, reply] { answer(guard, reply); });
+        QTimer::singleShot(reply.delayMs, this,
+                           [this, guard, reply, decoded] { answer(guard, reply, decoded); });
         return;
     }
-    answer(guard, reply);
+    answer(guard, reply, decoded);
 }
 
-void LoopbackServer::answer(const QPointer<QTcpSocket> &socket, const Reply &reply)
+void LoopbackServer::answer(const QPointer<QTcpSocket> &socket, const Reply &reply,
+                            const wire::WireRequest &request)
 {
     if (!socket)
         return;
@@ -173,6 +186,24 @@ void LoopbackServer::answer(const QPointer<QTcpSocket> &socket, const Reply &rep
     if (reply.gzip) {
         response.body = gzipped(response.body);
         response.setHeader("Content-Encoding", "gzip");
+    }
+    wire::StreamOptions options;
+    options.contentLength = !reply.noContentLength;
+    options.stallAfter = reply.stallAfter;
+    options.cutAfter = reply.cutAfter;
+    if (!reply.file.isEmpty()) {
+        wire::serveFile(socket, request, reply.file, response.header("Content-Type"),
+                        !reply.ignoreRange, options);
+        return;
+    }
+    if (reply.noContentLength || reply.stallAfter >= 0 || reply.cutAfter >= 0) {
+        auto body = std::make_unique<QBuffer>();
+        body->setData(response.body);
+        body->open(QIODevice::ReadOnly);
+        const qint64 length = response.body.size();
+        wire::BodyStream::start(socket, response, std::move(body), 0, length, options,
+                                request.method == "HEAD");
+        return;
     }
     if (reply.trickle) {
         // Only the head: status line and headers, with the length of the whole body.

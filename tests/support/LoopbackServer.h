@@ -15,7 +15,8 @@ namespace testsupport {
 // A real HTTP server on 127.0.0.1 (a free port) that reads requests with the application's
 // own wire decoding, records every one of them, and answers with canned replies: JSON, HTML
 // pages, any status, gzip-compressed bodies, held or delayed answers, a closed connection
-// or no answer at all.
+// or no answer at all; files with ranges, bodies that stall or are cut short or end only with
+// the close. It counts its open connections (openConnections(), maxOpenConnections()).
 class LoopbackServer : public wire::HttpServer
 {
     Q_OBJECT
@@ -29,6 +30,13 @@ public:
         int delayMs = 0; // answer after this many real milliseconds
         bool gzip = false; // compress the body and say so
         bool trickle = false; // send the head only; the body follows through trickle()
+        // A file on disk served with the range routine (206, 416), streamed as the
+        // connection drains; the body above is then not used.
+        QString file;
+        bool ignoreRange = false; // answer 200 with the whole body whatever Range asks
+        bool noContentLength = false; // no Content-Length: the body ends with the close
+        qint64 stallAfter = -1; // send this many body bytes, then nothing while left open
+        qint64 cutAfter = -1; // send this many body bytes, then close the connection
     };
 
     explicit LoopbackServer(QObject *parent = nullptr);
@@ -48,6 +56,8 @@ public:
     static Reply json(const QVariant &value, int status = 200);
     static Reply raw(const QByteArray &body, const QByteArray &contentType, int status = 200);
     static Reply html(const QString &page, int status = 500);
+    // The file at `path`, with ranges.
+    static Reply fileReply(const QString &path, const QByteArray &contentType = "video/mp4");
 
     QList<wire::WireRequest> requests() const { return m_requests; }
     // The requests to one decoded path, oldest first.
@@ -79,9 +89,11 @@ private:
     {
         QPointer<QTcpSocket> socket;
         Reply reply;
+        wire::WireRequest request;
     };
     Reply replyFor(const wire::WireRequest &request) const;
-    void answer(const QPointer<QTcpSocket> &socket, const Reply &reply);
+    void answer(const QPointer<QTcpSocket> &socket, const Reply &reply,
+                const wire::WireRequest &request);
     void track(QTcpSocket *socket);
     void untrack(QTcpSocket *socket);
 

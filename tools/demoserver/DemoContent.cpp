@@ -235,7 +235,8 @@ void DemoContent::generate()
 void DemoContent::queueVideos()
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    auto add = [&](const QString &file, const QString &size, int hue, int freq) {
+    auto add = [&](const QString &file, const QString &size, int hue, int freq, int seconds = 5,
+                   const QString &videoBitrate = {}) {
         const QString target = m_dir + '/' + file;
         if (QFile::exists(target))
             return;
@@ -243,36 +244,48 @@ void DemoContent::queueVideos()
         Job job;
         job.file = file;
         job.program = ffmpeg;
-        job.arguments
-            = {"-hide_banner",
-               "-loglevel",
-               "error",
-               "-nostdin",
-               "-y",
-               "-f",
-               "lavfi",
-               "-i",
-               QStringLiteral("testsrc2=size=%1:rate=25:duration=5,hue=h=%2").arg(size).arg(hue),
-               "-f",
-               "lavfi",
-               "-i",
-               QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=5").arg(freq),
-               "-c:v",
-               "libx264",
-               "-preset",
-               "veryfast",
-               "-profile:v",
-               "baseline",
-               "-pix_fmt",
-               "yuv420p",
-               "-c:a",
-               "aac",
-               "-b:a",
-               "64k",
-               "-shortest",
-               "-movflags",
-               "+faststart",
-               part};
+        job.arguments = {
+            "-hide_banner",
+            "-loglevel",
+            "error",
+            "-nostdin",
+            "-y",
+            "-f",
+            "lavfi",
+            "-i",
+            QStringLiteral("testsrc2=size=%1:rate=25:duration=%3,hue=h=%2%4")
+                .arg(size)
+                .arg(hue)
+                .arg(seconds)
+                // Grain keeps the encoder from shrinking the clip below the rate asked.
+                .arg(videoBitrate.isEmpty() ? QString() : QStringLiteral(",noise=alls=24:allf=t")),
+            "-f",
+            "lavfi",
+            "-i",
+            QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2")
+                .arg(freq)
+                .arg(seconds),
+            "-c:v",
+            "libx264",
+            "-preset",
+            "veryfast",
+            "-profile:v",
+            "baseline",
+            "-pix_fmt",
+            "yuv420p",
+            "-c:a",
+            "aac",
+            "-b:a",
+            "64k",
+            "-shortest",
+            "-movflags",
+            "+faststart",
+            part};
+        if (!videoBitrate.isEmpty()) {
+            const qsizetype audio = job.arguments.indexOf(QStringLiteral("-c:a"));
+            job.arguments.insert(audio, videoBitrate);
+            job.arguments.insert(audio, QStringLiteral("-b:v"));
+        }
         job.done = [part, target](bool toolOk) {
             if (!toolOk || !QFile::exists(part)) {
                 QFile::remove(part);
@@ -288,6 +301,8 @@ void DemoContent::queueVideos()
     for (int i = 1; i <= DemoCatalog::portraitClips; ++i)
         add(QStringLiteral("video-p%1.mp4").arg(i), QStringLiteral("270x480"), i * 110,
             300 + i * 40);
+    // The downloads' sample: a few megabytes, so a transfer can be paused, cut and resumed.
+    add(sampleFile(), QStringLiteral("640x360"), 200, 440, 12, QStringLiteral("2000k"));
 }
 
 void DemoContent::queueVoices()

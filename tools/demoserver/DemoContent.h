@@ -33,6 +33,8 @@ public:
     {
         return QStringLiteral("head-%1.png").arg(uploader + 1);
     }
+    // The sample video of the downloads screen, a few megabytes.
+    static QString sampleFile() { return QStringLiteral("sample.mp4"); }
     static QString voiceFile(int clip) { return QStringLiteral("voice-%1.amr").arg(clip); }
 
 Q_SIGNALS:

@@ -4,6 +4,9 @@
 
 #include "DemoContent.h"
 
+#include "common/QDVText.h"
+#include "network/wire/ByteRange.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -134,6 +137,8 @@ void DemoServer::setCodePrinter(std::function<void(const QString &)> printer)
 
 void DemoServer::handleRequest(const WireRequest &request, QTcpSocket *socket)
 {
+    if (serveFile(request, socket))
+        return;
     const HttpResponse response = respond(request);
     QByteArray bytes = response.serialize();
     if (request.method == "HEAD")
@@ -148,10 +153,6 @@ void DemoServer::route(const QString &path, Handler handler)
 
 HttpResponse DemoServer::respond(const WireRequest &request)
 {
-    if (request.path.startsWith(QLatin1String("media/")))
-        return serveFile(request, QStringLiteral("media"), request.path.mid(6));
-    if (request.path.startsWith(QLatin1String("uploads/")))
-        return serveFile(request, QStringLiteral("uploads"), request.path.mid(8));
     const auto it = m_routes.constFind(request.path);
     if (it == m_routes.constEnd()) {
         HttpResponse response = fail(0, QStringLiteral("未知接口"));
@@ -224,31 +225,22 @@ void DemoServer::addRoutes()
     route("PersonalAppointment/Information", [this](R r) { return reservations(r); });
     route("Consultation/Page", [this](R r) { return consultationPage(r); });
 
-    // Wallet and payments: an empty wallet that accepts every step.
-    const QVariantMap wallet {{"wool", "0"}, {"rmb", "0"}};
-    route("GetWoDeQianBao/info", [wallet](R) { return ok(4501, QString(), wallet); });
+    // Wallet and payments: a wallet per user with a balance, a withdrawal password, bound
+    // accounts and withdrawals.
+    route("GetWoDeQianBao/info", [this](R r) { return ok(4501, QString(), walletInfo(r)); });
     route("WoolHistory/Withdraw", [](R) { return ok(3504, QString(), QVariantList()); });
     route("WoolHistory/Payment", [](R) { return ok(3404, QString(), QVariantList()); });
-    route("WoolAccountNumber/Information", [](R) {
-        HttpResponse response = ok(3603, QString(), QVariantList());
-        return response;
-    });
-    route("Code/WidthCode", [this](R r) {
-        sendCode(r.arg("phone_number"), QStringLiteral("提现"));
-        return ok(7002, QStringLiteral("验证码已发送"));
-    });
-    route("Code/ForgetWidthCode", [this](R r) {
-        sendCode(r.arg("phone_number"), QStringLiteral("找回提现密码"));
-        return ok(7002, QStringLiteral("验证码已发送"));
-    });
-    route("WoolPassword/Information", [](R) { return ok(3702, QStringLiteral("设置成功")); });
-    route("WoolVerification/Telphone", [](R) { return ok(3902, QStringLiteral("验证成功")); });
-    route("WoolVerification/Password", [](R) { return ok(4103, QStringLiteral("验证成功")); });
-    route("WoolWidth/Information", [](R) { return ok(4303, QStringLiteral("提现申请已提交")); });
-    route("WoolWidth/ZhifubaoBinding", [](R) { return ok(4402, QStringLiteral("绑定成功")); });
-    route("WoolVerification/ForgetPassword",
-          [](R) { return ok(4204, QStringLiteral("验证成功")); });
-    route("PersonalWool/Information", [wallet](R) { return ok(3302, QString(), wallet); });
+    route("WoolAccountNumber/Information", [this](R r) { return walletAccounts(r); });
+    route("Code/WidthCode", [this](R r) { return walletCode(r, QStringLiteral("提现")); });
+    route("Code/ForgetWidthCode",
+          [this](R r) { return walletCode(r, QStringLiteral("找回提现密码")); });
+    route("WoolPassword/Information", [this](R r) { return walletPassword(r); });
+    route("WoolVerification/Telphone", [this](R r) { return walletPhoneCheck(r); });
+    route("WoolVerification/Password", [this](R r) { return walletPasswordCheck(r); });
+    route("WoolWidth/Information", [this](R r) { return withdrawal(r); });
+    route("WoolWidth/ZhifubaoBinding", [this](R r) { return walletBinding(r); });
+    route("WoolVerification/ForgetPassword", [this](R r) { return walletIdentityCheck(r); });
+    route("PersonalWool/Information", [this](R r) { return ok(3302, QString(), walletInfo(r)); });
     route("WeiXin/CreateOrderid", [this](R r) { return createOrder(r, true); });
     route("ZhiFuBao/CreateOrderid", [this](R r) { return createOrder(r, false); });
 }
@@ -391,48 +383,46 @@ QString DemoServer::saveUpload(const WireRequest::FilePart *file, const QString 
     return base + QStringLiteral("uploads/") + name;
 }
 
-HttpResponse DemoServer::serveFile(const WireRequest &request, const QString &folder,
-                                   const QString &name) const
+bool DemoServer::serveFile(const WireRequest &request, QTcpSocket *socket) const
 {
+    QString folder;
+    QString name;
+    bool honourRange = true;
+    wire::StreamOptions options;
+    if (request.path.startsWith(QLatin1String("media/"))) {
+        folder = QStringLiteral("media");
+        name = request.path.mid(6);
+    } else if (request.path.startsWith(QLatin1String("uploads/"))) {
+        folder = QStringLiteral("uploads");
+        name = request.path.mid(8);
+    } else if (request.path.startsWith(QLatin1String("download/"))) {
+        // The sample video again, served the ways a download must survive: a server that
+        // ignores Range, one that stops sending half way and one that drops the connection.
+        const QStringList parts = request.path.split('/');
+        if (parts.size() != 3 || parts.at(2) != DemoContent::sampleFile())
+            return false;
+        folder = QStringLiteral("media");
+        name = parts.at(2);
+        const qint64 half = QFileInfo(m_dataDir + QStringLiteral("/media/") + name).size() / 2;
+        if (parts.at(1) == QLatin1String("norange"))
+            honourRange = false;
+        else if (parts.at(1) == QLatin1String("stall"))
+            options.stallAfter = half;
+        else if (parts.at(1) == QLatin1String("cut"))
+            options.cutAfter = half;
+        else
+            return false;
+    } else {
+        return false;
+    }
     static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9_\\-]+\\.[A-Za-z0-9]+$"));
-    QFile file(m_dataDir + '/' + folder + '/' + name);
-    if (!safeName.match(name).hasMatch() || !file.open(QIODevice::ReadOnly)) {
-        HttpResponse missing = HttpResponse::text("not found", "text/plain", 404);
-        return missing;
+    if (!safeName.match(name).hasMatch()) {
+        socket->write(HttpResponse::text("not found", "text/plain", 404).serialize());
+        return true;
     }
-    const qint64 size = file.size();
-    HttpResponse response;
-    response.setHeader("Content-Type", mimeFor(name));
-    response.setHeader("Accept-Ranges", "bytes");
-    const QByteArray range = request.header("Range");
-    static const QRegularExpression bytes(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
-    const auto match = bytes.match(QString::fromLatin1(range).trimmed());
-    if (!range.isEmpty() && match.hasMatch()
-        && !(match.captured(1).isEmpty() && match.captured(2).isEmpty())) {
-        qint64 from = 0;
-        qint64 to = size - 1;
-        if (match.captured(1).isEmpty()) {
-            from = std::max<qint64>(0, size - match.captured(2).toLongLong());
-        } else {
-            from = match.captured(1).toLongLong();
-            if (!match.captured(2).isEmpty())
-                to = std::min(to, match.captured(2).toLongLong());
-        }
-        if (from >= size || from > to) {
-            response.status = 416;
-            response.setHeader("Content-Range", "bytes */" + QByteArray::number(size));
-            return response;
-        }
-        file.seek(from);
-        response.status = 206;
-        response.body = file.read(to - from + 1);
-        response.setHeader("Content-Range",
-                           "bytes " + QByteArray::number(from) + '-' + QByteArray::number(to) + '/'
-                               + QByteArray::number(size));
-        return response;
-    }
-    response.body = file.readAll();
-    return response;
+    wire::serveFile(socket, request, m_dataDir + '/' + folder + '/' + name, mimeFor(name),
+                    honourRange, options);
+    return true;
 }
 
 HttpResponse DemoServer::phoneLogin(const WireRequest &r)
@@ -920,6 +910,154 @@ HttpResponse DemoServer::myActivities(const WireRequest &r)
 HttpResponse DemoServer::emptyPage(const WireRequest &, int lastPageCode)
 {
     return ok(lastPageCode, QString(), QVariantList());
+}
+
+} // namespace demo
+
+namespace demo {
+
+namespace {
+
+constexpr qint64 minimumWithdrawal = 1000;
+// How long a proved identity allows a new withdrawal password.
+constexpr qint64 identityWindowSecs = 30 * 60;
+
+bool isDigits(const QString &text, int length = -1)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return (length < 0 || text.size() == length) && digits.match(text).hasMatch();
+}
+
+} // namespace
+
+QVariantMap DemoServer::walletInfo(const WireRequest &r) const
+{
+    const qint64 user = signedIn(r);
+    const qint64 balance = user ? m_store->wallet(user).balance : 0;
+    return {{"wool", QString::number(balance)}, {"rmb", QString::number(balance / 100)}};
+}
+
+HttpResponse DemoServer::walletAccounts(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(3601, QStringLiteral("请先登录"));
+    const QString hasPassword = yes(m_store->wallet(user).hasPassword);
+    const QList<DemoStore::PayeeAccount> accounts = m_store->accounts(user);
+    if (accounts.isEmpty()) {
+        return HttpResponse::json(QVariantMap {{"code", 3604},
+                                               {"message", QStringLiteral("暂无支付宝账户")},
+                                               {"is_zhifumima", hasPassword}});
+    }
+    QVariantList rows;
+    for (const auto &a : accounts)
+        rows.append(QVariantMap {
+            {"zhifubao", a.zhifubao}, {"zhifubao_xingming", a.name}, {"zhifu_telphone", a.phone}});
+    return HttpResponse::json(QVariantMap {
+        {"code", 3603}, {"message", QString()}, {"info", rows}, {"is_zhifumima", hasPassword}});
+}
+
+HttpResponse DemoServer::walletCode(const WireRequest &r, const QString &purpose)
+{
+    const QString phone = r.arg("phone_number");
+    if (!isDigits(phone, 11))
+        return fail(7001, QStringLiteral("手机号不正确"));
+    sendCode(phone, purpose);
+    return ok(7002, QStringLiteral("验证码已发送"));
+}
+
+HttpResponse DemoServer::walletPhoneCheck(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    const QString phone = r.arg("phone_number");
+    if (!user || !m_store->takeCode(phone, QStringLiteral("提现"), r.arg("code")))
+        return fail(3901, QStringLiteral("验证码错误"));
+    if (!m_store->setVerifiedPhone(user, phone))
+        return fail(3901, QStringLiteral("验证失败"));
+    return ok(3902, QStringLiteral("验证成功"));
+}
+
+HttpResponse DemoServer::walletBinding(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(4401, QStringLiteral("请先登录"));
+    const QString account = r.arg("zhifubao");
+    const QString name = r.arg("zhifubao_xingming");
+    if (!(QDV::isValidateEmail(account) || QDV::checkPhoneNumInput(account)) || name.isEmpty())
+        return fail(4401, QStringLiteral("账号或姓名不正确"));
+    // An account is bound only for a phone proved by a code that was sent to it.
+    const QString phone = m_store->wallet(user).verifiedPhone;
+    if (phone.isEmpty())
+        return fail(4401, QStringLiteral("请先验证手机号"));
+    if (!m_store->bindAccount(user, {account, name, phone}))
+        return fail(4401, QStringLiteral("该账号已绑定"));
+    return ok(4402, QStringLiteral("绑定成功"));
+}
+
+HttpResponse DemoServer::walletPasswordCheck(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    if (!user || !m_store->checkWithdrawPassword(user, r.arg("password")))
+        return fail(4101, QStringLiteral("密码错误"));
+    return ok(4103, QStringLiteral("验证成功"));
+}
+
+HttpResponse DemoServer::walletPassword(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    const QString password = r.arg("zhifu_mima");
+    if (!user || !isDigits(password, 6))
+        return fail(3701, QStringLiteral("密码须为6位数字"));
+    const DemoStore::Wallet wallet = m_store->wallet(user);
+    const bool proved = wallet.identityCheckedAt > 0
+        && QDateTime::currentSecsSinceEpoch() - wallet.identityCheckedAt <= identityWindowSecs;
+    // Storing the same password again is harmless; another one needs no password yet or a
+    // proved identity.
+    if (wallet.hasPassword && !proved && !m_store->checkWithdrawPassword(user, password))
+        return fail(3701, QStringLiteral("请先验证身份"));
+    if (!m_store->setWithdrawPassword(user, password))
+        return fail(3701, QStringLiteral("设置失败"));
+    return ok(3702, QStringLiteral("设置成功"));
+}
+
+HttpResponse DemoServer::walletIdentityCheck(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(4201, QStringLiteral("请先登录"));
+    const QString account = r.arg("zhifubao");
+    const QString phone = r.arg("phone_number");
+    bool owned = false;
+    for (const auto &a : m_store->accounts(user))
+        owned = owned
+            || (a.zhifubao == account && a.name == r.arg("zhifubao_xingming") && a.phone == phone);
+    if (!owned || !m_store->takeCode(phone, QStringLiteral("找回提现密码"), r.arg("code")))
+        return fail(4201, QStringLiteral("验证失败"));
+    m_store->setIdentityChecked(user);
+    return ok(4204, QStringLiteral("验证成功"));
+}
+
+HttpResponse DemoServer::withdrawal(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(4301, QStringLiteral("请先登录"));
+    const QString text = r.arg("wool");
+    bool okNumber = false;
+    const qint64 wool = text.toLongLong(&okNumber);
+    const DemoStore::Wallet wallet = m_store->wallet(user);
+    if (!isDigits(text) || !okNumber || wool < minimumWithdrawal || wool > wallet.balance)
+        return fail(4301, QStringLiteral("提现数量不正确"));
+    bool bound = false;
+    for (const auto &a : m_store->accounts(user))
+        bound = bound || a.zhifubao == r.arg("zhifubao");
+    if (!bound)
+        return fail(4302, QStringLiteral("账户未绑定"));
+    if (!m_store->withdraw(user, wool, r.arg("zhifubao"), r.arg("zhifubao_xingming")))
+        return fail(4301, QStringLiteral("提现失败"));
+    return ok(4303, QStringLiteral("提现申请已提交"),
+              QVariantMap {{"wool", QString::number(wallet.balance - wool)}});
 }
 
 } // namespace demo

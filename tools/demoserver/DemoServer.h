@@ -46,7 +46,8 @@ public:
     // Where verification codes are printed; stdout by default.
     void setCodePrinter(std::function<void(const QString &line)> printer);
 
-    // Answers one decoded request; the HTTP side calls it for every request it reads.
+    // Answers one decoded call; the HTTP side calls it for every request that names no file
+    // (files are streamed from disk).
     wire::HttpResponse respond(const wire::WireRequest &request);
 
     static constexpr int feedPageSize = 5;
@@ -74,8 +75,9 @@ private:
     QString sendCode(const QString &phone, const QString &purpose);
     QString saveUpload(const wire::WireRequest::FilePart *file, const QString &prefix,
                        const QString &base);
-    wire::HttpResponse serveFile(const wire::WireRequest &request, const QString &folder,
-                                 const QString &name) const;
+    // Streams a file of the media or uploads folder, or the sample video under a download
+    // path; false when the request names none of those.
+    bool serveFile(const wire::WireRequest &request, QTcpSocket *socket) const;
 
     // Handlers, one per call of the client.
     wire::HttpResponse phoneLogin(const wire::WireRequest &r);
@@ -106,6 +108,15 @@ private:
     wire::HttpResponse emptyPage(const wire::WireRequest &r, int lastPageCode);
     wire::HttpResponse createOrder(const wire::WireRequest &r, bool chat);
     wire::HttpResponse myActivities(const wire::WireRequest &r);
+    QVariantMap walletInfo(const wire::WireRequest &r) const;
+    wire::HttpResponse walletAccounts(const wire::WireRequest &r);
+    wire::HttpResponse walletCode(const wire::WireRequest &r, const QString &purpose);
+    wire::HttpResponse walletPhoneCheck(const wire::WireRequest &r);
+    wire::HttpResponse walletBinding(const wire::WireRequest &r);
+    wire::HttpResponse walletPasswordCheck(const wire::WireRequest &r);
+    wire::HttpResponse walletPassword(const wire::WireRequest &r);
+    wire::HttpResponse walletIdentityCheck(const wire::WireRequest &r);
+    wire::HttpResponse withdrawal(const wire::WireRequest &r);
 
     QString m_dataDir;
     std::unique_ptr<DemoStore> m_store;

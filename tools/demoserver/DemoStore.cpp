@@ -140,11 +140,138 @@ void DemoStore::migrate()
     }
     if (have < 3) {
         exec("BEGIN");
-        exec("CREATE TABLE IF NOT EXISTS enrolments (user_id INTEGER, course INTEGER,"
-             " created INTEGER, PRIMARY KEY (user_id, course))");
+        exec("CREATE TABLE IF NOT EXISTS wallets (user_id INTEGER PRIMARY KEY, balance INTEGER,"
+             " salt TEXT, password TEXT, verified_phone TEXT NOT NULL DEFAULT '',"
+             " identity_checked INTEGER NOT NULL DEFAULT 0)");
+        exec("CREATE TABLE IF NOT EXISTS payee_accounts (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " user_id INTEGER, zhifubao TEXT UNIQUE, name TEXT, phone TEXT, created INTEGER)");
+        exec("CREATE TABLE IF NOT EXISTS withdrawals (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " user_id INTEGER, wool INTEGER, zhifubao TEXT, name TEXT, created INTEGER)");
         exec("PRAGMA user_version = 3");
         exec("COMMIT");
     }
+    if (have < 4) {
+        exec("BEGIN");
+        exec("CREATE TABLE IF NOT EXISTS enrolments (user_id INTEGER, course INTEGER,"
+             " created INTEGER, PRIMARY KEY (user_id, course))");
+        exec("PRAGMA user_version = 4");
+        exec("COMMIT");
+    }
+}
+
+bool DemoStore::ensureWallet(qint64 user) const
+{
+    Statement s(m_db, "INSERT OR IGNORE INTO wallets (user_id, balance) VALUES (?, ?)");
+    s.bind(user).bind(demoGrant);
+    return s.run();
+}
+
+DemoStore::Wallet DemoStore::wallet(qint64 user) const
+{
+    ensureWallet(user);
+    Wallet w;
+    Statement s(m_db,
+                "SELECT balance, password, verified_phone, identity_checked FROM wallets"
+                " WHERE user_id = ?");
+    s.bind(user);
+    if (!s.step())
+        return w;
+    w.balance = s.integer(0);
+    w.hasPassword = !s.text(1).isEmpty();
+    w.verifiedPhone = s.text(2);
+    w.identityCheckedAt = s.integer(3);
+    return w;
+}
+
+bool DemoStore::setWithdrawPassword(qint64 user, const QString &password)
+{
+    if (!ensureWallet(user))
+        return false;
+    const QByteArray salt = newSalt();
+    Statement s(m_db,
+                "UPDATE wallets SET salt = ?, password = ?, identity_checked = 0"
+                " WHERE user_id = ?");
+    s.bind(QString::fromLatin1(salt)).bind(hashPassword(password, salt)).bind(user);
+    return s.run();
+}
+
+bool DemoStore::checkWithdrawPassword(qint64 user, const QString &password) const
+{
+    Statement s(m_db, "SELECT salt, password FROM wallets WHERE user_id = ?");
+    s.bind(user);
+    if (!s.step() || s.text(1).isEmpty())
+        return false;
+    return hashPassword(password, s.text(0).toLatin1()) == s.text(1);
+}
+
+bool DemoStore::setVerifiedPhone(qint64 user, const QString &phone)
+{
+    if (!ensureWallet(user))
+        return false;
+    Statement s(m_db, "UPDATE wallets SET verified_phone = ? WHERE user_id = ?");
+    s.bind(phone).bind(user);
+    return s.run();
+}
+
+bool DemoStore::setIdentityChecked(qint64 user)
+{
+    if (!ensureWallet(user))
+        return false;
+    Statement s(m_db, "UPDATE wallets SET identity_checked = ? WHERE user_id = ?");
+    s.bind(now()).bind(user);
+    return s.run();
+}
+
+bool DemoStore::bindAccount(qint64 user, const PayeeAccount &account)
+{
+    Statement s(m_db,
+                "INSERT OR IGNORE INTO payee_accounts (user_id, zhifubao, name, phone,"
+                " created) VALUES (?, ?, ?, ?, ?)");
+    s.bind(user).bind(account.zhifubao).bind(account.name).bind(account.phone).bind(now());
+    return s.run() && sqlite3_changes(m_db) > 0;
+}
+
+QList<DemoStore::PayeeAccount> DemoStore::accounts(qint64 user) const
+{
+    QList<PayeeAccount> out;
+    Statement s(m_db,
+                "SELECT zhifubao, name, phone FROM payee_accounts WHERE user_id = ?"
+                " ORDER BY id");
+    s.bind(user);
+    while (s.step())
+        out.append({s.text(0), s.text(1), s.text(2)});
+    return out;
+}
+
+bool DemoStore::withdraw(qint64 user, qint64 wool, const QString &zhifubao, const QString &name)
+{
+    if (wool <= 0 || !ensureWallet(user))
+        return false;
+    exec("BEGIN IMMEDIATE");
+    Statement lower(m_db,
+                    "UPDATE wallets SET balance = balance - ? WHERE user_id = ?"
+                    " AND balance >= ?");
+    lower.bind(wool).bind(user).bind(wool);
+    if (!lower.run() || sqlite3_changes(m_db) != 1) {
+        exec("ROLLBACK");
+        return false;
+    }
+    Statement record(m_db,
+                     "INSERT INTO withdrawals (user_id, wool, zhifubao, name, created)"
+                     " VALUES (?, ?, ?, ?, ?)");
+    record.bind(user).bind(wool).bind(zhifubao).bind(name).bind(now());
+    if (!record.run()) {
+        exec("ROLLBACK");
+        return false;
+    }
+    return exec("COMMIT");
+}
+
+int DemoStore::withdrawalCount(qint64 user) const
+{
+    Statement s(m_db, "SELECT COUNT(*) FROM withdrawals WHERE user_id = ?");
+    s.bind(user);
+    return s.step() ? int(s.integer(0)) : 0;
 }
 
 std::optional<DemoStore::User> DemoStore::user(qint64 id) const

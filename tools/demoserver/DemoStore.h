@@ -103,12 +103,44 @@ public:
     bool enrol(qint64 user, int course);
     bool unenrol(qint64 user, int course);
     bool isEnrolled(qint64 user, int course) const;
+    // The wallet of a user: a balance in 根 of wool (a new wallet starts with the demo
+    // grant), the withdrawal password as a salted hash, the last phone proved by a code, and
+    // when the user last proved who he is to set a new password.
+    static constexpr qint64 demoGrant = 8000;
+    struct Wallet
+    {
+        qint64 balance = demoGrant;
+        bool hasPassword = false;
+        QString verifiedPhone;
+        qint64 identityCheckedAt = 0;
+    };
+    Wallet wallet(qint64 user) const;
+    bool setWithdrawPassword(qint64 user, const QString &password);
+    bool checkWithdrawPassword(qint64 user, const QString &password) const;
+    bool setVerifiedPhone(qint64 user, const QString &phone);
+    bool setIdentityChecked(qint64 user);
+    struct PayeeAccount
+    {
+        QString zhifubao;
+        QString name; // zhifubao_xingming
+        QString phone; // zhifu_telphone
+    };
+    // False when the account is bound already (to anyone) or on a store failure.
+    bool bindAccount(qint64 user, const PayeeAccount &account);
+    // In the order they were bound.
+    QList<PayeeAccount> accounts(qint64 user) const;
+    // Lowers the balance and records the withdrawal in one transaction; false when the
+    // balance does not cover it or on a store failure.
+    bool withdraw(qint64 user, qint64 wool, const QString &zhifubao, const QString &name);
+    int withdrawalCount(qint64 user) const;
+
     bool saveToken(qint64 user, const QString &token, const QString &imei);
     int rowCount(const QString &table) const;
 
 private:
     bool exec(const char *sql) const;
     void migrate();
+    bool ensureWallet(qint64 user) const;
 
     sqlite3 *m_db = nullptr;
 };

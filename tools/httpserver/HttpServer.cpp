@@ -107,9 +107,12 @@ void HttpServer::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         m_pending.insert(socket, {});
+        ++m_open;
+        m_maxOpen = std::max(m_maxOpen, m_open);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_pending.remove(socket);
+            --m_open;
             socket->deleteLater();
         });
     }

@@ -31,6 +31,11 @@ public:
     static constexpr qsizetype maxHeadBytes = 64 * 1024;
     static constexpr qsizetype maxBodyBytes = 256 * 1024 * 1024;
 
+    // Connections open now, and the most open at one time since the last reset.
+    int openConnections() const { return m_open; }
+    int maxOpenConnections() const { return m_maxOpen; }
+    void resetMaxOpenConnections() { m_maxOpen = openConnections(); }
+
 protected:
     // One decoded request and its connection. The answer is written to `socket`, which lives
     // until the client closes it; requests of one connection arrive in order.
@@ -42,6 +47,8 @@ private:
 
     QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, QByteArray> m_pending;
+    int m_open = 0;
+    int m_maxOpen = 0;
 };
 
 } // namespace wire

@@ -6,10 +6,12 @@
 
 #include <QDebug>
 
-VerificationCountdown::VerificationCountdown(platform::Button *button, const QString &idleTitle)
+VerificationCountdown::VerificationCountdown(platform::Button *button, const QString &idleTitle,
+                                             const QColor &countingBackground)
     : QObject(button)
     , m_button(button)
     , m_idleTitle(idleTitle)
+    , m_countingBackground(countingBackground)
 {
     setObjectName("verificationCountdown");
     m_timer = new platform::Timer(this);
@@ -18,14 +20,30 @@ VerificationCountdown::VerificationCountdown(platform::Button *button, const QSt
 }
 
 VerificationCountdown *VerificationCountdown::start(platform::Button *button,
-                                                    const QString &idleTitle)
+                                                    const QString &idleTitle,
+                                                    const QColor &countingBackground)
 {
     if (!button)
         return nullptr;
-    auto *countdown = new VerificationCountdown(button, idleTitle);
+    if (VerificationCountdown *counting = running(button))
+        return counting;
+    auto *countdown = new VerificationCountdown(button, idleTitle, countingBackground);
     countdown->m_timer->start();
     countdown->tick();
     return countdown;
+}
+
+VerificationCountdown *VerificationCountdown::running(const platform::Button *button)
+{
+    if (!button)
+        return nullptr;
+    const auto countdowns
+        = button->findChildren<VerificationCountdown *>(QString(), Qt::FindDirectChildrenOnly);
+    for (VerificationCountdown *countdown : countdowns) {
+        if (countdown->isRunning())
+            return countdown;
+    }
+    return nullptr;
 }
 
 bool VerificationCountdown::isRunning() const
@@ -40,6 +58,8 @@ void VerificationCountdown::tick()
         if (m_button) {
             m_button->setTitle(m_idleTitle);
             platform::ViewHelpers::setUserInteractionEnabled(m_button, true);
+            if (m_countingBackground.isValid())
+                m_button->setBackgroundColor(Qt::transparent);
         }
         Q_EMIT finished();
         deleteLater();
@@ -48,6 +68,8 @@ void VerificationCountdown::tick()
     const QString text = QString::asprintf("%.2d", m_counter % 60);
     qDebug().noquote() << QStringLiteral("____") + text;
     if (m_button) {
+        if (m_countingBackground.isValid())
+            m_button->setBackgroundColor(m_countingBackground);
         m_button->setTitle(text + QStringLiteral("秒"));
         platform::ViewHelpers::setUserInteractionEnabled(m_button, false);
     }

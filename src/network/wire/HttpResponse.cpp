@@ -26,6 +26,11 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 
 QByteArray HttpResponse::serialize(bool keepAlive) const
 {
+    return serializeHead(body.size(), keepAlive) + body;
+}
+
+QByteArray HttpResponse::serializeHead(qint64 contentLength, bool keepAlive) const
+{
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     for (const auto &h : headers) {
         if (h.first.compare("Content-Length", Qt::CaseInsensitive) == 0
@@ -33,10 +38,10 @@ QByteArray HttpResponse::serialize(bool keepAlive) const
             continue;
         out += h.first + ": " + h.second + "\r\n";
     }
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (contentLength >= 0)
+        out += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
-    out += body;
     return out;
 }
 

@@ -21,6 +21,9 @@ public:
     // Status line, headers (with Content-Length) and body; `keepAlive` false adds
     // "Connection: close".
     QByteArray serialize(bool keepAlive = true) const;
+    // Status line and headers alone, for a body sent apart: Content-Length `contentLength`, or
+    // none when it is negative (the body then ends when the connection closes).
+    QByteArray serializeHead(qint64 contentLength, bool keepAlive = true) const;
 
     static HttpResponse json(const QVariant &value, int status = 200);
     // The envelope every call reads: `code`, `message` and, when valid, `info`.

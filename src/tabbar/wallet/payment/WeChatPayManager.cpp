@@ -58,7 +58,7 @@ WeChatPayManager::WeChatPayManager(const QString &appId, const QString &mchId, c
 {
     m_payUrl = qEnvironmentVariable("VELMORA_CHAT_PAY");
     if (m_payUrl.isEmpty())
-        m_payUrl = QLatin1String(ServerAddress::defaultBase) + QStringLiteral("pay/unifiedorder");
+        m_payUrl = ServerAddress::base() + QStringLiteral("pay/unifiedorder");
 }
 
 QString WeChatPayManager::getDebugInfo()

@@ -98,6 +98,15 @@ private slots:
         m_server = nullptr;
     }
 
+    // Without an address of its own, the unified order goes to whichever server the
+    // application talks to, so the demo server on any port answers it.
+    void payAddressFollowsServer()
+    {
+        qunsetenv("VELMORA_CHAT_PAY");
+        QCOMPARE(WeChatPayManager("app", "mch", "key").payUrl(),
+                 m_server->baseUrl() + "pay/unifiedorder");
+    }
+
     void md5Rule()
     {
         WeChatPayManager manager(QStringLiteral("wxapp"), QStringLiteral("mch"), spKey);

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QIODevice;
+class QTcpSocket;
+
+namespace wire {
+
+class HttpResponse;
+class WireRequest;
+
+// The part of a resource that a GET asks for with its Range header, as a server answers it.
+// The demo server and the test server both decide ranges here.
+struct ByteRange
+{
+    int status = 200; // 200 the whole resource, 206 one part, 416 nothing that can be served
+    qint64 from = 0; // first byte of the body
+    qint64 length = 0; // bytes in the body (0 for 416)
+    qint64 total = 0; // size of the whole resource
+
+    // One range "bytes=a-b", "bytes=a-" or "bytes=-n" over `size` bytes. A missing or unreadable
+    // header, or a list of ranges, asks for the whole resource, as a server may answer.
+    static ByteRange of(const QByteArray &rangeHeader, qint64 size);
+    // The whole resource, whatever was asked.
+    static ByteRange whole(qint64 size);
+    // Status, Accept-Ranges and, for 206 and 416, Content-Range.
+    void applyTo(HttpResponse &response) const;
+};
+
+// How a streamed body ends. The test server's misbehaving replies set these.
+struct StreamOptions
+{
+    // False: no Content-Length; the body ends when the server closes the connection.
+    bool contentLength = true;
+    // Send this many bytes of the body, then nothing more while the connection stays open.
+    qint64 stallAfter = -1;
+    // Send this many bytes of the body, then close the connection.
+    qint64 cutAfter = -1;
+};
+
+// Writes a head and then `length` bytes of `source`, from `from` on, onto a connection, one
+// chunk at a time as the connection drains, so that no server holds a whole file in memory.
+// It belongs to the connection and dies with it.
+class BodyStream : public QObject
+{
+    Q_OBJECT
+public:
+    // Starts at once. `head` gives the status and headers; its body is not sent. A HEAD
+    // request sends the head alone.
+    static void start(QTcpSocket *socket, const HttpResponse &head,
+                      std::unique_ptr<QIODevice> source, qint64 from, qint64 length,
+                      const StreamOptions &options = {}, bool headOnly = false);
+
+    // Bytes kept queued on the connection at most; a chunk is read only below this.
+    static constexpr qint64 queuedBytes = 256 * 1024;
+    static constexpr qint64 chunkBytes = 64 * 1024;
+
+private:
+    BodyStream(QTcpSocket *socket, std::unique_ptr<QIODevice> source, qint64 length,
+               const StreamOptions &options);
+    ~BodyStream() override;
+    void pump();
+    void finish();
+
+    QTcpSocket *m_socket;
+    std::unique_ptr<QIODevice> m_source;
+    qint64 m_left;
+    qint64 m_sent = 0;
+    qint64 m_limit; // bytes to send before the stall or the cut; -1 none
+    StreamOptions m_options;
+    bool m_done = false;
+};
+
+// Answers a GET or HEAD of the file at `path`: 404 when it cannot be opened, else the part
+// the Range header asks for (the whole file when `honourRange` is false), streamed from disk.
+void serveFile(QTcpSocket *socket, const WireRequest &request, const QString &path,
+               const QByteArray &contentType, bool honourRange = true,
+               const StreamOptions &options = {});
+
+} // namespace wire
