@@ -1,11 +1,11 @@
 #include "V5AdviceViewController.h"
 
 #include "CentreNavBar.h"
-#include "StretchImageView.h"
 #include "V5adviceTableViewCell.h"
 #include "app/state/DefaultsKeys.h"
 #include "common/Extension.h"
 #include "common/QDV.h"
+#include "common/ui/StretchImageView.h"
 #include "common/ui/Toast.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/core/Clock.h"

@@ -1,8 +1,8 @@
 #include "V5adviceTableViewCell.h"
 
-#include "StretchImageView.h"
 #include "app/state/DefaultsKeys.h"
 #include "common/ui/ImageLoader.h"
+#include "common/ui/StretchImageView.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"

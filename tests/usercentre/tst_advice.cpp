@@ -1,6 +1,7 @@
 #include "../feed/FeedFixture.h"
 
 #include "common/V5MessModel.h"
+#include "common/ui/StretchImageView.h"
 #include "common/ui/Toast.h"
 #include "platform/core/PendingWork.h"
 #include "platform/ui/Button.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/PlaceholderTextView.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TableView.h"
-#include "usercentre/StretchImageView.h"
 #include "usercentre/V5AdviceViewController.h"
 #include "usercentre/V5adviceTableViewCell.h"
 #include "usercentre/core/FeedbackStore.h"

@@ -17,6 +17,8 @@
 #include "platform/media/AudioSession.h"
 #include "platform/services/AnalyticsService.h"
 #include "platform/services/ChatPlatform.h"
+#include "platform/services/LocalChatPlatform.h"
+#include "platform/services/LocalPaymentPlatform.h"
 #include "platform/services/MapService.h"
 #include "platform/services/PaymentPlatform.h"
 #include "platform/services/PushService.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PaymentPanel.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Screen.h"
 #include "usercentre/V5MessViewController.h"
@@ -158,6 +161,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
     // 11. The window.
     m_window = new platform::PhoneWindow(platform::Screen::portraitSize());
     m_window->setBackgroundColor(Qt::black);
+    // The local payment platforms ask the user over this window, as their applications would.
+    platform::PaymentPanel::attach(
+        m_window, dynamic_cast<platform::LocalPaymentPlatform *>(&Services::payment()),
+        dynamic_cast<platform::LocalChatPlatform *>(&Services::chat()));
 
     // 12. A launch by notification keeps its message (and asks for the inbox).
     const QVariantMap notification = launchOptions.value(RemoteNotificationKey).toMap();

@@ -28,7 +28,29 @@ bool LocalChatPlatform::sendPayRequest(const ChatPayRequest &request)
     note("sendPayRequest",
          {request.partnerId, request.prepayId, request.nonceStr, request.timeStamp, request.package,
           request.sign});
-    return m_installed && m_sendAnswer;
+    if (!m_installed || !m_sendAnswer)
+        return false;
+    m_waiting = true;
+    if (m_observer) {
+        // The pay request names its prepay order, not an amount: the chat platform's
+        // application would read that from its own server.
+        PendingPayment pending;
+        pending.platform = QStringLiteral("微信支付");
+        pending.detail = request.prepayId;
+        pending.confirm = [this] {
+            finishPay(0);
+        };
+        pending.cancel = [this] {
+            finishPay(-2);
+        };
+        m_observer(&pending);
+    }
+    return true;
+}
+
+void LocalChatPlatform::setPendingObserver(PendingObserver observer)
+{
+    m_observer = std::move(observer);
 }
 
 bool LocalChatPlatform::handleOpenURL(const QUrl &url, ChatPlatformDelegate *delegate)
@@ -66,6 +88,8 @@ QUrl LocalChatPlatform::payReturnURL(int errCode) const
 bool LocalChatPlatform::finishPay(int errCode)
 {
     note("finishPay", {errCode});
+    if (std::exchange(m_waiting, false) && m_observer)
+        m_observer(nullptr);
     return Services::openURL(payReturnURL(errCode));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatPlatform.h"
+#include "PendingPayment.h"
 
 #include <QList>
 
@@ -25,6 +26,11 @@ public:
     // Services::openURL. Answers what the application's URL entry answered.
     bool finishPay(int errCode);
 
+    // Whoever shows a taken pay request to the user (the application's panel). Confirming
+    // ends it as paid (code 0), cancelling as cancelled by the user (-2).
+    void setPendingObserver(PendingObserver observer);
+    bool isPending() const { return m_waiting; }
+
     QString appId() const { return m_appId; }
     QString description() const { return m_description; }
     QList<ChatPayRequest> payRequests() const { return m_requests; }
@@ -35,6 +41,8 @@ private:
     bool m_installed = true;
     bool m_sendAnswer = true;
     QList<ChatPayRequest> m_requests;
+    PendingObserver m_observer;
+    bool m_waiting = false;
 };
 
 } // namespace platform

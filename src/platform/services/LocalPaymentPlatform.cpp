@@ -4,6 +4,7 @@
 #include "Services.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace platform {
 
@@ -24,7 +25,31 @@ void LocalPaymentPlatform::payOrder(const QString &orderString, const QString &s
 {
     m_orders.append({orderString, scheme});
     m_pending = std::move(done);
+    m_waiting = true;
     note("payOrder", {orderString, scheme});
+    if (!m_observer)
+        return;
+    // The platform shows what the signed order asks for: its amount in yuan.
+    static const QRegularExpression fee(QStringLiteral("(?:^|&)total_fee=\"([^\"]*)\""));
+    const QRegularExpressionMatch match = fee.match(orderString);
+    PendingPayment pending;
+    pending.platform = QStringLiteral("支付宝");
+    if (match.hasMatch())
+        pending.amount = match.captured(1) + QStringLiteral("元");
+    static const QRegularExpression trade(QStringLiteral("(?:^|&)out_trade_no=\"([^\"]*)\""));
+    pending.detail = trade.match(orderString).captured(1);
+    pending.confirm = [this] {
+        finishPay(QStringLiteral("9000"), true);
+    };
+    pending.cancel = [this] {
+        finishPay(QStringLiteral("6001"), true);
+    };
+    m_observer(&pending);
+}
+
+void LocalPaymentPlatform::setPendingObserver(PendingObserver observer)
+{
+    m_observer = std::move(observer);
 }
 
 QVariantMap LocalPaymentPlatform::resultOf(const QUrl &url)
@@ -68,6 +93,8 @@ bool LocalPaymentPlatform::finishPay(const QString &resultStatus, bool byURL)
         return false;
     note("finishPay", {resultStatus, byURL});
     ResultHandler done = std::exchange(m_pending, {});
+    if (std::exchange(m_waiting, false) && m_observer)
+        m_observer(nullptr);
     if (byURL) {
         Services::openURL(resultURL(m_orders.last().scheme, resultStatus));
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PaymentPlatform.h"
+#include "PendingPayment.h"
 
 #include <QList>
 
@@ -30,6 +31,12 @@ public:
     // payment was pending.
     bool finishPay(const QString &resultStatus, bool byURL = false);
 
+    // Whoever shows the pending payment to the user (the application's panel). Confirming
+    // ends it as paid ("9000"), cancelling as cancelled ("6001"), both by URL, as the
+    // platform's application returns.
+    void setPendingObserver(PendingObserver observer);
+    bool isPending() const { return m_waiting; }
+
     QList<Order> orders() const { return m_orders; }
     QList<QUrl> processedURLs() const { return m_urls; }
 
@@ -39,6 +46,8 @@ private:
     QList<Order> m_orders;
     QList<QUrl> m_urls;
     ResultHandler m_pending;
+    PendingObserver m_observer;
+    bool m_waiting = false;
 };
 
 } // namespace platform

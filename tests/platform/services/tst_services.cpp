@@ -341,6 +341,75 @@ private Q_SLOTS:
 
     void paymentWithoutOrderFinishesNothing() { QVERIFY(!local.payment->finishPay("9000")); }
 
+    // Whoever shows a waiting payment (the application's panel) is told what was handed over
+    // and when it ended; its two answers end the payment as paid or cancelled, by URL.
+    void pendingPaymentsAreShownAndAnswered_data()
+    {
+        QTest::addColumn<bool>("chat");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QVariantList>("finish");
+        QTest::newRow("platform, confirmed") << false << true << QVariantList {"9000", true};
+        QTest::newRow("platform, cancelled") << false << false << QVariantList {"6001", true};
+        QTest::newRow("chat, confirmed") << true << true << QVariantList {0};
+        QTest::newRow("chat, cancelled") << true << false << QVariantList {-2};
+    }
+    void pendingPaymentsAreShownAndAnswered()
+    {
+        QFETCH(bool, chat);
+        QFETCH(bool, confirm);
+        QFETCH(QVariantList, finish);
+        QList<std::optional<PendingPayment>> told;
+        PendingObserver observer = [&](const PendingPayment *pending) {
+            told.append(pending ? std::optional<PendingPayment>(*pending) : std::nullopt);
+        };
+        local.payment->setPendingObserver(observer);
+        local.chat->setPendingObserver(observer);
+        QList<QUrl> opened;
+        Services::setURLOpener([&](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
+        QVERIFY(Services::chat().registerApp("wx0123456789abcdef", "Velmora"));
+        if (chat) {
+            ChatPayRequest request;
+            request.prepayId = "wx201";
+            QVERIFY(Services::chat().sendPayRequest(request));
+        } else {
+            Services::payment().payOrder(
+                "partner=\"p\"&out_trade_no=\"T7\"&total_fee=\"30\"&sign=\"x\"", "integratedAlipay",
+                {});
+        }
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told[0].has_value());
+        QCOMPARE(told[0]->platform, chat ? QString("微信支付") : QString("支付宝"));
+        QCOMPARE(told[0]->amount, chat ? QString() : QString("30元"));
+        QCOMPARE(told[0]->detail, chat ? QString("wx201") : QString("T7"));
+        QVERIFY(chat ? local.chat->isPending() : local.payment->isPending());
+
+        (confirm ? told[0]->confirm : told[0]->cancel)();
+        QCOMPARE(told.size(), 2);
+        QVERIFY(!told[1].has_value());
+        QVERIFY(!(chat ? local.chat->isPending() : local.payment->isPending()));
+        QCOMPARE(ServiceJournal::shared().last(chat ? "chat" : "payment", "finishPay").args,
+                 finish);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].host(), chat ? QString("pay") : QString("safepay"));
+    }
+
+    // A request the chat application does not take waits for nobody.
+    void refusedPayRequestsAreNotPending()
+    {
+        int told = 0;
+        local.chat->setPendingObserver([&](const PendingPayment *) { ++told; });
+        local.chat->setSendAnswer(false);
+        QVERIFY(!Services::chat().sendPayRequest({}));
+        local.chat->setSendAnswer(true);
+        local.chat->setInstalled(false);
+        QVERIFY(!Services::chat().sendPayRequest({}));
+        QCOMPARE(told, 0);
+        QVERIFY(!local.chat->isPending());
+    }
+
     void mapStartsOrNot_data()
     {
         QTest::addColumn<bool>("answer");

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
-// A picture stretched over the view the phone's way for chat bubbles: the left `leftCap`
-// and top `topCap` points stay as drawn, the one column and row after them are stretched,
+// A picture stretched over the view the phone's way (chat bubbles, field frames): the left
+// `leftCap` and top `topCap` points stay as drawn, the one column and row after them are stretched,
 // and the rest (the right and bottom parts) stay as drawn too.
 class StretchImageView : public QWidget
 {
