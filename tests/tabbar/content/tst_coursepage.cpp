@@ -18,6 +18,8 @@
 #include "tabbar/content/V3CourseViewController.h"
 #include "usercentre/V3LoginViewController.h"
 
+#include <QPointer>
+
 using namespace tabtest;
 using platform::Screen;
 using platform::ViewHelpers::tag;
@@ -517,6 +519,30 @@ private Q_SLOTS:
         QCOMPARE(stage.requestsTo(kPost), 0);
         QVERIFY(qobject_cast<V3LoginViewController *>(stage.nav->topViewController()));
         QCOMPARE(bar->text(), QStringLiteral("想问"));
+    }
+
+    // Replies that come after the page has gone change nothing anyone sees.
+    void lateRepliesAfterThePageHasGone()
+    {
+        Stage stage;
+        Stage::signIn("5");
+        Course server;
+        server.enroll.hold = true;
+        server.install(stage);
+        stage.show(new platform::ViewController, QSize(320, 568));
+        auto *course = new V3CourseViewController;
+        course->setDemand_id(QStringLiteral("7"));
+        stage.nav->pushViewController(course, false);
+        Stage::waitIdle();
+        tap(course->baominBtn);
+        QVERIFY(stage.server->waitForCount(3));
+        QPointer<V3CourseViewController> gone(course);
+        stage.nav->popViewController(false);
+        stage.server->release();
+        Stage::waitIdle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(stage.nav->viewControllers().size(), 1);
+        QVERIFY(!gone);
     }
 
     // The static comment page's rows: the initial texts.
