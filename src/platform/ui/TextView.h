@@ -35,7 +35,16 @@ public:
     // out, so a huge paste never stalls the view. A limit of 0 lets everything in.
     void setPasteLimit(int limit, std::function<void(const QString &wouldBe)> overLong);
 
+Q_SIGNALS:
+    // The user changed the text (typing, input method, paste, cut, drop, undo); a change
+    // made by code (setText) does not count, as on the phone.
+    void textEdited();
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -48,6 +57,8 @@ private:
     qreal m_cornerRadius = 0;
     int m_pasteLimit = 0;
     std::function<void(const QString &)> m_overLong;
+    // Above 0 while an event of the user is being handled.
+    int m_userEdit = 0;
 };
 
 } // namespace platform
