@@ -863,8 +863,10 @@ HttpResponse DemoServer::myActivities(const WireRequest &r)
     const QString b = base(r);
     QVariantList rows;
     for (const QString &id : user ? m_store->bookedActivities(user) : QStringList()) {
-        if (const std::optional<QVariantMap> record = activityRecord(id, b))
+        if (std::optional<QVariantMap> record = activityRecord(id, b)) {
+            record->insert(QStringLiteral("activity_id"), id);
             rows.append(*record);
+        }
     }
     bool more = false;
     const QVariantList page = slice(rows, pageOf(r), minePageSize, &more);
