@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
@@ -112,6 +113,8 @@ private:
     wire::HttpResponse consultationPage(const wire::WireRequest &r);
     wire::HttpResponse reservations(const wire::WireRequest &r);
     wire::HttpResponse questions(const wire::WireRequest &r);
+    wire::HttpResponse courseDetail(const wire::WireRequest &r);
+    wire::HttpResponse enrolment(const wire::WireRequest &r, bool on);
     wire::HttpResponse emptyPage(const wire::WireRequest &r, int lastPageCode);
     wire::HttpResponse createOrder(const wire::WireRequest &r, bool chat);
     wire::HttpResponse myActivities(const wire::WireRequest &r);
@@ -120,6 +123,8 @@ private:
     wire::HttpResponse sentComments(const wire::WireRequest &r);
     wire::HttpResponse commentDelete(const wire::WireRequest &r);
     wire::HttpResponse activity(const wire::WireRequest &r);
+    // The record of activity `id` (the current one when empty), or none for an unknown id.
+    std::optional<QVariantMap> activityRecord(QString id, const QString &base) const;
     wire::HttpResponse guestApplication(const wire::WireRequest &r);
     QVariantMap walletInfo(const wire::WireRequest &r) const;
     wire::HttpResponse walletAccounts(const wire::WireRequest &r);
