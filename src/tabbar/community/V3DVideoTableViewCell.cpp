@@ -1,5 +1,6 @@
 #include "V3DVideoTableViewCell.h"
 
+#include "CommentRowCell.h"
 #include "common/Extension.h"
 #include "common/QDVText.h"
 #include "common/ui/ImageLoader.h"
@@ -68,7 +69,8 @@ float V3DVideoTableViewCell::heightForString(const QString &text, float fontSize
 
 float V3DVideoTableViewCell::textHeight(const QString &content)
 {
-    return TextViewHeight::spacedHeight(content, Screen::w(250), 5, 17);
+    // The same measure as the other comment rows, and the same remembered texts.
+    return CommentRowCell::textHeight(content);
 }
 
 qreal V3DVideoTableViewCell::heightForDic(const QVariantMap &dic)

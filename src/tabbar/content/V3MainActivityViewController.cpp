@@ -14,6 +14,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
+#include "usercentre/CentreNavBar.h"
 
 #include <QWidget>
 
@@ -48,20 +49,9 @@ void V3MainActivityViewController::viewWillDisappear(bool animated)
 
 void V3MainActivityViewController::setNav()
 {
-    auto *title = new platform::Label(Screen::rect(0, 0, 80, 40), nullptr);
-    title->setObjectName("titleLabel");
-    title->setText(QStringLiteral("线下活动"));
-    title->setAlignment(Qt::AlignCenter);
+    platform::Label *title = CentreNavBar::setTitle(this, QStringLiteral("线下活动"));
     title->setTextColor(Extension::colorWithHexString("#333333"));
-    title->setFontSize(20);
-    navigationItem()->setTitleView(title);
-
-    auto *back = new platform::Button(Screen::rect(0, 30, 40, 40), nullptr);
-    back->setObjectName("backBtn");
-    back->setImage(platform::imageNamed("V3back"));
-    back->setImageEdgeInsets(Screen::w(6), 0, Screen::w(7), Screen::w(30));
-    connect(back, &platform::Button::clicked, this, [this] { goBack(); });
-    navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
+    CentreNavBar::setBackButton(this, [this] { goBack(); });
 }
 
 void V3MainActivityViewController::goBack()

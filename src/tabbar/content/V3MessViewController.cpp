@@ -21,6 +21,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
 #include "tabbar/wallet/V3OrderViewController.h"
+#include "usercentre/CentreNavBar.h"
 #include "usercentre/V3LoginViewController.h"
 
 #include <QWidget>
@@ -67,20 +68,8 @@ void V3MessViewController::viewWillDisappear(bool animated)
 
 void V3MessViewController::setNav()
 {
-    auto *title = new platform::Label(Screen::rect(0, 0, 80, 40), nullptr);
-    title->setObjectName("titleLabel");
-    title->setText(QStringLiteral("消息"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setTextColor(Qt::white);
-    title->setFontSize(20);
-    navigationItem()->setTitleView(title);
-
-    auto *back = new platform::Button(Screen::rect(0, 30, 40, 40), nullptr);
-    back->setObjectName("backBtn");
-    back->setImage(platform::imageNamed("V3back"));
-    back->setImageEdgeInsets(Screen::w(6), 0, Screen::w(7), Screen::w(30));
-    connect(back, &platform::Button::clicked, this, [this] { goBack(); });
-    navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
+    CentreNavBar::setTitle(this, QStringLiteral("消息"));
+    CentreNavBar::setBackButton(this, [this] { goBack(); });
 }
 
 void V3MessViewController::goBack()

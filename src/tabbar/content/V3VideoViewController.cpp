@@ -17,6 +17,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
+#include "usercentre/CentreNavBar.h"
 
 using platform::Screen;
 
@@ -55,20 +56,8 @@ void V3VideoViewController::viewWillDisappear(bool animated)
 
 void V3VideoViewController::setNav()
 {
-    auto *title = new platform::Label(Screen::rect(0, 0, 80, 40), nullptr);
-    title->setObjectName("titleLabel");
-    title->setText(QStringLiteral("我的预约"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setTextColor(Qt::white);
-    title->setFontSize(20);
-    navigationItem()->setTitleView(title);
-
-    auto *back = new platform::Button(Screen::rect(0, 30, 40, 40), nullptr);
-    back->setObjectName("backBtn");
-    back->setImage(platform::imageNamed("V3back"));
-    back->setImageEdgeInsets(Screen::w(6), 0, Screen::w(7), Screen::w(30));
-    connect(back, &platform::Button::clicked, this, [this] { goBack(); });
-    navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
+    CentreNavBar::setTitle(this, QStringLiteral("我的预约"));
+    CentreNavBar::setBackButton(this, [this] { goBack(); });
 }
 
 void V3VideoViewController::goBack()
