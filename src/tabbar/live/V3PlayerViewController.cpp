@@ -33,6 +33,8 @@
 
 using platform::Screen;
 
+Q_LOGGING_CATEGORY(lcLiveTab, "velmora.live")
+
 namespace {
 
 const QString kLivePlayCell = QStringLiteral("playCell");
@@ -541,7 +543,7 @@ void V3PlayerViewController::getJiabin()
         [guard](const QVariant &result, bool success) {
             if (!guard || !success)
                 return;
-            qCInfo(QLoggingCategory("velmora.live")) << "--------------------";
+            qCInfo(lcLiveTab) << "--------------------";
             for (const QVariant &item : result.toList()) {
                 if (item.typeId() == QMetaType::QVariantMap)
                     guard->m_pastArray.append(item);
@@ -803,7 +805,7 @@ void V3PlayerViewController::addNotification()
 
 void V3PlayerViewController::statusBarOrientationChange(platform::Orientation orientation)
 {
-    qCInfo(QLoggingCategory("velmora.live")) << "==============================";
+    qCInfo(lcLiveTab) << "==============================";
     const int o = int(orientation);
     if (o == 1) {
         changeStatusOrientation(1);
