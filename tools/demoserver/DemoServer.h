@@ -57,6 +57,7 @@ public:
 
     static constexpr int feedPageSize = 5;
     static constexpr int commentPageSize = 10;
+    static constexpr int guestReplyPageSize = 4;
     static constexpr int collectionPageSize = 10;
     // The mine tab's lists: collections, comments received and sent, activities.
     static constexpr int minePageSize = 10;
@@ -112,6 +113,9 @@ private:
     wire::HttpResponse consultationPage(const wire::WireRequest &r);
     wire::HttpResponse reservations(const wire::WireRequest &r);
     wire::HttpResponse questions(const wire::WireRequest &r);
+    wire::HttpResponse liveDetail(const wire::WireRequest &r);
+    wire::HttpResponse pastEpisodes(const wire::WireRequest &r);
+    wire::HttpResponse guestReplies(const wire::WireRequest &r);
     wire::HttpResponse emptyPage(const wire::WireRequest &r, int lastPageCode);
     wire::HttpResponse createOrder(const wire::WireRequest &r, bool chat);
     wire::HttpResponse myActivities(const wire::WireRequest &r);
