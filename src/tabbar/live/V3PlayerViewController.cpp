@@ -8,6 +8,7 @@
 #include "common/QDVText.h"
 #include "common/ui/ImageLoader.h"
 #include "common/ui/MJDIYBackFooter.h"
+#include "core/HSDownloadManager.h"
 #include "feed/player/JRPlayerView.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/ui/BarButtonItem.h"
@@ -27,6 +28,7 @@
 #include "tabbar/community/V3JBTableViewCell.h"
 #include "tabbar/community/V3WDTableViewCell.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -150,7 +152,7 @@ void V3PlayerViewController::viewDidLoad()
     m_jianDic = QVariantMap();
     m_scrollHeight = 0;
     m_jinge = 0;
-    m_downloadUrlx = QStringLiteral("http://127.0.0.1:8080/media/1.mp4");
+    m_downloadUrlx = QStringLiteral("http://127.0.0.1:8848/media/test.mp4");
     setNav();
     setviews();
 }
@@ -821,6 +823,16 @@ void V3PlayerViewController::statusBarOrientationChange(platform::Orientation or
 }
 
 void V3PlayerViewController::changeStatusOrientation(int) { }
+
+void V3PlayerViewController::down()
+{
+    // Both reports only hand an empty step to the GUI thread.
+    auto nothing = [](auto &&...) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    };
+    HSDownloadManager::sharedInstance().download(m_downloadUrlx, nothing, nothing);
+}
 
 void V3PlayerViewController::goBack()
 {

@@ -98,6 +98,8 @@ public:
     void statusBarOrientationChange(platform::Orientation orientation);
     void changeStatusOrientation(int orientation);
 
+    // The test download of `downloadUrlx`; nothing on the screen starts it.
+    void down();
     void goBack();
 
     // Table data source and delegate, shared by the three tables.
