@@ -40,7 +40,11 @@ public:
                     [this] { end(HttpFetch::Failure::Cancelled); });
         }
     }
-    ~Job() override { --running; }
+    ~Job() override
+    {
+        if (!m_ended)
+            --running;
+    }
 
     void start(const QUrl &url, const QByteArray *body = nullptr,
                const HttpFetch::Headers &headers = {})
@@ -78,7 +82,9 @@ public:
     {
         if (m_ended)
             return;
+        // Once answered the fetch no longer runs, though the job is deleted only later.
         m_ended = true;
+        --running;
         HttpFetch::Result result;
         result.failure = failure;
         if (m_reply) {

@@ -916,16 +916,16 @@ HttpResponse DemoServer::createOrder(const WireRequest &r, bool chat)
 
 HttpResponse DemoServer::myActivities(const WireRequest &r)
 {
+    // The booked activities as "Activity/Information" serves them; a booking of an activity
+    // the demo does not know is passed over.
     const qint64 user = signedIn(r);
     const QString b = base(r);
     QVariantList rows;
     for (const QString &id : user ? m_store->bookedActivities(user) : QStringList()) {
-        // The record "Activity/Information" serves for the same id, as a row of the list.
-        const int picture = 1 + int(qHash(id) % DemoCatalog::videos().size());
-        rows.append(QVariantMap {{"id", id},
-                                 {"activity_id", id},
-                                 {"title", QStringLiteral("周末观影会")},
-                                 {"image", b + "media/" + DemoContent::coverFile(picture)}});
+        if (std::optional<QVariantMap> record = activityRecord(id, b)) {
+            record->insert(QStringLiteral("activity_id"), id);
+            rows.append(*record);
+        }
     }
     bool more = false;
     const QVariantList page = slice(rows, pageOf(r), minePageSize, &more);
@@ -1011,7 +1011,7 @@ HttpResponse DemoServer::emptyPage(const WireRequest &, int lastPageCode)
     return ok(lastPageCode, QString(), QVariantList());
 }
 
-HttpResponse DemoServer::activity(const WireRequest &r)
+std::optional<QVariantMap> DemoServer::activityRecord(QString id, const QString &b) const
 {
     // The current activity (asked with no id) and the ones that bookings may name.
     struct Activity
@@ -1043,33 +1043,39 @@ HttpResponse DemoServer::activity(const WireRequest &r)
          QStringLiteral("五公里轻松跑，配速不限，有领跑员陪伴。"),
          QStringLiteral("请穿好跑鞋，带上水杯；终点有拉伸指导。")},
     };
-    QString id = r.arg(QStringLiteral("activity_id"));
     if (id.isEmpty())
         id = currentActivityId();
     const auto it
         = std::find_if(all.begin(), all.end(), [&id](const Activity &a) { return a.id == id; });
     if (it == all.end())
-        return fail(4701, QStringLiteral("活动不存在"));
-    const QString b = base(r);
+        return std::nullopt;
     QVariantList people;
     for (int uploader = 0; uploader < 3; ++uploader)
         people.append(
             QVariantMap {{"headportrait", b + "media/" + DemoContent::headFile(uploader)}});
-    return ok(4702, QString(),
-              QVariantMap {{"id", it->id},
-                           {"image", b + "media/" + DemoContent::coverFile(it->cover)},
-                           {"title", it->title},
-                           {"activity_start_time", it->start},
-                           {"book_start_time", it->bookStart},
-                           {"book_end_time", it->bookEnd},
-                           {"address", it->address},
-                           {"narrow_num", it->limit},
-                           {"cost", it->cost},
-                           {"activity_user_info", people},
-                           {"highlight_describe", it->highlight},
-                           {"experience_description", it->description},
-                           {"describe_image", b + "media/" + DemoContent::coverFile(it->picture)},
-                           {"is_activity", QStringLiteral("0")}});
+    return QVariantMap {{"id", it->id},
+                        {"image", b + "media/" + DemoContent::coverFile(it->cover)},
+                        {"title", it->title},
+                        {"activity_start_time", it->start},
+                        {"book_start_time", it->bookStart},
+                        {"book_end_time", it->bookEnd},
+                        {"address", it->address},
+                        {"narrow_num", it->limit},
+                        {"cost", it->cost},
+                        {"activity_user_info", people},
+                        {"highlight_describe", it->highlight},
+                        {"experience_description", it->description},
+                        {"describe_image", b + "media/" + DemoContent::coverFile(it->picture)},
+                        {"is_activity", QStringLiteral("0")}};
+}
+
+HttpResponse DemoServer::activity(const WireRequest &r)
+{
+    const std::optional<QVariantMap> record
+        = activityRecord(r.arg(QStringLiteral("activity_id")), base(r));
+    if (!record)
+        return fail(4701, QStringLiteral("活动不存在"));
+    return ok(4702, QString(), *record);
 }
 
 HttpResponse DemoServer::guestApplication(const WireRequest &r)

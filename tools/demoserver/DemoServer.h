@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
@@ -124,6 +125,8 @@ private:
     wire::HttpResponse sentComments(const wire::WireRequest &r);
     wire::HttpResponse commentDelete(const wire::WireRequest &r);
     wire::HttpResponse activity(const wire::WireRequest &r);
+    // The record of activity `id` (the current one when empty), or none for an unknown id.
+    std::optional<QVariantMap> activityRecord(QString id, const QString &base) const;
     wire::HttpResponse guestApplication(const wire::WireRequest &r);
     QVariantMap walletInfo(const wire::WireRequest &r) const;
     wire::HttpResponse walletAccounts(const wire::WireRequest &r);

@@ -105,6 +105,9 @@ void ResumableTransfer::start()
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     m_reply = network()->get(request);
+    // The network thread stops reading the connection while this much waits here, so a disk
+    // slower than the network holds the server back rather than filling memory.
+    m_reply->setReadBufferSize(readBufferBytes);
     // Read chunks as they come rather than holding the body in the reply.
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &ResumableTransfer::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &ResumableTransfer::onReadyRead);

@@ -63,6 +63,9 @@ public:
     static qint64 sizeReads();
     static qint64 sizeReadNanoseconds();
 
+    // The most a reply holds before it is written to disk.
+    static constexpr qint64 readBufferBytes = 512 * 1024;
+
     // The one network access manager of the downloads, on the GUI thread.
     static QNetworkAccessManager *network();
 
