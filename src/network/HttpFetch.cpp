@@ -52,6 +52,8 @@ public:
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);
+        if (m_options.maxRedirects >= 0)
+            request.setMaximumRedirectsAllowed(m_options.maxRedirects);
         for (const auto &header : headers)
             request.setRawHeader(header.first, header.second);
         m_reply = body ? manager()->post(request, *body) : manager()->get(request);
@@ -90,6 +92,7 @@ public:
         if (m_reply) {
             result.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             result.contentType = m_reply->header(QNetworkRequest::ContentTypeHeader).toString();
+            result.url = m_reply->url();
             m_reply->disconnect(this);
             if (m_reply->isRunning())
                 m_reply->abort();

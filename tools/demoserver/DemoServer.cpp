@@ -204,9 +204,9 @@ void DemoServer::addRoutes()
         return ok(7001, QString(), banners);
     });
     route("Choice/Information/", [this](R r) { return picks(r); });
-    route("CourseDetails/Information", [this](R r) { return videoDetail(r, 9001, 9002); });
-    route("Enroll/Up", [](R) { return ok(1106, QStringLiteral("报名成功")); });
-    route("Enroll/Down", [](R) { return ok(1111, QStringLiteral("已取消报名")); });
+    route("CourseDetails/Information", [this](R r) { return courseDetail(r); });
+    route("Enroll/Up", [this](R r) { return enrolment(r, true); });
+    route("Enroll/Down", [this](R r) { return enrolment(r, false); });
     route("QuestionList/Information", [this](R r) { return questions(r); });
     route("ApplyGuest/Information", [this](R r) { return guestApplication(r); });
     route("PersonalCollection/Information", [this](R r) { return myCollections(r); });
@@ -311,6 +311,9 @@ QVariantList DemoServer::catalogCommentRows(int video, const QString &base) cons
             {"voice", c.voice ? base + "media/" + DemoContent::voiceFile(c.voice) : QString()},
             {"voice_time", c.voice ? QString::number(c.voiceSeconds) : QString()},
             {"difftime", ago(c.minutesAgo)},
+            // Who asked: a question page answers to them and knows its own questions.
+            {"return_id", userId},
+            {"return_user_id", userId},
             {"is_v", "0"},
             {"is_click_like", "0"},
             {"click_like_num", "0"},
@@ -339,6 +342,8 @@ QVariantMap DemoServer::storedCommentRow(const DemoStore::Comment &c, const QStr
         {"voice", c.voice.isEmpty() ? QString() : base + "uploads/" + c.voice},
         {"voice_time", c.type == 2 ? QString::number(c.voiceSeconds) : QString()},
         {"difftime", ago(int((nowSecs - c.time.toSecsSinceEpoch()) / 60))},
+        {"return_id", userId},
+        {"return_user_id", userId},
         {"is_v", "0"},
         {"is_click_like", "0"},
         {"click_like_num", "0"},
@@ -812,8 +817,9 @@ HttpResponse DemoServer::reservations(const WireRequest &r)
 HttpResponse DemoServer::questions(const WireRequest &r)
 {
     const int video = r.arg("demand_id").toInt();
-    bool more = false;
-    QVariantList rows = DemoCatalog::video(video) ? commentRows(video, base(r)) : QVariantList();
+    if (!DemoCatalog::video(video))
+        return fail(1205, QStringLiteral("暂无提问"));
+    QVariantList rows = commentRows(video, base(r));
     // A question row names itself and its asker as the target of a reply to it.
     for (QVariant &row : rows) {
         QVariantMap map = row.toMap();
@@ -821,9 +827,9 @@ HttpResponse DemoServer::questions(const WireRequest &r)
         map.insert("return_user_id", map.value("user_id"));
         row = map;
     }
+    // Past the last question a page is empty, and the list simply ends there.
+    bool more = false;
     const QVariantList page = slice(rows, pageOf(r), commentPageSize, &more);
-    if (page.isEmpty())
-        return fail(1205, QStringLiteral("暂无提问"));
     return ok(more ? 1203 : 1204, QString(), page);
 }
 
@@ -876,6 +882,49 @@ HttpResponse DemoServer::guestReplies(const WireRequest &r)
         = DemoCatalog::video(video) ? catalogCommentRows(video, base(r)) : QVariantList();
     const QVariantList page = slice(rows, pageOf(r), guestReplyPageSize, &more);
     return ok(more ? 2703 : 2704, QString(), page);
+}
+
+HttpResponse DemoServer::courseDetail(const WireRequest &r)
+{
+    const DemoCatalog::Video *v = DemoCatalog::video(r.arg("demand_id").toInt());
+    if (!v)
+        return fail(9002, QStringLiteral("课程不存在"));
+    const qint64 user = signedIn(r);
+    const QString b = base(r);
+    const auto &host = DemoCatalog::uploaders().at(v->uploader);
+    // Courses start a week apart, in the evening.
+    const QDateTime start = QDateTime(QDate(2026, 12, 19), QTime(20, 0)).addDays(7 * (v->id % 8));
+    return ok(9001, QString(),
+              QVariantMap {
+                  {"user_id", QString::number(9000 + v->uploader)},
+                  {"image", b + "media/" + DemoContent::coverFile(v->id)},
+                  {"start_time", start.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+                  {"title", v->title},
+                  {"nickname", host.nickname},
+                  {"label", v->label},
+                  {"headportrait", b + "media/" + DemoContent::headFile(v->uploader)},
+                  {"brief",
+                   QStringLiteral("%1：%2。课程由%3主讲，每期一小时，课后可在提问区留言，"
+                                  "主讲人会挑选问题在下一期解答。")
+                       .arg(v->title, v->label, host.nickname)},
+                  {"is_enroll", yes(user && m_store->isEnrolled(user, v->id))},
+              });
+}
+
+HttpResponse DemoServer::enrolment(const WireRequest &r, bool on)
+{
+    const int okCode = on ? 1106 : 1111;
+    const int failCode = on ? 1105 : 1110;
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(failCode, QStringLiteral("请先登录"));
+    const int course = r.arg("demand_id").toInt();
+    if (!DemoCatalog::video(course))
+        return fail(failCode, QStringLiteral("课程不存在"));
+    const bool done = on ? m_store->enrol(user, course) : m_store->unenrol(user, course);
+    if (!done)
+        return fail(failCode, QStringLiteral("请稍后再试"));
+    return ok(okCode, on ? QStringLiteral("报名成功") : QStringLiteral("已取消报名"));
 }
 
 HttpResponse DemoServer::createOrder(const WireRequest &r, bool chat)

@@ -117,6 +117,8 @@ private:
     wire::HttpResponse liveDetail(const wire::WireRequest &r);
     wire::HttpResponse pastEpisodes(const wire::WireRequest &r);
     wire::HttpResponse guestReplies(const wire::WireRequest &r);
+    wire::HttpResponse courseDetail(const wire::WireRequest &r);
+    wire::HttpResponse enrolment(const wire::WireRequest &r, bool on);
     wire::HttpResponse emptyPage(const wire::WireRequest &r, int lastPageCode);
     wire::HttpResponse createOrder(const wire::WireRequest &r, bool chat);
     wire::HttpResponse myActivities(const wire::WireRequest &r);

@@ -152,9 +152,16 @@ void DemoStore::migrate()
     }
     if (have < 4) {
         exec("BEGIN");
+        exec("CREATE TABLE IF NOT EXISTS enrolments (user_id INTEGER, course INTEGER,"
+             " created INTEGER, PRIMARY KEY (user_id, course))");
+        exec("PRAGMA user_version = 4");
+        exec("COMMIT");
+    }
+    if (have < 5) {
+        exec("BEGIN");
         exec("ALTER TABLE comments ADD COLUMN return_id TEXT NOT NULL DEFAULT ''");
         exec("ALTER TABLE comments ADD COLUMN return_user_id TEXT NOT NULL DEFAULT ''");
-        exec("PRAGMA user_version = 4");
+        exec("PRAGMA user_version = 5");
         exec("COMMIT");
     }
 }
@@ -538,6 +545,28 @@ qint64 DemoStore::addOrder(const PayOrder &o)
     }
     exec("COMMIT");
     return id;
+}
+
+bool DemoStore::enrol(qint64 user, int course)
+{
+    Statement s(m_db,
+                "INSERT OR IGNORE INTO enrolments (user_id, course, created) VALUES (?, ?, ?)");
+    s.bind(user).bind(course).bind(now());
+    return s.run();
+}
+
+bool DemoStore::unenrol(qint64 user, int course)
+{
+    Statement s(m_db, "DELETE FROM enrolments WHERE user_id = ? AND course = ?");
+    s.bind(user).bind(course);
+    return s.run();
+}
+
+bool DemoStore::isEnrolled(qint64 user, int course) const
+{
+    Statement s(m_db, "SELECT 1 FROM enrolments WHERE user_id = ? AND course = ?");
+    s.bind(user).bind(course);
+    return s.step();
 }
 
 bool DemoStore::book(qint64 user, const QString &activityId)
