@@ -819,17 +819,9 @@ HttpResponse DemoServer::questions(const WireRequest &r)
     const int video = r.arg("demand_id").toInt();
     if (!DemoCatalog::video(video))
         return fail(1205, QStringLiteral("暂无提问"));
-    QVariantList rows = commentRows(video, base(r));
-    // A question row names itself and its asker as the target of a reply to it.
-    for (QVariant &row : rows) {
-        QVariantMap map = row.toMap();
-        map.insert("return_id", map.value("id"));
-        map.insert("return_user_id", map.value("user_id"));
-        row = map;
-    }
     // Past the last question a page is empty, and the list simply ends there.
     bool more = false;
-    const QVariantList page = slice(rows, pageOf(r), commentPageSize, &more);
+    const QVariantList page = slice(commentRows(video, base(r)), pageOf(r), commentPageSize, &more);
     return ok(more ? 1203 : 1204, QString(), page);
 }
 
