@@ -58,6 +58,7 @@ public:
 
     static constexpr int feedPageSize = 5;
     static constexpr int commentPageSize = 10;
+    static constexpr int guestReplyPageSize = 4;
     static constexpr int collectionPageSize = 10;
     // The mine tab's lists: collections, comments received and sent, activities.
     static constexpr int minePageSize = 10;
@@ -113,6 +114,9 @@ private:
     wire::HttpResponse consultationPage(const wire::WireRequest &r);
     wire::HttpResponse reservations(const wire::WireRequest &r);
     wire::HttpResponse questions(const wire::WireRequest &r);
+    wire::HttpResponse liveDetail(const wire::WireRequest &r);
+    wire::HttpResponse pastEpisodes(const wire::WireRequest &r);
+    wire::HttpResponse guestReplies(const wire::WireRequest &r);
     wire::HttpResponse courseDetail(const wire::WireRequest &r);
     wire::HttpResponse enrolment(const wire::WireRequest &r, bool on);
     wire::HttpResponse emptyPage(const wire::WireRequest &r, int lastPageCode);

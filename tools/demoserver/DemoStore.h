@@ -76,6 +76,9 @@ public:
         QString voice;
         int voiceSeconds;
         QDateTime time;
+        // The question this one answers and its asker, as the live tab sent them.
+        QString returnId;
+        QString returnUserId;
     };
     qint64 addComment(const Comment &comment);
     // Oldest first.
