@@ -18,6 +18,7 @@
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QUrlQuery>
+#include <algorithm>
 #include <cstdio>
 
 namespace demo {
@@ -207,21 +208,16 @@ void DemoServer::addRoutes()
     route("Enroll/Up", [](R) { return ok(1106, QStringLiteral("报名成功")); });
     route("Enroll/Down", [](R) { return ok(1111, QStringLiteral("已取消报名")); });
     route("QuestionList/Information", [this](R r) { return questions(r); });
-    route("ApplyGuest/Information", [](R) { return ok(4504, QStringLiteral("申请已提交")); });
-    route("PersonalCollection/Information", [this](R r) { return emptyPage(r, 2104); });
+    route("ApplyGuest/Information", [this](R r) { return guestApplication(r); });
+    route("PersonalCollection/Information", [this](R r) { return myCollections(r); });
     route("LiveDetails/Information", [this](R r) { return videoDetail(r, 1801, 1802); });
     route("Review/Information", [this](R r) { return emptyPage(r, 1603); });
     route("GuestReply/Information", [this](R r) { return emptyPage(r, 2704); });
-    route("Activity/Information", [](R r) {
-        return ok(4702, QString(),
-                  QVariantMap {{"activity_id", r.arg("activity_id")},
-                               {"title", QStringLiteral("周末观影会")},
-                               {"content", QStringLiteral("演示服务器上的活动")}});
-    });
+    route("Activity/Information", [this](R r) { return activity(r); });
     route("PersonalActivity/Information", [this](R r) { return myActivities(r); });
-    route("PersonalComments/ReturnMyself", [this](R r) { return emptyPage(r, 2404); });
-    route("PersonalComments/Myself", [this](R r) { return emptyPage(r, 2304); });
-    route("PersonalComments/Delete", [](R) { return ok(2501, QStringLiteral("删除成功")); });
+    route("PersonalComments/ReturnMyself", [this](R r) { return receivedComments(r); });
+    route("PersonalComments/Myself", [this](R r) { return sentComments(r); });
+    route("PersonalComments/Delete", [this](R r) { return commentDelete(r); });
     route("PersonalAppointment/Information", [this](R r) { return reservations(r); });
     route("Consultation/Page", [this](R r) { return consultationPage(r); });
 
@@ -290,8 +286,15 @@ QVariantMap DemoServer::videoDictionary(const DemoCatalog::Video &v, qint64 user
 
 QVariantList DemoServer::commentRows(int video, const QString &base) const
 {
+    QVariantList rows = catalogCommentRows(video, base);
+    for (const auto &c : m_store->comments(video))
+        rows.append(storedCommentRow(c, base));
+    return rows;
+}
+
+QVariantList DemoServer::catalogCommentRows(int video, const QString &base) const
+{
     QVariantList rows;
-    const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
     for (const auto &c : DemoCatalog::comments(video)) {
         const auto &who = DemoCatalog::uploaders().at(c.uploader);
         const QString userId = QString::number(9000 + c.uploader);
@@ -314,30 +317,33 @@ QVariantList DemoServer::commentRows(int video, const QString &base) const
             {"demand_id", QString::number(video)},
         });
     }
-    for (const auto &c : m_store->comments(video)) {
-        const QString userId = QString::number(c.user);
-        // Numbered apart from the catalogue's own comments.
-        const QString commentId = QString::number(storedCommentBase + c.id);
-        rows.append(QVariantMap {
-            {"comment_id", commentId},
-            {"id", commentId},
-            {"user_id", userId},
-            {"userid", userId},
-            {"headportrait", c.headportrait},
-            {"cname", c.cname},
-            {"nickname", c.cname},
-            {"type", QString::number(c.type)},
-            {"content", c.content},
-            {"voice", c.voice.isEmpty() ? QString() : base + "uploads/" + c.voice},
-            {"voice_time", c.type == 2 ? QString::number(c.voiceSeconds) : QString()},
-            {"difftime", ago(int((nowSecs - c.time.toSecsSinceEpoch()) / 60))},
-            {"is_v", "0"},
-            {"is_click_like", "0"},
-            {"click_like_num", "0"},
-            {"demand_id", QString::number(video)},
-        });
-    }
     return rows;
+}
+
+QVariantMap DemoServer::storedCommentRow(const DemoStore::Comment &c, const QString &base) const
+{
+    const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
+    const QString userId = QString::number(c.user);
+    // Numbered apart from the catalogue's own comments.
+    const QString commentId = QString::number(storedCommentBase + c.id);
+    return {
+        {"comment_id", commentId},
+        {"id", commentId},
+        {"user_id", userId},
+        {"userid", userId},
+        {"headportrait", c.headportrait},
+        {"cname", c.cname},
+        {"nickname", c.cname},
+        {"type", QString::number(c.type)},
+        {"content", c.content},
+        {"voice", c.voice.isEmpty() ? QString() : base + "uploads/" + c.voice},
+        {"voice_time", c.type == 2 ? QString::number(c.voiceSeconds) : QString()},
+        {"difftime", ago(int((nowSecs - c.time.toSecsSinceEpoch()) / 60))},
+        {"is_v", "0"},
+        {"is_click_like", "0"},
+        {"click_like_num", "0"},
+        {"demand_id", QString::number(c.video)},
+    };
 }
 
 QVariantMap DemoServer::profile(const DemoStore::User &user, const QString &) const
@@ -644,6 +650,7 @@ HttpResponse DemoServer::collectionList(const WireRequest &r)
     const qint64 user = signedIn(r);
     if (!user)
         return fail(1502, QStringLiteral("请先登录"));
+    m_tabBarCollections.insert(user, false);
     const QString b = base(r);
     QVariantList rows;
     for (const auto &c : m_store->collections(user)) {
@@ -667,9 +674,10 @@ HttpResponse DemoServer::collectionDelete(const WireRequest &r)
     const qint64 user = signedIn(r);
     if (!user)
         return fail(1601, QStringLiteral("请先登录"));
+    const bool tabBar = m_tabBarCollections.value(user, false);
     for (const QString &id : r.arg("collection_id").split(',', Qt::SkipEmptyParts))
         m_store->uncollect(user, id.trimmed().toInt());
-    return ok(1602, QStringLiteral("删除成功"));
+    return ok(tabBar ? 2202 : 1602, QStringLiteral("删除成功"));
 }
 
 HttpResponse DemoServer::videoDetail(const WireRequest &r, int okCode, int failCode)
@@ -850,19 +858,169 @@ HttpResponse DemoServer::createOrder(const WireRequest &r, bool chat)
 HttpResponse DemoServer::myActivities(const WireRequest &r)
 {
     const qint64 user = signedIn(r);
-    const QStringList booked = user ? m_store->bookedActivities(user) : QStringList();
-    if (booked.isEmpty() || pageOf(r) > 1)
-        return emptyPage(r, 4804);
+    const QString b = base(r);
     QVariantList rows;
-    for (const QString &id : booked)
-        rows.append(
-            QVariantMap {{"id", id}, {"activity_id", id}, {"title", QStringLiteral("周末观影会")}});
-    return ok(4803, QString(), rows);
+    for (const QString &id : user ? m_store->bookedActivities(user) : QStringList()) {
+        // The record "Activity/Information" serves for the same id, as a row of the list.
+        const int picture = 1 + int(qHash(id) % DemoCatalog::videos().size());
+        rows.append(QVariantMap {{"id", id},
+                                 {"activity_id", id},
+                                 {"title", QStringLiteral("周末观影会")},
+                                 {"image", b + "media/" + DemoContent::coverFile(picture)}});
+    }
+    bool more = false;
+    const QVariantList page = slice(rows, pageOf(r), minePageSize, &more);
+    return ok(more ? 4803 : 4804, QString(), page);
+}
+
+HttpResponse DemoServer::myCollections(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    if (!user)
+        return ok(2104, QString(), QVariantList());
+    m_tabBarCollections.insert(user, true);
+    const QString b = base(r);
+    QVariantList rows;
+    for (const auto &c : m_store->collections(user)) {
+        const DemoCatalog::Video *v = DemoCatalog::video(c.video);
+        if (!v)
+            continue;
+        rows.append(QVariantMap {{"style_id", QString::number(v->id)},
+                                 {"image", b + "media/" + DemoContent::coverFile(v->id)},
+                                 {"title", v->title},
+                                 {"label", v->label}});
+    }
+    bool more = false;
+    const QVariantList page = slice(rows, pageOf(r), minePageSize, &more);
+    return ok(more ? 2103 : 2104, QString(), page);
+}
+
+HttpResponse DemoServer::receivedComments(const WireRequest &r)
+{
+    // What others said under the videos the user commented on or collected: the catalogue's
+    // text and voice comments, so voice rows play the demo's clips.
+    const qint64 user = signedIn(r);
+    QList<int> videos;
+    if (user) {
+        for (const auto &c : m_store->commentsBy(user)) {
+            if (!videos.contains(c.video))
+                videos.append(c.video);
+        }
+        for (const auto &c : m_store->collections(user)) {
+            if (!videos.contains(c.video))
+                videos.append(c.video);
+        }
+    }
+    const QString b = base(r);
+    QVariantList rows;
+    for (int video : std::as_const(videos))
+        rows += catalogCommentRows(video, b);
+    bool more = false;
+    const QVariantList page = slice(rows, pageOf(r), minePageSize, &more);
+    return ok(more ? 2403 : 2404, QString(), page);
+}
+
+HttpResponse DemoServer::sentComments(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    const QString b = base(r);
+    QVariantList rows;
+    for (const auto &c : user ? m_store->commentsBy(user) : QList<DemoStore::Comment>())
+        rows.append(storedCommentRow(c, b));
+    bool more = false;
+    const QVariantList page = slice(rows, pageOf(r), minePageSize, &more);
+    return ok(more ? 2303 : 2304, QString(), page);
+}
+
+HttpResponse DemoServer::commentDelete(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(2502, QStringLiteral("请先登录"));
+    // Only the user's own comments go; other ids are passed over.
+    for (const QString &id : r.arg("comment_id").split(',', Qt::SkipEmptyParts)) {
+        bool number = false;
+        const qint64 value = id.trimmed().toLongLong(&number);
+        if (number && value > storedCommentBase)
+            m_store->deleteComment(user, value - storedCommentBase);
+    }
+    return ok(2501, QStringLiteral("删除成功"));
 }
 
 HttpResponse DemoServer::emptyPage(const WireRequest &, int lastPageCode)
 {
     return ok(lastPageCode, QString(), QVariantList());
+}
+
+HttpResponse DemoServer::activity(const WireRequest &r)
+{
+    // The current activity (asked with no id) and the ones that bookings may name.
+    struct Activity
+    {
+        QString id;
+        QString title;
+        QString start;
+        QString bookStart;
+        QString bookEnd;
+        QString address;
+        QString limit;
+        QString cost;
+        int cover;
+        int picture;
+        QString highlight;
+        QString description;
+    };
+    static const QList<Activity> all = {
+        {currentActivityId(), QStringLiteral("周末观影会"), QStringLiteral("12月20日 19:30"),
+         QStringLiteral("12.10"), QStringLiteral("12.19"), QStringLiteral("滨江路18号放映厅"),
+         QStringLiteral("30"), QStringLiteral("58"), 2, 7,
+         QStringLiteral("和喜欢电影的朋友一起看一部经典老片，散场后还有导演分享创作故事。"
+                        "现场提供热饮和爆米花，欢迎带上你的问题。"),
+         QStringLiteral("活动当天请提前十五分钟到场签到。放映厅位于二楼，入口在大堂左侧。"
+                        "每位报名者可带一位同伴，名额有限，先到先得。")},
+        {QStringLiteral("2"), QStringLiteral("城市夜跑"), QStringLiteral("12月27日 20:00"),
+         QStringLiteral("12.15"), QStringLiteral("12.26"), QStringLiteral("江边步道东入口"),
+         QStringLiteral("50"), QStringLiteral("20"), 10, 12,
+         QStringLiteral("五公里轻松跑，配速不限，有领跑员陪伴。"),
+         QStringLiteral("请穿好跑鞋，带上水杯；终点有拉伸指导。")},
+    };
+    QString id = r.arg(QStringLiteral("activity_id"));
+    if (id.isEmpty())
+        id = currentActivityId();
+    const auto it
+        = std::find_if(all.begin(), all.end(), [&id](const Activity &a) { return a.id == id; });
+    if (it == all.end())
+        return fail(4701, QStringLiteral("活动不存在"));
+    const QString b = base(r);
+    QVariantList people;
+    for (int uploader = 0; uploader < 3; ++uploader)
+        people.append(
+            QVariantMap {{"headportrait", b + "media/" + DemoContent::headFile(uploader)}});
+    return ok(4702, QString(),
+              QVariantMap {{"id", it->id},
+                           {"image", b + "media/" + DemoContent::coverFile(it->cover)},
+                           {"title", it->title},
+                           {"activity_start_time", it->start},
+                           {"book_start_time", it->bookStart},
+                           {"book_end_time", it->bookEnd},
+                           {"address", it->address},
+                           {"narrow_num", it->limit},
+                           {"cost", it->cost},
+                           {"activity_user_info", people},
+                           {"highlight_describe", it->highlight},
+                           {"experience_description", it->description},
+                           {"describe_image", b + "media/" + DemoContent::coverFile(it->picture)},
+                           {"is_activity", QStringLiteral("0")}});
+}
+
+HttpResponse DemoServer::guestApplication(const WireRequest &r)
+{
+    QVariantMap application;
+    for (const char *key :
+         {"user_id", "telphone", "weixin", "career_info", "skilful_info", "information"})
+        application.insert(QLatin1String(key), r.arg(QLatin1String(key)));
+    m_guestApplications.append(application);
+    return ok(4504, QStringLiteral("申请已提交"));
 }
 
 } // namespace demo

@@ -45,6 +45,11 @@ public:
     QString lastCode(const QString &phone) const { return m_lastCodes.value(phone); }
     // Where verification codes are printed; stdout by default.
     void setCodePrinter(std::function<void(const QString &line)> printer);
+    // The featured-host applications received since start, oldest first, each with the
+    // fields as they were sent.
+    QList<QVariantMap> guestApplications() const { return m_guestApplications; }
+    // The id of the activity the server announces as current.
+    static QString currentActivityId() { return QStringLiteral("1"); }
 
     // Answers one decoded call; the HTTP side calls it for every request that names no file
     // (files are streamed from disk).
@@ -53,6 +58,8 @@ public:
     static constexpr int feedPageSize = 5;
     static constexpr int commentPageSize = 10;
     static constexpr int collectionPageSize = 10;
+    // The mine tab's lists: collections, comments received and sent, activities.
+    static constexpr int minePageSize = 10;
 
 Q_SIGNALS:
     // listenOnLoopbackWhenReady() is done: listening, or the port could not be had.
@@ -71,6 +78,8 @@ private:
     QVariantMap videoDictionary(const DemoCatalog::Video &video, qint64 user,
                                 const QString &base) const;
     QVariantList commentRows(int video, const QString &base) const;
+    QVariantList catalogCommentRows(int video, const QString &base) const;
+    QVariantMap storedCommentRow(const DemoStore::Comment &comment, const QString &base) const;
     QVariantMap profile(const DemoStore::User &user, const QString &base) const;
     QString sendCode(const QString &phone, const QString &purpose);
     QString saveUpload(const wire::WireRequest::FilePart *file, const QString &prefix,
@@ -106,6 +115,12 @@ private:
     wire::HttpResponse emptyPage(const wire::WireRequest &r, int lastPageCode);
     wire::HttpResponse createOrder(const wire::WireRequest &r, bool chat);
     wire::HttpResponse myActivities(const wire::WireRequest &r);
+    wire::HttpResponse myCollections(const wire::WireRequest &r);
+    wire::HttpResponse receivedComments(const wire::WireRequest &r);
+    wire::HttpResponse sentComments(const wire::WireRequest &r);
+    wire::HttpResponse commentDelete(const wire::WireRequest &r);
+    wire::HttpResponse activity(const wire::WireRequest &r);
+    wire::HttpResponse guestApplication(const wire::WireRequest &r);
     QVariantMap walletInfo(const wire::WireRequest &r) const;
     wire::HttpResponse walletAccounts(const wire::WireRequest &r);
     wire::HttpResponse walletCode(const wire::WireRequest &r, const QString &purpose);
@@ -122,7 +137,11 @@ private:
     quint16 m_port = 0;
     QHash<QString, Handler> m_routes;
     QHash<QString, QString> m_lastCodes;
+    // Which collection list each user was served last: the two lists delete through the one
+    // path with the same fields, and each expects its own success code.
+    QHash<qint64, bool> m_tabBarCollections;
     std::function<void(const QString &)> m_printCode;
+    QList<QVariantMap> m_guestApplications;
 };
 
 } // namespace demo

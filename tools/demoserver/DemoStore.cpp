@@ -467,6 +467,28 @@ int DemoStore::commentCount(int video) const
     return s.step() ? int(s.integer(0)) : 0;
 }
 
+QList<DemoStore::Comment> DemoStore::commentsBy(qint64 user) const
+{
+    Statement s(m_db,
+                "SELECT id, video, user_id, cname, headportrait, type, content, voice,"
+                " voice_time, created FROM comments WHERE user_id = ? ORDER BY id DESC");
+    s.bind(user);
+    QList<Comment> list;
+    while (s.step()) {
+        list.append({s.integer(0), int(s.integer(1)), s.integer(2), s.text(3), s.text(4),
+                     int(s.integer(5)), s.text(6), s.text(7), int(s.integer(8)),
+                     QDateTime::fromSecsSinceEpoch(s.integer(9))});
+    }
+    return list;
+}
+
+bool DemoStore::deleteComment(qint64 user, qint64 id)
+{
+    Statement s(m_db, "DELETE FROM comments WHERE id = ? AND user_id = ?");
+    s.bind(id).bind(user);
+    return s.run() && sqlite3_changes(m_db) > 0;
+}
+
 bool DemoStore::addFeedback(qint64 user, const QString &content)
 {
     Statement s(m_db, "INSERT INTO feedback (user_id, content, created) VALUES (?, ?, ?)");
@@ -505,6 +527,14 @@ qint64 DemoStore::addOrder(const PayOrder &o)
     }
     exec("COMMIT");
     return id;
+}
+
+bool DemoStore::book(qint64 user, const QString &activityId)
+{
+    Statement s(m_db,
+                "INSERT OR REPLACE INTO bookings (user_id, activity_id, created) VALUES (?, ?, ?)");
+    s.bind(user).bind(activityId).bind(now());
+    return s.run();
 }
 
 QStringList DemoStore::bookedActivities(qint64 user) const

@@ -81,6 +81,10 @@ public:
     // Oldest first.
     QList<Comment> comments(int video) const;
     int commentCount(int video) const;
+    // The user's own comments, newest first.
+    QList<Comment> commentsBy(qint64 user) const;
+    // Deletes comment `id` when `user` wrote it; false otherwise.
+    bool deleteComment(qint64 user, qint64 id);
 
     bool addFeedback(qint64 user, const QString &content);
 
@@ -97,6 +101,8 @@ public:
     };
     // The new order's number, 0 when it could not be stored.
     qint64 addOrder(const PayOrder &order);
+    // Books an activity for the user as a paid activity order does.
+    bool book(qint64 user, const QString &activityId);
     // The activities the user booked through an order, latest first.
     QStringList bookedActivities(qint64 user) const;
     // The wallet of a user: a balance in 根 of wool (a new wallet starts with the demo

@@ -2,7 +2,9 @@
 
 #include "platform/ui/View.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 namespace {
@@ -33,11 +35,33 @@ SpacedTextLabel::SpacedTextLabel(QWidget *parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+SpacedTextLabel::~SpacedTextLabel() = default;
+
+void SpacedTextLabel::forgetLines()
+{
+    m_lines.reset();
+}
+
+void SpacedTextLabel::resizeEvent(QResizeEvent *event)
+{
+    if (event->oldSize().width() != width())
+        forgetLines();
+    QWidget::resizeEvent(event);
+}
+
+void SpacedTextLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        forgetLines();
+    QWidget::changeEvent(event);
+}
+
 void SpacedTextLabel::setText(const QString &text)
 {
     if (text == m_text)
         return;
     m_text = text;
+    forgetLines();
     update();
 }
 
@@ -49,7 +73,10 @@ void SpacedTextLabel::setTextColor(const QColor &color)
 
 void SpacedTextLabel::setLineSpacing(qreal spacing)
 {
+    if (spacing == m_lineSpacing)
+        return;
     m_lineSpacing = spacing;
+    forgetLines();
     update();
 }
 
@@ -71,13 +98,16 @@ void SpacedTextLabel::paintEvent(QPaintEvent *)
 {
     if (m_text.isEmpty())
         return;
+    if (!m_lines) {
+        m_lines = std::make_unique<QTextLayout>(m_text, font());
+        qreal bottom = 0;
+        layLines(*m_lines, width(), m_lineSpacing,
+                 [&bottom](const QTextLine &line) { bottom = line.y() + line.height(); });
+        m_linesBottom = bottom;
+    }
     QPainter painter(this);
     painter.setPen(m_color);
     painter.setClipRect(rect());
-    QTextLayout layout(m_text, font());
-    qreal bottom = 0;
-    layLines(layout, width(), m_lineSpacing,
-             [&bottom](const QTextLine &line) { bottom = line.y() + line.height(); });
     // As the phone's label: the lines stand in the middle of the frame's height.
-    layout.draw(&painter, QPointF(0, qMax<qreal>(0, (height() - bottom) / 2)));
+    m_lines->draw(&painter, QPointF(0, qMax<qreal>(0, (height() - m_linesBottom) / 2)));
 }

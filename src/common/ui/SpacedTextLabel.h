@@ -3,15 +3,20 @@
 #include <QColor>
 #include <QFont>
 #include <QWidget>
+#include <memory>
+
+class QTextLayout;
 
 // Many lines of text in one colour and font, broken at any character, with extra space
 // between the lines, standing in the middle of the frame's height. The text is laid out only when
-// it is painted, so filling a row that scrolls past costs nothing but the copy of the text.
+// it is painted, so filling a row that scrolls past costs nothing but the copy of the text, and
+// the lines are kept for the next paint until the text, font, spacing or width change.
 class SpacedTextLabel : public QWidget
 {
     Q_OBJECT
 public:
     explicit SpacedTextLabel(QWidget *parent = nullptr);
+    ~SpacedTextLabel() override;
 
     QString text() const { return m_text; }
     void setText(const QString &text);
@@ -26,8 +31,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void forgetLines();
+
+    // The lines as last laid out, and their bottom.
+    std::unique_ptr<QTextLayout> m_lines;
+    qreal m_linesBottom = 0;
     QString m_text;
     QColor m_color = Qt::black;
     qreal m_lineSpacing = 0;

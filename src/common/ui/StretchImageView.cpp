@@ -5,7 +5,7 @@
 #include <qdrawutil.h>
 
 StretchImageView::StretchImageView(QWidget *parent)
-    : QWidget(parent)
+    : platform::View(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }

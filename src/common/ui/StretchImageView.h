@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/ui/View.h"
+
 #include <QImage>
-#include <QWidget>
 
 // A picture stretched over the view the phone's way (chat bubbles, field frames): the left
 // `leftCap` and top `topCap` points stay as drawn, the one column and row after them are stretched,
-// and the rest (the right and bottom parts) stay as drawn too.
-class StretchImageView : public QWidget
+// and the rest (the right and bottom parts) stay as drawn too. A plain view underneath, so a
+// voice balloon can take taps.
+class StretchImageView : public platform::View
 {
     Q_OBJECT
 public:

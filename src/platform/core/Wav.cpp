@@ -22,8 +22,32 @@ bool skip(QIODevice *device, qint64 bytes)
 
 } // namespace
 
+QByteArray makeWavHeader(qint32 dataSize, quint16 channels, quint32 sampleRate,
+                         quint16 bitsPerSample)
+{
+    QByteArray out(44, '\0');
+    auto *p = reinterpret_cast<uchar *>(out.data());
+    const auto blockAlign = quint16(channels * bitsPerSample / 8);
+    std::memcpy(p, "RIFF", 4);
+    qToLittleEndian<quint32>(quint32(dataSize) + 36, p + 4);
+    std::memcpy(p + 8, "WAVE", 4);
+    std::memcpy(p + 12, "fmt ", 4);
+    qToLittleEndian<quint32>(16, p + 16);
+    qToLittleEndian<quint16>(1, p + 20); // PCM
+    qToLittleEndian<quint16>(channels, p + 22);
+    qToLittleEndian<quint32>(sampleRate, p + 24);
+    qToLittleEndian<quint32>(sampleRate * blockAlign, p + 28);
+    qToLittleEndian<quint16>(blockAlign, p + 32);
+    qToLittleEndian<quint16>(bitsPerSample, p + 34);
+    std::memcpy(p + 36, "data", 4);
+    qToLittleEndian<qint32>(dataSize, p + 40);
+    return out;
+}
+
 QByteArray header(quint32 sampleBytes, quint32 sampleRate, quint16 channels, Form form)
 {
+    if (form == Form::Standard)
+        return makeWavHeader(qint32(sampleBytes), channels, sampleRate, 16);
     const quint32 formatSize = form == Form::Application ? 20 : 16;
     QByteArray out(qsizetype(28 + formatSize), '\0');
     auto *p = reinterpret_cast<uchar *>(out.data());

@@ -37,6 +37,11 @@ enum class Form {
 // A header for `sampleBytes` bytes of 16-bit PCM samples.
 QByteArray header(quint32 sampleBytes, quint32 sampleRate, quint16 channels,
                   Form form = Form::Application);
+// The standard 44-byte header of the voice effects, for any sample width: `dataSize` is
+// written as a signed number, the RIFF size as the unsigned `dataSize` + 36, and the block
+// align as channels x bits / 8 in 16 bits.
+QByteArray makeWavHeader(qint32 dataSize, quint16 channels, quint32 sampleRate,
+                         quint16 bitsPerSample);
 // A whole file of 16-bit mono samples.
 QByteArray file(const QList<qint16> &samples, quint32 sampleRate, Form form = Form::Application);
 

@@ -59,6 +59,19 @@ bool AudioRecorderFake::record()
         || file.write(wavHeader(0, settings())) != headerBytes)
         return false;
     m_recording = true;
+    m_appended = 0;
+    return true;
+}
+
+bool AudioRecorderFake::appendSamples(const QByteArray &samples)
+{
+    if (!m_recording)
+        return false;
+    QFile file(filePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)
+        || file.write(samples) != samples.size())
+        return false;
+    m_appended += samples.size();
     return true;
 }
 
@@ -68,17 +81,20 @@ void AudioRecorderFake::stop()
     if (!m_recording)
         return;
     m_recording = false;
+    // The samples written while recording stay; the header learns the whole size.
     QFile file(filePath());
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    ok = ok && file.write(wavHeader(quint32(m_samples.size()), settings())) == headerBytes;
+    bool ok = file.open(QIODevice::ReadWrite);
+    ok = ok && file.resize(headerBytes + m_appended) && file.seek(headerBytes + m_appended);
     ok = ok && file.write(m_samples) == m_samples.size();
+    ok = ok && file.seek(0)
+        && file.write(wavHeader(quint32(m_appended + m_samples.size()), settings())) == headerBytes;
     Q_EMIT didFinishRecording(ok);
 }
 
 double AudioRecorderFake::currentTime() const
 {
     const Settings s = settings();
-    return double(m_samples.size()) / (2.0 * s.channels * s.sampleRate);
+    return double(m_appended + m_samples.size()) / (2.0 * s.channels * s.sampleRate);
 }
 
 } // namespace platform

@@ -11,6 +11,7 @@ class QObject;
 namespace platform {
 
 class AudioPlayer;
+class StreamingAudioPlayer;
 class CameraSession;
 class ThumbnailGenerator;
 class VideoBackend;
@@ -28,6 +29,7 @@ public:
     virtual AudioRecorder *makeAudioRecorder(const QString &filePath,
                                              const AudioRecorderSettings &settings)
         = 0;
+    virtual StreamingAudioPlayer *makeStreamingAudioPlayer(QObject *parent) = 0;
     virtual VideoBackend *makeVideoBackend(QObject *parent) = 0;
     virtual ThumbnailGenerator *makeThumbnailGenerator(const QUrl &asset, QObject *parent) = 0;
     virtual bool hasCamera() = 0;

@@ -2,6 +2,7 @@
 
 #include "LocalAnalyticsService.h"
 #include "LocalChatPlatform.h"
+#include "LocalCloudUploadClient.h"
 #include "LocalMapService.h"
 #include "LocalPaymentPlatform.h"
 #include "LocalPushService.h"
@@ -19,6 +20,7 @@ struct Registry
     std::unique_ptr<ChatPlatform> chat;
     std::unique_ptr<PaymentPlatform> payment;
     std::unique_ptr<MapService> map;
+    std::unique_ptr<CloudUploadClient> cloudUpload;
     std::function<bool(const QUrl &)> opener;
 };
 
@@ -66,6 +68,11 @@ MapService &Services::map()
     return slot<MapService, LocalMapService>(registry().map);
 }
 
+CloudUploadClient &Services::cloudUpload()
+{
+    return slot<CloudUploadClient, LocalCloudUploadClient>(registry().cloudUpload);
+}
+
 void Services::setPush(std::unique_ptr<PushService> service)
 {
     registry().push = std::move(service);
@@ -96,6 +103,11 @@ void Services::setMap(std::unique_ptr<MapService> service)
     registry().map = std::move(service);
 }
 
+void Services::setCloudUpload(std::unique_ptr<CloudUploadClient> client)
+{
+    registry().cloudUpload = std::move(client);
+}
+
 LocalServices Services::installLocal()
 {
     LocalServices local;
@@ -105,13 +117,16 @@ LocalServices Services::installLocal()
     auto chat = std::make_unique<LocalChatPlatform>();
     auto payment = std::make_unique<LocalPaymentPlatform>();
     auto map = std::make_unique<LocalMapService>();
-    local = {push.get(), analytics.get(), share.get(), chat.get(), payment.get(), map.get()};
+    auto cloudUpload = std::make_unique<LocalCloudUploadClient>();
+    local = {push.get(),    analytics.get(), share.get(),      chat.get(),
+             payment.get(), map.get(),       cloudUpload.get()};
     setPush(std::move(push));
     setAnalytics(std::move(analytics));
     setShare(std::move(share));
     setChat(std::move(chat));
     setPayment(std::move(payment));
     setMap(std::move(map));
+    setCloudUpload(std::move(cloudUpload));
     ServiceJournal::shared().clear();
     return local;
 }

@@ -8,8 +8,10 @@ namespace platform {
 
 class AnalyticsService;
 class ChatPlatform;
+class CloudUploadClient;
 class LocalAnalyticsService;
 class LocalChatPlatform;
+class LocalCloudUploadClient;
 class LocalMapService;
 class LocalPaymentPlatform;
 class LocalPushService;
@@ -28,6 +30,7 @@ struct LocalServices
     LocalChatPlatform *chat = nullptr;
     LocalPaymentPlatform *payment = nullptr;
     LocalMapService *map = nullptr;
+    LocalCloudUploadClient *cloudUpload = nullptr;
 };
 
 // The one place the application reaches its outside services through. Each starts as its
@@ -42,6 +45,8 @@ public:
     static ChatPlatform &chat();
     static PaymentPlatform &payment();
     static MapService &map();
+    // The cloud-storage upload client, made with its default configuration on first use.
+    static CloudUploadClient &cloudUpload();
 
     static void setPush(std::unique_ptr<PushService> service);
     static void setAnalytics(std::unique_ptr<AnalyticsService> service);
@@ -49,8 +54,9 @@ public:
     static void setChat(std::unique_ptr<ChatPlatform> service);
     static void setPayment(std::unique_ptr<PaymentPlatform> service);
     static void setMap(std::unique_ptr<MapService> service);
+    static void setCloudUpload(std::unique_ptr<CloudUploadClient> client);
 
-    // Fresh local implementations of all six and an empty service journal.
+    // Fresh local implementations of all of them and an empty service journal.
     static LocalServices installLocal();
 
     // How an outside application opens this one by URL: the application installs its URL

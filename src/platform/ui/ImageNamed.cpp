@@ -16,8 +16,11 @@ QImage render(const QString &name)
 {
     const qreal scale = Screen::scale();
     const QString base = ":/images/" + name;
-    // A name given with ".png", as the phone allows, still finds the drawing of that name.
-    const QString stem = base.endsWith(".png") ? base.chopped(4) : base;
+    // A name given with ".png" or "@2x.png", as the phone allows, still finds the drawing of
+    // that name: a drawing has no pixel density of its own.
+    QString stem = base.endsWith(".png") ? base.chopped(4) : base;
+    if (stem.endsWith("@2x"))
+        stem.chop(3);
     QString svgPath = stem.endsWith(".svg") ? stem : stem + ".svg";
     if (QFile::exists(svgPath)) {
         QSvgRenderer svg(svgPath);

@@ -21,6 +21,10 @@ TextView::TextView(QWidget *parent)
     setFont(ViewHelpers::systemFont(12));
     setTextColor(Qt::black);
     setBackgroundColor(Qt::white);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_userEdit > 0)
+            Q_EMIT textEdited();
+    });
 }
 
 TextView::TextView(const QRect &frame, QWidget *parent)
@@ -53,6 +57,38 @@ void TextView::setBackgroundColor(const QColor &color)
 } // namespace platform
 
 namespace platform {
+
+namespace {
+
+// Marks the handling of one event of the user; changes of the text meanwhile are edits.
+template<typename Fn> void asUser(int &depth, Fn handle)
+{
+    ++depth;
+    handle();
+    --depth;
+}
+
+} // namespace
+
+void TextView::keyPressEvent(QKeyEvent *event)
+{
+    asUser(m_userEdit, [&] { QPlainTextEdit::keyPressEvent(event); });
+}
+
+void TextView::inputMethodEvent(QInputMethodEvent *event)
+{
+    asUser(m_userEdit, [&] { QPlainTextEdit::inputMethodEvent(event); });
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    asUser(m_userEdit, [&] { QPlainTextEdit::contextMenuEvent(event); });
+}
+
+void TextView::dropEvent(QDropEvent *event)
+{
+    asUser(m_userEdit, [&] { QPlainTextEdit::dropEvent(event); });
+}
 
 void TextView::mouseReleaseEvent(QMouseEvent *event)
 {

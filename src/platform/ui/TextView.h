@@ -29,7 +29,16 @@ public:
     void setCornerRadius(qreal radius);
     qreal cornerRadius() const { return m_cornerRadius; }
 
+Q_SIGNALS:
+    // The user changed the text (typing, input method, paste, cut, drop, undo); a change
+    // made by code (setText) does not count, as on the phone.
+    void textEdited();
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -39,6 +48,8 @@ private:
 
     QColor m_tint;
     qreal m_cornerRadius = 0;
+    // Above 0 while an event of the user is being handled.
+    int m_userEdit = 0;
 };
 
 } // namespace platform

@@ -105,6 +105,9 @@ void V2TXPWS2ViewController::goNext()
                 guard->setBusy(false);
                 return;
             }
+            // The password is stored; a user who left the flow meanwhile sends no withdrawal.
+            if (!guard->isInNavigationStack())
+                return;
             if (PublicData::share().isAccount) {
                 guard->setBusy(false);
                 guard->navigationController()->pushViewController(new V2ZhifubaoInfoViewController,

@@ -192,7 +192,9 @@ void V2Tixian2ViewController::goTixian()
                 if (!guard)
                     return;
                 if (ok) {
-                    guard->success();
+                    // A user who left the flow meanwhile sends no withdrawal.
+                    if (guard->isInNavigationStack())
+                        guard->success();
                     return;
                 }
                 guard->setBusy(false);

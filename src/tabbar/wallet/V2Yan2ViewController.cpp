@@ -103,7 +103,6 @@ void V2Yan2ViewController::viewWillAppear(bool animated)
     RootViewController::viewWillAppear(animated);
     if (platform::TabBarController *tabs = tabBarController())
         tabs->tabBar()->setHidden(true);
-    m_restingTop = view()->y();
     platform::NotificationCenter::defaultCenter().addObserver(
         this, platform::Keyboard::didHideNotification,
         [this](const platform::Notification &) { hideKeyboard(); });
@@ -132,6 +131,11 @@ void V2Yan2ViewController::goBack()
 void V2Yan2ViewController::slideTo(qreal offset)
 {
     QPointer<QWidget> target = view();
+    // Where the view rests is known only once it is laid out in its stack.
+    if (!m_hasRestingTop) {
+        m_restingTop = target->y();
+        m_hasRestingTop = true;
+    }
     const int from = target->y();
     const int to = m_restingTop + qRound(Screen::w(offset));
     platform::Animation::start(this, moveMs, [target, from, to](qreal t) {

@@ -66,5 +66,6 @@ private:
     QPointer<platform::Button> m_codeBtn;
     QPointer<platform::Button> m_nextBtn;
     int m_restingTop = 0;
+    bool m_hasRestingTop = false;
     bool m_busy = false;
 };

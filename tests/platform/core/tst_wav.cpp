@@ -69,6 +69,43 @@ private Q_SLOTS:
         QCOMPARE(rate, quint32(22050));
     }
 
+    // The voice effects' header for any width: each field at its offset, sizes as stated.
+    void standardHeaderFields_data()
+    {
+        QTest::addColumn<qint32>("dataSize");
+        QTest::addColumn<quint16>("channels");
+        QTest::addColumn<quint32>("rate");
+        QTest::addColumn<quint16>("bits");
+        QTest::addColumn<quint32>("byteRate");
+        QTest::addColumn<quint16>("blockAlign");
+        QTest::newRow("empty 8 kHz mono")
+            << 0 << quint16(1) << 8000u << quint16(16) << 16000u << quint16(2);
+        QTest::newRow("odd size 44.1 kHz stereo")
+            << 1001 << quint16(2) << 44100u << quint16(16) << 176400u << quint16(4);
+        QTest::newRow("8-bit 11025 Hz mono")
+            << 480000 << quint16(1) << 11025u << quint16(8) << 11025u << quint16(1);
+        QTest::newRow("24-bit 48 kHz six channels")
+            << 0x7fffffd0 << quint16(6) << 48000u << quint16(24) << 864000u << quint16(18);
+    }
+    void standardHeaderFields()
+    {
+        QFETCH(qint32, dataSize);
+        QFETCH(quint16, channels);
+        QFETCH(quint32, rate);
+        QFETCH(quint16, bits);
+        QFETCH(quint32, byteRate);
+        QFETCH(quint16, blockAlign);
+        const QByteArray expected = "RIFF" + le32(quint32(dataSize) + 36) + "WAVE" + "fmt "
+            + le32(16) + le16(1) + le16(channels) + le32(rate) + le32(byteRate) + le16(blockAlign)
+            + le16(bits) + "data" + le32(quint32(dataSize));
+        const QByteArray header = Wav::makeWavHeader(dataSize, channels, rate, bits);
+        QCOMPARE(header.size(), 44);
+        QCOMPARE(header.toHex(' '), expected.toHex(' '));
+        // The 16-bit standard form is this header.
+        if (bits == 16)
+            QCOMPARE(Wav::header(quint32(dataSize), rate, channels, Wav::Form::Standard), header);
+    }
+
     void readsTheChunkWalk_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -54,6 +54,24 @@ private slots:
         QVERIFY(imageNamed("no-such-picture").isNull());
     }
 
+    // Names written with the phone's file endings find the same drawing, at the same size.
+    void namedPicturesAcceptPngEndings_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("png") << "gou.png";
+        QTest::newRow("@2x.png") << "gou@2x.png";
+    }
+
+    void namedPicturesAcceptPngEndings()
+    {
+        QFETCH(QString, name);
+        const QImage plain = imageNamed("gou");
+        const QImage ended = imageNamed(name);
+        QVERIFY(!ended.isNull());
+        QCOMPARE(ended.deviceIndependentSize(), plain.deviceIndependentSize());
+        QCOMPARE(ended, plain);
+    }
+
     void aViewPaintsItsColourCornersAndBorder()
     {
         View view(QRect(0, 0, 40, 40), nullptr);

@@ -31,12 +31,15 @@ class WithdrawFlowTest : public QObject
     void setPassword(Stage &stage, const QString &digits)
     {
         QVERIFY(stage.top<V2TXPWSViewController>());
-        QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), digits);
+        QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), digits.left(3));
+        testsupport::saveScreen(stage.window.get(), "withdraw_password");
+        QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), digits.mid(3));
         stage.settle();
         auto *confirm = stage.top<V2TXPWS2ViewController>();
         QVERIFY(confirm);
         QCOMPARE(confirm->pwd(), digits);
         QTest::keyClicks(confirm->pwdTextField(), digits);
+        testsupport::saveScreen(stage.window.get(), "withdraw_password_confirm");
         stage.click(confirm->nextBtn());
         Stage::flush();
     }
@@ -46,6 +49,7 @@ class WithdrawFlowTest : public QObject
     {
         QVERIFY(stage.top<V2YanZhengViewController>());
         Stage::flush();
+        testsupport::saveScreen(stage.window.get(), "withdraw_identity_list");
         stage.tapRow(0);
         auto *check = stage.top<V2Yan2ViewController>();
         QVERIFY(check);
@@ -58,6 +62,7 @@ class WithdrawFlowTest : public QObject
         Stage::type(check->nameField(), QStringLiteral("王五"));
         Stage::type(check->codeText(), kGoodCode);
         QVERIFY(check->nextBtn()->isEnabled());
+        testsupport::saveScreen(stage.window.get(), "withdraw_identity_check");
         stage.click(check->nextBtn());
         Stage::flush();
         const wire::WireRequest identity = stage.last(kIdentity);
@@ -90,6 +95,7 @@ class WithdrawFlowTest : public QObject
 
     void backToTheWallet(Stage &stage)
     {
+        testsupport::saveScreen(stage.window.get(), "withdraw_success");
         stage.click(stage.top<V2TixianSuccessViewController>()->nextBtn());
         stage.settle();
         QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
@@ -112,6 +118,7 @@ private Q_SLOTS:
         Stage::type(phone->phone(), "13800000000");
         stage.click(phone->codeBtn());
         Stage::type(phone->phone1(), kGoodCode);
+        testsupport::saveScreen(stage.window.get(), "withdraw_phonecheck");
         stage.click(phone->nextBtn());
         Stage::flush();
         QCOMPARE(stage.last(kPhoneCode).arg("phone_number"), QString("13800000000"));
@@ -321,6 +328,69 @@ private Q_SLOTS:
         QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
         QCOMPARE(stage.server->requestsTo(kWithdraw).size(), 1);
         QVERIFY2(PublicData::share().alipayInfo.isEmpty(), "the withdrawal was taken");
+    }
+
+    // Late answers to screens popped meanwhile: the account list still tells the flow whether
+    // a password exists; the stored password pushes nothing and sends no withdrawal.
+    void lateListAndPasswordAfterLeaving()
+    {
+        Stage stage;
+        stage.wallet.accounts = {account("13912345678")};
+        stage.wallet.password = "123456";
+        stage.wallet.holding = {kAccounts};
+        stage.window = std::make_unique<platform::PhoneWindow>(QSize(375, 667));
+        stage.nav = new platform::NavigationController(new StandIn("mineTab"));
+        stage.window->setRootViewController(stage.nav);
+        stage.window->show();
+        stage.nav->pushViewController(new StandIn("walletHome"), false);
+        stage.nav->pushViewController(new V2TixianViewController, false);
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        stage.nav->popViewController(false);
+        stage.settle();
+        stage.server->release();
+        Stage::flush();
+        QVERIFY(PublicData::share().isSecond);
+        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
+
+        stage.wallet.holding = {kSetPassword};
+        stage.nav->pushViewController(new V2TixianViewController, false);
+        Stage::flush();
+        PublicData::share().alipayInfo = {{"user_id", "42"}, {"wool", "2000"}};
+        stage.nav->pushViewController(new V2TXPWSViewController, false);
+        stage.settle();
+        QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), "123456");
+        stage.settle();
+        auto *confirm = stage.top<V2TXPWS2ViewController>();
+        QTest::keyClicks(confirm->pwdTextField(), "123456");
+        stage.click(confirm->nextBtn());
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        stage.click(confirm->nextBtn());
+        stage.nav->popToViewController(stage.nav->viewControllers().at(1), false);
+        stage.settle();
+        stage.server->release();
+        Stage::flush();
+        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
+        QCOMPARE(stage.server->requestsTo(kSetPassword).size(), 1);
+        QCOMPARE(stage.server->requestsTo(kWithdraw).size(), 0);
+    }
+
+    void aLatePasswordCheckSendsNoWithdrawal()
+    {
+        Stage stage;
+        stage.wallet.accounts = {account("13912345678")};
+        stage.wallet.password = "123456";
+        stage.open();
+        stage.tapRow(0);
+        stage.wallet.holding = {kPasswordCheck};
+        askFor(stage, "2000");
+        stage.confirmOnSheet("123456");
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        stage.nav->popToViewController(stage.nav->viewControllers().at(1), false);
+        stage.settle();
+        stage.server->release();
+        Stage::flush();
+        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
+        QCOMPARE(stage.server->requestsTo(kWithdraw).size(), 0);
     }
 
     void failuresEnableTheButtonsAgain()

@@ -49,7 +49,9 @@ bool AudioRecorderQt::record()
     if (!prepareToRecord())
         return false;
     m_file = new QFile(filePath(), this);
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)
+    // Unbuffered, so the header is on disk when record() returns and every sample reaches
+    // the file as it arrives: a conversion reads the recording while it grows.
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
         || m_file->write(wavHeader(0, settings())) != headerBytes) {
         delete m_file;
         m_file = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/media/qt/AudioPlayerQt.h"
 #include "platform/media/qt/AudioRecorderQt.h"
 #include "platform/media/qt/CameraSessionQt.h"
+#include "platform/media/qt/StreamingAudioPlayerQt.h"
 #include "platform/media/qt/ThumbnailGeneratorQt.h"
 #include "platform/media/qt/VideoBackendQt.h"
 
@@ -24,6 +25,10 @@ public:
                       const platform::AudioRecorderSettings &settings) override
     {
         return new platform::AudioRecorderQt(filePath, settings);
+    }
+    platform::StreamingAudioPlayer *makeStreamingAudioPlayer(QObject *parent) override
+    {
+        return new platform::StreamingAudioPlayerQt(parent);
     }
     platform::VideoBackend *makeVideoBackend(QObject *parent) override
     {

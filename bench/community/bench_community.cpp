@@ -1,0 +1,177 @@
+#include "RatioReporter.h"
+#include "ScrollThrough.h"
+#include "TemporaryHome.h"
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/View.h"
+#include "tabbar/community/V3CommentViewController.h"
+
+#include <QApplication>
+#include <QTextDocument>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 1000;
+const QSize kPhone(375, 667);
+
+const QString kWords = QStringLiteral("今晚的节目特别精彩，主持人讲到小时候在外婆家过暑假的故事，"
+                                      "院子里的葡萄架、井水里冰着的西瓜，还有夏夜里的萤火虫。"
+                                      "I listened to it twice on the way home.");
+
+// Mixed comments: two of three are long texts of different lengths, the third a voice row.
+// Each `round` gives texts of its own, so no measurement is remembered from an earlier one.
+QVariantList mixedComments(int round)
+{
+    QVariantList rows;
+    for (int i = 0; i < kRows; ++i) {
+        const QString id = QString::number(i + 1);
+        const bool voice = i % 3 == 2;
+        QString text;
+        for (int n = 0; n < 1 + i % 4; ++n)
+            text += kWords.mid(i % 17) + kWords.left(i % 17);
+        text += QString::number(round);
+        rows.append(QVariantMap {{"id", id},
+                                 {"headportrait", QString()},
+                                 {"nickname", QStringLiteral("听众%1").arg(id)},
+                                 {"type", voice ? "2" : "1"},
+                                 {"content", voice ? QString() : text},
+                                 {"voice", voice ? "http://127.0.0.1:9/c.amr" : QString()},
+                                 {"voice_time", voice ? "8" : ""},
+                                 {"difftime", QStringLiteral("1天前")},
+                                 {"demand_id", "3"}});
+    }
+    return rows;
+}
+
+struct SentPage
+{
+    std::unique_ptr<platform::PhoneWindow> window;
+    V3CommentViewController *comments = nullptr;
+
+    SentPage()
+    {
+        window = std::make_unique<platform::PhoneWindow>(kPhone);
+        comments = new V3CommentViewController;
+        window->setRootViewController(new platform::NavigationController(comments));
+        window->show();
+        QApplication::processEvents();
+        comments->footView()->setContentOffset(QPointF(kPhone.width(), 0));
+        QApplication::processEvents();
+    }
+};
+
+SentPage *g_screen = nullptr;
+QVariantList g_rows;
+int g_liveCells = 0;
+int g_mostInSight = 0;
+int g_measured = 0;
+int g_round = 1000;
+
+// Reloads the sent table with the 1000 comments and scrolls it through a screen at a time,
+// so every row is filled on its way past; painted when the window shows.
+void reloadAndScroll(benchmark::State &state, bool painted)
+{
+    PagedTable &sent = g_screen->comments->send();
+    platform::TableView *table = g_screen->comments->sendTabV();
+    g_screen->window->setVisible(painted);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QVariantList rows = mixedComments(++g_round);
+        state.ResumeTiming();
+        sent.finish(sent.pager.reload(), rows, true);
+        const int end = int(table->maximumOffset().y());
+        for (int y = 0; y <= end; y += table->height()) {
+            table->setContentOffset(QPointF(0, y));
+            QApplication::processEvents();
+            g_mostInSight = std::max(g_mostInSight, int(table->indexPathsForVisibleRows().size()));
+            g_liveCells = std::max(g_liveCells, table->liveCellCount());
+        }
+        table->setContentOffset(QPointF(0, 0));
+        QApplication::processEvents();
+        g_measured = sent.measuredCount();
+    }
+    if (sent.pager.count() != kRows)
+        state.SkipWithError("rows lost");
+    else if (sent.measuredCount() != kRows)
+        state.SkipWithError("not every row was measured");
+}
+
+void BM_SentTableReloadAndScroll(benchmark::State &state)
+{
+    reloadAndScroll(state, true);
+}
+BENCHMARK(BM_SentTableReloadAndScroll)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
+
+// The same with the window hidden: rows are measured, made, reused and filled, and nothing
+// is drawn, so the text laid out is the measuring of the heights.
+void BM_SentTableReloadAndScrollUnpainted(benchmark::State &state)
+{
+    reloadAndScroll(state, false);
+}
+BENCHMARK(BM_SentTableReloadAndScrollUnpainted)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
+
+void BM_BareTextDocumentLayout(benchmark::State &state)
+{
+    const QFont font = platform::ViewHelpers::systemFont(14);
+    const qreal width = platform::Screen::w(250);
+    QStringList texts;
+    for (const QVariant &row : std::as_const(g_rows)) {
+        const QString text = row.toMap().value("content").toString();
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    for (auto _ : state) {
+        for (const QString &text : std::as_const(texts)) {
+            QTextDocument document;
+            document.setDocumentMargin(0);
+            document.setDefaultFont(font);
+            document.setPlainText(text);
+            document.setTextWidth(width);
+            benchmark::DoNotOptimize(document.size().height());
+        }
+    }
+}
+BENCHMARK(BM_BareTextDocumentLayout)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The screen's own list requests go to a closed port and fail at once.
+    qputenv("VELMORA_SERVER", "http://127.0.0.1:9/");
+    QApplication app(argc, argv);
+    const benchsupport::TemporaryHome home;
+    platform::Screen::setPortraitSize(kPhone);
+    g_rows = mixedComments(0);
+    SentPage screen;
+    g_screen = &screen;
+
+    benchsupport::RatioReporter reporter;
+    benchsupport::runBenchmarks(argc, argv, &reporter);
+
+    reporter.printRatio("sent table: reload + scroll 1000 comments, drawn / bare QTextDocument",
+                        "BM_SentTableReloadAndScroll", "BM_BareTextDocumentLayout", 2.0);
+    reporter.printRatio("sent table: reload + scroll 1000 comments, undrawn / bare QTextDocument",
+                        "BM_SentTableReloadAndScrollUnpainted", "BM_BareTextDocumentLayout", 2.0);
+    auto &summary = benchsupport::Summary::instance();
+    summary.atMost("sent table: live row widgets (rows in sight + 2)", g_liveCells, "",
+                   g_mostInSight + 2);
+    summary.atMost("sent table: rows measured without a row (of 1000)", g_measured, "", kRows);
+    summary.info("sent table: rows in sight at most", std::to_string(g_mostInSight));
+    g_screen = nullptr;
+    return summary.print("community");
+}

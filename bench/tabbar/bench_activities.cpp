@@ -1,0 +1,176 @@
+// The activity view built for a record with two 20 KB texts, against a bare QTextLayout of the
+// same texts at the same width; one GIF tick of the live preview's animation against QMovie
+// stepping through the same file; and the live preview left idle for 10 s of real time, its
+// countdown and animation running, as a share of one core.
+#include "RatioReporter.h"
+#include "Summary.h"
+#include "common/widgets/GifView.h"
+#include "platform/core/Clock.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
+#include "tabbar/content/ActivityView.h"
+#include "tabbar/content/V4yugaoViewController.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMovie>
+#include <QTextLayout>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+QString text20k(const QString &seed)
+{
+    QString text;
+    while (text.size() < 20 * 1024)
+        text += seed;
+    return text.left(20 * 1024);
+}
+
+const QVariantMap &record()
+{
+    static const QVariantMap r {
+        {"title", QStringLiteral("周末观影会")},
+        {"activity_start_time", QStringLiteral("12月20日 19:30")},
+        {"book_start_time", QStringLiteral("12.10")},
+        {"book_end_time", QStringLiteral("12.19")},
+        {"address", QStringLiteral("滨江路18号")},
+        {"narrow_num", QStringLiteral("30")},
+        {"activity_user_info", QString()},
+        {"highlight_describe",
+         text20k(QStringLiteral("和喜欢电影的朋友一起看一部经典老片，"
+                                "散场后还有导演分享。\n"))},
+        {"experience_description",
+         text20k(QStringLiteral("Please arrive fifteen minutes early to sign in. "))},
+    };
+    return r;
+}
+
+void BM_ActivityViewBuild(benchmark::State &state)
+{
+    for (auto _ : state) {
+        platform::ScrollView view;
+        const ActivityView built = ActivityView::build(&view, record());
+        benchmark::DoNotOptimize(built.h1 + built.h2);
+    }
+}
+BENCHMARK(BM_ActivityViewBuild)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+
+// The least that measuring the two texts takes: each laid out once at the label's width.
+void BM_BareTextLayout(benchmark::State &state)
+{
+    const QFont font = platform::ViewHelpers::systemFont(14);
+    const qreal width = platform::Screen::w(300);
+    for (auto _ : state) {
+        qreal total = 0;
+        for (const char *key : {"highlight_describe", "experience_description"}) {
+            QTextLayout layout(record().value(key).toString(), font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            qreal y = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+            }
+            layout.endLayout();
+            total += y;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_BareTextLayout)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+
+QByteArray nao()
+{
+    QFile file(QStringLiteral(":/images/nao.gif"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void BM_GifViewTick(benchmark::State &state)
+{
+    platform::Clock::instance().setManual(true, 0);
+    GifView view(QRect(0, 0, 60, 48), nao());
+    if (view.count() < 2)
+        state.SkipWithError("no animation");
+    for (auto _ : state) {
+        view.play();
+        benchmark::DoNotOptimize(view.contents());
+    }
+}
+BENCHMARK(BM_GifViewTick)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5);
+
+void BM_QMovieTick(benchmark::State &state)
+{
+    QBuffer buffer;
+    buffer.setData(nao());
+    buffer.open(QIODevice::ReadOnly);
+    QMovie movie(&buffer);
+    movie.setCacheMode(QMovie::CacheNone);
+    if (movie.frameCount() < 2)
+        state.SkipWithError("no animation");
+    for (auto _ : state) {
+        if (!movie.jumpToNextFrame())
+            movie.jumpToFrame(0);
+        benchmark::DoNotOptimize(movie.currentImage());
+    }
+}
+BENCHMARK(BM_QMovieTick)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5);
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The preview on show with the real clock, the event loop idle but for its timers.
+double idlePreviewShare(int seconds)
+{
+    platform::Clock::instance().setManual(false);
+    platform::Screen::setPortraitSize(QSize(320, 568));
+    platform::PhoneWindow window(QSize(320, 568));
+    auto *nav = new platform::NavigationController(new V4yugaoViewController);
+    window.setRootViewController(nav);
+    window.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const double before = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    while (wall.elapsed() < seconds * 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    return (cpuSeconds() - before) / (double(wall.elapsed()) / 1000);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    platform::Screen::setPortraitSize(QSize(320, 568));
+    benchsupport::RatioReporter reporter;
+    benchsupport::runBenchmarks(argc, argv, &reporter);
+    reporter.printRatio("activity view, two 20 KB texts / bare QTextLayout", "BM_ActivityViewBuild",
+                        "BM_BareTextLayout", 2.0);
+    reporter.printRatio("GifView tick / QMovie next frame", "BM_GifViewTick", "BM_QMovieTick", 1.2);
+    const double share = idlePreviewShare(10);
+    std::printf("idle preview: %.3f %% of a core\n", share * 100);
+    benchsupport::Summary::instance().atMost("idle preview, countdown and GIF (10 s)", share * 100,
+                                             "% of a core", 1.0, true);
+    return benchsupport::Summary::instance().print("Activities");
+}

@@ -1,0 +1,7 @@
+#include "CloudUploadClient.h"
+
+namespace platform {
+
+CloudUploadClient::~CloudUploadClient() = default;
+
+} // namespace platform

@@ -1,0 +1,74 @@
+#include "PagedTable.h"
+
+#include "common/ui/MJDIYBackFooter.h"
+#include "common/ui/MJDIYHeader.h"
+#include "platform/ui/TableView.h"
+
+void PagedTable::attach(platform::TableView *table, std::function<void()> pullDown,
+                        std::function<void()> pullUp)
+{
+    m_table = table;
+    m_header = new MJDIYHeader(std::move(pullDown));
+    table->setRefreshHeader(m_header);
+    m_footer = new MJDIYBackFooter(std::move(pullUp));
+    table->setRefreshFooter(m_footer);
+}
+
+platform::TableView *PagedTable::table() const
+{
+    return m_table;
+}
+
+std::optional<PagedList::Ticket> PagedTable::next()
+{
+    const std::optional<PagedList::Ticket> ticket = pager.nextPage();
+    if (!ticket && m_footer)
+        m_footer->endRefreshing();
+    return ticket;
+}
+
+void PagedTable::finish(const PagedList::Ticket &ticket, const QVariant &result, bool success)
+{
+    if (!m_table)
+        return;
+    m_header->endRefreshing();
+    m_footer->endRefreshing();
+    if (!pager.isCurrent(ticket))
+        return;
+    // An empty text, a null, a dictionary or a number is no page: nothing changes, and a
+    // block on paging up stays as it was.
+    if (success && result.typeId() != QMetaType::QVariantList)
+        return;
+    switch (pager.apply(ticket, success, result)) {
+    case PagedList::Outcome::Replaced:
+    case PagedList::Outcome::ShowedStored:
+        m_heights.clear();
+        m_table->reloadData();
+        break;
+    case PagedList::Outcome::Appended: {
+        QList<platform::IndexPath> paths;
+        for (int row = pager.appendedFrom(); row < pager.count(); ++row)
+            paths.append({0, row});
+        if (!paths.isEmpty())
+            m_table->insertRowsAtIndexPaths(paths, platform::TableView::RowAnimation::Fade);
+        break;
+    }
+    case PagedList::Outcome::Dropped:
+    case PagedList::Outcome::Stopped:
+        break;
+    }
+}
+
+qreal PagedTable::heightOfRow(
+    int index, const std::function<std::optional<qreal>(const QVariantMap &)> &measure)
+{
+    const PagedList::Row row = pager.row(index);
+    if (!row)
+        return -1;
+    const auto it = m_heights.constFind(row.get());
+    if (it != m_heights.constEnd())
+        return it.value();
+    const qreal height = measure(*row).value_or(-1);
+    m_heights.insert(row.get(), height);
+    return height;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/PagedList.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class MJDIYBackFooter;
+class MJDIYHeader;
+
+namespace platform {
+class TableView;
+}
+
+// One list of the mine tab's screens as a table: its paging, its pull-down header and
+// pull-up footer, and the heights of its rows, worked out once per row object. The screen
+// makes the requests; this applies what comes back.
+class PagedTable
+{
+public:
+    PagedList pager;
+
+    // Puts the header and footer on `table`, calling the screen's pull-down and pull-up.
+    void attach(platform::TableView *table, std::function<void()> pullDown,
+                std::function<void()> pullUp);
+
+    platform::TableView *table() const;
+    MJDIYHeader *header() const { return m_header; }
+    MJDIYBackFooter *footer() const { return m_footer; }
+
+    // The page the footer asks for, or none while a failure stops paging (the footer then
+    // stops refreshing at once).
+    std::optional<PagedList::Ticket> next();
+
+    // The completion of the load `ticket` started. Both controls stop first. A reply of a
+    // load made before the latest pull-down adds nothing; a success that carries no list
+    // changes nothing either; a list replaces (page 1) or is appended, a failure stops
+    // paging up.
+    void finish(const PagedList::Ticket &ticket, const QVariant &result, bool success);
+
+    // The height of row `index`, measured once per row object; a row that gives no height
+    // takes the table's own.
+    qreal heightOfRow(int index,
+                      const std::function<std::optional<qreal>(const QVariantMap &)> &measure);
+    // How many rows were measured (the cache's size).
+    int measuredCount() const { return int(m_heights.size()); }
+
+private:
+    QPointer<platform::TableView> m_table;
+    MJDIYHeader *m_header = nullptr;
+    MJDIYBackFooter *m_footer = nullptr;
+    // By row object: a row keeps its identity while it is listed, and a new page 1 forgets
+    // them all.
+    QHash<const QVariantMap *, qreal> m_heights;
+};

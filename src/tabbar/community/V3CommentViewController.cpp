@@ -1,0 +1,380 @@
+#include "V3CommentViewController.h"
+
+#include "EditModeButton.h"
+#include "V3RecommentTableViewCell.h"
+#include "V3RecommentTableViewCell2.h"
+#include "common/CurrentUser.h"
+#include "common/Extension.h"
+#include "common/QDVText.h"
+#include "common/QDVWire.h"
+#include "common/ui/Toast.h"
+#include "network/QDVNetworkManager.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/View.h"
+#include "tabbar/live/V3DetailVideoViewController.h"
+#include "usercentre/CentreNavBar.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
+using platform::Screen;
+
+namespace {
+const QString kReceivedCell = QStringLiteral("recommentCell");
+const QString kSentCell = QStringLiteral("resendCell");
+constexpr int kReceivedCaption = 200;
+constexpr int kSentCaption = 201;
+constexpr int kLineMoveMs = 200;
+
+QColor hex(const char *text)
+{
+    return Extension::colorWithHexString(QLatin1String(text));
+}
+
+// The tap recogniser of a caption: a press and a release inside the label.
+class CaptionTap : public QObject
+{
+public:
+    CaptionTap(QWidget *label, std::function<void()> tapped)
+        : QObject(label)
+        , m_tapped(std::move(tapped))
+    {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *label = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::MouseButtonPress)
+            return true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *release = static_cast<QMouseEvent *>(event);
+            if (label->rect().contains(release->position().toPoint()))
+                m_tapped();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_tapped;
+};
+
+platform::Label *caption(const QString &text, const QRect &frame, int tag, const QColor &colour,
+                         QWidget *parent, std::function<void()> tapped)
+{
+    auto *label = new platform::Label(frame, parent);
+    label->setText(text);
+    label->setFontSize(16);
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextColor(colour);
+    platform::ViewHelpers::setTag(label, tag);
+    platform::ViewHelpers::setUserInteractionEnabled(label, true);
+    new CaptionTap(label, std::move(tapped));
+    return label;
+}
+
+} // namespace
+
+V3CommentViewController::V3CommentViewController(QObject *parent)
+    : RootViewController(parent)
+{ }
+
+V3CommentViewController::~V3CommentViewController() = default;
+
+void V3CommentViewController::viewDidLoad()
+{
+    RootViewController::viewDidLoad();
+    view()->setObjectName("V3CommentView");
+    platform::ViewHelpers::setBackgroundColor(view(), Qt::white);
+    setNav();
+    setviews();
+}
+
+void V3CommentViewController::viewWillAppear(bool animated)
+{
+    RootViewController::viewWillAppear(animated);
+    getData();
+    getData1();
+}
+
+void V3CommentViewController::setNav()
+{
+    CentreNavBar::setTitle(this, QStringLiteral("我的评论"));
+    CentreNavBar::setBackButton(this, [this] { goBack(); });
+
+    m_btnxx = EditModeButton::make();
+    m_btnxx->setObjectName("btnxx");
+    connect(m_btnxx, &platform::Button::clicked, this, [this] { goDelete(m_btnxx); });
+    navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(m_btnxx));
+}
+
+void V3CommentViewController::goBack()
+{
+    navigationController()->popViewController(true);
+}
+
+platform::TableView *V3CommentViewController::makeTable(PagedTable &list,
+                                                        std::function<void()> pullDown,
+                                                        std::function<void()> pullUp)
+{
+    auto *table = new platform::TableView(QRect(), platform::TableView::Style::Plain,
+                                          m_footView->contentView());
+    table->setBackgroundColor(Qt::transparent);
+    table->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
+    table->setDelegate(this);
+    table->setDataSource(this);
+    list.attach(table, std::move(pullDown), std::move(pullUp));
+    return table;
+}
+
+void V3CommentViewController::setviews()
+{
+    auto *strip = new platform::Label(Screen::rect(0, 0, 320, 35), view());
+    strip->setObjectName("captionStrip");
+    strip->setBackgroundColor(hex("#f2f2f2"));
+
+    m_activities
+        = caption(QStringLiteral("我收到的"), Screen::rect(0, 0, 160, 35), kReceivedCaption,
+                  hex("#f25771"), view(), [this] { goMove(kReceivedCaption); });
+    m_activities->setObjectName("activities");
+    m_push = caption(QStringLiteral("我发出的"), Screen::rect(160, 0, 160, 35), kSentCaption,
+                     hex("#333333"), view(), [this] { goMove(kSentCaption); });
+    m_push->setObjectName("push");
+
+    m_redLine = new platform::Label(Screen::rect(45, 33, 70, 2), view());
+    m_redLine->setObjectName("redLine");
+    m_redLine->setBackgroundColor(Qt::red);
+
+    m_footView = new platform::ScrollView(view());
+    m_footView->setObjectName("footView");
+    m_footView->setPagingEnabled(true);
+    m_footView->setShowsHorizontalScrollIndicator(false);
+    m_footView->setShowsVerticalScrollIndicator(false);
+    m_footView->setBackgroundColor(Qt::transparent);
+    m_footView->setDelegate(this);
+
+    makeTable(
+        m_mine, [this] { goFlash(); }, [this] { footer(); })
+        ->setObjectName("mineTabV");
+    makeTable(
+        m_send, [this] { goFlash1(); }, [this] { footer1(); })
+        ->setObjectName("sendTabV");
+    layoutPages();
+}
+
+void V3CommentViewController::layoutPages()
+{
+    if (!m_footView)
+        return;
+    const qreal c = Screen::byDeviceClass(-132, -122, -148);
+    const int height = view()->height() + qRound(Screen::w(c));
+    m_footView->setGeometry(QRect(0, qRound(Screen::w(35)), qRound(Screen::w(320)), height));
+    m_footView->setContentSize(QSizeF(Screen::w(640), 0));
+    mineTabV()->setGeometry(QRect(0, 0, qRound(Screen::w(320)), height));
+    sendTabV()->setGeometry(QRect(qRound(Screen::w(320)), 0, qRound(Screen::w(320)), height));
+}
+
+void V3CommentViewController::viewWillLayoutSubviews()
+{
+    RootViewController::viewWillLayoutSubviews();
+    layoutPages();
+}
+
+void V3CommentViewController::getData()
+{
+    load(m_mine, m_mine.pager.current());
+}
+
+void V3CommentViewController::goFlash()
+{
+    load(m_mine, m_mine.pager.reload());
+}
+
+void V3CommentViewController::footer()
+{
+    if (const std::optional<PagedList::Ticket> next = m_mine.next())
+        load(m_mine, *next);
+}
+
+void V3CommentViewController::getData1()
+{
+    load(m_send, m_send.pager.current());
+}
+
+void V3CommentViewController::goFlash1()
+{
+    load(m_send, m_send.pager.reload());
+}
+
+void V3CommentViewController::footer1()
+{
+    if (const std::optional<PagedList::Ticket> next = m_send.next())
+        load(m_send, *next);
+}
+
+void V3CommentViewController::load(PagedTable &list, const PagedList::Ticket &ticket)
+{
+    const QString query
+        = QStringLiteral("user_id=%1&page=%2").arg(CurrentUser::userId()).arg(ticket.page);
+    QPointer<V3CommentViewController> guard(this);
+    const bool received = &list == &m_mine;
+    auto done = [guard, received, ticket](const QVariant &result, bool success) {
+        if (!guard || !guard->isInNavigationStack())
+            return;
+        (received ? guard->m_mine : guard->m_send).finish(ticket, result, success);
+    };
+    if (received)
+        QDVNetworkManager::share()->V3recommonMine(query, done, this);
+    else
+        QDVNetworkManager::share()->V3sendcomment(query, done, this);
+}
+
+int V3CommentViewController::numberOfRowsInSection(platform::TableView *tableView, int)
+{
+    return tableView == mineTabV() ? m_mine.pager.count() : m_send.pager.count();
+}
+
+platform::TableViewCell *
+V3CommentViewController::cellForRowAtIndexPath(platform::TableView *tableView,
+                                               const platform::IndexPath &path)
+{
+    const bool received = tableView == mineTabV();
+    const PagedList::Row row = (received ? m_mine : m_send).pager.row(path.row);
+    if (received) {
+        auto *cell = qobject_cast<V3RecommentTableViewCell *>(
+            tableView->dequeueReusableCell(kReceivedCell));
+        if (!cell) {
+            cell = new V3RecommentTableViewCell(platform::TableViewCell::Style::Default,
+                                                kReceivedCell);
+            cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+        }
+        if (row)
+            cell->setDic(*row);
+        return cell;
+    }
+    auto *cell
+        = qobject_cast<V3RecommentTableViewCell2 *>(tableView->dequeueReusableCell(kSentCell));
+    if (!cell) {
+        cell = new V3RecommentTableViewCell2(platform::TableViewCell::Style::Default, kSentCell);
+        cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+    }
+    cell->clean();
+    if (row) {
+        cell->setDic(*row);
+        for (const QVariantMap &marked : std::as_const(m_cellArray)) {
+            if (marked == *row)
+                cell->deleteItem();
+        }
+    }
+    return cell;
+}
+
+qreal V3CommentViewController::heightForRowAtIndexPath(platform::TableView *tableView,
+                                                       const platform::IndexPath &path)
+{
+    // Both pages' rows give the same heights; no row is made to learn one.
+    PagedTable &list = tableView == mineTabV() ? m_mine : m_send;
+    return list.heightOfRow(path.row, &V3RecommentTableViewCell::heightForDic);
+}
+
+void V3CommentViewController::didSelectRowAtIndexPath(platform::TableView *tableView,
+                                                      const platform::IndexPath &path)
+{
+    const bool received = tableView == mineTabV();
+    const PagedList::Row row = (received ? m_mine : m_send).pager.row(path.row);
+    if (!row)
+        return;
+    if (received || !m_isDelet) {
+        auto *detail = new V3DetailVideoViewController;
+        detail->setDemand_id(QDV::textValue(row->value(QStringLiteral("demand_id"))));
+        navigationController()->pushViewController(detail, true);
+        return;
+    }
+    if (auto *cell
+        = qobject_cast<V3RecommentTableViewCell2 *>(tableView->cellForRowAtIndexPath(path)))
+        cell->deleteItem();
+    if (m_cellArray.contains(*row))
+        m_cellArray.removeAll(*row);
+    else
+        m_cellArray.append(*row);
+}
+
+void V3CommentViewController::goMove(int tag)
+{
+    const qreal x = tag == kReceivedCaption ? 0 : Screen::portraitSize().width();
+    m_footView->setContentOffset(QPointF(x, 0), true);
+}
+
+void V3CommentViewController::markPage(bool first)
+{
+    m_activities->setTextColor(first ? hex("#f25771") : hex("#333333"));
+    m_push->setTextColor(first ? hex("#333333") : hex("#f25771"));
+    m_btnxx->setHidden(first);
+    const QRect target = Screen::rect(first ? 45 : 205, 33, 70, 2);
+    // Every frame of a swipe reports here; a move already under way to the same place goes on.
+    const bool moving = m_lineMove && m_lineMove->isRunning();
+    if (moving ? m_lineTarget == target : m_redLine->geometry() == target)
+        return;
+    if (m_lineMove)
+        m_lineMove->cancel();
+    m_lineTarget = target;
+    const QRect from = m_redLine->geometry();
+    QPointer<platform::Label> line(m_redLine);
+    m_lineMove = platform::Animation::start(m_redLine, kLineMoveMs, [line, from, target](qreal t) {
+        if (line)
+            line->move(QPoint(qRound(from.x() + (target.x() - from.x()) * t), target.y()));
+    });
+}
+
+void V3CommentViewController::scrollViewDidScroll(platform::ScrollView *scrollView)
+{
+    // The tables report here too; only a sideways offset past 0 chooses a page.
+    const qreal x = scrollView->contentOffset().x();
+    if (x <= 0)
+        return;
+    markPage(x < Screen::portraitSize().width());
+}
+
+void V3CommentViewController::goDelete(platform::Button *button)
+{
+    m_isDelet = EditModeButton::toggle(button);
+    if (!m_isDelet)
+        deleteArr();
+}
+
+void V3CommentViewController::deleteArr()
+{
+    if (m_cellArray.isEmpty()) {
+        m_cellArray.clear();
+        sendTabV()->reloadData();
+        return;
+    }
+    QStringList ids;
+    for (const QVariantMap &marked : std::as_const(m_cellArray))
+        ids << QDV::textValue(marked.value(QStringLiteral("id")));
+    QPointer<V3CommentViewController> guard(this);
+    QDVNetworkManager::share()->V3postDelComment(
+        QDV::dataForm({{QStringLiteral("user_id"), CurrentUser::userId()},
+                       {QStringLiteral("comment_id"), ids.join(QLatin1Char(','))}}),
+        [guard](const QVariant &, bool success) {
+            if (!guard || !guard->isInNavigationStack())
+                return;
+            if (success)
+                Toast::showTitle(QStringLiteral("1"), QStringLiteral("删除成功"), guard->view(), 2);
+            // The marks go on both outcomes; the list itself changes only at its next load.
+            guard->m_cellArray.clear();
+            guard->sendTabV()->reloadData();
+        },
+        this);
+}

@@ -1,0 +1,137 @@
+// The activity screens against the local demo server: the current activity and a booked one
+// with their pictures, an unknown one failing, the sign-up handing the shown record to the
+// order screen, and a featured-host application that the server keeps.
+#include "DemoHome.h"
+#include "QueueIdle.h"
+#include "TestHome.h"
+
+#include "app/state/DefaultsKeys.h"
+#include "common/ui/SpacedTextLabel.h"
+#include "demoserver/DemoCatalog.h"
+#include "demoserver/DemoContent.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DeviceFacts.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextView.h"
+#include "tabbar/content/V3BigVViewController.h"
+#include "tabbar/content/V3MainActivityViewController.h"
+#include "tabbar/content/V3MessViewController.h"
+#include "tabbar/wallet/V3OrderViewController.h"
+
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+
+// Text as an input method commits it, for characters beyond the keyboard's.
+void typeText(QWidget *input, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(input, &event);
+}
+
+} // namespace
+
+class TestActivityDemo : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void theActivityRoad()
+    {
+        testsupport::DemoHome demoHome;
+        QVERIFY(demoHome.isListening());
+        demo::DemoServer &server = demoHome.server();
+        [[maybe_unused]] const platform::LocalServices services
+            = platform::Services::installLocal();
+        platform::DeviceFacts::instance().reset();
+        platform::Screen::setPortraitSize(QSize(320, 568));
+        platform::UserDefaults::standard().setObject(QString("5"), DefaultsKeys::vy_userid);
+        const QDir media(server.content().mediaDir());
+        server.content().generate();
+        QTRY_COMPARE_WITH_TIMEOUT(media.entryList({"head-*.png"}).size(),
+                                  int(demo::DemoCatalog::uploaders().size()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(media.entryList({"cover-*.png"}).size()
+                                     == int(demo::DemoCatalog::videos().size()),
+                                 30000);
+
+        platform::PhoneWindow window(QSize(320, 568));
+        auto *root = new platform::ViewController;
+        auto *nav = new platform::NavigationController(root);
+        window.setRootViewController(nav);
+        window.show();
+
+        // A booked activity, with the pictures the server serves.
+        auto *page = new V3MainActivityViewController;
+        page->setActivity_id("1");
+        nav->pushViewController(page, false);
+        QTRY_VERIFY(page->xianView());
+        QCOMPARE(page->view()->findChild<platform::Label *>("titleLab")->text(),
+                 QString("周末观影会"));
+        const QList<platform::ImageView *> heads
+            = page->activityView().headsView->findChildren<platform::ImageView *>("head");
+        QCOMPARE(heads.size(), 3);
+        for (platform::ImageView *head : heads)
+            QTRY_VERIFY_WITH_TIMEOUT(head->image() != platform::imageNamed("V3head2"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            page->activityView().describeImage->image() != platform::imageNamed("V3zhan1"), 10000);
+        QVERIFY(!page->activityView().highlight->text().isEmpty());
+        testsupport::saveScreen(&window, "activity_demo_page");
+        nav->popViewController(false);
+
+        // An id the server does not know leaves the page empty.
+        auto *unknown = new V3MainActivityViewController;
+        unknown->setActivity_id("99");
+        nav->pushViewController(unknown, false);
+        QVERIFY(testsupport::waitForIdleQueue());
+        QVERIFY(!unknown->xianView());
+        nav->popViewController(false);
+
+        // The current activity on the notice page, and its sign-up.
+        auto *notice = new V3MessViewController;
+        nav->pushViewController(notice, false);
+        QTRY_VERIFY(notice->xianView());
+        QCOMPARE(notice->moneyLab()->text(), QString("58元/人"));
+        QVERIFY(notice->baoBtn()->isVisible());
+        testsupport::saveScreen(&window, "activity_demo_notice");
+        QTest::mouseClick(notice->baoBtn(), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<V3OrderViewController *>(nav->topViewController()));
+        auto *order = qobject_cast<V3OrderViewController *>(nav->topViewController());
+        QCOMPARE(order->resultDic().value("id").toString(), QString("1"));
+        QCOMPARE(order->resultDic().value("cost").toString(), QString("58"));
+        nav->popToRootViewController(false);
+
+        // An application the server keeps as it was sent.
+        auto *form = new V3BigVViewController;
+        root->presentViewController(form, false);
+        typeText(form->zhiye(), "摄影师");
+        QTest::keyClicks(form->phone(), "13900000001");
+        form->ziliao()->setFocus();
+        QTest::keyClicks(form->ziliao(), "hello");
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(form->bigVx()->isVisible());
+        QCOMPARE(server.guestApplications().size(), 1);
+        const QVariantMap sent = server.guestApplications().first();
+        QCOMPARE(sent.value("user_id").toString(), QString("5"));
+        QCOMPARE(sent.value("career_info").toString(), QString("摄影师"));
+        QCOMPARE(sent.value("telphone").toString(), QString("13900000001"));
+        QCOMPARE(sent.value("information").toString(), QString("hello"));
+        QCOMPARE(sent.value("weixin").toString(), QString());
+        form->dismissViewController(false);
+        QVERIFY(testsupport::waitForIdleQueue());
+    }
+};
+
+QTEST_MAIN(TestActivityDemo)
+#include "tst_activitydemo.moc"

@@ -1,0 +1,285 @@
+#include "TestHome.h"
+
+#include "feed/voice/codec/VoiceConverter.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Paths.h"
+#include "platform/media/AudioRecorderFake.h"
+#include "platform/media/AudioSession.h"
+#include "tabbar/live/recording/RecordViewController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cmath>
+#include <ctime>
+#include <memory>
+
+using platform::AudioSession;
+
+namespace {
+
+constexpr qint64 kNowMs = 1'700'000'000'000; // 2023-11-14 22:13:20 UTC
+const QString kName = QStringLiteral("20231114221320");
+
+// `frames` AMR frames' worth (160 samples each) of a tone, starting at frame `first`.
+QByteArray frames(int count, int first = 0)
+{
+    QByteArray pcm(count * 320, '\0');
+    for (int i = 0; i < count * 160; ++i)
+        qToLittleEndian<qint16>(
+            qint16(9000 * std::sin(2 * M_PI * 300 * (first * 160 + i) / 8000.0)),
+            pcm.data() + 2 * i);
+    return pcm;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString documents(const QString &relative)
+{
+    return platform::Paths::documents() + '/' + relative;
+}
+
+} // namespace
+
+class TestRecordScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RecordViewController> screen;
+
+    platform::AudioRecorderFake *recorder() const
+    {
+        return qobject_cast<platform::AudioRecorderFake *>(screen->recorderVC()->recorder());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Names come from the local time; the test fixes which one that is.
+        qputenv("TZ", "UTC");
+        tzset();
+    }
+
+    void init()
+    {
+        testsupport::useFreshHome();
+        QDir().mkpath(documents("TaviAmr"));
+        platform::Clock::instance().setManual(true, kNowMs);
+        platform::AudioRecorderFake::install();
+        AudioSession::sharedInstance().setCategory(AudioSession::Category::Playback);
+        screen = std::make_unique<RecordViewController>();
+        screen->loadViewIfNeeded();
+    }
+
+    void cleanup()
+    {
+        screen.reset();
+        QTRY_COMPARE(RecordViewController::conversionQueue().activeThreadCount(), 0);
+        platform::AudioRecorderFake::uninstall();
+        platform::Clock::instance().setManual(false);
+        QVERIFY(!VoiceConverter::isFollowing());
+    }
+
+    void namesAndPathsOnASetClock()
+    {
+        QCOMPARE(VoiceRecorderBaseVC::getCurrentTimeString(), kName);
+        QCOMPARE(VoiceRecorderBaseVC::getCacheDirectory(), platform::Paths::documents());
+        QCOMPARE(VoiceRecorderBaseVC::getPathByFileNameOfType("TaviAmr/x", "wav"),
+                 documents("TaviAmr/x.wav"));
+        QCOMPARE(VoiceRecorderBaseVC::getPathByFileName("y"), documents("y"));
+        const platform::AudioRecorder::Settings settings
+            = VoiceRecorderBaseVC::getAudioRecorderSettingDict();
+        QCOMPARE(settings.sampleRate, 8000);
+        QCOMPARE(settings.channels, 1);
+        QCOMPARE(screen->recorderVC()->maxRecordTime(), qint64(60));
+        QCOMPARE(screen->recorderVC()->vrbDelegate(),
+                 static_cast<VoiceRecorderBaseVCDelegate *>(screen.get()));
+        QVERIFY(!screen->isRecodring());
+
+        QDir().mkpath(documents("folder/inner"));
+        QFile(documents("file")).open(QIODevice::WriteOnly);
+        QVERIFY(VoiceRecorderBaseVC::fileExistsAtPath(documents("folder")));
+        QVERIFY(VoiceRecorderBaseVC::deleteFileAtPath(documents("folder")));
+        QVERIFY(VoiceRecorderBaseVC::deleteFileAtPath(documents("file")));
+        QVERIFY(!VoiceRecorderBaseVC::fileExistsAtPath(documents("file")));
+        QVERIFY(!VoiceRecorderBaseVC::deleteFileAtPath(documents("file")));
+    }
+
+    // The AMR copy grows frame by frame while the recorder writes, keeps what the recorder
+    // writes when it stops, and converts back to a WAV in Documents.
+    void liveConversionAndBack()
+    {
+        QTest::ignoreMessage(QtInfoMsg,
+                             qPrintable("完整声音路径" + documents("TaviAmr/" + kName + ".wav")));
+        screen->recordStart();
+        QVERIFY(screen->isRecodring());
+        QCOMPARE(screen->originWav(), kName);
+        QCOMPARE(screen->convertAmr(), kName + "wavToAmr");
+        QVERIFY(VoiceConverter::isFollowing());
+        QCOMPARE(AudioSession::sharedInstance().category(), AudioSession::Category::PlayAndRecord);
+        const QString wav = documents("TaviAmr/" + kName + ".wav");
+        const QString amr = documents("TaviAmr/" + kName + "wavToAmr.amr");
+        QCOMPARE(readAll(wav).size(), 48); // the whole header before anything is recorded
+        QCOMPARE(recorder()->settings().sampleRate, 8000);
+
+        // The conversion started on the bare header and waits for the file to grow, frame
+        // by frame, as long as the recording runs.
+        constexpr int live = 12;
+        for (int k = 0; k < live; ++k) {
+            QVERIFY(recorder()->appendSamples(frames(1, k)));
+            QCoreApplication::processEvents();
+            QCOMPARE(screen->conversionsRunning(), 1);
+        }
+        // What the recorder still holds reaches the file as it stops, before the conversion
+        // is told that the file is complete; half a frame at the end is no frame.
+        recorder()->setSamples(frames(3, live) + QByteArray(160, '\1'));
+        QSignalSpy finished(screen.get(), &RecordViewController::conversionFinished);
+        screen->recordStop();
+        QVERIFY(!screen->isRecodring());
+        QVERIFY(!VoiceConverter::isFollowing());
+        QCOMPARE(AudioSession::sharedInstance().category(), AudioSession::Category::Playback);
+        QVERIFY(AudioSession::sharedInstance().defaultsToSpeaker());
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first(), (QVariantList {amr, true}));
+        QCOMPARE(screen->conversionsRunning(), 0);
+
+        const QByteArray copy = readAll(amr);
+        QVERIFY(copy.startsWith("#!AMR\n"));
+        QCOMPARE(copy.size(), 6 + 32 * (live + 3));
+        for (int f = 0; f < live + 3; ++f)
+            QCOMPARE(quint8(copy.at(6 + 32 * f)), quint8(0x3C)); // 12.2 kbit/s, good frame
+
+        screen->amrToWavBtnPressed();
+        QCOMPARE(screen->convertWav(), kName + "amrToWav");
+        QTRY_COMPARE(finished.size(), 2);
+        const QString back = documents(kName + "amrToWav.wav");
+        QCOMPARE(finished.last(), (QVariantList {back, true}));
+        const QByteArray decoded = readAll(back);
+        QCOMPARE(decoded.size(), 48 + 320 * (live + 3));
+        QCOMPARE(decoded.left(48), VoiceConverter::wavHeader(320 * (live + 3)));
+    }
+
+    // A second start stops the first recording; the stop after it leaves follow mode off
+    // and no conversion running, with both recordings converted whole.
+    void startStartStop()
+    {
+        screen->recordStart();
+        QPointer<platform::AudioRecorderFake> first = recorder();
+        QVERIFY(first->appendSamples(frames(4)));
+        platform::Clock::instance().advance(1000);
+        screen->recordStart();
+        // The first recording was completed (its header knows its size) and let go.
+        QVERIFY(first.isNull());
+        QCOMPARE(readAll(documents("TaviAmr/" + kName + ".wav")).left(48),
+                 platform::AudioRecorder::wavHeader(4 * 320, {}));
+        QVERIFY(VoiceConverter::isFollowing());
+        QVERIFY(recorder()->appendSamples(frames(2)));
+        screen->recordStop();
+        QVERIFY(!VoiceConverter::isFollowing());
+        QTRY_COMPARE(screen->conversionsRunning(), 0);
+        QCOMPARE(readAll(documents("TaviAmr/" + kName + "wavToAmr.amr")).size(), 6 + 32 * 4);
+        QCOMPARE(readAll(documents("TaviAmr/20231114221321wavToAmr.amr")).size(), 6 + 32 * 2);
+    }
+
+    void recordLuyinStartLeavesTheFlag()
+    {
+        screen->recordLuyinStart();
+        QVERIFY(!screen->isRecodring());
+        QVERIFY(VoiceConverter::isFollowing());
+        QVERIFY(screen->recorderVC()->isRecording());
+        screen->recordStop();
+        QTRY_COMPARE(screen->conversionsRunning(), 0);
+    }
+
+    // A recorder that cannot start: nothing waits for a file that will never grow.
+    void recorderThatCannotStart()
+    {
+        platform::AudioRecorder::setFactory(
+            [](const QString &path, const platform::AudioRecorder::Settings &s) {
+                auto *fake = new platform::AudioRecorderFake(path, s);
+                fake->setUnavailable(true);
+                return fake;
+            });
+        screen->recordStart();
+        QVERIFY(!screen->isRecodring());
+        QVERIFY(!VoiceConverter::isFollowing());
+        QCOMPARE(screen->conversionsRunning(), 0);
+        QCOMPARE(AudioSession::sharedInstance().category(), AudioSession::Category::Playback);
+        QVERIFY(!QFile::exists(documents("TaviAmr/" + kName + "wavToAmr.amr")));
+    }
+
+    // Before any recording, before any conversion: nothing starts.
+    void conversionsWithNothingToConvert()
+    {
+        QSignalSpy finished(screen.get(), &RecordViewController::conversionFinished);
+        screen->wavToAmrBtnPressed();
+        screen->amrToWavBtnPressed();
+        QCOMPARE(screen->conversionsRunning(), 0);
+        QVERIFY(screen->convertAmr().isEmpty());
+        QVERIFY(screen->convertWav().isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(finished.isEmpty());
+        QVERIFY(QDir(documents("TaviAmr")).isEmpty());
+    }
+
+    // An AMR copy that lost its magic gives no WAV, and says so.
+    void amrCopyWithoutMagic()
+    {
+        screen->recordStart();
+        QVERIFY(recorder()->appendSamples(frames(2)));
+        QSignalSpy finished(screen.get(), &RecordViewController::conversionFinished);
+        screen->recordStop();
+        QTRY_COMPARE(finished.size(), 1);
+        QFile amr(documents("TaviAmr/" + kName + "wavToAmr.amr"));
+        QVERIFY(amr.open(QIODevice::WriteOnly));
+        amr.write(QByteArray(70, '\x3C'));
+        amr.close();
+        screen->amrToWavBtnPressed();
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(finished.last().at(1).toBool(), false);
+        QVERIFY(!QFile::exists(documents(kName + "amrToWav.wav")));
+    }
+
+    // The finish call logs the path and converts what was recorded.
+    void finishCallConverts()
+    {
+        screen->recordStart();
+        QVERIFY(recorder()->appendSamples(frames(3)));
+        screen->recordStop();
+        QTRY_COMPARE(screen->conversionsRunning(), 0);
+        QFile::remove(documents("TaviAmr/" + kName + "wavToAmr.amr"));
+        QSignalSpy finished(screen.get(), &RecordViewController::conversionFinished);
+        QTest::ignoreMessage(QtInfoMsg, "录音完成，文件路径:/somewhere/x.wav");
+        screen->VoiceRecorderBaseVCRecordFinish("/somewhere/x.wav", "x");
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(readAll(documents("TaviAmr/" + kName + "wavToAmr.amr")).size(), 6 + 32 * 3);
+    }
+
+    // A screen that goes away mid-recording ends the recording and follow mode; its
+    // conversion finishes on its own copy and reports to nobody.
+    void destroyingTheScreenEndsFollowing()
+    {
+        screen->recordStart();
+        platform::AudioRecorderFake *fake = recorder();
+        QVERIFY(fake->appendSamples(frames(5)));
+        const QString amr = documents("TaviAmr/" + kName + "wavToAmr.amr");
+        QCOMPARE(screen->conversionsRunning(), 1);
+        screen.reset();
+        QVERIFY(!VoiceConverter::isFollowing());
+        // The conversion ends by itself: the queue falls idle without anyone stopping it.
+        QTRY_COMPARE(RecordViewController::conversionQueue().activeThreadCount(), 0);
+        QCOMPARE(readAll(amr).size(), 6 + 32 * 5);
+        QCoreApplication::processEvents();
+    }
+};
+
+QTEST_MAIN(TestRecordScreen)
+#include "tst_recordscreen.moc"

@@ -1,0 +1,119 @@
+#include "WalletFixture.h"
+
+#include "DemoHome.h"
+#include "tabbar/wallet/V2TXPWS2ViewController.h"
+#include "tabbar/wallet/V2TXPWSViewController.h"
+#include "tabbar/wallet/V2Tixian2ViewController.h"
+#include "tabbar/wallet/V2TixianInfo2ViewController.h"
+#include "tabbar/wallet/V2TixianInfoViewController.h"
+#include "tabbar/wallet/V2TixianSuccessViewController.h"
+
+using namespace wallettest;
+
+namespace {
+QStringList logged;
+void keep(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    logged << message;
+}
+} // namespace
+
+// The withdrawal road against the demo server: a first binding with the code it prints, a new
+// password, a withdrawal and its success page, the balance lowered in the server's store; then
+// a second withdrawal confirmed on the password sheet.
+class WithdrawRoadTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstBindingPasswordAndWithdrawals()
+    {
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keep);
+        Stage stage;
+        QStringList printed;
+        testsupport::DemoHome demo([&printed](const QString &line) { printed << line; });
+        QVERIFY(demo.isListening());
+        demo::DemoStore &store = demo.server().store();
+        const qint64 user = store.createUser("13600000001", "secret", QStringLiteral("主播"), {});
+        QVERIFY(user > 0);
+        Stage::signIn(QString::number(user));
+        const qint64 grant = store.wallet(user).balance;
+        QCOMPARE(grant, demo::DemoStore::demoGrant);
+        // The wallet home stores the balance the amount screen checks.
+        platform::UserDefaults::standard().setObject(QString::number(grant), DefaultsKeys::vy_rmb);
+
+        auto *choice = stage.open();
+        QVERIFY(choice->isSet());
+        stage.click(choice->view()->findChild<platform::View *>("addAccount"));
+        stage.settle();
+        auto *phone = stage.top<V2TixianInfoViewController>();
+        QVERIFY(phone);
+        Stage::type(phone->phone(), "13600000001");
+        stage.click(phone->codeBtn());
+        Stage::flush();
+        const QString code = demo.server().lastCode("13600000001");
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(printed.filter(code).size(), 1);
+        Stage::type(phone->phone1(), code);
+        stage.click(phone->nextBtn());
+        Stage::flush();
+
+        auto *entry = stage.top<V2TixianInfo2ViewController>();
+        QVERIFY(entry);
+        Stage::type(entry->phone(), "host@example.cn");
+        Stage::type(entry->phone1(), "host@example.cn");
+        Stage::type(entry->phone2(), QStringLiteral("王五"));
+        stage.click(entry->nextBtn());
+        Stage::flush();
+        QCOMPARE(store.accounts(user).size(), 1);
+        QCOMPARE(store.accounts(user).first().phone, QString("13600000001"));
+
+        auto *amount = stage.top<V2Tixian2ViewController>();
+        QVERIFY(amount);
+        Stage::type(amount->amountField(), "3000");
+        stage.click(amount->nextBtn());
+        stage.settle();
+        QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), "135790");
+        stage.settle();
+        auto *confirm = stage.top<V2TXPWS2ViewController>();
+        QVERIFY(confirm);
+        QTest::keyClicks(confirm->pwdTextField(), "135790");
+        stage.click(confirm->nextBtn());
+        Stage::flush();
+        auto *success = stage.top<V2TixianSuccessViewController>();
+        QVERIFY(success);
+        QCOMPARE(store.wallet(user).balance, grant - 3000);
+        QCOMPARE(store.withdrawalCount(user), 1);
+        QVERIFY(store.wallet(user).hasPassword);
+        stage.click(success->nextBtn());
+        stage.settle();
+        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
+
+        // Again, now with a password: the sheet confirms it.
+        platform::UserDefaults::standard().setObject(QString::number(grant - 3000),
+                                                     DefaultsKeys::vy_rmb);
+        stage.nav->pushViewController(new V2TixianViewController, false);
+        Stage::flush();
+        QVERIFY(PublicData::share().isSecond);
+        stage.tapRow(0);
+        amount = stage.top<V2Tixian2ViewController>();
+        QVERIFY(amount);
+        Stage::type(amount->amountField(), "1000");
+        stage.click(amount->nextBtn());
+        stage.settle();
+        stage.confirmOnSheet("135790");
+        Stage::flush();
+        QVERIFY(stage.top<V2TixianSuccessViewController>());
+        QCOMPARE(store.wallet(user).balance, grant - 4000);
+        QCOMPARE(store.withdrawalCount(user), 2);
+        // The server printed the codes it sent, never a password; the client logged neither.
+        QVERIFY(printed.filter("135790").isEmpty());
+        qInstallMessageHandler(previous);
+        QVERIFY(!logged.isEmpty());
+        QVERIFY(logged.filter("135790").isEmpty());
+        QVERIFY(logged.filter(code).isEmpty());
+    }
+};
+
+QTEST_MAIN(WithdrawRoadTest)
+#include "tst_withdrawroad.moc"
