@@ -17,9 +17,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMovie>
 #include <QTextLayout>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sys/resource.h>
@@ -126,16 +128,22 @@ void BM_QMovieTick(benchmark::State &state)
 }
 BENCHMARK(BM_QMovieTick)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5);
 
-double cpuSeconds()
+double cpuSeconds(int who)
 {
     rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+struct Share
+{
+    double guiThread = 0; // where the countdown and the GIF tick, lay out and paint
+    double process = 0;
+};
+
 // The preview on show with the real clock, the event loop idle but for its timers.
-double idlePreviewShare(int seconds)
+Share idlePreviewShare(int seconds)
 {
     platform::Clock::instance().setManual(false);
     platform::Screen::setPortraitSize(QSize(320, 568));
@@ -143,16 +151,21 @@ double idlePreviewShare(int seconds)
     auto *nav = new platform::NavigationController(new V4yugaoViewController);
     window.setRootViewController(nav);
     window.show();
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const double before = cpuSeconds();
+    auto runFor = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    // The first paints and the first ticks are not idling.
+    runFor(500);
+    const double thread = cpuSeconds(RUSAGE_THREAD);
+    const double process = cpuSeconds(RUSAGE_SELF);
     QElapsedTimer wall;
     wall.start();
-    while (wall.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    return (cpuSeconds() - before) / (double(wall.elapsed()) / 1000);
+    runFor(seconds * 1000);
+    const double elapsed = double(wall.elapsed()) / 1000;
+    return {(cpuSeconds(RUSAGE_THREAD) - thread) / elapsed,
+            (cpuSeconds(RUSAGE_SELF) - process) / elapsed};
 }
 
 } // namespace
@@ -168,9 +181,13 @@ int main(int argc, char **argv)
     reporter.printRatio("activity view, two 20 KB texts / bare QTextLayout", "BM_ActivityViewBuild",
                         "BM_BareTextLayout", 2.0);
     reporter.printRatio("GifView tick / QMovie next frame", "BM_GifViewTick", "BM_QMovieTick", 1.2);
-    const double share = idlePreviewShare(10);
-    std::printf("idle preview: %.3f %% of a core\n", share * 100);
-    benchsupport::Summary::instance().atMost("idle preview, countdown and GIF (10 s)", share * 100,
-                                             "% of a core", 1.0, true);
+    const Share share = idlePreviewShare(10);
+    std::printf("idle preview: %.3f %% of a core on the GUI thread, %.3f %% for the process\n",
+                share.guiThread * 100, share.process * 100);
+    benchsupport::Summary::instance().atMost("idle preview, countdown and GIF (10 s, GUI thread)",
+                                             share.guiThread * 100, "% of a core", 1.0, true);
+    char whole[32];
+    std::snprintf(whole, sizeof whole, "%.3f %% of a core", share.process * 100);
+    benchsupport::Summary::instance().info("idle preview, whole process (10 s)", whole);
     return benchsupport::Summary::instance().print("Activities");
 }

@@ -248,10 +248,14 @@ void BM_PicksSaveBare(benchmark::State &state)
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(db, "DELETE FROM page", -1, &remove, nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO page (questionArr) VALUES (?)", -1, &insert, nullptr);
+    // The texts are made before timing: the reference does only the store's work, so our side
+    // pays for its serialisation on top.
+    const QByteArray texts[2]
+        = {QJsonDocument::fromVariant(savedPage(0)).toJson(QJsonDocument::Compact),
+           QJsonDocument::fromVariant(savedPage(1)).toJson(QJsonDocument::Compact)};
     int n = 0;
     for (auto _ : state) {
-        const QByteArray json
-            = QJsonDocument::fromVariant(savedPage(++n)).toJson(QJsonDocument::Compact);
+        const QByteArray &json = texts[++n & 1];
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_step(remove);
         sqlite3_reset(remove);

@@ -7,6 +7,7 @@
 #include "common/Extension.h"
 #include "common/QDV.h"
 #include "common/TextLimit.h"
+#include "common/ui/QuestionCommentBar.h"
 #include "network/QDVNetworkManager.h"
 #include "network/ReplyRule.h"
 #include "platform/core/Clock.h"
@@ -108,38 +109,27 @@ void VideoCommentList::setviews()
 
 void VideoCommentList::createKeyboard()
 {
-    QWidget *root = m_page->view();
-    barView = new platform::View(root);
-    barView->setObjectName("barView");
+    // White over the playing video, the send title in the theme colour.
+    QuestionCommentBar::Look look;
+    look.barColor = QColor(255, 255, 255, qRound(0.3 * 255));
+    look.underlineColor = Extension::colorWithHexString(QStringLiteral("#a3a3a3"));
+    look.textColor = Qt::white;
+    look.placeholderColor = Qt::white;
+    look.sendTitleColor = Extension::colorWithHexString(QStringLiteral("#f25771"));
+    look.sendFontSize = 18;
+    look.boxLeft = 15;
+    look.boxRightInset = 50;
+    look.sendWidth = 50;
+    look.sendRightInset = 0;
+    m_box = new QuestionCommentBar(m_page->view(), look);
+    m_box->onSend = [this] {
+        sendText();
+    };
+    barView = m_box->barView;
+    speakInput = m_box->speakInput;
+    sendBtn = m_box->sendBtn;
     m_bar = barView;
     barView->hide();
-    barView->setBackgroundColor(QColor(255, 255, 255, qRound(0.3 * 255)));
-
-    m_underline = new platform::View(barView);
-    m_underline->setObjectName("underline");
-    m_underline->setBackgroundColor(Extension::colorWithHexString(QStringLiteral("#a3a3a3")));
-
-    speakInput = new platform::PlaceholderTextView(barView);
-    speakInput->setObjectName("speakInput");
-    speakInput->setFont(platform::ViewHelpers::systemFont(13));
-    speakInput->setBackgroundColor(Qt::transparent);
-    speakInput->setPlaceholder(QStringLiteral("我也说一句"));
-    speakInput->setPlaceholderColor(Qt::white);
-    speakInput->setTextColor(Qt::white);
-    QObject::connect(speakInput, &QPlainTextEdit::textChanged, this,
-                     [this] { textViewDidChange(); });
-
-    sendBtn = new platform::Button(barView);
-    sendBtn->setObjectName("sendBtn");
-    sendBtn->setTitle(QStringLiteral("发送"));
-    sendBtn->setTitleColor(Extension::colorWithHexString(QStringLiteral("#f25771")));
-    sendBtn->setTitleFont(platform::ViewHelpers::systemFont(18));
-    sendBtn->setCornerRadius(Screen::w(5));
-    QObject::connect(sendBtn, &platform::Button::clicked, this, [this] { sendText(); });
-
-    m_barHeight = units(42);
-    m_boxHeight = units(30);
-    placeBar();
 }
 
 bool VideoCommentList::viewsAlive() const
@@ -149,25 +139,11 @@ bool VideoCommentList::viewsAlive() const
     return m_table && m_bar;
 }
 
-void VideoCommentList::placeBar()
-{
-    if (!viewsAlive())
-        return;
-    QWidget *root = m_page->view();
-    barView->setGeometry(0, root->height() - m_barLift - m_barHeight, root->width(), m_barHeight);
-    const int width = barView->width();
-    const int bottom = m_barHeight - units(5);
-    m_underline->setGeometry(units(10), bottom - units(1), width - units(50) - units(10), units(1));
-    speakInput->setGeometry(units(15), bottom - m_boxHeight, width - units(50) - units(15),
-                            m_boxHeight);
-    sendBtn->setGeometry(width - units(50), bottom - units(30), units(50), units(30));
-}
-
 void VideoCommentList::layoutBar()
 {
     if (!viewsAlive())
         return;
-    placeBar();
+    m_box->placeBar();
     if (m_keyboard > 0 && !(m_animation && m_animation->isRunning()) && m_page->tabV) {
         centreTable(tableCentre(m_keyboard));
     }
@@ -322,23 +298,8 @@ QString VideoCommentList::cutText(const QString &text, int limit)
 
 void VideoCommentList::textViewDidChange()
 {
-    const QString text = speakInput->text();
-    if (text.size() > maxTextLength) {
-        // Setting the text comes back here with the cut text.
-        speakInput->setText(cutText(text, maxTextLength));
-        speakInput->moveCursor(QTextCursor::End);
-        return;
-    }
-    const int height
-        = qCeil(V4playerTableViewCell::heightForString(text, 13, float(speakInput->width())));
-    if (height > Screen::w(80)) {
-        m_barHeight = units(90);
-        m_boxHeight = units(80);
-    } else {
-        m_barHeight = height + units(10);
-        m_boxHeight = height;
-    }
-    placeBar();
+    if (m_box)
+        m_box->textViewDidChange();
 }
 
 void VideoCommentList::sendText()
@@ -413,7 +374,7 @@ void VideoCommentList::moveTable(int keyboard)
     platform::TableView *table = m_page->tabV;
     const QPointF from = QRectF(table->geometry()).center();
     const QPointF to = tableCentre(keyboard);
-    const int liftFrom = m_barLift;
+    const int liftFrom = m_box->lift();
     m_keyboard = keyboard;
     QPointer<VideoCommentList> self(this);
     m_animation = platform::Animation::start(
@@ -421,8 +382,7 @@ void VideoCommentList::moveTable(int keyboard)
             if (!self || !self->viewsAlive())
                 return;
             self->centreTable(from + (to - from) * t);
-            self->m_barLift = qRound(liftFrom + (keyboard - liftFrom) * t);
-            self->placeBar();
+            self->m_box->setLift(qRound(liftFrom + (keyboard - liftFrom) * t));
         });
 }
 

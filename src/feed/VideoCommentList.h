@@ -10,6 +10,7 @@
 #include <vector>
 
 class QMouseEvent;
+class QuestionCommentBar;
 class V4playerViewController;
 
 namespace platform {
@@ -69,6 +70,8 @@ public:
 
     // The text box's length limit in UTF-16 units.
     static constexpr int maxTextLength = 2000;
+    // The shared comment box the input bar is.
+    QuestionCommentBar *commentBar() const { return m_box; }
     // The text cut to at most `limit` units without splitting a surrogate pair.
     static QString cutText(const QString &text, int limit);
     static constexpr int repollMs = 5000;
@@ -94,7 +97,6 @@ public:
 private:
     void load(const VideoCommentPages::Ticket &ticket);
     void applyReply(const VideoCommentPages::Ticket &ticket, const QVariant &result, bool success);
-    void placeBar();
     QPointF tableCentre(int keyboard) const;
     void moveTable(int keyboard);
     void centreTable(const QPointF &centre);
@@ -102,16 +104,13 @@ private:
     bool viewsAlive() const;
 
     V4playerViewController *m_page;
-    platform::View *m_underline = nullptr;
+    QuestionCommentBar *m_box = nullptr;
     QPointer<platform::TableView> m_table;
     QPointer<platform::View> m_bar;
     VideoCommentPages m_pages;
     platform::Timer *m_timer = nullptr;
     std::vector<qreal> m_heights;
     double m_heightScale = 0;
-    int m_barHeight = 0;
-    int m_boxHeight = 0;
     int m_keyboard = 0;
-    int m_barLift = 0;
     QPointer<platform::Animation> m_animation;
 };

@@ -40,7 +40,11 @@ public:
                     [this] { end(HttpFetch::Failure::Cancelled); });
         }
     }
-    ~Job() override { --running; }
+    ~Job() override
+    {
+        if (!m_ended)
+            --running;
+    }
 
     void start(const QUrl &url, const QByteArray *body = nullptr,
                const HttpFetch::Headers &headers = {})
@@ -48,6 +52,8 @@ public:
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);
+        if (m_options.maxRedirects >= 0)
+            request.setMaximumRedirectsAllowed(m_options.maxRedirects);
         for (const auto &header : headers)
             request.setRawHeader(header.first, header.second);
         m_reply = body ? manager()->post(request, *body) : manager()->get(request);
@@ -78,12 +84,15 @@ public:
     {
         if (m_ended)
             return;
+        // Once answered the fetch no longer runs, though the job is deleted only later.
         m_ended = true;
+        --running;
         HttpFetch::Result result;
         result.failure = failure;
         if (m_reply) {
             result.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             result.contentType = m_reply->header(QNetworkRequest::ContentTypeHeader).toString();
+            result.url = m_reply->url();
             m_reply->disconnect(this);
             if (m_reply->isRunning())
                 m_reply->abort();

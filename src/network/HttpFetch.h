@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -31,6 +32,9 @@ public:
         qint64 maxBytes = 16ll * 1024 * 1024;
         // A web view wants the page itself.
         bool acceptHtml = false;
+        // Redirects followed at most (never to a less safe scheme); past them the fetch
+        // fails. Negative: the network library's own limit.
+        int maxRedirects = -1;
     };
 
     enum class Failure {
@@ -50,6 +54,7 @@ public:
         int status = 0; // the HTTP status, 0 when no answer came
         QString contentType;
         QByteArray body; // empty unless the fetch succeeded
+        QUrl url; // where the answer came from, after redirects
         bool ok() const { return failure == Failure::None; }
     };
 

@@ -81,6 +81,11 @@ void run(LORequest *request, bool logMissingReply, LORequestManger::Success succ
 
 } // namespace
 
+int LORequestManger::runningCount()
+{
+    return queue()->requestsCount();
+}
+
 QUrl LORequestManger::addressFor(const QString &URLString)
 {
     if (URLString.startsWith(QLatin1String("http")))

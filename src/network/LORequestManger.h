@@ -40,5 +40,7 @@ public:
     void downloadWithSongUrl(const QString &urlStr);
 
     static QUrl addressFor(const QString &URLString);
+    // Requests of this manager waiting or running now.
+    static int runningCount();
     static constexpr int timeOutSeconds = 30;
 };

@@ -762,17 +762,18 @@ private Q_SLOTS:
         QTest::newRow("missing") << QString() << false;
     }
 
-    // Both order calls store the order; an activity order books the activity.
+    // Both order calls store the order; an activity order books the activity, which the
+    // list of the user's activities then shows as the activity's record.
     void paymentOrders()
     {
         QFETCH(QString, rmb);
         QFETCH(bool, taken);
         const QString id = registerUser("13800000008", "secret8");
         QVERIFY(!id.isEmpty());
-        QVariantMap order {{"user_id", id},       {"describe", "支付宝支付30元"},
-                           {"type", "1"},         {"type_style", "activity"},
-                           {"activity_id", "12"}, {"telphone", "13800000008"},
-                           {"guest_id", ""},      {"demand_id", ""}};
+        QVariantMap order {{"user_id", id},      {"describe", "支付宝支付30元"},
+                           {"type", "1"},        {"type_style", "activity"},
+                           {"activity_id", "2"}, {"telphone", "13800000008"},
+                           {"guest_id", ""},     {"demand_id", ""}};
         if (!rmb.isNull())
             order.insert("rmb", rmb);
         const Reply platform = post(&M::V3Alipay, order);
@@ -788,6 +789,8 @@ private Q_SLOTS:
         QCOMPARE(mine.size(), taken ? 1 : 0);
         if (!taken)
             return;
+        QCOMPARE(mine.first().toMap().value("id").toString(), QStringLiteral("2"));
+        QCOMPARE(mine.first().toMap().value("title").toString(), QStringLiteral("城市夜跑"));
         const QVariantMap info = platform.result.toMap();
         QVERIFY(info.value("order_id").toString().startsWith("VM"));
         QCOMPARE(info.value("describe").toString(), QStringLiteral("支付宝支付30元"));
@@ -798,7 +801,7 @@ private Q_SLOTS:
         QCOMPARE(pay.value("appid").toString(), QString(AppKeys::wxAppId));
         for (const char *key : {"partnerid", "prepayid", "noncestr", "timestamp", "sign"})
             QVERIFY2(!pay.value(key).toString().isEmpty(), key);
-        QCOMPARE(mine.first().toMap().value("activity_id").toString(), QStringLiteral("12"));
+        QCOMPARE(mine.first().toMap().value("activity_id").toString(), QStringLiteral("2"));
     }
 
     void servesTheMediaItNames()

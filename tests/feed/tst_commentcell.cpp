@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "QueueIdle.h"
 #include "TestHome.h"
 
 #include "common/ui/ImageLoader.h"
@@ -237,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(centreColour(cell.headView->image()), QColor(Qt::blue));
 
         server.release();
-        QTest::qWait(200);
+        QVERIFY(testsupport::waitForIdleQueue());
         platform::Clock::instance().advance(ImageLoader::fadeMs + 50);
         QCOMPARE(centreColour(cell.headView->image()), QColor(Qt::blue));
     }

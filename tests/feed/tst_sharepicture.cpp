@@ -1,3 +1,4 @@
+#include "QueueIdle.h"
 #include "TestHome.h"
 
 #include "feed/SharePictureFetcher.h"
@@ -122,7 +123,7 @@ private Q_SLOTS:
         fetcher.fetch(server.url(), answer.done());
         QTRY_COMPARE(answer.calls, 1);
         QVERIFY(answer.picture.isEmpty());
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(answer.calls, 1);
     }
 
@@ -161,7 +162,7 @@ private Q_SLOTS:
         platform::Clock::instance().advance(1);
         QCOMPARE(answer.calls, 1);
         QVERIFY(answer.picture.isEmpty());
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(answer.calls, 1);
         platform::Clock::instance().setManual(false);
     }
@@ -175,7 +176,7 @@ private Q_SLOTS:
             SharePictureFetcher fetcher;
             fetcher.fetch(server.url(), answer.done());
         }
-        QTest::qWait(200);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(answer.calls, 0);
     }
 };

@@ -581,7 +581,7 @@ private Q_SLOTS:
                     .endsWith(QString::fromLatin1(
                         QByteArray("user_id=5&demand_id=9&type=2").toBase64())));
         // A post the platform did not complete shows nothing.
-        QTest::qWait(100);
+        QVERIFY(testsupport::waitForIdleQueue());
         QVERIFY(p.toasts().isEmpty());
     }
 

@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "QueueIdle.h"
 #include "TestHome.h"
 
 #include "network/LORequestManger.h"
@@ -188,7 +189,7 @@ private Q_SLOTS:
         LORequestManger::UPLOADIMAGE("/up", {}, QImage(), onSuccess(r), onFailure(r));
         QCOMPARE(r->failures, 0); // reported later, never inside the call
         QTRY_COMPARE(r->failures, 1);
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(server->count(), 0);
     }
 };

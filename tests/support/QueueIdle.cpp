@@ -1,10 +1,13 @@
 #include "QueueIdle.h"
 
+#include "network/HttpFetch.h"
+#include "network/LORequestManger.h"
 #include "network/NetworkQueue.h"
 #include "network/QDVNetworkManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 namespace testsupport {
 
@@ -18,7 +21,10 @@ bool waitForIdleQueue(int timeoutMs)
     while (idleRounds < 2) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        idleRounds = queue->requestsCount() == 0 ? idleRounds + 1 : 0;
+        const bool idle = queue->requestsCount() == 0 && LORequestManger::runningCount() == 0
+            && HttpFetch::runningCount() == 0
+            && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        idleRounds = idle ? idleRounds + 1 : 0;
         if (idleRounds < 2 && timer.elapsed() > timeoutMs)
             return false;
     }

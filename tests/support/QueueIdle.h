@@ -2,10 +2,11 @@
 
 namespace testsupport {
 
-// Runs the event loop until the network manager's request queue holds no request, waiting
-// or running, and the work posted so far has run; the answers of those requests have then
-// reached their screens. False after `timeoutMs`. A test that checks that nothing was sent
-// waits on this instead of sleeping.
+// Runs the event loop until the network manager's request queue and the alternative manager's
+// hold no request, waiting or running, no plain download (pictures, voice clips) runs, no
+// decoding runs on the thread pool, and the work posted so far has run; the answers have then
+// reached their screens. False after `timeoutMs`. A test that checks that nothing was sent,
+// or that a late answer changed nothing, waits on this instead of sleeping.
 bool waitForIdleQueue(int timeoutMs = 5000);
 
 } // namespace testsupport

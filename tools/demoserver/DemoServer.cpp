@@ -204,15 +204,15 @@ void DemoServer::addRoutes()
         return ok(7001, QString(), banners);
     });
     route("Choice/Information/", [this](R r) { return picks(r); });
-    route("CourseDetails/Information", [this](R r) { return videoDetail(r, 9001, 9002); });
-    route("Enroll/Up", [](R) { return ok(1106, QStringLiteral("报名成功")); });
-    route("Enroll/Down", [](R) { return ok(1111, QStringLiteral("已取消报名")); });
+    route("CourseDetails/Information", [this](R r) { return courseDetail(r); });
+    route("Enroll/Up", [this](R r) { return enrolment(r, true); });
+    route("Enroll/Down", [this](R r) { return enrolment(r, false); });
     route("QuestionList/Information", [this](R r) { return questions(r); });
     route("ApplyGuest/Information", [this](R r) { return guestApplication(r); });
     route("PersonalCollection/Information", [this](R r) { return myCollections(r); });
-    route("LiveDetails/Information", [this](R r) { return videoDetail(r, 1801, 1802); });
-    route("Review/Information", [this](R r) { return emptyPage(r, 1603); });
-    route("GuestReply/Information", [this](R r) { return emptyPage(r, 2704); });
+    route("LiveDetails/Information", [this](R r) { return liveDetail(r); });
+    route("Review/Information", [this](R r) { return pastEpisodes(r); });
+    route("GuestReply/Information", [this](R r) { return guestReplies(r); });
     route("Activity/Information", [this](R r) { return activity(r); });
     route("PersonalActivity/Information", [this](R r) { return myActivities(r); });
     route("PersonalComments/ReturnMyself", [this](R r) { return receivedComments(r); });
@@ -311,6 +311,9 @@ QVariantList DemoServer::catalogCommentRows(int video, const QString &base) cons
             {"voice", c.voice ? base + "media/" + DemoContent::voiceFile(c.voice) : QString()},
             {"voice_time", c.voice ? QString::number(c.voiceSeconds) : QString()},
             {"difftime", ago(c.minutesAgo)},
+            // Who asked: a question page answers to them and knows its own questions.
+            {"return_id", userId},
+            {"return_user_id", userId},
             {"is_v", "0"},
             {"is_click_like", "0"},
             {"click_like_num", "0"},
@@ -339,6 +342,8 @@ QVariantMap DemoServer::storedCommentRow(const DemoStore::Comment &c, const QStr
         {"voice", c.voice.isEmpty() ? QString() : base + "uploads/" + c.voice},
         {"voice_time", c.type == 2 ? QString::number(c.voiceSeconds) : QString()},
         {"difftime", ago(int((nowSecs - c.time.toSecsSinceEpoch()) / 60))},
+        {"return_id", userId},
+        {"return_user_id", userId},
         {"is_v", "0"},
         {"is_click_like", "0"},
         {"click_like_num", "0"},
@@ -626,6 +631,8 @@ HttpResponse DemoServer::comment(const WireRequest &r)
     c.headportrait = user ? user->headportrait : QString();
     c.type = voice ? 2 : 1;
     c.content = voice ? QStringLiteral("[语音]") : content;
+    c.returnId = r.arg("return_id");
+    c.returnUserId = r.arg("return_user_id");
     if (voice) {
         const QString name = QStringLiteral("voice-%1-%2.%3")
                                  .arg(QDateTime::currentMSecsSinceEpoch())
@@ -810,13 +817,106 @@ HttpResponse DemoServer::reservations(const WireRequest &r)
 HttpResponse DemoServer::questions(const WireRequest &r)
 {
     const int video = r.arg("demand_id").toInt();
-    bool more = false;
-    const QVariantList page = DemoCatalog::video(video)
-        ? slice(commentRows(video, base(r)), pageOf(r), commentPageSize, &more)
-        : QVariantList();
-    if (page.isEmpty())
+    if (!DemoCatalog::video(video))
         return fail(1205, QStringLiteral("暂无提问"));
+    // Past the last question a page is empty, and the list simply ends there.
+    bool more = false;
+    const QVariantList page = slice(commentRows(video, base(r)), pageOf(r), commentPageSize, &more);
     return ok(more ? 1203 : 1204, QString(), page);
+}
+
+// The live show of the moment is the catalogue's first video; asked with a programme id, that
+// programme in the same form.
+HttpResponse DemoServer::liveDetail(const WireRequest &r)
+{
+    const QString asked = r.arg("demand_id");
+    const DemoCatalog::Video *v
+        = asked.isEmpty() ? &DemoCatalog::videos().first() : DemoCatalog::video(asked.toInt());
+    if (!v)
+        return fail(1802, QStringLiteral("视频不存在"));
+    QVariantMap info = videoDictionary(*v, signedIn(r), base(r));
+    info.insert("id", QString::number(v->id));
+    info.insert("user_id", QString::number(9000 + v->uploader));
+    info.insert("wool_info", QStringLiteral("本场已获得 %1 羊毛").arg(v->baseLikes));
+    info.insert("brief",
+                QStringLiteral("%1：%2。每周五晚八点，和主播一起聊聊生活里的小事，欢迎提问。")
+                    .arg(DemoCatalog::uploaders().at(v->uploader).nickname, v->title));
+    return ok(1801, QString(), info);
+}
+
+// Past episodes: every other catalogue video, on one page.
+HttpResponse DemoServer::pastEpisodes(const WireRequest &r)
+{
+    const int current = r.arg("demand_id").toInt();
+    const QString b = base(r);
+    QVariantList rows;
+    if (pageOf(r) == 1) {
+        for (const DemoCatalog::Video &v : DemoCatalog::videos()) {
+            if (v.id == current)
+                continue;
+            rows.append(
+                QVariantMap {{"id", QString::number(v.id)},
+                             {"image", b + "media/" + DemoContent::coverFile(v.id)},
+                             {"headportrait", b + "media/" + DemoContent::headFile(v.uploader)},
+                             {"title", v.title}});
+        }
+    }
+    return ok(rows.isEmpty() ? 1603 : 1601, QString(), rows);
+}
+
+// Guest replies of a show: the catalogue's text and voice comments of the show's video, in
+// small pages.
+HttpResponse DemoServer::guestReplies(const WireRequest &r)
+{
+    const int video = r.arg("demand_id").toInt();
+    bool more = false;
+    const QVariantList rows
+        = DemoCatalog::video(video) ? catalogCommentRows(video, base(r)) : QVariantList();
+    const QVariantList page = slice(rows, pageOf(r), guestReplyPageSize, &more);
+    return ok(more ? 2703 : 2704, QString(), page);
+}
+
+HttpResponse DemoServer::courseDetail(const WireRequest &r)
+{
+    const DemoCatalog::Video *v = DemoCatalog::video(r.arg("demand_id").toInt());
+    if (!v)
+        return fail(9002, QStringLiteral("课程不存在"));
+    const qint64 user = signedIn(r);
+    const QString b = base(r);
+    const auto &host = DemoCatalog::uploaders().at(v->uploader);
+    // Courses start a week apart, in the evening.
+    const QDateTime start = QDateTime(QDate(2026, 12, 19), QTime(20, 0)).addDays(7 * (v->id % 8));
+    return ok(9001, QString(),
+              QVariantMap {
+                  {"user_id", QString::number(9000 + v->uploader)},
+                  {"image", b + "media/" + DemoContent::coverFile(v->id)},
+                  {"start_time", start.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+                  {"title", v->title},
+                  {"nickname", host.nickname},
+                  {"label", v->label},
+                  {"headportrait", b + "media/" + DemoContent::headFile(v->uploader)},
+                  {"brief",
+                   QStringLiteral("%1：%2。课程由%3主讲，每期一小时，课后可在提问区留言，"
+                                  "主讲人会挑选问题在下一期解答。")
+                       .arg(v->title, v->label, host.nickname)},
+                  {"is_enroll", yes(user && m_store->isEnrolled(user, v->id))},
+              });
+}
+
+HttpResponse DemoServer::enrolment(const WireRequest &r, bool on)
+{
+    const int okCode = on ? 1106 : 1111;
+    const int failCode = on ? 1105 : 1110;
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(failCode, QStringLiteral("请先登录"));
+    const int course = r.arg("demand_id").toInt();
+    if (!DemoCatalog::video(course))
+        return fail(failCode, QStringLiteral("课程不存在"));
+    const bool done = on ? m_store->enrol(user, course) : m_store->unenrol(user, course);
+    if (!done)
+        return fail(failCode, QStringLiteral("请稍后再试"));
+    return ok(okCode, on ? QStringLiteral("报名成功") : QStringLiteral("已取消报名"));
 }
 
 HttpResponse DemoServer::createOrder(const WireRequest &r, bool chat)
@@ -857,16 +957,16 @@ HttpResponse DemoServer::createOrder(const WireRequest &r, bool chat)
 
 HttpResponse DemoServer::myActivities(const WireRequest &r)
 {
+    // The booked activities as "Activity/Information" serves them; a booking of an activity
+    // the demo does not know is passed over.
     const qint64 user = signedIn(r);
     const QString b = base(r);
     QVariantList rows;
     for (const QString &id : user ? m_store->bookedActivities(user) : QStringList()) {
-        // The record "Activity/Information" serves for the same id, as a row of the list.
-        const int picture = 1 + int(qHash(id) % DemoCatalog::videos().size());
-        rows.append(QVariantMap {{"id", id},
-                                 {"activity_id", id},
-                                 {"title", QStringLiteral("周末观影会")},
-                                 {"image", b + "media/" + DemoContent::coverFile(picture)}});
+        if (std::optional<QVariantMap> record = activityRecord(id, b)) {
+            record->insert(QStringLiteral("activity_id"), id);
+            rows.append(*record);
+        }
     }
     bool more = false;
     const QVariantList page = slice(rows, pageOf(r), minePageSize, &more);
@@ -952,7 +1052,7 @@ HttpResponse DemoServer::emptyPage(const WireRequest &, int lastPageCode)
     return ok(lastPageCode, QString(), QVariantList());
 }
 
-HttpResponse DemoServer::activity(const WireRequest &r)
+std::optional<QVariantMap> DemoServer::activityRecord(QString id, const QString &b) const
 {
     // The current activity (asked with no id) and the ones that bookings may name.
     struct Activity
@@ -984,33 +1084,39 @@ HttpResponse DemoServer::activity(const WireRequest &r)
          QStringLiteral("五公里轻松跑，配速不限，有领跑员陪伴。"),
          QStringLiteral("请穿好跑鞋，带上水杯；终点有拉伸指导。")},
     };
-    QString id = r.arg(QStringLiteral("activity_id"));
     if (id.isEmpty())
         id = currentActivityId();
     const auto it
         = std::find_if(all.begin(), all.end(), [&id](const Activity &a) { return a.id == id; });
     if (it == all.end())
-        return fail(4701, QStringLiteral("活动不存在"));
-    const QString b = base(r);
+        return std::nullopt;
     QVariantList people;
     for (int uploader = 0; uploader < 3; ++uploader)
         people.append(
             QVariantMap {{"headportrait", b + "media/" + DemoContent::headFile(uploader)}});
-    return ok(4702, QString(),
-              QVariantMap {{"id", it->id},
-                           {"image", b + "media/" + DemoContent::coverFile(it->cover)},
-                           {"title", it->title},
-                           {"activity_start_time", it->start},
-                           {"book_start_time", it->bookStart},
-                           {"book_end_time", it->bookEnd},
-                           {"address", it->address},
-                           {"narrow_num", it->limit},
-                           {"cost", it->cost},
-                           {"activity_user_info", people},
-                           {"highlight_describe", it->highlight},
-                           {"experience_description", it->description},
-                           {"describe_image", b + "media/" + DemoContent::coverFile(it->picture)},
-                           {"is_activity", QStringLiteral("0")}});
+    return QVariantMap {{"id", it->id},
+                        {"image", b + "media/" + DemoContent::coverFile(it->cover)},
+                        {"title", it->title},
+                        {"activity_start_time", it->start},
+                        {"book_start_time", it->bookStart},
+                        {"book_end_time", it->bookEnd},
+                        {"address", it->address},
+                        {"narrow_num", it->limit},
+                        {"cost", it->cost},
+                        {"activity_user_info", people},
+                        {"highlight_describe", it->highlight},
+                        {"experience_description", it->description},
+                        {"describe_image", b + "media/" + DemoContent::coverFile(it->picture)},
+                        {"is_activity", QStringLiteral("0")}};
+}
+
+HttpResponse DemoServer::activity(const WireRequest &r)
+{
+    const std::optional<QVariantMap> record
+        = activityRecord(r.arg(QStringLiteral("activity_id")), base(r));
+    if (!record)
+        return fail(4701, QStringLiteral("活动不存在"));
+    return ok(4702, QString(), *record);
 }
 
 HttpResponse DemoServer::guestApplication(const WireRequest &r)

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
@@ -57,6 +58,7 @@ public:
 
     static constexpr int feedPageSize = 5;
     static constexpr int commentPageSize = 10;
+    static constexpr int guestReplyPageSize = 4;
     static constexpr int collectionPageSize = 10;
     // The mine tab's lists: collections, comments received and sent, activities.
     static constexpr int minePageSize = 10;
@@ -112,6 +114,11 @@ private:
     wire::HttpResponse consultationPage(const wire::WireRequest &r);
     wire::HttpResponse reservations(const wire::WireRequest &r);
     wire::HttpResponse questions(const wire::WireRequest &r);
+    wire::HttpResponse liveDetail(const wire::WireRequest &r);
+    wire::HttpResponse pastEpisodes(const wire::WireRequest &r);
+    wire::HttpResponse guestReplies(const wire::WireRequest &r);
+    wire::HttpResponse courseDetail(const wire::WireRequest &r);
+    wire::HttpResponse enrolment(const wire::WireRequest &r, bool on);
     wire::HttpResponse emptyPage(const wire::WireRequest &r, int lastPageCode);
     wire::HttpResponse createOrder(const wire::WireRequest &r, bool chat);
     wire::HttpResponse myActivities(const wire::WireRequest &r);
@@ -120,6 +127,8 @@ private:
     wire::HttpResponse sentComments(const wire::WireRequest &r);
     wire::HttpResponse commentDelete(const wire::WireRequest &r);
     wire::HttpResponse activity(const wire::WireRequest &r);
+    // The record of activity `id` (the current one when empty), or none for an unknown id.
+    std::optional<QVariantMap> activityRecord(QString id, const QString &base) const;
     wire::HttpResponse guestApplication(const wire::WireRequest &r);
     QVariantMap walletInfo(const wire::WireRequest &r) const;
     wire::HttpResponse walletAccounts(const wire::WireRequest &r);

@@ -150,6 +150,20 @@ void DemoStore::migrate()
         exec("PRAGMA user_version = 3");
         exec("COMMIT");
     }
+    if (have < 4) {
+        exec("BEGIN");
+        exec("CREATE TABLE IF NOT EXISTS enrolments (user_id INTEGER, course INTEGER,"
+             " created INTEGER, PRIMARY KEY (user_id, course))");
+        exec("PRAGMA user_version = 4");
+        exec("COMMIT");
+    }
+    if (have < 5) {
+        exec("BEGIN");
+        exec("ALTER TABLE comments ADD COLUMN return_id TEXT NOT NULL DEFAULT ''");
+        exec("ALTER TABLE comments ADD COLUMN return_user_id TEXT NOT NULL DEFAULT ''");
+        exec("PRAGMA user_version = 5");
+        exec("COMMIT");
+    }
 }
 
 bool DemoStore::ensureWallet(qint64 user) const
@@ -439,9 +453,11 @@ qint64 DemoStore::addComment(const Comment &c)
 {
     Statement s(m_db,
                 "INSERT INTO comments (video, user_id, cname, headportrait, type, content,"
-                " voice, voice_time, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                " voice, voice_time, created, return_id, return_user_id)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.bind(c.video).bind(c.user).bind(c.cname).bind(c.headportrait).bind(c.type);
     s.bind(c.content).bind(c.voice).bind(c.voiceSeconds).bind(now());
+    s.bind(c.returnId).bind(c.returnUserId);
     return s.run() ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
@@ -449,13 +465,14 @@ QList<DemoStore::Comment> DemoStore::comments(int video) const
 {
     Statement s(m_db,
                 "SELECT id, video, user_id, cname, headportrait, type, content, voice,"
-                " voice_time, created FROM comments WHERE video = ? ORDER BY id");
+                " voice_time, created, return_id, return_user_id FROM comments WHERE video = ? "
+                "ORDER BY id");
     s.bind(video);
     QList<Comment> list;
     while (s.step()) {
         list.append({s.integer(0), int(s.integer(1)), s.integer(2), s.text(3), s.text(4),
                      int(s.integer(5)), s.text(6), s.text(7), int(s.integer(8)),
-                     QDateTime::fromSecsSinceEpoch(s.integer(9))});
+                     QDateTime::fromSecsSinceEpoch(s.integer(9)), s.text(10), s.text(11)});
     }
     return list;
 }
@@ -471,13 +488,14 @@ QList<DemoStore::Comment> DemoStore::commentsBy(qint64 user) const
 {
     Statement s(m_db,
                 "SELECT id, video, user_id, cname, headportrait, type, content, voice,"
-                " voice_time, created FROM comments WHERE user_id = ? ORDER BY id DESC");
+                " voice_time, created, return_id, return_user_id FROM comments WHERE user_id = ? "
+                "ORDER BY id DESC");
     s.bind(user);
     QList<Comment> list;
     while (s.step()) {
         list.append({s.integer(0), int(s.integer(1)), s.integer(2), s.text(3), s.text(4),
                      int(s.integer(5)), s.text(6), s.text(7), int(s.integer(8)),
-                     QDateTime::fromSecsSinceEpoch(s.integer(9))});
+                     QDateTime::fromSecsSinceEpoch(s.integer(9)), s.text(10), s.text(11)});
     }
     return list;
 }
@@ -527,6 +545,28 @@ qint64 DemoStore::addOrder(const PayOrder &o)
     }
     exec("COMMIT");
     return id;
+}
+
+bool DemoStore::enrol(qint64 user, int course)
+{
+    Statement s(m_db,
+                "INSERT OR IGNORE INTO enrolments (user_id, course, created) VALUES (?, ?, ?)");
+    s.bind(user).bind(course).bind(now());
+    return s.run();
+}
+
+bool DemoStore::unenrol(qint64 user, int course)
+{
+    Statement s(m_db, "DELETE FROM enrolments WHERE user_id = ? AND course = ?");
+    s.bind(user).bind(course);
+    return s.run();
+}
+
+bool DemoStore::isEnrolled(qint64 user, int course) const
+{
+    Statement s(m_db, "SELECT 1 FROM enrolments WHERE user_id = ? AND course = ?");
+    s.bind(user).bind(course);
+    return s.step();
 }
 
 bool DemoStore::book(qint64 user, const QString &activityId)

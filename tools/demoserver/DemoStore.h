@@ -76,6 +76,9 @@ public:
         QString voice;
         int voiceSeconds;
         QDateTime time;
+        // The question this one answers and its asker, as the live tab sent them.
+        QString returnId;
+        QString returnUserId;
     };
     qint64 addComment(const Comment &comment);
     // Oldest first.
@@ -105,6 +108,10 @@ public:
     bool book(qint64 user, const QString &activityId);
     // The activities the user booked through an order, latest first.
     QStringList bookedActivities(qint64 user) const;
+    // Courses a user enrolled in.
+    bool enrol(qint64 user, int course);
+    bool unenrol(qint64 user, int course);
+    bool isEnrolled(qint64 user, int course) const;
     // The wallet of a user: a balance in 根 of wool (a new wallet starts with the demo
     // grant), the withdrawal password as a salted hash, the last phone proved by a code, and
     // when the user last proved who he is to set a new password.

@@ -3,6 +3,7 @@
 #include "platform/ui/View.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTextLayout>
@@ -25,6 +26,16 @@ template<typename Fn> void layLines(QTextLayout &layout, qreal width, qreal spac
         y += next.height() + spacing;
     }
     layout.endLayout();
+}
+
+// A text layout breaks lines only at the line separator; the line feeds of the text are its line
+// breaks, as where it is measured.
+QString withLineBreaks(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return text;
 }
 
 } // namespace
@@ -88,18 +99,18 @@ void SpacedTextLabel::setFontSize(qreal size)
 
 int SpacedTextLabel::lineCount() const
 {
-    QTextLayout layout(m_text, font());
+    QTextLayout layout(withLineBreaks(m_text), font());
     int lines = 0;
     layLines(layout, width(), m_lineSpacing, [&lines](const QTextLine &) { ++lines; });
     return lines;
 }
 
-void SpacedTextLabel::paintEvent(QPaintEvent *)
+void SpacedTextLabel::paintEvent(QPaintEvent *event)
 {
     if (m_text.isEmpty())
         return;
     if (!m_lines) {
-        m_lines = std::make_unique<QTextLayout>(m_text, font());
+        m_lines = std::make_unique<QTextLayout>(withLineBreaks(m_text), font());
         qreal bottom = 0;
         layLines(*m_lines, width(), m_lineSpacing,
                  [&bottom](const QTextLine &line) { bottom = line.y() + line.height(); });
@@ -109,5 +120,24 @@ void SpacedTextLabel::paintEvent(QPaintEvent *)
     painter.setPen(m_color);
     painter.setClipRect(rect());
     // As the phone's label: the lines stand in the middle of the frame's height.
-    m_lines->draw(&painter, QPointF(0, qMax<qreal>(0, (height() - m_linesBottom) / 2)));
+    const QPointF origin(0, qMax<qreal>(0, (height() - m_linesBottom) / 2));
+    // Only the lines in the exposed part are drawn, so a long text scrolls as fast as a short
+    // one; the first of them is found by halving.
+    const QRectF exposed = QRectF(event->rect()).translated(-origin);
+    int first = 0;
+    int last = m_lines->lineCount();
+    while (first < last) {
+        const int middle = (first + last) / 2;
+        const QTextLine line = m_lines->lineAt(middle);
+        if (line.y() + line.height() < exposed.top())
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    for (int i = first; i < m_lines->lineCount(); ++i) {
+        const QTextLine line = m_lines->lineAt(i);
+        if (line.y() > exposed.bottom())
+            break;
+        line.draw(&painter, origin);
+    }
 }

@@ -10,7 +10,8 @@ class QTextLayout;
 // Many lines of text in one colour and font, broken at any character, with extra space
 // between the lines, standing in the middle of the frame's height. The text is laid out only when
 // it is painted, so filling a row that scrolls past costs nothing but the copy of the text, and
-// the lines are kept for the next paint until the text, font, spacing or width change.
+// the lines are kept for the next paint until the text, font, spacing or width change; a paint
+// draws only the lines it exposes. Line feeds in the text break its lines.
 class SpacedTextLabel : public QWidget
 {
     Q_OBJECT

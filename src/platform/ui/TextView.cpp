@@ -4,8 +4,10 @@
 #include "TouchTracker.h"
 #include "View.h"
 
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextCursor>
 
 namespace platform {
 
@@ -95,6 +97,28 @@ void TextView::mouseReleaseEvent(QMouseEvent *event)
     QPlainTextEdit::mouseReleaseEvent(event);
     if (!isReadOnly() && !hasFocus())
         setFocus(Qt::MouseFocusReason);
+}
+
+void TextView::setPasteLimit(int limit, std::function<void(const QString &)> overLong)
+{
+    m_pasteLimit = limit;
+    m_overLong = std::move(overLong);
+}
+
+void TextView::insertFromMimeData(const QMimeData *source)
+{
+    if (m_pasteLimit > 0 && m_overLong && source && source->hasText()) {
+        const QTextCursor cursor = textCursor();
+        const QString current = toPlainText();
+        const QString inserted = source->text();
+        const qsizetype kept = current.size() - (cursor.selectionEnd() - cursor.selectionStart());
+        if (kept + inserted.size() > m_pasteLimit) {
+            m_overLong(current.left(cursor.selectionStart()) + inserted
+                       + current.mid(cursor.selectionEnd()));
+            return;
+        }
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 void TextView::setTintColor(const QColor &color)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPlainTextEdit>
+#include <functional>
 
 namespace platform {
 
@@ -29,6 +30,11 @@ public:
     void setCornerRadius(qreal radius);
     qreal cornerRadius() const { return m_cornerRadius; }
 
+    // A paste or drop that would make the text longer than `limit` UTF-16 units is not
+    // inserted: `overLong` gets the text it would have made instead, before anything is laid
+    // out, so a huge paste never stalls the view. A limit of 0 lets everything in.
+    void setPasteLimit(int limit, std::function<void(const QString &wouldBe)> overLong);
+
 Q_SIGNALS:
     // The user changed the text (typing, input method, paste, cut, drop, undo); a change
     // made by code (setText) does not count, as on the phone.
@@ -39,6 +45,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -48,6 +55,8 @@ private:
 
     QColor m_tint;
     qreal m_cornerRadius = 0;
+    int m_pasteLimit = 0;
+    std::function<void(const QString &)> m_overLong;
     // Above 0 while an event of the user is being handled.
     int m_userEdit = 0;
 };

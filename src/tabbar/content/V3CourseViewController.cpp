@@ -1,11 +1,590 @@
 #include "V3CourseViewController.h"
 
+#include "V3CourseTableViewCell.h"
+#include "common/CurrentUser.h"
+#include "common/Extension.h"
+#include "common/QDVText.h"
+#include "common/QDVWire.h"
+#include "common/ui/ImageLoader.h"
+#include "common/ui/MJDIYBackFooter.h"
+#include "common/ui/QuestionCommentBar.h"
+#include "common/ui/SpacedTextLabel.h"
+#include "common/ui/TextViewHeight.h"
+#include "common/ui/Toast.h"
+#include "network/HttpFetch.h"
+#include "network/QDVNetworkManager.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/PlaceholderTextView.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/View.h"
+#include "tabbar/content/core/QuestionPost.h"
+#include "usercentre/V3LoginViewController.h"
+
+#include <QFontMetrics>
+#include <QTextDocumentFragment>
+
+using platform::Screen;
+using platform::ViewHelpers::setTag;
+using platform::ViewHelpers::tag;
+
+namespace {
+
+const QString kIntroCell = QStringLiteral("Cell");
+const QString kQuestionCell = QStringLiteral("courseCell");
+constexpr int kIntroTag = 100;
+constexpr int kQuestionsTag = 200;
+constexpr int kPaneMs = 200;
+// A failure toast shows at most this much of the server's text.
+constexpr int kToastChars = 60;
+
+QColor courseHex(const char *text)
+{
+    return Extension::colorWithHexString(QString::fromLatin1(text));
+}
+
+QString detailText(const QVariantMap &dic, const char *key)
+{
+    return QDV::textValue(dic.value(QString::fromLatin1(key)));
+}
+
+platform::Label *courseLabel(const QRect &frame, QWidget *parent, qreal font, const QColor &color,
+                             Qt::Alignment alignment, const QString &text = {})
+{
+    // The phone draws a label's text past a frame lower than the font, centred on it; ours
+    // clips, so a low frame grows around its centre to the font's line.
+    QRect box = frame;
+    const int line = QFontMetrics(platform::ViewHelpers::systemFont(font)).height();
+    if (box.height() < line)
+        box.adjust(0, -(line - box.height()) / 2, 0,
+                   line - box.height() - (line - box.height()) / 2);
+    auto *l = new platform::Label(box, parent);
+    l->setFontSize(font);
+    l->setTextColor(color);
+    l->setAlignment(alignment | Qt::AlignVCenter);
+    l->setText(text);
+    return l;
+}
+
+// The text a failure toast shows: an error page as its plain text, cut short.
+QString failureText(const QVariant &result)
+{
+    QString text = QDV::textValue(result);
+    if (HttpFetch::looksLikeHtml(text.toUtf8(), {}) || text.contains(QLatin1String("<div")))
+        text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    text = text.simplified();
+    if (text.size() > kToastChars)
+        text = text.left(kToastChars - 1) + QChar(0x2026);
+    return text;
+}
+
+} // namespace
+
 V3CourseViewController::V3CourseViewController(QObject *parent)
     : RootViewController(parent)
 { }
+
+V3CourseViewController::~V3CourseViewController() = default;
 
 void V3CourseViewController::viewDidLoad()
 {
     RootViewController::viewDidLoad();
     view()->setObjectName("V3CourseViewControllerView");
+    setNav();
+    setviews();
+    createTip();
+}
+
+void V3CourseViewController::viewWillAppear(bool animated)
+{
+    RootViewController::viewWillAppear(animated);
+    if (platform::TabBarController *tabs = tabBarController())
+        tabs->tabBar()->setHidden(true);
+    m_bar->startObservingKeyboard();
+    getPre();
+    getQuestionList();
+}
+
+void V3CourseViewController::viewWillDisappear(bool animated)
+{
+    RootViewController::viewWillDisappear(animated);
+    if (platform::TabBarController *tabs = tabBarController())
+        tabs->tabBar()->setHidden(false);
+    m_bar->stopObservingKeyboard();
+}
+
+void V3CourseViewController::setNav()
+{
+    titleLab = courseLabel(Screen::rect(0, 0, 80, 40), nullptr, 20, courseHex("#333333"),
+                           Qt::AlignHCenter, QStringLiteral("课程详情"));
+    titleLab->setObjectName("titleLabel");
+    navigationItem()->setTitleView(titleLab);
+
+    auto *back = new platform::Button(Screen::rect(0, 30, 40, 40), nullptr);
+    back->setObjectName("backBtn");
+    back->setImage(platform::imageNamed("V3back"));
+    back->setImageEdgeInsets(Screen::w(6), 0, Screen::w(7), Screen::w(30));
+    connect(back, &platform::Button::clicked, this, [this] { goBack(); });
+    navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
+
+    auto *more = new platform::Button(Screen::rect(0, 0, 40, 40), nullptr);
+    more->setObjectName("moreBtn");
+    more->setImage(platform::imageNamed("I_more"));
+    more->setImageEdgeInsets(Screen::w(6), Screen::w(20), 0, 0);
+    navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(more));
+}
+
+void V3CourseViewController::goBack()
+{
+    navigationController()->popViewController(true);
+}
+
+int V3CourseViewController::paneHeight() const
+{
+    const qreal k = Screen::byDeviceClass(136, 126, 146);
+    return qRound(const_cast<V3CourseViewController *>(this)->view()->height() - Screen::w(142)
+                  - Screen::w(k));
+}
+
+void V3CourseViewController::setviews()
+{
+    QWidget *root = view();
+    platform::ViewHelpers::setBackgroundColor(root, Qt::white);
+    const QColor white(Qt::white);
+
+    auto *header = new platform::View(Screen::rect(0, 0, 320, 182), root);
+    header->setObjectName("headerView");
+
+    topImg = new platform::ImageView(platform::imageNamed("V3zhan0"), header);
+    topImg->setObjectName("topImg");
+    topImg->setGeometry(Screen::rect(0, 0, 320, 142));
+    timeLab = courseLabel(Screen::rect(0, 54, 320, 15), topImg, 16, white, Qt::AlignHCenter);
+    timeLab->setObjectName("timeLab");
+    titleLab = courseLabel(Screen::rect(0, 77, 320, 10), topImg, 14, white, Qt::AlignHCenter);
+    titleLab->setObjectName("titleLab");
+    auto *strip = new platform::View(Screen::rect(0, 107, 320, 35), topImg);
+    strip->setObjectName("strip");
+    QColor stripColor = courseHex("#333333");
+    stripColor.setAlphaF(0.8f);
+    strip->setBackgroundColor(stripColor);
+    Tiplab = courseLabel(Screen::rect(10, 119, 300, 10), topImg, 14, white, Qt::AlignLeft);
+    Tiplab->setObjectName("Tiplab");
+
+    jianBtn = courseLabel(Screen::rect(0, 161, 160, 10), header, 14, courseHex("#f25771"),
+                          Qt::AlignHCenter, QStringLiteral("简介"));
+    jianBtn->setObjectName("jianBtn");
+    tiwenBtn = courseLabel(Screen::rect(160, 161, 160, 10), header, 14, courseHex("#333333"),
+                           Qt::AlignHCenter, QStringLiteral("提问"));
+    tiwenBtn->setObjectName("tiwenBtn");
+    for (platform::Label *tab : {jianBtn, tiwenBtn}) {
+        platform::ViewHelpers::setUserInteractionEnabled(tab, true);
+        tab->installEventFilter(this);
+    }
+    setTag(jianBtn, kIntroTag);
+    setTag(tiwenBtn, kQuestionsTag);
+    auto *separator = new platform::View(Screen::rect(0, 180, 320, 1), header);
+    separator->setObjectName("separator");
+    separator->setBackgroundColor(courseHex("#eaeaea"));
+    huaLine = new platform::Label(Screen::rect(45, 178, 71, 2), header);
+    huaLine->setObjectName("huaLine");
+    huaLine->setBackgroundColor(Qt::red);
+
+    footView = new platform::ScrollView(root);
+    footView->setObjectName("footView");
+    footView->setPagingEnabled(true);
+    footView->setShowsHorizontalScrollIndicator(false);
+    footView->setShowsVerticalScrollIndicator(false);
+    footView->setContentSize(QSizeF(Screen::w(640), 0));
+    footView->setDelegate(this);
+
+    for (platform::TableView **table : {&tabV2, &tabV}) {
+        *table = new platform::TableView(QRect(), platform::TableView::Style::Plain,
+                                         footView->contentView());
+        (*table)->setBackgroundColor(Qt::transparent);
+        (*table)->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
+        (*table)->setDelegate(this);
+        (*table)->setDataSource(this);
+    }
+    tabV2->setObjectName("tabV2");
+    tabV->setObjectName("tabV");
+    layoutPanes();
+
+    // The introduction header; laid out by the details.
+    foot = new platform::View(root);
+    foot->setObjectName("foot");
+    foot->hide();
+    headImg = new platform::ImageView(platform::imageNamed("vy_defaultx"), foot);
+    headImg->setObjectName("headImg");
+    headImg->setGeometry(Screen::rect(127, 18, 56, 56));
+    headImg->setCornerRadius(Screen::w(28));
+    headImg->setClipsToBounds(true);
+    NameLab = courseLabel(Screen::rect(0, 87, 320, 15), foot, 16, courseHex("#333333"),
+                          Qt::AlignHCenter, QStringLiteral("主讲人"));
+    NameLab->setObjectName("NameLab");
+    BiaoLab = courseLabel(Screen::rect(0, 111, 320, 10), foot, 14, courseHex("#999999"),
+                          Qt::AlignHCenter, QStringLiteral("＃ 心理专家 丰富的人生阅历＃"));
+    BiaoLab->setObjectName("BiaoLab");
+    content = new SpacedTextLabel(foot);
+    content->setObjectName("content");
+    content->setFontSize(14);
+    content->setTextColor(courseHex("#999999"));
+    content->setLineSpacing(Screen::w(8));
+    baominBtn = new platform::Button(foot);
+    baominBtn->setObjectName("baominBtn");
+    baominBtn->setTitle(QStringLiteral("我要报名"));
+    baominBtn->setTitleColor(Qt::white);
+    baominBtn->setTitleFont(platform::ViewHelpers::systemFont(16));
+    baominBtn->setBackgroundColor(courseHex("#f25771"));
+    baominBtn->setCornerRadius(Screen::w(19));
+    connect(baominBtn, &platform::Button::clicked, this, [this] { goBaomin(); });
+
+    // The comment box, above the panes, hidden on the introduction.
+    m_bar = new QuestionCommentBar(root);
+    m_bar->shouldBeginEditing = [this] {
+        return textViewShouldBeginEditing();
+    };
+    m_bar->onSend = [this] {
+        sendText();
+    };
+    barView = m_bar->barView;
+    barView->hide();
+
+    m_footer = new MJDIYBackFooter([this] { footer(); });
+    tabV->setRefreshFooter(m_footer);
+}
+
+void V3CourseViewController::layoutPanes()
+{
+    if (!footView)
+        return;
+    const int h = paneHeight();
+    footView->setGeometry(0, qRound(Screen::w(182)), qRound(Screen::w(320)), h);
+    tabV2->setGeometry(0, 0, qRound(Screen::w(320)), h);
+    tabV->setGeometry(qRound(Screen::w(320)), 0, qRound(Screen::w(320)), h);
+}
+
+void V3CourseViewController::viewWillLayoutSubviews()
+{
+    RootViewController::viewWillLayoutSubviews();
+    layoutPanes();
+}
+
+bool V3CourseViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == jianBtn || watched == tiwenBtn)
+        && event->type() == QEvent::MouseButtonRelease) {
+        changeItem(tag(static_cast<QWidget *>(watched)));
+        return true;
+    }
+    return RootViewController::eventFilter(watched, event);
+}
+
+void V3CourseViewController::createTip()
+{
+    hdView = new platform::View(view());
+    hdView->setObjectName("hdView");
+    QRectF frame(0, 0, Screen::w(190), Screen::w(240));
+    frame.moveCenter(
+        QPointF(Screen::bounds().width() / 2.0, Screen::bounds().height() / 2.0 - Screen::w(10)));
+    hdView->setGeometry(frame.toRect());
+    hdView->setBackgroundColor(QColor::fromRgbF(0.1f, 0.1f, 0.1f, 1.0f));
+    hdView->hide();
+
+    auto *close = new platform::Button(Screen::rect(9, 9, 20, 20), hdView);
+    close->setObjectName("closeTipBtn");
+    close->setBackgroundImage(platform::imageNamed("V3closeQ"));
+    connect(close, &platform::Button::clicked, this, [this] { closeTip(); });
+    const QColor white(Qt::white);
+    courseLabel(Screen::rect(0, 38, 190, 15), hdView, 16, white, Qt::AlignHCenter,
+                QStringLiteral("报名成功"))
+        ->setObjectName("tipTitle");
+    courseLabel(Screen::rect(0, 85, 190, 10), hdView, 14, white, Qt::AlignHCenter,
+                QStringLiteral("节目将会"));
+    courseLabel(Screen::rect(0, 100, 190, 10), hdView, 14, white, Qt::AlignHCenter,
+                QStringLiteral("在4月12日开始"))
+        ->setObjectName("tipDate");
+    courseLabel(Screen::rect(0, 120, 190, 10), hdView, 14, white, Qt::AlignHCenter,
+                QStringLiteral("赶紧邀请小伙伴一起参与吧"));
+    auto *share = new platform::Button(Screen::rect(47, 164, 95, 31), hdView);
+    share->setObjectName("shareBtn");
+    share->setTitle(QStringLiteral("分享预告"));
+    share->setTitleColor(white);
+    share->setTitleFont(platform::ViewHelpers::systemFont(18));
+    share->setBackgroundColor(courseHex("#832232"));
+    share->setCornerRadius(Screen::w(4));
+}
+
+void V3CourseViewController::baoming()
+{
+    hdView->show();
+    hdView->raise();
+}
+
+void V3CourseViewController::closeTip()
+{
+    hdView->hide();
+}
+
+// ---- Details and enrolment ----
+
+void V3CourseViewController::getPre()
+{
+    const QString query
+        = QStringLiteral("user_id=%1&demand_id=%2").arg(CurrentUser::userId(), m_demand_id);
+    QDVNetworkManager::share()->V3getPre(
+        query,
+        [this](const QVariant &result, bool success) {
+            // A details reply that is not a dictionary shows nothing.
+            if (!success || result.typeId() != QMetaType::QVariantMap)
+                return;
+            const QVariantMap dic = result.toMap();
+            m_anchorid = detailText(dic, "user_id");
+            fillModel(dic);
+        },
+        this);
+}
+
+void V3CourseViewController::fillModel(const QVariantMap &dic)
+{
+    ImageLoader::setImageWithURL2(topImg, detailText(dic, "image"), platform::imageNamed("banner"));
+    timeLab->setText(detailText(dic, "start_time"));
+    titleLab->setText(detailText(dic, "title"));
+    Tiplab->setText(detailText(dic, "title"));
+    NameLab->setText(detailText(dic, "nickname"));
+    BiaoLab->setText(detailText(dic, "label"));
+    ImageLoader::setImageWithURL2(headImg, detailText(dic, "headportrait"),
+                                  platform::imageNamed("vy_defaultx"));
+
+    const QString brief = detailText(dic, "brief");
+    content->setText(brief);
+    const float b = TextViewHeight::spacedHeight(brief, Screen::w(300), 8, 17);
+    content->setGeometry(QRectF(Screen::w(10), Screen::w(128), Screen::w(300), b).toRect());
+    baominBtn->setGeometry(
+        QRectF(Screen::w(47), Screen::w(142) + b, Screen::w(226), Screen::w(38)).toRect());
+    foot->setGeometry(QRectF(0, 0, Screen::w(320), Screen::w(220) + b).toRect());
+
+    // Only the text "1" means enrolled.
+    const bool in = QDV::isText1(dic.value(QStringLiteral("is_enroll")));
+    baominBtn->setTitle(in ? QStringLiteral("取消报名") : QStringLiteral("我要报名"));
+    setTag(baominBtn, in ? enrolled : notEnrolled);
+
+    foot->show();
+    tabV2->setTableHeaderView(foot);
+}
+
+void V3CourseViewController::pushLogin()
+{
+    navigationController()->pushViewController(new V3LoginViewController, true);
+}
+
+void V3CourseViewController::goBaomin()
+{
+    if (CurrentUser::userId() == QLatin1String("0")) {
+        pushLogin();
+        return;
+    }
+    // One request at a time: a tap meanwhile would send a second one with the old tag.
+    if (m_enrolling)
+        return;
+    m_enrolling = true;
+    const QVariantMap body = QDV::dataForm({{QStringLiteral("user_id"), CurrentUser::userId()},
+                                            {QStringLiteral("demand_id"), m_demand_id}});
+    const bool enrol = tag(baominBtn) == notEnrolled;
+    auto done = [this, enrol](const QVariant &result, bool success) {
+        m_enrolling = false;
+        if (!success) {
+            Toast::showTitle(QStringLiteral("3"), failureText(result), view(), 2.0f);
+            return;
+        }
+        if (enrol) {
+            setTag(baominBtn, enrolled);
+            baoming();
+            baominBtn->setTitle(QStringLiteral("取消报名"));
+        } else {
+            setTag(baominBtn, notEnrolled);
+            baominBtn->setTitle(QStringLiteral("我要报名"));
+        }
+    };
+    if (enrol)
+        QDVNetworkManager::share()->V3postEnroll(body, done, this);
+    else
+        QDVNetworkManager::share()->V3postDown(body, done, this);
+}
+
+// ---- Panes ----
+
+void V3CourseViewController::changeItem(int tag)
+{
+    footView->setContentOffset(QPointF(tag == kIntroTag ? 0 : Screen::w(320), 0), true);
+}
+
+void V3CourseViewController::scrollViewDidScroll(platform::ScrollView *scrollView)
+{
+    if (scrollView != footView)
+        return;
+    // An offset of 0 or less is the introduction too, so a jump back without animation
+    // leaves nothing of the questions' marking.
+    showPane(scrollView->contentOffset().x() >= Screen::w(320));
+}
+
+void V3CourseViewController::showPane(bool questions)
+{
+    if (questions == m_questionsShown)
+        return;
+    m_questionsShown = questions;
+    jianBtn->setTextColor(courseHex(questions ? "#333333" : "#f25771"));
+    tiwenBtn->setTextColor(courseHex(questions ? "#f25771" : "#333333"));
+    barView->setVisible(questions);
+    if (m_lineAnimation)
+        m_lineAnimation->cancel();
+    const qreal from = huaLine->x();
+    const qreal to = Screen::w(questions ? 205 : 45);
+    QPointer<platform::Label> line(huaLine);
+    m_lineAnimation = platform::Animation::start(this, kPaneMs, [line, from, to](qreal t) {
+        if (line)
+            line->move(qRound(from + (to - from) * t), line->y());
+    });
+}
+
+// ---- Questions ----
+
+void V3CourseViewController::getQuestionList()
+{
+    // Every appearance starts at page 1; replies of older loads are dropped.
+    load(m_list.reload());
+}
+
+void V3CourseViewController::footer()
+{
+    const std::optional<PagedList::Ticket> next = m_list.nextPage();
+    if (!next) {
+        m_footer->endRefreshing();
+        return;
+    }
+    load(*next);
+}
+
+void V3CourseViewController::load(const PagedList::Ticket &ticket)
+{
+    QDVNetworkManager::share()->V3getQuestionList(
+        QuestionPost::listQuery(CurrentUser::userId(), m_demand_id, ticket.page),
+        [this, ticket](const QVariant &result, bool success) {
+            m_footer->endRefreshing();
+            const bool ok = success && result.typeId() == QMetaType::QVariantList;
+            const QVariant rows = ok ? QVariant(QuestionPost::questions(result.toList())) : result;
+            switch (m_list.apply(ticket, ok, rows)) {
+            case PagedList::Outcome::Replaced:
+                m_heights.clear();
+                tabV->reloadData();
+                break;
+            case PagedList::Outcome::Appended: {
+                QList<platform::IndexPath> paths;
+                for (int row = m_list.appendedFrom(); row < m_list.count(); ++row)
+                    paths.append({0, row});
+                if (!paths.isEmpty())
+                    tabV->insertRowsAtIndexPaths(paths, platform::TableView::RowAnimation::Fade);
+                break;
+            }
+            case PagedList::Outcome::ShowedStored:
+            case PagedList::Outcome::Dropped:
+            case PagedList::Outcome::Stopped:
+                break;
+            }
+        },
+        this);
+}
+
+bool V3CourseViewController::textViewShouldBeginEditing()
+{
+    if (CurrentUser::userId() == QLatin1String("0")) {
+        pushLogin();
+        return false;
+    }
+    return true;
+}
+
+void V3CourseViewController::sendText()
+{
+    // A guest signs in first; the box keeps the text for afterwards.
+    if (CurrentUser::userId() == QLatin1String("0")) {
+        pushLogin();
+        return;
+    }
+    const QVariantMap body = QuestionPost::body(CurrentUser::userId(), m_bar->text(),
+                                                QStringLiteral("0"), m_anchorid, m_demand_id);
+    QDVNetworkManager::share()->V3postQuestion(
+        QDV::dataForm(body),
+        [this](const QVariant &, bool success) {
+            if (!success)
+                return;
+            Toast::showTitle(QStringLiteral("1"), QStringLiteral("发送成功"), view(), 2.0f);
+            platform::Keyboard::resignFirstResponder(m_bar->speakInput);
+            getQuestionList();
+        },
+        this);
+}
+
+void V3CourseViewController::touchesBegan(QMouseEvent *event)
+{
+    RootViewController::touchesBegan(event);
+    platform::Keyboard::resignFirstResponder(m_bar->speakInput);
+}
+
+// ---- Tables ----
+
+int V3CourseViewController::numberOfRowsInSection(platform::TableView *tableView, int)
+{
+    return tableView == tabV2 ? 1 : m_list.count();
+}
+
+platform::TableViewCell *
+V3CourseViewController::cellForRowAtIndexPath(platform::TableView *tableView,
+                                              const platform::IndexPath &path)
+{
+    if (tableView == tabV2) {
+        platform::TableViewCell *cell = tableView->dequeueReusableCell(kIntroCell);
+        if (!cell) {
+            cell = new platform::TableViewCell(platform::TableViewCell::Style::Default, kIntroCell);
+            cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+        }
+        return cell;
+    }
+    auto *cell
+        = qobject_cast<V3CourseTableViewCell *>(tableView->dequeueReusableCell(kQuestionCell));
+    if (!cell) {
+        cell = new V3CourseTableViewCell(platform::TableViewCell::Style::Default, kQuestionCell);
+        cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+    }
+    if (const PagedList::Row row = m_list.row(path.row))
+        cell->setDic(*row);
+    return cell;
+}
+
+qreal V3CourseViewController::heightForRowAtIndexPath(platform::TableView *tableView,
+                                                      const platform::IndexPath &path)
+{
+    if (tableView == tabV2)
+        return 1;
+    const PagedList::Row row = m_list.row(path.row);
+    if (!row)
+        return 0;
+    // Rows are measured once; the list only replaces or appends.
+    if (m_heights.size() < size_t(m_list.count()))
+        m_heights.resize(size_t(m_list.count()), -1);
+    qreal &height = m_heights[size_t(path.row)];
+    if (height < 0)
+        height = V3CourseTableViewCell::heightForDic(*row);
+    return height;
 }

@@ -1,11 +1,320 @@
 #include "V3ZixunViewController.h"
 
+#include "common/CurrentUser.h"
+#include "common/Extension.h"
+#include "common/QDVText.h"
+#include "common/QDVWire.h"
+#include "common/ui/MJDIYBackFooter.h"
+#include "common/ui/QuestionCommentBar.h"
+#include "common/ui/Toast.h"
+#include "common/ui/WebPageFetch.h"
+#include "network/QDVNetworkManager.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/PlaceholderTextView.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WebView.h"
+#include "tabbar/community/V3DVideoTableViewCell.h"
+#include "tabbar/content/core/QuestionPost.h"
+#include "usercentre/V3LoginViewController.h"
+
+#include <QLoggingCategory>
+
+using platform::Screen;
+
+Q_LOGGING_CATEGORY(lcZixun, "velmora.zixun", QtInfoMsg)
+
+namespace {
+
+const QString kZixunCell = QStringLiteral("Cell");
+constexpr int kRevealMs = 1000;
+
+} // namespace
+
 V3ZixunViewController::V3ZixunViewController(QObject *parent)
     : RootViewController(parent)
 { }
+
+V3ZixunViewController::~V3ZixunViewController() = default;
 
 void V3ZixunViewController::viewDidLoad()
 {
     RootViewController::viewDidLoad();
     view()->setObjectName("V3ZixunViewControllerView");
+    platform::ViewHelpers::setBackgroundColor(view(), Qt::white);
+    setNav();
+    setviews();
+}
+
+void V3ZixunViewController::viewWillAppear(bool animated)
+{
+    RootViewController::viewWillAppear(animated);
+    if (platform::TabBarController *tabs = tabBarController())
+        tabs->tabBar()->setHidden(true);
+    m_bar->startObservingKeyboard();
+    getQuestionList();
+}
+
+void V3ZixunViewController::viewWillDisappear(bool animated)
+{
+    RootViewController::viewWillDisappear(animated);
+    if (platform::TabBarController *tabs = tabBarController())
+        tabs->tabBar()->setHidden(false);
+    m_bar->stopObservingKeyboard();
+}
+
+void V3ZixunViewController::setNav()
+{
+    auto *title = new platform::Label(Screen::rect(0, 0, 80, 40), nullptr);
+    title->setObjectName("titleLabel");
+    title->setText(QStringLiteral("Velmora"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setTextColor(Extension::colorWithHexString(QStringLiteral("#333333")));
+    title->setFontSize(20);
+    navigationItem()->setTitleView(title);
+
+    auto *back = new platform::Button(Screen::rect(0, 30, 40, 40), nullptr);
+    back->setObjectName("backBtn");
+    back->setImage(platform::imageNamed("V3back"));
+    back->setImageEdgeInsets(Screen::w(6), 0, Screen::w(7), Screen::w(30));
+    connect(back, &platform::Button::clicked, this, [this] { goBack(); });
+    navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
+
+    auto *more = new platform::Button(Screen::rect(0, 0, 40, 40), nullptr);
+    more->setObjectName("moreBtn");
+    more->setImage(platform::imageNamed("I_more"));
+    more->setImageEdgeInsets(Screen::w(6), Screen::w(13), Screen::w(7), 0);
+    navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(more));
+}
+
+void V3ZixunViewController::goBack()
+{
+    navigationController()->popViewController(true);
+}
+
+void V3ZixunViewController::setviews()
+{
+    // The page is always fetched anew; only the web views' own pictures are dropped.
+    platform::WebView::clearCache();
+    WebPageFetch::install();
+
+    m_webView = new platform::WebView(view());
+    m_webView->setObjectName("webView");
+    m_webView->setGeometry(Screen::rect(0, 0, 320, 504));
+    m_webView->hide();
+    m_webView->setDelegate(this);
+
+    tabV = new platform::TableView(QRect(), platform::TableView::Style::Plain, view());
+    tabV->setObjectName("tabV");
+    tabV->setBackgroundColor(Qt::transparent);
+    tabV->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
+    tabV->setShowsVerticalScrollIndicator(true);
+    tabV->setDelegate(this);
+    tabV->setDataSource(this);
+    // The page scrolls with the list, above its first row; until it has loaded its room
+    // stays empty.
+    tabV->setTableHeaderView(m_webView);
+    m_webView->hide();
+    layoutTable();
+    m_footer = new MJDIYBackFooter([this] { footer(); });
+    tabV->setRefreshFooter(m_footer);
+
+    m_bar = new QuestionCommentBar(view());
+    m_bar->shouldBeginEditing = [this] {
+        return textViewShouldBeginEditing();
+    };
+    m_bar->onSend = [this] {
+        sendText();
+    };
+    barView = m_bar->barView;
+
+    m_webView->loadRequest(QUrl(m_href));
+}
+
+void V3ZixunViewController::layoutTable()
+{
+    if (!tabV)
+        return;
+    const qreal m = Screen::deviceClass() == Screen::DeviceClass::Other ? -64 : -54;
+    tabV->setGeometry(0, 0, qRound(Screen::w(320)), view()->height() + qRound(Screen::w(m)));
+}
+
+void V3ZixunViewController::viewWillLayoutSubviews()
+{
+    RootViewController::viewWillLayoutSubviews();
+    layoutTable();
+}
+
+// ---- Web page ----
+
+bool V3ZixunViewController::webViewShouldStartLoadWithRequest(platform::WebView *, const QUrl &url,
+                                                              NavigationType)
+{
+    qCInfo(lcZixun, "%s", qPrintable(url.toString()));
+    return true;
+}
+
+void V3ZixunViewController::webViewDidFinishLoad(platform::WebView *webView)
+{
+    // Shown once, faded in; later pages of the view need nothing.
+    if (!webView->isHidden())
+        return;
+    platform::ViewHelpers::setAlpha(webView, 0);
+    webView->show();
+    QPointer<platform::WebView> shown(webView);
+    platform::Animation::start(this, kRevealMs, [shown](qreal t) {
+        if (shown)
+            platform::ViewHelpers::setAlpha(shown, t);
+    });
+}
+
+// ---- Questions ----
+
+void V3ZixunViewController::getQuestionList()
+{
+    // Every appearance starts at page 1; replies of older loads are dropped.
+    load(m_list.reload());
+}
+
+void V3ZixunViewController::footer()
+{
+    const std::optional<PagedList::Ticket> next = m_list.nextPage();
+    if (!next) {
+        m_footer->endRefreshing();
+        return;
+    }
+    load(*next);
+}
+
+void V3ZixunViewController::load(const PagedList::Ticket &ticket)
+{
+    QDVNetworkManager::share()->V3getQuestionList(
+        QuestionPost::listQuery(CurrentUser::userId(), m_demand_id, ticket.page),
+        [this, ticket](const QVariant &result, bool success) {
+            m_footer->endRefreshing();
+            const bool ok = success && result.typeId() == QMetaType::QVariantList;
+            const QVariant rows = ok ? QVariant(QuestionPost::questions(result.toList())) : result;
+            switch (m_list.apply(ticket, ok, rows)) {
+            case PagedList::Outcome::Replaced:
+                m_heights.clear();
+                tabV->reloadData();
+                break;
+            case PagedList::Outcome::Appended: {
+                QList<platform::IndexPath> paths;
+                for (int row = m_list.appendedFrom(); row < m_list.count(); ++row)
+                    paths.append({0, row});
+                if (!paths.isEmpty())
+                    tabV->insertRowsAtIndexPaths(paths, platform::TableView::RowAnimation::Fade);
+                break;
+            }
+            case PagedList::Outcome::ShowedStored:
+            case PagedList::Outcome::Dropped:
+            case PagedList::Outcome::Stopped:
+                break;
+            }
+        },
+        this);
+}
+
+int V3ZixunViewController::numberOfRowsInSection(platform::TableView *, int)
+{
+    return m_list.count();
+}
+
+platform::TableViewCell *
+V3ZixunViewController::cellForRowAtIndexPath(platform::TableView *tableView,
+                                             const platform::IndexPath &path)
+{
+    auto *cell = qobject_cast<V3DVideoTableViewCell *>(tableView->dequeueReusableCell(kZixunCell));
+    if (!cell) {
+        cell = new V3DVideoTableViewCell(platform::TableViewCell::Style::Default, kZixunCell);
+        cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+    }
+    if (const PagedList::Row row = m_list.row(path.row))
+        cell->setDic(*row);
+    return cell;
+}
+
+qreal V3ZixunViewController::heightForRowAtIndexPath(platform::TableView *,
+                                                     const platform::IndexPath &path)
+{
+    const PagedList::Row row = m_list.row(path.row);
+    if (!row)
+        return 0;
+    // Measured once per row, by the row's own rule; no row is built for it.
+    if (m_heights.size() < size_t(m_list.count()))
+        m_heights.resize(size_t(m_list.count()), -1);
+    qreal &height = m_heights[size_t(path.row)];
+    if (height < 0)
+        height = V3DVideoTableViewCell::heightForDic(*row);
+    return height;
+}
+
+void V3ZixunViewController::didSelectRowAtIndexPath(platform::TableView *,
+                                                    const platform::IndexPath &path)
+{
+    const PagedList::Row row = m_list.row(path.row);
+    if (!row)
+        return;
+    // Compared as texts: a number 15 is the text "15".
+    const QString returnId = QDV::textValue(row->value(QStringLiteral("return_id")));
+    if (CurrentUser::userId() == returnId) {
+        Toast::showTitle(QStringLiteral("3"), QStringLiteral("亲不能回复自己"), view(), 2.0f);
+        return;
+    }
+    m_return_id = returnId;
+    m_return_user_id = QDV::textValue(row->value(QStringLiteral("return_user_id")));
+    m_bar->setText(
+        QStringLiteral("@%1 :").arg(QDV::textValue(row->value(QStringLiteral("nickname")))));
+    m_bar->speakInput->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Writing ----
+
+void V3ZixunViewController::pushLogin()
+{
+    navigationController()->pushViewController(new V3LoginViewController, true);
+}
+
+bool V3ZixunViewController::textViewShouldBeginEditing()
+{
+    if (CurrentUser::userId() == QLatin1String("0")) {
+        pushLogin();
+        return false;
+    }
+    return true;
+}
+
+void V3ZixunViewController::sendText()
+{
+    // A guest signs in first; the text and the reply target stay for afterwards.
+    if (CurrentUser::userId() == QLatin1String("0")) {
+        pushLogin();
+        return;
+    }
+    const QVariantMap body = QuestionPost::body(CurrentUser::userId(), m_bar->text(), m_return_id,
+                                                m_return_user_id, m_demand_id);
+    QDVNetworkManager::share()->V3postQuestion(
+        QDV::dataForm(body),
+        [this](const QVariant &, bool success) {
+            if (success)
+                Toast::showTitle(QStringLiteral("1"), QStringLiteral("发送成功"), view(), 2.0f);
+        },
+        this);
+}
+
+void V3ZixunViewController::touchesBegan(QMouseEvent *event)
+{
+    RootViewController::touchesBegan(event);
+    platform::Keyboard::resignFirstResponder(m_bar->speakInput);
 }

@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "QueueIdle.h"
 #include "TestHome.h"
 
 #include "common/ui/ImageCacher.h"
@@ -208,13 +209,13 @@ private slots:
         ImageLoader::setImage(&view, m_base + "red.png");
         QTRY_COMPARE(centre(view), QColor(Qt::red));
         QTRY_COMPARE(m_server->count(), 2);
-        QTest::qWait(500);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(centre(view), QColor(Qt::red));
         // A view deleted while its picture loads is simply forgotten.
         auto *gone = new ImageView;
         ImageLoader::setImage(gone, m_base + "slow.png");
         delete gone;
-        QTest::qWait(500);
+        QVERIFY(testsupport::waitForIdleQueue());
     }
 
     // The guest header after a sign-out, a fresh crop: a picture the screen sets itself is

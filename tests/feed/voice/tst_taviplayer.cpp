@@ -1,3 +1,4 @@
+#include "QueueIdle.h"
 #include "feed/voice/MyAudioPlayer.h"
 #include "feed/voice/TaviPlayViewController.h"
 #include "feed/voice/TaviSpinnerView.h"
@@ -384,7 +385,7 @@ private Q_SLOTS:
         row.tap(m_player.get());
         QTRY_COMPARE(m_server->hits("/slow.amr"), 1);
         platform::Clock::instance().advance(TaviPlayViewController::downloadTimeoutMs - 100);
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(failed.count(), 0);
         QVERIFY(TaviPlayViewController::sharex()->isAnimating());
         platform::Clock::instance().advance(200);
@@ -441,7 +442,7 @@ private Q_SLOTS:
         QSignalSpy failed(m_player.get(), &TaviPlayViewController::clipFailed);
         m_server->release("/a.amr");
         QTRY_VERIFY(!m_player->isFetching(a.clipUrl));
-        QTest::qWait(50);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(started.count(), 1);
         QCOMPARE(failed.count(), 0);
         QVERIFY(bPlayer && bPlayer->isPlaying());

@@ -16,10 +16,13 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
+#include "tabbar/community/V3ActiveViewController.h"
 #include "tabbar/community/V3CollectTableViewCell.h"
 #include "tabbar/community/V3CollectionViewController.h"
 #include "tabbar/community/V3CommentViewController.h"
 #include "tabbar/community/V3RecommentTableViewCell.h"
+#include "tabbar/content/V3ActivityTableViewCell.h"
+#include "tabbar/content/V3MainActivityViewController.h"
 
 #include <QSignalSpy>
 
@@ -155,6 +158,27 @@ private Q_SLOTS:
         tabtest::pullDown(screen->sendTabV());
         settle(screen);
         QCOMPARE(screen->send().pager.count(), 0);
+    }
+
+    // Booked activities are listed as the activity page's records and open that page.
+    void bookedActivitiesOpenTheirPage()
+    {
+        QVERIFY(m_server->store().book(m_user, "1"));
+        QVERIFY(m_server->store().book(m_user, "2"));
+        QVERIFY(m_server->store().book(m_user, "no-such-activity"));
+        auto *list = open<V3ActiveViewController>();
+        QCOMPARE(idsOf(list->list().pager), (QStringList {"2", "1"}));
+        auto *cell
+            = qobject_cast<V3ActivityTableViewCell *>(list->tabV()->cellForRowAtIndexPath({0, 0}));
+        QVERIFY(cell);
+        QCOMPARE(cell->titleName->text(), QString("城市夜跑"));
+        testsupport::saveScreen(m_window.get(), "mine_demo_activities");
+        tapRow(list->tabV(), 1);
+        auto *page = qobject_cast<V3MainActivityViewController *>(m_nav->viewControllers().last());
+        QVERIFY(page);
+        QCOMPARE(page->activity_id(), QString("1"));
+        settle(page);
+        QTRY_VERIFY(page->xianView());
     }
 
     // A joined deletion takes only the user's own comments.

@@ -11,6 +11,7 @@
 #include "tabbar/content/V3MainActivityViewController.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 
 using namespace tabtest;
 using namespace acttest;
@@ -342,6 +343,20 @@ private Q_SLOTS:
             QVERIFY(w->height() <= QWIDGETSIZE_MAX);
         platform::ScrollView *x = page->xianView();
         QCOMPARE(x->contentSize().height(), 640 + double(built.h1) + built.h2);
+        // Any stretch of the text shows its lines, drawn from the one layout it keeps.
+        SpacedTextLabel *label = built.highlight;
+        for (const int y : {label->height() / 4, label->height() / 2, label->height() * 3 / 4}) {
+            const QImage part = label->grab(QRect(0, y, label->width(), 100)).toImage();
+            int ink = 0;
+            for (int py = 0; py < part.height(); ++py)
+                for (int px = 0; px < part.width(); ++px)
+                    ink += qGray(part.pixel(px, py)) < 200 && qAlpha(part.pixel(px, py)) > 0;
+            QVERIFY2(ink > 20, qPrintable(QString("no text at %1").arg(y)));
+        }
+        QElapsedTimer paint;
+        paint.start();
+        label->grab(QRect(0, label->height() / 3, label->width(), 200));
+        QVERIFY2(paint.elapsed() < 1000, "a paint lays the whole text out again");
         x->setContentOffset(x->maximumOffset());
         const QRect shown(x->contentOffset().toPoint(), x->size());
         QVERIFY(shown.intersects(built.describeImage->geometry()));

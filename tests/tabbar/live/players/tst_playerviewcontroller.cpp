@@ -113,6 +113,25 @@ private Q_SLOTS:
             QVERIFY(!backend->isPlaying());
     }
 
+    // Once registered, the device's turns follow: landscape hides the navigation bar,
+    // portrait shows it; turning the device from the handler does not call it again.
+    void followsTheDeviceOnceRegistered()
+    {
+        show({{"video", "http://127.0.0.1:9/programme.mp4"}, {"title", "t"}});
+        screen->addNotification();
+        const QString line(40, '=');
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(line));
+        platform::Device::current().setOrientation(Orientation::LandscapeLeft);
+        settle();
+        QVERIFY(stage->nav->isNavigationBarHidden());
+        QCOMPARE(stage->window->interfaceOrientation(), Orientation::LandscapeLeft);
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(line));
+        platform::Device::current().setOrientation(Orientation::Portrait);
+        settle();
+        QVERIFY(!stage->nav->isNavigationBarHidden());
+        QCOMPARE(stage->window->interfaceOrientation(), Orientation::Portrait);
+    }
+
     // A dictionary without `video`: a player view with its frame and nothing to play; the
     // full-screen call finds no overlay and turns nothing.
     void dictionaryWithoutVideo()

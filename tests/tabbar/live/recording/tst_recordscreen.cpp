@@ -49,6 +49,22 @@ QString documents(const QString &relative)
 
 } // namespace
 
+// A recorder that notes whether the conversion was still following the file when the
+// recording was told to stop.
+class StopWatchingRecorder : public platform::AudioRecorderFake
+{
+public:
+    using platform::AudioRecorderFake::AudioRecorderFake;
+    static inline int stopsWhileFollowing = 0;
+    static inline int stopsAfterFollowing = 0;
+    void stop() override
+    {
+        if (isRecording())
+            ++(VoiceConverter::isFollowing() ? stopsWhileFollowing : stopsAfterFollowing);
+        platform::AudioRecorderFake::stop();
+    }
+};
+
 class TestRecordScreen : public QObject
 {
     Q_OBJECT
@@ -165,6 +181,25 @@ private Q_SLOTS:
         const QByteArray decoded = readAll(back);
         QCOMPARE(decoded.size(), 48 + 320 * (live + 3));
         QCOMPARE(decoded.left(48), VoiceConverter::wavHeader(320 * (live + 3)));
+    }
+
+    // The recording ends while the conversion still follows it, so the conversion's last
+    // reads see the file complete.
+    void stopEndsTheRecordingBeforeFollowing()
+    {
+        platform::AudioRecorder::setFactory(
+            [](const QString &path, const platform::AudioRecorder::Settings &settings) {
+                return new StopWatchingRecorder(path, settings);
+            });
+        StopWatchingRecorder::stopsWhileFollowing = 0;
+        StopWatchingRecorder::stopsAfterFollowing = 0;
+        screen->recordStart();
+        platform::Clock::instance().advance(1000);
+        screen->recordStart(); // stops the first
+        screen->recordStop();
+        QCOMPARE(StopWatchingRecorder::stopsWhileFollowing, 2);
+        QCOMPARE(StopWatchingRecorder::stopsAfterFollowing, 0);
+        QTRY_COMPARE(screen->conversionsRunning(), 0);
     }
 
     // A second start stops the first recording; the stop after it leaves follow mode off

@@ -1,0 +1,295 @@
+// The consultation page's two costs:
+// - the heights of 1,000 questions of 20-300 CJK characters by the row's own rule, without a
+//   row (no widget, no picture asked), against a bare QTextLayout loop at the same width;
+// - a push of the page to its web view being visible, a 200 KB page with 10 pictures from a
+//   loopback server, against the bare renderer (QTextBrowser) loading the same page and its
+//   pictures with QNetworkAccessManager.
+#include "RatioReporter.h"
+#include "TemporaryHome.h"
+#include "common/DBModel.h"
+#include "common/ui/TextViewHeight.h"
+#include "httpserver/HttpServer.h"
+#include "network/NetworkQueue.h"
+#include "network/QDVNetworkManager.h"
+#include "network/wire/HttpResponse.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
+#include "tabbar/community/V3DVideoTableViewCell.h"
+#include "tabbar/content/V3ZixunViewController.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QThread>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+
+using platform::Screen;
+
+namespace {
+
+QList<QVariantMap> g_questions;
+int g_widgetsMade = -1;
+QString g_base;
+
+QList<QVariantMap> makeQuestions()
+{
+    QRandomGenerator random(18);
+    QList<QVariantMap> out;
+    for (int i = 0; i < 1000; ++i) {
+        QString text;
+        const int length = 20 + int(random.bounded(281));
+        for (int c = 0; c < length; ++c)
+            text += QChar(0x4e00 + int(random.bounded(0x5000)));
+        out.append({{"nickname", QStringLiteral("问者")}, {"content", text}});
+    }
+    return out;
+}
+
+void BM_QuestionHeightsOurs(benchmark::State &state)
+{
+    const int widgets = int(QApplication::allWidgets().size());
+    for (auto _ : state) {
+        double sum = 0;
+        for (const QVariantMap &q : std::as_const(g_questions))
+            sum += V3DVideoTableViewCell::heightForDic(q);
+        benchmark::DoNotOptimize(sum);
+    }
+    g_widgetsMade = int(QApplication::allWidgets().size()) - widgets;
+}
+BENCHMARK(BM_QuestionHeightsOurs)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_QuestionHeightsBare(benchmark::State &state)
+{
+    const QFont font = platform::ViewHelpers::systemFont(14);
+    // The width the text view lays its text out in: 250 less its insets.
+    const qreal width = Screen::w(250) - 10;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (auto _ : state) {
+        double sum = 0;
+        for (const QVariantMap &q : std::as_const(g_questions)) {
+            QTextLayout layout(q.value("content").toString(), font);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            qreal height = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                height += line.height();
+            }
+            layout.endLayout();
+            sum += std::ceil(height);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_QuestionHeightsBare)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// ---- The web view ----
+
+QByteArray picture(int i)
+{
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(i * 36, 160, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray pageOf200Kb()
+{
+    QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+                                  "<body><h1>心理咨询</h1>");
+    QRandomGenerator random(7);
+    int section = 0;
+    while (html.toUtf8().size() < 200 * 1024) {
+        html += QStringLiteral("<h2>第%1节</h2><p>").arg(++section);
+        for (int w = 0; w < 120; ++w)
+            html += QChar(0x4e00 + int(random.bounded(0x3000)));
+        html += QStringLiteral(" <a href=\"page.html\">下一页</a></p>");
+        if (section <= 10)
+            html += QStringLiteral("<p><img src=\"p%1.png\" width=\"120\" height=\"80\"></p>")
+                        .arg(section - 1);
+        if (section % 13 == 0)
+            html += QStringLiteral("<table><tr><td>表</td><td>%1</td></tr></table>").arg(section);
+    }
+    return (html + QStringLiteral("</body></html>")).toUtf8();
+}
+
+class PageServer : public wire::HttpServer
+{
+protected:
+    void handleRequest(const wire::WireRequest &request, QTcpSocket *socket) override
+    {
+        static const QByteArray page
+            = wire::HttpResponse::text(pageOf200Kb(), "text/html; charset=utf-8").serialize();
+        static QList<QByteArray> pictures = [] {
+            QList<QByteArray> out;
+            for (int i = 0; i < 10; ++i)
+                out << wire::HttpResponse::text(picture(i), "image/png").serialize();
+            return out;
+        }();
+        static const QByteArray none
+            = wire::HttpResponse::envelope(1204, QString(), QVariantList()).serialize();
+        static const QRegularExpression pic(QStringLiteral("^p(\\d)\\.png$"));
+        if (request.path == QLatin1String("page.html")) {
+            socket->write(page);
+        } else if (const auto m = pic.match(request.path); m.hasMatch()) {
+            socket->write(pictures.at(m.captured(1).toInt()));
+        } else {
+            socket->write(none);
+        }
+    }
+};
+
+platform::PhoneWindow *g_window = nullptr;
+platform::NavigationController *g_nav = nullptr;
+
+bool spinUntil(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void BM_PushToVisibleWebView(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto *zixun = new V3ZixunViewController;
+        zixun->setHref(g_base + "page.html");
+        zixun->setDemand_id(QStringLiteral("1"));
+        g_nav->pushViewController(zixun, false);
+        if (!spinUntil([zixun] { return zixun->webView() && zixun->webView()->isVisible(); })) {
+            state.SkipWithError("the page did not show");
+            break;
+        }
+        state.PauseTiming();
+        g_nav->popViewController(false);
+        // The page's question request ends before the next push.
+        spinUntil([] { return QDVNetworkManager::share()->networkQueue()->requestsCount() == 0; });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
+void BM_BareTextBrowserLoad(benchmark::State &state)
+{
+    QNetworkAccessManager manager;
+    for (auto _ : state) {
+        auto *browser = new QTextBrowser(g_window);
+        browser->setGeometry(0, 64, 320, 504);
+        browser->show();
+        int left = -1;
+        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(g_base + "page.html")));
+        QObject::connect(reply, &QNetworkReply::finished, browser, [&, reply, browser] {
+            reply->deleteLater();
+            const QByteArray body = reply->readAll();
+            browser->document()->setBaseUrl(QUrl(g_base + "page.html"));
+            const QString html = QString::fromUtf8(body);
+            browser->setHtml(html);
+            static const QRegularExpression img(QStringLiteral("<img[^>]*src=\"([^\"]+)\""));
+            QStringList sources;
+            for (auto it = img.globalMatch(html); it.hasNext();)
+                sources << it.next().captured(1);
+            left = int(sources.size());
+            for (const QString &source : sources) {
+                const QUrl address = QUrl(g_base + "page.html").resolved(QUrl(source));
+                QNetworkReply *pic = manager.get(QNetworkRequest(address));
+                QObject::connect(
+                    pic, &QNetworkReply::finished, browser, [&, pic, browser, address] {
+                        pic->deleteLater();
+                        browser->document()->addResource(QTextDocument::ImageResource, address,
+                                                         QImage::fromData(pic->readAll()));
+                        if (--left == 0)
+                            browser->document()->markContentsDirty(
+                                0, browser->document()->characterCount());
+                    });
+            }
+        });
+        if (!spinUntil([&left] { return left == 0; })) {
+            state.SkipWithError("the bare page did not load");
+            break;
+        }
+        state.PauseTiming();
+        delete browser;
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const benchsupport::TemporaryHome home;
+    DBModel::reload();
+    Screen::setPortraitSize(QSize(320, 568));
+    g_questions = makeQuestions();
+
+    QThread serverThread;
+    serverThread.start();
+    auto *server = new PageServer;
+    server->moveToThread(&serverThread);
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        server, [&] { port = server->listen(QHostAddress::LocalHost, 0); },
+        Qt::BlockingQueuedConnection);
+    g_base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    qputenv("VELMORA_SERVER", g_base.toUtf8());
+
+    platform::PhoneWindow window(QSize(320, 568));
+    g_window = &window;
+    g_nav = new platform::NavigationController(new platform::ViewController);
+    window.setRootViewController(g_nav);
+    window.show();
+
+    benchmark::RegisterBenchmark("BM_PushToVisibleWebView", BM_PushToVisibleWebView)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark("BM_BareTextBrowserLoad", BM_BareTextBrowserLoad)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10)
+        ->Repetitions(5);
+
+    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    reporter.printRatio("1,000 question heights / bare QTextLayout", "BM_QuestionHeightsOurs",
+                        "BM_QuestionHeightsBare", 1.5);
+    std::printf("%-52s %.2f ms (target < 30 ms), widgets made %d (target 0)\n",
+                "1,000 question heights", reporter.time("BM_QuestionHeightsOurs"), g_widgetsMade);
+    reporter.printRatio("push to visible web view / bare QTextBrowser load",
+                        "BM_PushToVisibleWebView", "BM_BareTextBrowserLoad", 1.1);
+
+    QMetaObject::invokeMethod(
+        server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+    return 0;
+}

@@ -1,0 +1,225 @@
+#include "QuestionCommentBar.h"
+
+#include "TextViewHeight.h"
+#include "common/Extension.h"
+#include "common/TextLimit.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/PlaceholderTextView.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QSignalBlocker>
+#include <QtMath>
+
+using platform::Keyboard;
+using platform::Screen;
+
+Q_LOGGING_CATEGORY(lcCommentBar, "velmora.commentbar", QtInfoMsg)
+
+namespace {
+
+int units(qreal design)
+{
+    return qRound(Screen::w(design));
+}
+
+QColor hex(const char *text)
+{
+    return Extension::colorWithHexString(QString::fromLatin1(text));
+}
+
+int keyboardHeight(const platform::Notification &notification)
+{
+    return notification.userInfo.value(Keyboard::frameEndUserInfoKey).toRect().height();
+}
+
+} // namespace
+
+QuestionCommentBar::Look QuestionCommentBar::Look::question()
+{
+    Look look;
+    look.barColor = hex("#fbfbfb");
+    look.underlineColor = hex("#d0d0d0");
+    look.textColor = hex("#333333");
+    look.placeholderColor = hex("#999999");
+    look.cursorColor = hex("#666666");
+    look.boxCornerRadius = 5;
+    look.sendTitleColor = hex("#666666");
+    look.sendBackground = hex("#ececec");
+    return look;
+}
+
+QuestionCommentBar::QuestionCommentBar(QWidget *page, const Look &look)
+    : QObject(page)
+    , m_page(page)
+    , m_look(look)
+{
+    barView = new platform::View(page);
+    barView->setObjectName("barView");
+    barView->setBackgroundColor(look.barColor);
+
+    underline = new platform::View(barView);
+    underline->setObjectName("underline");
+    underline->setBackgroundColor(look.underlineColor);
+
+    speakInput = new platform::PlaceholderTextView(barView);
+    speakInput->setObjectName("speakInput");
+    speakInput->setFont(platform::ViewHelpers::systemFont(13));
+    speakInput->setBackgroundColor(Qt::transparent);
+    speakInput->setCornerRadius(Screen::w(look.boxCornerRadius));
+    if (look.cursorColor.isValid())
+        speakInput->setTintColor(look.cursorColor);
+    speakInput->setPlaceholder(QStringLiteral("我也说一句"));
+    speakInput->setPlaceholderColor(look.placeholderColor);
+    speakInput->setTextColor(look.textColor);
+    speakInput->installEventFilter(this);
+    // A paste past the limit is cut as the change handler would cut it, before the box lays
+    // out a text that may be a megabyte long.
+    speakInput->setPasteLimit(maxTextLength, [this](const QString &wouldBe) {
+        setText(TextLimit::cut(wouldBe, maxTextLength));
+    });
+    connect(speakInput, &QPlainTextEdit::textChanged, this, [this] { textViewDidChange(); });
+
+    sendBtn = new platform::Button(barView);
+    sendBtn->setObjectName("sendBtn");
+    sendBtn->setBackgroundColor(look.sendBackground);
+    sendBtn->setTitle(QStringLiteral("发送"));
+    sendBtn->setTitleColor(look.sendTitleColor);
+    sendBtn->setTitleFont(platform::ViewHelpers::systemFont(look.sendFontSize));
+    sendBtn->setCornerRadius(Screen::w(5));
+    connect(sendBtn, &platform::Button::clicked, this, [this] {
+        if (onSend)
+            onSend();
+    });
+
+    m_barHeight = units(42);
+    m_boxHeight = units(30);
+    // The bar keeps to the page's bottom whenever the page changes size.
+    page->installEventFilter(this);
+    placeBar();
+}
+
+QuestionCommentBar::~QuestionCommentBar()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+QString QuestionCommentBar::text() const
+{
+    return speakInput ? speakInput->text() : QString();
+}
+
+void QuestionCommentBar::setText(const QString &text)
+{
+    if (!speakInput)
+        return;
+    const QSignalBlocker quiet(speakInput);
+    speakInput->setText(text);
+    speakInput->moveCursor(QTextCursor::End);
+    speakInput->viewport()->update();
+}
+
+void QuestionCommentBar::placeBar()
+{
+    if (!m_page || !barView)
+        return;
+    const int width = m_page->width();
+    barView->setGeometry(0, m_page->height() - m_lift - m_barHeight, width, m_barHeight);
+    const int bottom = m_barHeight - units(5);
+    underline->setGeometry(units(m_look.underlineLeft), bottom - units(1),
+                           width - units(m_look.boxRightInset) - units(m_look.underlineLeft),
+                           units(1));
+    speakInput->setGeometry(units(m_look.boxLeft), bottom - m_boxHeight,
+                            width - units(m_look.boxRightInset) - units(m_look.boxLeft),
+                            m_boxHeight);
+    sendBtn->setGeometry(width - units(m_look.sendRightInset) - units(m_look.sendWidth),
+                         bottom - units(30), units(m_look.sendWidth), units(30));
+}
+
+void QuestionCommentBar::textViewDidChange()
+{
+    if (!speakInput)
+        return;
+    const QString text = speakInput->text();
+    if (text.size() > maxTextLength) {
+        // The cut is no change of the user's: the heights follow at the next keystroke.
+        setText(TextLimit::cut(text, maxTextLength));
+        return;
+    }
+    const int fitting = qCeil(TextViewHeight::heightForString(text, 13, speakInput->width()));
+    if (fitting > Screen::w(80)) {
+        m_barHeight = units(90);
+        m_boxHeight = units(80);
+    } else {
+        m_barHeight = fitting + units(10);
+        m_boxHeight = fitting;
+    }
+    placeBar();
+}
+
+void QuestionCommentBar::startObservingKeyboard()
+{
+    auto &center = platform::NotificationCenter::defaultCenter();
+    center.removeObserver(this);
+    center.addObserver(this, Keyboard::willShowNotification,
+                       [this](const platform::Notification &n) { keyboardWillShow(n); });
+    center.addObserver(this, Keyboard::willHideNotification,
+                       [this](const platform::Notification &n) { keyboardWillHidden(n); });
+}
+
+void QuestionCommentBar::stopObservingKeyboard()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void QuestionCommentBar::keyboardWillShow(const platform::Notification &notification)
+{
+    const int height = keyboardHeight(notification);
+    qCInfo(lcCommentBar, "键盘高度：%f", double(height));
+    if (height == 0)
+        return;
+    moveTo(height);
+}
+
+void QuestionCommentBar::keyboardWillHidden(const platform::Notification &notification)
+{
+    qCInfo(lcCommentBar, "键盘高度：%f", double(keyboardHeight(notification)));
+    moveTo(0);
+}
+
+void QuestionCommentBar::setLift(int lift)
+{
+    m_lift = lift;
+    placeBar();
+}
+
+void QuestionCommentBar::moveTo(int lift)
+{
+    if (m_animation)
+        m_animation->cancel();
+    const int from = m_lift;
+    QPointer<QuestionCommentBar> self(this);
+    m_animation
+        = platform::Animation::start(this, keyboardAnimationMs, [self, from, lift](qreal t) {
+              if (self)
+                  self->setLift(qRound(from + (lift - from) * t));
+          });
+}
+
+bool QuestionCommentBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_page && event->type() == QEvent::Resize) {
+        placeBar();
+    } else if (watched == speakInput && event->type() == QEvent::FocusIn && shouldBeginEditing
+               && !shouldBeginEditing()) {
+        // Refused before the box shows a cursor: the keyboard never rises.
+        speakInput->clearFocus();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,321 @@
+#include "TestHome.h"
+#include "WallTime.h"
+
+#include "common/ui/QuestionCommentBar.h"
+#include "common/ui/TextViewHeight.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/PlaceholderTextView.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QtTest>
+#include <memory>
+
+using platform::Keyboard;
+using platform::Screen;
+
+namespace {
+
+class Page : public platform::ViewController
+{
+public:
+    QuestionCommentBar *bar = nullptr;
+    void viewDidLoad() override
+    {
+        platform::ViewController::viewDidLoad();
+        bar = new QuestionCommentBar(view());
+    }
+};
+
+struct Stage
+{
+    std::unique_ptr<platform::PhoneWindow> window;
+    Page *page = new Page;
+
+    explicit Stage(const QSize &points = QSize(320, 568))
+    {
+        Screen::setPortraitSize(points);
+        window = std::make_unique<platform::PhoneWindow>(points);
+        window->setRootViewController(page);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    ~Stage()
+    {
+        window.reset();
+        Screen::setPortraitSize(QSize(375, 667));
+    }
+    QuestionCommentBar *bar() const { return page->bar; }
+    int bottom() const { return page->view()->height(); }
+    static void settle(int ms = QuestionCommentBar::keyboardAnimationMs + 50)
+    {
+        platform::Clock::instance().advance(ms);
+        QCoreApplication::processEvents();
+    }
+};
+
+void postKeyboard(const QString &name, int height)
+{
+    platform::NotificationCenter::defaultCenter().postNotification(
+        name, {}, {{Keyboard::frameEndUserInfoKey, QRect(0, 568 - height, 320, height)}});
+}
+
+int fitting(QuestionCommentBar *bar, const QString &text)
+{
+    return qCeil(TextViewHeight::heightForString(text, 13, bar->speakInput->width()));
+}
+
+} // namespace
+
+class TestCommentBar : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        testsupport::useFreshHome();
+        platform::Clock::instance().setManual(true, 1'700'000'000'000);
+    }
+    void cleanup() { platform::Clock::instance().setManual(false); }
+
+    void theBarStandsAtThePageBottom()
+    {
+        Stage stage;
+        QuestionCommentBar *bar = stage.bar();
+        QCOMPARE(bar->barView->geometry(), QRect(0, stage.bottom() - 42, 320, 42));
+        QCOMPARE(bar->underline->geometry(), QRect(10, 36, 250, 1));
+        QCOMPARE(bar->speakInput->geometry(), QRect(10, 7, 250, 30));
+        QCOMPARE(bar->sendBtn->geometry(), QRect(270, 7, 40, 30));
+        QCOMPARE(bar->barView->backgroundColor(), QColor("#fbfbfb"));
+        QCOMPARE(bar->underline->backgroundColor(), QColor("#d0d0d0"));
+        QCOMPARE(bar->speakInput->placeholder(), QStringLiteral("我也说一句"));
+        QCOMPARE(bar->speakInput->placeholderColor(), QColor("#999999"));
+        QCOMPARE(bar->speakInput->tintColor(), QColor("#666666"));
+        QCOMPARE(bar->sendBtn->title(), QStringLiteral("发送"));
+        QCOMPARE(bar->sendBtn->backgroundColor(), QColor("#ececec"));
+        QCOMPARE(bar->sendBtn->titleColor(), QColor("#666666"));
+        // The bar is the page's last child, above everything else on it.
+        QCOMPARE(stage.page->view()->children().last(), bar->barView);
+        testsupport::saveScreen(stage.window.get(), "commentbar_empty");
+
+        int sends = 0;
+        bar->onSend = [&sends] {
+            ++sends;
+        };
+        QTest::mouseClick(bar->sendBtn, Qt::LeftButton);
+        QCOMPARE(sends, 1);
+    }
+
+    // The bar grows upwards with its text: box f and bar f + 10 up to 80, then 80 and 90.
+    void theBarGrowsUpToEighty_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("k 1") << QSize(320, 568);
+        QTest::newRow("k 375/320") << QSize(375, 667);
+    }
+    void theBarGrowsUpToEighty()
+    {
+        QFETCH(QSize, screen);
+        Stage stage(screen);
+        QuestionCommentBar *bar = stage.bar();
+        const int eighty = qRound(Screen::w(80));
+        // The last text that fits within 80 and the first past it.
+        QString text = QStringLiteral("一");
+        QString within;
+        while (fitting(bar, text) <= Screen::w(80)) {
+            within = text;
+            text += QStringLiteral("\n一");
+        }
+        bar->speakInput->setPlainText(within);
+        const int f = fitting(bar, within);
+        QVERIFY(f <= Screen::w(80));
+        QCOMPARE(bar->boxHeight(), f);
+        QCOMPARE(bar->speakInput->height(), f);
+        QCOMPARE(bar->barView->height(), f + qRound(Screen::w(10)));
+        QCOMPARE(bar->barView->geometry().bottom() + 1, stage.bottom());
+
+        bar->speakInput->setPlainText(text);
+        QCOMPARE(bar->speakInput->height(), eighty);
+        QCOMPARE(bar->barView->height(), qRound(Screen::w(90)));
+        // The bottom stays; the underline and the button keep their places at it.
+        QCOMPARE(bar->barView->geometry().bottom() + 1, stage.bottom());
+        QCOMPARE(bar->sendBtn->geometry().bottom() + 1,
+                 bar->barView->height() - qRound(Screen::w(5)));
+        QCOMPARE(bar->underline->geometry().bottom() + 1,
+                 bar->barView->height() - qRound(Screen::w(5)));
+        testsupport::saveScreen(stage.window.get(),
+                                QStringLiteral("commentbar_tall_%1").arg(QTest::currentDataTag()));
+
+        // A short text shrinks it again, below the first 42.
+        bar->speakInput->setPlainText(QString());
+        QCOMPARE(bar->boxHeight(), fitting(bar, QString()));
+    }
+
+    void theKeyboardCarriesTheBar_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("heights");
+        QTest::addColumn<int>("lift");
+        const QString show = Keyboard::willShowNotification;
+        const QString hide = Keyboard::willHideNotification;
+        QTest::newRow("show") << QStringList {show} << QList<int> {216} << 216;
+        QTest::newRow("show of height 0") << QStringList {show} << QList<int> {0} << 0;
+        QTest::newRow("show then 0") << QStringList {show, show} << QList<int> {216, 0} << 216;
+        QTest::newRow("show then hide") << QStringList {show, hide} << QList<int> {216, 0} << 0;
+        QTest::newRow("hide with a height")
+            << QStringList {show, hide} << QList<int> {216, 216} << 0;
+    }
+    void theKeyboardCarriesTheBar()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, heights);
+        QFETCH(int, lift);
+        Stage stage;
+        QuestionCommentBar *bar = stage.bar();
+        bar->startObservingKeyboard();
+        for (int i = 0; i < names.size(); ++i) {
+            QTest::ignoreMessage(
+                QtInfoMsg,
+                qPrintable(QStringLiteral("键盘高度：%1").arg(double(heights[i]), 0, 'f', 6)));
+            postKeyboard(names[i], heights[i]);
+            Stage::settle();
+        }
+        QCOMPARE(bar->lift(), lift);
+        QCOMPARE(bar->barView->geometry().bottom() + 1, stage.bottom() - lift);
+
+        // Not observed any more: nothing moves.
+        bar->stopObservingKeyboard();
+        postKeyboard(Keyboard::willShowNotification, 100);
+        Stage::settle();
+        QCOMPARE(bar->lift(), lift);
+    }
+
+    void theMoveTakesAFifthOfASecond()
+    {
+        Stage stage;
+        QuestionCommentBar *bar = stage.bar();
+        bar->startObservingKeyboard();
+        QTest::ignoreMessage(QtInfoMsg, "键盘高度：216.000000");
+        postKeyboard(Keyboard::willShowNotification, 216);
+        Stage::settle(100);
+        QVERIFY(bar->lift() > 0 && bar->lift() < 216);
+        Stage::settle(150);
+        QCOMPARE(bar->lift(), 216);
+    }
+
+    // A paste past 2000 units is cut without coming back to the handler: the bar keeps its
+    // heights until the next keystroke; a pair is never split.
+    void aLongPasteIsCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kept");
+        const QString emoji = QStringLiteral("\U0001F600");
+        QTest::newRow("2000 stays") << QString(2000, 'a') << 2000;
+        QTest::newRow("2500 cut") << QString(2500, QChar(0x4e00)) << 2000;
+        QTest::newRow("pair across the cut") << QString(1999, 'a') + emoji << 1999;
+    }
+    void aLongPasteIsCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kept);
+        Stage stage;
+        QuestionCommentBar *bar = stage.bar();
+        const int before = bar->barView->height();
+        QSignalSpy changes(bar->speakInput, &QPlainTextEdit::textChanged);
+        bar->speakInput->setPlainText(text);
+        QCOMPARE(bar->text().size(), kept);
+        QCOMPARE(bar->text(), text.left(kept));
+        QCOMPARE(changes.size(), 1);
+        if (text.size() > QuestionCommentBar::maxTextLength) {
+            QCOMPARE(bar->barView->height(), before);
+            // The next keystroke measures again.
+            bar->speakInput->moveCursor(QTextCursor::End);
+            bar->speakInput->setFocus();
+            QTest::keyClick(bar->speakInput, Qt::Key_Backspace);
+            QCOMPARE(bar->barView->height(), qRound(Screen::w(90)));
+        }
+    }
+
+    // A paste is cut before the box lays it out, wherever the cursor stands.
+    void aPasteIsCutBeforeItIsShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        const QString mb(1 << 20, 'x');
+        QTest::newRow("1 MB into nothing") << QString() << 0 << mb << mb.left(2000);
+        QTest::newRow("1 MB in the middle")
+            << QStringLiteral("ab") << 1 << mb << QStringLiteral("a") + mb.left(1999);
+        QTest::newRow("within the limit")
+            << QStringLiteral("ab") << 2 << QStringLiteral("cd") << QStringLiteral("abcd");
+        QTest::newRow("pair across the cut")
+            << QString(1999, 'a') << 1999 << QStringLiteral("😀") << QString(1999, 'a');
+    }
+    void aPasteIsCutBeforeItIsShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        Stage stage;
+        QuestionCommentBar *bar = stage.bar();
+        bar->setText(typed);
+        QTextCursor at = bar->speakInput->textCursor();
+        at.setPosition(cursor);
+        bar->speakInput->setTextCursor(at);
+        QGuiApplication::clipboard()->setText(pasted);
+        QElapsedTimer wall;
+        wall.start();
+        bar->speakInput->paste();
+        QCOMPARE(bar->text(), shown);
+        // Under the sanitizers laying out the megabyte took a minute and a half.
+        QVERIFY2(wall.elapsed() < (testsupport::wallTimesHold ? 1000 : 10000),
+                 "the paste stalled the box");
+    }
+
+    // A refusing page keeps the keyboard down and is asked once per attempt.
+    void aRefusedFocusKeepsTheKeyboardDown()
+    {
+        Stage stage;
+        QuestionCommentBar *bar = stage.bar();
+        int asked = 0;
+        bool allow = false;
+        bar->shouldBeginEditing = [&] {
+            ++asked;
+            return allow;
+        };
+        QTest::mouseClick(bar->speakInput->viewport(), Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        QVERIFY(!bar->speakInput->hasFocus());
+        QVERIFY(!Keyboard::shared().isVisible());
+
+        allow = true;
+        QTest::mouseClick(bar->speakInput->viewport(), Qt::LeftButton);
+        QCOMPARE(asked, 2);
+        QVERIFY(bar->speakInput->hasFocus());
+        QVERIFY(Keyboard::shared().isVisible());
+        Keyboard::resignFirstResponder(bar->speakInput);
+    }
+
+    void setTextRunsNoHandler()
+    {
+        Stage stage;
+        QuestionCommentBar *bar = stage.bar();
+        QSignalSpy changes(bar->speakInput, &QPlainTextEdit::textChanged);
+        bar->setText(QStringLiteral("@小林 :"));
+        QCOMPARE(bar->text(), QStringLiteral("@小林 :"));
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(bar->barView->height(), 42);
+    }
+};
+
+QTEST_MAIN(TestCommentBar)
+#include "tst_commentbar.moc"

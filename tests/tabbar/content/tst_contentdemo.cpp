@@ -1,0 +1,140 @@
+// The course and consultation pages against the local demo server: details, enrolment kept
+// across appearances, a question asked and listed, the consultation's page and its rows.
+#include "QueueIdle.h"
+#include "TestHome.h"
+
+#include "DemoHome.h"
+#include "app/state/DefaultsKeys.h"
+#include "common/PagedList.h"
+#include "common/ui/QuestionCommentBar.h"
+#include "demoserver/DemoCatalog.h"
+#include "platform/core/Clock.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WebView.h"
+#include "tabbar/content/V3CourseViewController.h"
+#include "tabbar/content/V3ZixunViewController.h"
+
+#include <QtTest>
+
+using platform::ViewHelpers::tag;
+
+namespace {
+
+QStringList contents(const PagedList &list)
+{
+    QStringList out;
+    for (const auto &row : list.rows())
+        out << row->value("content").toString();
+    return out;
+}
+
+} // namespace
+
+class TestContentDemo : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void courseAndConsultation()
+    {
+        testsupport::DemoHome demoHome;
+        QVERIFY(demoHome.isListening());
+        demo::DemoServer &server = demoHome.server();
+        const platform::LocalServices services = platform::Services::installLocal();
+        Q_UNUSED(services);
+        platform::Screen::setPortraitSize(QSize(320, 568));
+        const qint64 user = server.store().createUser("13900000018", "secret18", "小舟", "");
+        platform::UserDefaults::standard().setObject(QString::number(user),
+                                                     DefaultsKeys::vy_userid);
+        const demo::DemoCatalog::Video &video = demo::DemoCatalog::videos().first();
+        const QString host = demo::DemoCatalog::uploaders().at(video.uploader).nickname;
+
+        platform::Clock::instance().setManual(true);
+        platform::PhoneWindow window(QSize(320, 568));
+        auto *nav = new platform::NavigationController(new platform::ViewController);
+        window.setRootViewController(nav);
+        window.show();
+
+        auto *course = new V3CourseViewController;
+        course->setDemand_id(QString::number(video.id));
+        nav->pushViewController(course, false);
+        QTRY_COMPARE_WITH_TIMEOUT(course->NameLab->text(), host, 10000);
+        QCOMPARE(course->titleLab->text(), video.title);
+        QCOMPARE(tag(course->baominBtn), V3CourseViewController::notEnrolled);
+
+        QTest::mouseClick(course->baominBtn, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(tag(course->baominBtn), V3CourseViewController::enrolled, 10000);
+        QVERIFY(course->hdView->isVisible());
+        QVERIFY(server.store().isEnrolled(user, video.id));
+        testsupport::saveScreen(&window, "course_demo_enrolled");
+
+        // The enrolment comes back with the details on the next appearance.
+        nav->pushViewController(new platform::ViewController, false);
+        nav->popViewController(false);
+        QVERIFY(testsupport::waitForIdleQueue(10000));
+        QCOMPARE(tag(course->baominBtn), V3CourseViewController::enrolled);
+        QTest::mouseClick(course->baominBtn, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(tag(course->baominBtn), V3CourseViewController::notEnrolled,
+                                  10000);
+        QVERIFY(!server.store().isEnrolled(user, video.id));
+
+        // A question, listed after the reload that follows it.
+        course->changeItem(200);
+        platform::Clock::instance().advance(400);
+        platform::Clock::instance().advance(400);
+        course->commentBar()->setText(QStringLiteral("课后有练习吗？\n想提前准备"));
+        QTest::mouseClick(course->commentBar()->sendBtn, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(contents(course->questions())
+                                     .contains(QStringLiteral("课后有练习吗？*n0X86想提前准备")),
+                                 10000);
+        const auto mine = std::find_if(course->questions().rows().cbegin(),
+                                       course->questions().rows().cend(), [](const auto &row) {
+                                           return row->value("content").toString().startsWith(
+                                               QStringLiteral("课后有练习吗"));
+                                       });
+        QCOMPARE((*mine)->value("return_id").toString(), QString::number(user));
+        QCOMPARE((*mine)->value("nickname").toString(), QStringLiteral("小舟"));
+        testsupport::saveScreen(&window, "course_demo_questions");
+        nav->popViewController(false);
+        QVERIFY(testsupport::waitForIdleQueue(10000));
+
+        // The consultation: its page from the server, then a reply to someone else.
+        auto *zixun = new V3ZixunViewController;
+        zixun->setHref(server.baseUrl() + QStringLiteral("Consultation/Page?id=%1").arg(video.id));
+        zixun->setDemand_id(QString::number(video.id));
+        nav->pushViewController(zixun, false);
+        QTRY_VERIFY_WITH_TIMEOUT(zixun->webView()->isVisible(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(zixun->webView()->pendingPictures(), 0, 10000);
+        QVERIFY(zixun->webView()->plainText().contains(video.title));
+        QTRY_VERIFY_WITH_TIMEOUT(zixun->questions().count() > 0, 10000);
+        platform::Clock::instance().advance(1100);
+        testsupport::saveScreen(&window, "zixun_demo");
+        int other = -1;
+        for (int i = 0; i < zixun->questions().count(); ++i) {
+            if (zixun->questions().row(i)->value("return_id").toString() != QString::number(user)) {
+                other = i;
+                break;
+            }
+        }
+        QVERIFY(other >= 0);
+        zixun->didSelectRowAtIndexPath(zixun->tabV, {0, other});
+        QCOMPARE(zixun->return_id(), zixun->questions().row(other)->value("return_id").toString());
+        QVERIFY(zixun->commentBar()->text().startsWith('@'));
+
+        nav->popViewController(false);
+        QVERIFY(testsupport::waitForIdleQueue(10000));
+        QCoreApplication::processEvents();
+        platform::Clock::instance().setManual(false);
+        platform::Screen::setPortraitSize(QSize(375, 667));
+    }
+};
+
+QTEST_MAIN(TestContentDemo)
+#include "tst_contentdemo.moc"

@@ -1,0 +1,123 @@
+#include "LiveFixture.h"
+
+#include "DemoHome.h"
+#include "app/state/DefaultsKeys.h"
+#include "common/QDVWire.h"
+#include "demoserver/DemoCatalog.h"
+#include "demoserver/DemoStore.h"
+#include "feed/player/JRPlayerView.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Label.h"
+#include "tabbar/live/V3DetailVideoViewController.h"
+#include "tabbar/live/V3playerTableViewCell.h"
+
+using namespace livetest;
+
+// The live tab, made by the tab bar, against the local demo server.
+class tst_LiveDemo : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testsupport::DemoHome> m_demo;
+    demo::DemoServer *m_server = nullptr;
+    std::unique_ptr<platform::PhoneWindow> m_window;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_demo = std::make_unique<testsupport::DemoHome>();
+        QVERIFY(m_demo->isListening());
+        m_server = &m_demo->server();
+        platform::Services::installLocal();
+        platform::Clock::instance().setManual(true, 1'700'000'000'000);
+        platform::Screen::setPortraitSize(QSize(320, 568));
+        platform::UserDefaults::standard().setObject(QString("0"), DefaultsKeys::vy_userid);
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::Clock::instance().setManual(false);
+        m_demo.reset();
+    }
+
+    // The current show, its card, episodes, questions and both pages of guest replies; a
+    // tile opens its episode.
+    void theCurrentShowLoads()
+    {
+        m_window = std::make_unique<platform::PhoneWindow>(QSize(320, 568));
+        auto *bar = new TabbarViewController;
+        bar->setIndex(1);
+        m_window->setRootViewController(bar);
+        m_window->show();
+        auto *nav = qobject_cast<platform::NavigationController *>(bar->viewControllers().at(1));
+        auto *live = qobject_cast<V3PlayerViewController *>(nav->viewControllers().first());
+        Stage::waitIdle();
+
+        const demo::DemoCatalog::Video &show = demo::DemoCatalog::videos().first();
+        QCOMPARE(live->demand_id(), QString::number(show.id));
+        QCOMPARE(live->player()->title(), show.title);
+        QVERIFY(!live->anchorid().isEmpty());
+        QCOMPARE(live->return_user_id(), live->anchorid());
+        auto *card
+            = qobject_cast<V3playerTableViewCell *>(live->tabV2()->cellForRowAtIndexPath({0, 0}));
+        QVERIFY(card);
+        QCOMPARE(card->NameLab->text(), demo::DemoCatalog::uploaders().at(show.uploader).nickname);
+        QCOMPARE(live->pastArray().size(), demo::DemoCatalog::videos().size() - 1);
+
+        const int questions = int(demo::DemoCatalog::comments(show.id).size());
+        QCOMPARE(live->questions().count(), questions);
+        const PagedList::Row first = live->questions().row(0);
+        QVERIFY(first->contains("return_id"));
+        QCOMPARE(first->value("return_user_id"), first->value("user_id"));
+
+        QCOMPARE(live->guestReplies().count(), demo::DemoServer::guestReplyPageSize);
+        live->jiajiang();
+        Stage::settle();
+        tabtest::pullUp(live->JBTable());
+        Stage::waitIdle();
+        QCOMPARE(live->guestReplies().count(), questions);
+        QCOMPARE(live->page1(), 2);
+        QVERIFY(!live->canMove1());
+        testsupport::saveScreen(m_window.get(), "livetab_demo_guests");
+        live->shouJia();
+        live->footView()->setContentOffset(QPointF(0, 0));
+        Stage::settle();
+        testsupport::saveScreen(m_window.get(), "livetab_demo_intro");
+
+        QTest::mouseClick(live->pastPlayView()->findChild<QWidget *>("pastTile0"), Qt::LeftButton,
+                          {}, QPoint(10, 10));
+        Stage::settle();
+        auto *detail = qobject_cast<V3DetailVideoViewController *>(nav->topViewController());
+        QVERIFY(detail);
+        QCOMPARE(detail->demand_id(), live->pastArray().first().toMap().value("id").toString());
+    }
+
+    // A question posted with a target keeps it.
+    void aPostedQuestionKeepsItsTarget()
+    {
+        bool done = false;
+        bool ok = false;
+        QDVNetworkManager::share()->V3postQuestion(
+            QDV::dataForm({{"user_id", "0"},
+                           {"content", QStringLiteral("主播好")},
+                           {"voice_time", ""},
+                           {"return_id", "105"},
+                           {"return_user_id", "9003"},
+                           {"type", "1"},
+                           {"demand_id", "1"}}),
+            [&](const QVariant &, bool success) {
+                done = true;
+                ok = success;
+            });
+        QTRY_VERIFY(done);
+        QVERIFY(ok);
+        const QList<demo::DemoStore::Comment> kept = m_server->store().comments(1);
+        QVERIFY(!kept.isEmpty());
+        QCOMPARE(kept.last().returnId, QStringLiteral("105"));
+        QCOMPARE(kept.last().returnUserId, QStringLiteral("9003"));
+    }
+};
+
+QTEST_MAIN(tst_LiveDemo)
+#include "tst_livedemo.moc"
