@@ -469,6 +469,31 @@ private Q_SLOTS:
         QCOMPARE(o.requestsOf(kChatOrder).size(), 1);
     }
 
+    // A screen popped while its order request runs is gone when the answer comes: nothing is
+    // handed to a platform behind the user's back.
+    void leavingWhileTheOrderRunsHandsNothingOver()
+    {
+        Order o;
+        LoopbackServer::Reply held = LoopbackServer::envelope(
+            3101, {}, QVariantMap {{"order_id", "A1"}, {"describe", "x"}, {"rmb", "30"}});
+        held.hold = true;
+        o.server->setReply(kPlatformOrder, held);
+        platform::ViewController *root = new platform::ViewController;
+        o.open(activity("30"));
+        o.nav->setViewControllers({root, o.screen}, false);
+        settle();
+        QPointer<V3OrderViewController> screen = o.screen;
+        o.pay(false);
+        QTRY_COMPARE(o.server->heldCount(), 1);
+        o.nav->popViewController(false);
+        settle();
+        QTRY_VERIFY(!screen);
+        o.server->release();
+        QVERIFY(testsupport::waitForIdleQueue());
+        QCOMPARE(o.services.payment->orders().size(), 0);
+        QVERIFY(!o.panel->isShowing());
+    }
+
     void aTouchOutsideTheFieldEndsEditing()
     {
         Order o;
