@@ -42,10 +42,13 @@ std::shared_ptr<Reports> track(const QString &url)
 
 bool ended(const std::shared_ptr<Reports> &r)
 {
-    return QTest::qWaitFor([r] {
-        return r->states.contains(DownloadStateCompleted)
-            || r->states.contains(DownloadStateFailed);
-    });
+    // A whole download under the sanitizers on a busy machine can take seconds.
+    return QTest::qWaitFor(
+        [r] {
+            return r->states.contains(DownloadStateCompleted)
+                || r->states.contains(DownloadStateFailed);
+        },
+        30000);
 }
 
 } // namespace
