@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QThreadPool>
 
 namespace testsupport {
@@ -20,6 +21,9 @@ bool waitForIdleQueue(int timeoutMs)
     int idleRounds = 0;
     while (idleRounds < 2) {
         QCoreApplication::sendPostedEvents();
+        // Finished downloads delete themselves later; a test that ends right after this must
+        // not leave them (and their replies) behind.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         const bool idle = queue->requestsCount() == 0 && LORequestManger::runningCount() == 0
             && HttpFetch::runningCount() == 0
