@@ -2,6 +2,7 @@
 
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/MJDIYHeader.h"
+#include "common/ui/PagedRows.h"
 #include "platform/ui/TableView.h"
 
 void PagedTable::attach(platform::TableView *table, std::function<void()> pullDown,
@@ -46,11 +47,7 @@ void PagedTable::finish(const PagedList::Ticket &ticket, const QVariant &result,
         m_table->reloadData();
         break;
     case PagedList::Outcome::Appended: {
-        QList<platform::IndexPath> paths;
-        for (int row = pager.appendedFrom(); row < pager.count(); ++row)
-            paths.append({0, row});
-        if (!paths.isEmpty())
-            m_table->insertRowsAtIndexPaths(paths, platform::TableView::RowAnimation::Fade);
+        insertAppendedRows(m_table, pager);
         break;
     }
     case PagedList::Outcome::Dropped:

@@ -10,6 +10,7 @@
 #include "common/QDVText.h"
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/MJDIYHeader.h"
+#include "common/ui/PagedRows.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -207,11 +208,7 @@ void V3IndexViewController::load(const PagedList::Ticket &ticket)
             const bool ok = success && result.typeId() == QMetaType::QVariantList;
             switch (m_pager.apply(ticket, ok, result)) {
             case PagedList::Outcome::Appended: {
-                QList<platform::IndexPath> paths;
-                for (int row = m_pager.appendedFrom(); row < m_pager.count(); ++row)
-                    paths.append({0, row});
-                if (!paths.isEmpty())
-                    m_tabV->insertRowsAtIndexPaths(paths, platform::TableView::RowAnimation::Fade);
+                insertAppendedRows(m_tabV, m_pager);
                 break;
             }
             case PagedList::Outcome::Replaced:

@@ -5,6 +5,7 @@
 #include "common/CurrentUser.h"
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/MJDIYHeader.h"
+#include "common/ui/PagedRows.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/BarButtonItem.h"
@@ -133,12 +134,7 @@ void V3VideoViewController::load(const PagedList::Ticket &ticket)
             const bool ok = success && result.typeId() == QMetaType::QVariantList;
             switch (m_pager.apply(ticket, ok, result)) {
             case PagedList::Outcome::Appended: {
-                QList<platform::IndexPath> paths;
-                for (int row = m_pager.appendedFrom(); row < m_pager.count(); ++row)
-                    paths.append({0, row});
-                if (!paths.isEmpty())
-                    m_mesTab->insertRowsAtIndexPaths(paths,
-                                                     platform::TableView::RowAnimation::Fade);
+                insertAppendedRows(m_mesTab, m_pager);
                 break;
             }
             case PagedList::Outcome::Replaced:

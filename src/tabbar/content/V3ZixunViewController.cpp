@@ -5,6 +5,7 @@
 #include "common/QDVText.h"
 #include "common/QDVWire.h"
 #include "common/ui/MJDIYBackFooter.h"
+#include "common/ui/PagedRows.h"
 #include "common/ui/QuestionCommentBar.h"
 #include "common/ui/Toast.h"
 #include "common/ui/WebPageFetch.h"
@@ -210,11 +211,7 @@ void V3ZixunViewController::load(const PagedList::Ticket &ticket)
                 tabV->reloadData();
                 break;
             case PagedList::Outcome::Appended: {
-                QList<platform::IndexPath> paths;
-                for (int row = m_list.appendedFrom(); row < m_list.count(); ++row)
-                    paths.append({0, row});
-                if (!paths.isEmpty())
-                    tabV->insertRowsAtIndexPaths(paths, platform::TableView::RowAnimation::Fade);
+                insertAppendedRows(tabV, m_list);
                 break;
             }
             case PagedList::Outcome::ShowedStored:
