@@ -347,7 +347,7 @@ private Q_SLOTS:
     }
 
     // The row's `return_id` compared, as a text, with the signed-in user: one's own row is
-    // refused with the toast and changes nothing.
+    // refused with the toast and changes nothing; numbers are read as their decimal texts.
     void selfReplyToast_data()
     {
         QTest::addColumn<QVariant>("returnId");
@@ -376,10 +376,24 @@ private Q_SLOTS:
         Stage::settle(2100);
         QVERIFY(toasts(o.live->view()).isEmpty());
 
+        // Someone else's row whose ids are numbers: their decimal texts are the target.
+        QVariantMap other = rows[0].toMap();
+        other["return_id"] = 15;
+        other["return_user_id"] = 77;
+        rows[0] = other;
+        o.server.questionPages.insert(1, LoopbackServer::envelope(1203, {}, rows));
+        o.live->getQuestionList();
+        Stage::waitIdle();
+        o.live->didSelectRowAtIndexPath(o.live->tabV(), {0, 0});
+        QCOMPARE(o.live->return_id(), QStringLiteral("15"));
+        QCOMPARE(o.live->return_user_id(), QStringLiteral("77"));
+        QCOMPARE(bar->text(), QStringLiteral("@评论者1 :"));
+        bar->setText(QStringLiteral("打了一半"));
+
         // Taps on the card and the guest replies choose nothing.
         o.live->didSelectRowAtIndexPath(o.live->tabV2(), {0, 0});
         o.live->didSelectRowAtIndexPath(o.live->JBTable(), {0, 0});
-        QCOMPARE(o.live->return_id(), QStringLiteral("0"));
+        QCOMPARE(o.live->return_id(), QStringLiteral("15"));
         QCOMPARE(bar->text(), QStringLiteral("打了一半"));
     }
 
