@@ -149,7 +149,8 @@ void V3CenterViewController::setviews()
     m_username->setFont(platform::ViewHelpers::systemFont(16));
     m_username->setPlaceholderText(QStringLiteral("请设置名字"));
     QPalette palette = m_username->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Text, Qt::white);
         palette.setColor(group, QPalette::PlaceholderText, Qt::white);
         palette.setColor(group, QPalette::Base, Qt::transparent);
@@ -169,8 +170,8 @@ void V3CenterViewController::setviews()
 
     // The wallet and the featured-host group, on the header picture.
     icon(QStringLiteral("V3sheep"), Screen::rect(45, 140, 22, 22), content);
-    auto *package
-        = textButton(QStringLiteral("我的羊毛"), Screen::rect(70, 142, 70, 20), content, Qt::white, 14);
+    auto *package = textButton(QStringLiteral("我的羊毛"), Screen::rect(70, 142, 70, 20), content,
+                               Qt::white, 14);
     package->setObjectName("packageBtn");
     connect(package, &platform::Button::clicked, this, &V3CenterViewController::myPackage);
     auto *line = new platform::View(Screen::rect(159.5, 140, 1, 25), content);
@@ -283,7 +284,8 @@ void V3CenterViewController::getCenter()
 {
     const QString sentFor = CurrentUser::userId();
     const QString uid = isGuest(sentFor) ? QString() : sentFor;
-    const QVariantMap params {{QStringLiteral("user_id"), uid}, {QStringLiteral("current_id"), uid}};
+    const QVariantMap params {{QStringLiteral("user_id"), uid},
+                              {QStringLiteral("current_id"), uid}};
     QPointer<V3CenterViewController> guard(this);
     QDVNetworkManager::share()->V3postCenter(
         QDV::dataForm(params),

@@ -10,11 +10,11 @@
 #include "platform/core/PendingWork.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/TabBar.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 #include "tabbar/TabbarViewController.h"
@@ -137,9 +137,8 @@ private Q_SLOTS:
     void aGuestSendsEmptyIdsAndIsSentToSignIn_data()
     {
         QTest::addColumn<QString>("control");
-        for (const char *name :
-             {"editBtn", "packageBtn", "vBtn", "activeBtn", "videoBtn", "commentBtn",
-              "collectionBtn"})
+        for (const char *name : {"editBtn", "packageBtn", "vBtn", "activeBtn", "videoBtn",
+                                 "commentBtn", "collectionBtn"})
             QTest::newRow(name) << QString(name);
     }
     void aGuestSendsEmptyIdsAndIsSentToSignIn()
@@ -205,11 +204,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("activities") << "activeBtn" << "V3ActiveViewController";
-        QTest::newRow("reservations") << "videoBtn" << "V3VideoViewController";
-        QTest::newRow("comments") << "commentBtn" << "V3CommentViewController";
-        QTest::newRow("collections") << "collectionBtn" << "V3CollectionViewController";
-        QTest::newRow("messages") << "" << "V3MessViewController";
+        QTest::newRow("activities") << "activeBtn"
+                                    << "V3ActiveViewController";
+        QTest::newRow("reservations") << "videoBtn"
+                                      << "V3VideoViewController";
+        QTest::newRow("comments") << "commentBtn"
+                                  << "V3CommentViewController";
+        QTest::newRow("collections") << "collectionBtn"
+                                     << "V3CollectionViewController";
+        QTest::newRow("messages") << ""
+                                  << "V3MessViewController";
     }
     void signedInControlsOpenTheirScreens()
     {
@@ -390,8 +394,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("uid");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("plain") << "42" << "temp42.png";
-        QTest::newRow("climbing") << "../x" << "temp___x.png";
+        QTest::newRow("plain") << "42"
+                               << "temp42.png";
+        QTest::newRow("climbing") << "../x"
+                                  << "temp___x.png";
     }
     void thePictureGoesOutAsJpeg()
     {
@@ -543,8 +549,7 @@ private Q_SLOTS:
         QVERIFY(!screen);
 
         // The new mine tab shows the guest.
-        QTest::mouseClick(bar->tabBar(), Qt::LeftButton, {},
-                          bar->tabBar()->itemRect(2).center());
+        QTest::mouseClick(bar->tabBar(), Qt::LeftButton, {}, bar->tabBar()->itemRect(2).center());
         Stage::waitIdle();
         auto *mineAgain
             = qobject_cast<V3CenterViewController *>(bar->controllers().at(2)->topViewController());
