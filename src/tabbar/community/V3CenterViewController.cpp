@@ -1,5 +1,6 @@
 #include "V3CenterViewController.h"
 
+#include "V2SelectViewController.h"
 #include "V3ActiveViewController.h"
 #include "V3CollectionViewController.h"
 #include "V3CommentViewController.h"
@@ -381,7 +382,13 @@ void V3CenterViewController::modifyHeadPic()
 {
     if (sendGuestToSignIn())
         return;
+    auto *picker = new V2SelectViewController;
+    picker->setDelegate(this);
     // The picker comes as the root of a navigation controller of its own.
+    platform::ViewController *presenter = navigationController();
+    if (!presenter)
+        presenter = this;
+    presenter->presentViewController(new platform::NavigationController(picker), true);
 }
 
 void V3CenterViewController::sendImg(const QImage &img)

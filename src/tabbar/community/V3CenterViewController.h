@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SelDelegate.h"
+
 #include "app/RootViewController.h"
 #include "platform/ui/AlertViewDelegate.h"
 
@@ -24,6 +26,7 @@ class View;
 class V3CenterViewController
     : public RootViewController
     , public platform::AlertViewDelegate
+    , public SelDelegate
 {
     Q_OBJECT
 public:
@@ -38,7 +41,7 @@ public:
     bool textFieldShouldReturn();
     void modifyHeadPic();
     // The picker's cropped picture: written as the upload file and sent.
-    void sendImg(const QImage &img);
+    void sendImg(const QImage &img) override;
 
     void myPackage();
     void applyV();

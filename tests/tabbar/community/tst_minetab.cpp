@@ -18,6 +18,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 #include "tabbar/TabbarViewController.h"
+#include "tabbar/community/V2SelectViewController.h"
 #include "tabbar/community/V3ActiveViewController.h"
 #include "tabbar/community/V3CenterViewController.h"
 #include "tabbar/community/V3CollectionViewController.h"
@@ -247,6 +248,26 @@ private Q_SLOTS:
         mine.screen->goDownload();
         Stage::settle(1000);
         QVERIFY(qobject_cast<V3DownloadViewController *>(mine.nav()->topViewController()));
+        Stage::waitIdle();
+    }
+
+    void thePictureOpensThePickerInANavigationOfItsOwn()
+    {
+        Stage stage;
+        Stage::signIn("42");
+        MineServer server;
+        Mine mine = showMine(stage, server);
+        auto *head = mine.find<platform::ImageView>("headImg");
+        QTest::mouseClick(head, Qt::LeftButton, {}, head->rect().center());
+        Stage::settle(1000);
+        auto *presented
+            = qobject_cast<platform::NavigationController *>(mine.nav()->presentedViewController());
+        QVERIFY(presented);
+        auto *picker = qobject_cast<V2SelectViewController *>(presented->topViewController());
+        QVERIFY(picker);
+        QCOMPARE(picker->delegate(), static_cast<SelDelegate *>(mine.screen));
+        QCOMPARE(mine.nav()->viewControllers().size(), 1);
+        mine.nav()->dismissViewController(false);
         Stage::waitIdle();
     }
 
