@@ -432,6 +432,43 @@ private Q_SLOTS:
         QCOMPARE(server->store().rowCount("feedback"), 1);
     }
 
+    // A stored host application makes the user a featured host in his profile and in the
+    // mine tab's edit replies; nobody else is flagged.
+    void anApplicationMakesAFeaturedHost()
+    {
+        const QString id = registerUser("13800000006", "secret6");
+        const QString other = registerUser("13800000007", "secret7");
+        auto isV = [](const QString &user) {
+            return post(&M::V3postCenter, {{"user_id", user}, {"current_id", user}})
+                .result.toMap()
+                .value("is_v");
+        };
+        QCOMPARE(isV(id), QVariant("0"));
+        const Reply applied = post(&M::V3postGuest,
+                                   {{"user_id", id},
+                                    {"telphone", "13800000006"},
+                                    {"weixin", "wx"},
+                                    {"career_info", "主播"},
+                                    {"skilful_info", "唱歌"},
+                                    {"information", "你好"}});
+        QVERIFY(applied.success);
+        QCOMPARE(isV(id), QVariant("1"));
+        QCOMPARE(isV(other), QVariant("0"));
+        const Reply name
+            = post(&M::V3xinxiFile, {{"user_id", id}, {"type", "nickname"}, {"nickname", "主播"}});
+        QVERIFY(name.success);
+        QCOMPARE(name.result.toMap().value("is_v"), QVariant("1"));
+        const Reply head = post(&M::V3xinxiFile,
+                                {{"user_id", other}, {"type", "headportrait"}, {"nickname", ""}},
+                                {{"file", writePng("h3.png")}});
+        QVERIFY(head.success);
+        QCOMPARE(head.result.toMap().value("is_v"), QVariant("0"));
+        // A guest's application flags nobody.
+        post(&M::V3postGuest, {{"user_id", "0"}, {"telphone", "13800000008"}});
+        QCOMPARE(server->hostFlag(0), QString("0"));
+        QCOMPARE(server->guestApplications().size(), 2);
+    }
+
     void everythingSurvivesARestart()
     {
         const QString id = registerUser("13800000006", "secret6");

@@ -357,7 +357,12 @@ QVariantMap DemoServer::profile(const DemoStore::User &user, const QString &) co
             {"nickname", user.nickname},
             {"headportrait", user.headportrait},
             {"label", user.label},
-            {"is_v", "0"}};
+            {"is_v", hostFlag(user.id)}};
+}
+
+QString DemoServer::hostFlag(qint64 user) const
+{
+    return m_hosts.contains(user) ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 QString DemoServer::sendCode(const QString &phone, const QString &purpose)
@@ -720,7 +725,10 @@ HttpResponse DemoServer::profileEdit(const WireRequest &r)
         if (nickname.isEmpty() || nickname.size() > 20)
             return fail(centre ? 8001 : 2601, QStringLiteral("昵称不合适"));
         m_store->updateUser(user, "nickname", nickname);
-        return ok(centre ? 8002 : 2603, QStringLiteral("修改成功"));
+        // The mine tab takes the host flag from the reply as well as from the profile.
+        if (centre)
+            return ok(8002, QStringLiteral("修改成功"));
+        return ok(2603, QStringLiteral("修改成功"), QVariantMap {{"is_v", hostFlag(user)}});
     }
     if (type == QLatin1String("label") && centre) {
         m_store->updateUser(user, "label", r.arg("label"));
@@ -732,8 +740,10 @@ HttpResponse DemoServer::profileEdit(const WireRequest &r)
         if (head.isEmpty())
             return fail(centre ? 8005 : 2601, QStringLiteral("头像上传失败"));
         m_store->updateUser(user, "headportrait", head);
-        return ok(centre ? 8006 : 2606, QStringLiteral("修改成功"),
-                  QVariantMap {{"headportrait", head}});
+        QVariantMap info {{"headportrait", head}};
+        if (!centre)
+            info.insert(QStringLiteral("is_v"), hostFlag(user));
+        return ok(centre ? 8006 : 2606, QStringLiteral("修改成功"), info);
     }
     return fail(centre ? 8001 : 2601, QStringLiteral("未知的修改"));
 }
@@ -1126,6 +1136,10 @@ HttpResponse DemoServer::guestApplication(const WireRequest &r)
          {"user_id", "telphone", "weixin", "career_info", "skilful_info", "information"})
         application.insert(QLatin1String(key), r.arg(QLatin1String(key)));
     m_guestApplications.append(application);
+    // An application from a known user makes him a featured host at once; the demo has no
+    // one to review it.
+    if (const qint64 user = signedIn(r))
+        m_hosts.insert(user);
     return ok(4504, QStringLiteral("申请已提交"));
 }
 

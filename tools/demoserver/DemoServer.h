@@ -8,6 +8,7 @@
 #include "network/wire/WireRequest.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -49,6 +50,9 @@ public:
     // The featured-host applications received since start, oldest first, each with the
     // fields as they were sent.
     QList<QVariantMap> guestApplications() const { return m_guestApplications; }
+    // "1" once a featured-host application of `user` has been stored, else "0": the `is_v`
+    // that the replies about that user carry.
+    QString hostFlag(qint64 user) const;
     // The id of the activity the server announces as current.
     static QString currentActivityId() { return QStringLiteral("1"); }
 
@@ -157,6 +161,8 @@ private:
     QHash<qint64, bool> m_tabBarCollections;
     std::function<void(const QString &)> m_printCode;
     QList<QVariantMap> m_guestApplications;
+    // Users whose featured-host application was stored.
+    QSet<qint64> m_hosts;
 };
 
 } // namespace demo
