@@ -808,6 +808,14 @@ private Q_SLOTS:
         whole = post(&M::V3postYang, u).result.toMap();
         QCOMPARE(whole.value("info").toMap().value("wool"), QVariant("850"));
         QCOMPARE(whole.value("is_wool"), QVariant("8.5"));
+        // The host flag is the profile's: set once the user's host application is stored.
+        QVERIFY(post(&M::V3postGuest, {{"user_id", id}, {"telphone", "13800000009"}}).success);
+        whole = post(&M::V3postYang, u).result.toMap();
+        QCOMPARE(whole.value("info").toMap().value("is_v"), QVariant("1"));
+        QCOMPARE(post(&M::V3postCenter, {{"user_id", id}, {"current_id", id}})
+                     .result.toMap()
+                     .value("is_v"),
+                 QVariant("1"));
 
         // Withdrawals, ten a page, with the total in yuan on every page.
         Reply first = post(&M::getTixian, {{"user_id", id}, {"page", 1}});

@@ -1340,7 +1340,7 @@ HttpResponse DemoServer::woolBalance(const WireRequest &r)
     const qint64 user = signedIn(r);
     const qint64 balance = user ? m_store->wallet(user).balance : 0;
     // The withdrawable amount is the whole balance, in yuan, beside `info`.
-    const QVariantMap info {{"wool", QString::number(balance)}, {"is_v", QStringLiteral("0")}};
+    const QVariantMap info {{"wool", QString::number(balance)}, {"is_v", hostFlag(user)}};
     return HttpResponse::json(QVariantMap {
         {"code", 3302}, {"message", QString()}, {"info", info}, {"is_wool", yuan(balance)}});
 }
