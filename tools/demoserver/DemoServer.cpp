@@ -311,8 +311,8 @@ QVariantList DemoServer::catalogCommentRows(int video, const QString &base) cons
             {"voice", c.voice ? base + "media/" + DemoContent::voiceFile(c.voice) : QString()},
             {"voice_time", c.voice ? QString::number(c.voiceSeconds) : QString()},
             {"difftime", ago(c.minutesAgo)},
-            // Who asked: a question page answers to them and knows its own questions.
-            {"return_id", userId},
+            // A reply to this row answers this question and its asker.
+            {"return_id", QString::number(c.id)},
             {"return_user_id", userId},
             {"is_v", "0"},
             {"is_click_like", "0"},
@@ -342,7 +342,9 @@ QVariantMap DemoServer::storedCommentRow(const DemoStore::Comment &c, const QStr
         {"voice", c.voice.isEmpty() ? QString() : base + "uploads/" + c.voice},
         {"voice_time", c.type == 2 ? QString::number(c.voiceSeconds) : QString()},
         {"difftime", ago(int((nowSecs - c.time.toSecsSinceEpoch()) / 60))},
-        {"return_id", userId},
+        // A reply to this row answers this question and its asker; the target the question
+        // itself was sent to stays in the store.
+        {"return_id", commentId},
         {"return_user_id", userId},
         {"is_v", "0"},
         {"is_click_like", "0"},
