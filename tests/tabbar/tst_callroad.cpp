@@ -694,18 +694,6 @@ QList<Row> table()
     return rows;
 }
 
-// Rows whose demo-server side is still being built elsewhere, with what they wait for.
-const QHash<QString, QString> &waiting()
-{
-    static const QHash<QString, QString> rows {
-        {"profile", "the featured-host flag of profile replies"},
-        {"balance", "the balance's `is_v` and `is_wool`"},
-        {"income history", "the income history's rows"},
-        {"withdrawal history", "the withdrawal history's rows and `his_rmb`"},
-    };
-    return rows;
-}
-
 } // namespace callroad
 
 using namespace callroad;
@@ -748,8 +736,6 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         const Row &row = rows.at(index);
-        if (waiting().contains(row.name))
-            QSKIP(qPrintable("waits for " + waiting().value(row.name)));
         const Reply reply = row.call(road);
         QCOMPARE(reply.calls, 1);
         QVERIFY2(reply.success, qPrintable(reply.result.toString()));
