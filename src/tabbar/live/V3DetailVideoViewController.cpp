@@ -415,14 +415,9 @@ void V3DetailVideoViewController::sendText()
     }
     // An empty box is sent as it is. What is not known yet is left out of the body: before
     // the details, the reply target.
-    QVariantMap body = QuestionPost::body(CurrentUser::userId(), m_bar->text(), m_return_id,
-                                          m_return_user_id, m_demand_id);
-    if (m_return_id.isNull())
-        body.remove(QStringLiteral("return_id"));
-    if (m_return_user_id.isNull())
-        body.remove(QStringLiteral("return_user_id"));
-    if (m_demand_id.isNull())
-        body.remove(QStringLiteral("demand_id"));
+    const QVariantMap body = QuestionPost::bodyLeavingUnset(
+        CurrentUser::userId(), m_bar->text(), QStringLiteral(""), m_return_id, m_return_user_id,
+        QStringLiteral("1"), m_demand_id);
     QDVNetworkManager::share()->V3postQuestion(
         QDV::dataForm(body),
         [this](const QVariant &, bool success) {
