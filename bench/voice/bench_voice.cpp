@@ -604,6 +604,13 @@ struct BareTalk
     }
 };
 
+double processCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 // From letting go of a 60-second recording to its MP3 being ready for the request: the
 // recorder stops, the recording is cleaned and written back and encoded to its MP3 file on a
 // worker, and the outcome reaches the GUI thread. The GUI thread meanwhile only waits.
@@ -634,6 +641,9 @@ void BM_HoldToTalkStopToSend(benchmark::State &state)
     StallWatch watch;
     std::vector<double> stalls;
     Pairs pairs;
+    // The processor time both took, the worker's and the GUI thread's included: on a busy
+    // machine the wall times also tell how the scheduler treated the worker.
+    Pairs cpuPairs;
     int i = 0;
     for (auto _ : state) {
         pairs.run(
@@ -644,15 +654,22 @@ void BM_HoldToTalkStopToSend(benchmark::State &state)
                     return -1;
                 done = false;
                 watch.start();
+                const double cpu = processCpuMs();
                 const auto t = Clock::now();
                 recorder.stop(true);
                 if (!done)
                     loop.exec();
                 const double ms = msSince(t);
+                cpuPairs.ours.push_back(processCpuMs() - cpu);
                 stalls.push_back(watch.stop());
                 return done && encoded ? ms : -1;
             },
-            [&] { return timed([&] { bare.run(recording); }); });
+            [&] {
+                const double cpu = processCpuMs();
+                const double ms = timed([&] { bare.run(recording); });
+                cpuPairs.reference.push_back(processCpuMs() - cpu);
+                return ms;
+            });
         if (pairs.ours.back() < 0) {
             state.SkipWithError("the recording was not processed");
             return;
@@ -661,6 +678,11 @@ void BM_HoldToTalkStopToSend(benchmark::State &state)
     pairs.report(state, "hold-to-talk stop to send, 60 s / bare preprocess and LAME loops", 1.15);
     state.counters["stall_ms"] = median(stalls);
     Summary &summary = Summary::instance();
+    summary.info("hold-to-talk stop to send, 60 s: processor time / bare (for information)",
+                 Summary::format("%.2fx (%s / %s)",
+                                 median(cpuPairs.ours) / median(cpuPairs.reference),
+                                 Summary::amount(median(cpuPairs.ours), "ms").c_str(),
+                                 Summary::amount(median(cpuPairs.reference), "ms").c_str()));
     summary.atMost("longest GUI-thread stall while processing (worst of runs)",
                    *std::max_element(stalls.begin(), stalls.end()), "ms", 16);
 }
