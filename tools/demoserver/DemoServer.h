@@ -66,6 +66,8 @@ public:
     static constexpr int collectionPageSize = 10;
     // The mine tab's lists: collections, comments received and sent, activities.
     static constexpr int minePageSize = 10;
+    // The wallet's income and withdrawal histories.
+    static constexpr int historyPageSize = 10;
 
 Q_SIGNALS:
     // listenOnLoopbackWhenReady() is done: listening, or the port could not be had.
@@ -143,6 +145,10 @@ private:
     wire::HttpResponse walletPassword(const wire::WireRequest &r);
     wire::HttpResponse walletIdentityCheck(const wire::WireRequest &r);
     wire::HttpResponse withdrawal(const wire::WireRequest &r);
+    // The wallet home's balance, and the two histories of the wallet.
+    wire::HttpResponse woolBalance(const wire::WireRequest &r);
+    wire::HttpResponse incomeHistory(const wire::WireRequest &r);
+    wire::HttpResponse withdrawalHistory(const wire::WireRequest &r);
 
     QString m_dataDir;
     std::unique_ptr<DemoStore> m_store;

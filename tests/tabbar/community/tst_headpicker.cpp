@@ -95,11 +95,16 @@ struct Picker
         stage.window->show();
     }
 
-    void open()
+    void present()
     {
         picker = new V2SelectViewController;
         picker->setDelegate(&recorder);
         stage.nav->presentViewController(new platform::NavigationController(picker), true);
+    }
+
+    void open()
+    {
+        present();
         settle();
     }
 
@@ -155,7 +160,12 @@ private slots:
         addPhoto("a.png", QSize(300, 200), Qt::red, 30);
         addPhoto("b.jpg", QSize(200, 300), Qt::green, 20);
         addPhoto("c.png", QSize(400, 400), Qt::blue, 10);
-        p.open();
+        p.present();
+        // The roll is read in the background behind a spinner.
+        QVERIFY(!p.picker->gridView());
+        auto *spinner = p.picker->view()->findChild<platform::ProgressHUD *>();
+        QVERIFY(spinner && spinner->isShowing());
+        settle();
         QTRY_VERIFY(p.gridShown());
         QVERIFY(!p.picker->view()->findChild<platform::ProgressHUD *>()
                 || !p.picker->view()->findChild<platform::ProgressHUD *>()->isShowing());
