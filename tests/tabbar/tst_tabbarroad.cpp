@@ -39,6 +39,9 @@
 #include "tabbar/content/V3ZixunViewController.h"
 #include "tabbar/live/V3DetailVideoViewController.h"
 #include "tabbar/live/V3PlayerViewController.h"
+#include "tabbar/wallet/V2DetialHistoryViewController.h"
+#include "tabbar/wallet/V2MyPageViewController.h"
+#include "tabbar/wallet/V2TixianViewController.h"
 #include "tabbar/wallet/V3OrderViewController.h"
 
 #include <QInputMethodEvent>
@@ -355,6 +358,37 @@ private Q_SLOTS:
         QVERIFY(!mine->view()->findChild<platform::ImageView *>("bigV")->isHidden());
         QCOMPARE(mine->view()->findChild<platform::Button *>("vBtn")->title(), QString("我是大V"));
         shot("mine_host");
+    }
+
+    // The wallet: the balance, which carries the host flag that opens the withdrawal, both
+    // histories, and the withdrawal's first screen.
+    void theWalletAndItsHistories()
+    {
+        QVERIFY(m_bar);
+        platform::NavigationController *nav = tab(2);
+        auto *mine = qobject_cast<V3CenterViewController *>(nav->topViewController());
+        QVERIFY(mine);
+        tap(mine->view()->findChild<platform::Button *>("packageBtn"));
+        auto *wallet = topOf<V2MyPageViewController>(nav);
+        QVERIFY(wallet);
+        const qint64 balance = m_server->store().wallet(m_user).balance;
+        QVERIFY(balance > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(wallet->jinge()->text(), QString::number(balance), kWait);
+        QVERIFY(!wallet->ketixian()->text().isEmpty());
+        QVERIFY(wallet->tixianBtn()->isEnabled());
+        shot("wallet");
+
+        tap(wallet->detailBtn());
+        auto *histories = topOf<V2DetialHistoryViewController>(nav);
+        QVERIFY(histories);
+        QTRY_VERIFY_WITH_TIMEOUT(histories->historyArray().count() > 0, kWait);
+        shot("wallet_histories");
+        back(nav, 2);
+
+        tap(wallet->tixianBtn());
+        QVERIFY(topOf<V2TixianViewController>(nav));
+        shot("wallet_withdrawal");
+        back(nav);
     }
 };
 

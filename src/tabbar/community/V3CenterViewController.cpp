@@ -36,6 +36,7 @@
 #include "tabbar/content/V3MessViewController.h"
 #include "tabbar/content/V3VideoViewController.h"
 #include "tabbar/live/V3DownloadViewController.h"
+#include "tabbar/wallet/V2MyPageViewController.h"
 #include "usercentre/CentreNavBar.h"
 #include "usercentre/V3LoginViewController.h"
 
@@ -424,8 +425,8 @@ void V3CenterViewController::sendImg(const QImage &img)
 
 void V3CenterViewController::myPackage()
 {
-    if (sendGuestToSignIn())
-        return;
+    if (!sendGuestToSignIn())
+        push(new V2MyPageViewController);
 }
 
 void V3CenterViewController::applyV()
