@@ -1,7 +1,7 @@
 // The live tab's question list: 1,000 mixed question rows (long Chinese texts and voice rows)
 // given to the list as a first page and scrolled through a screen at a time, against a bare
-// QTextDocument layout of the same texts. Also: the reload alone, the longest scroll frame,
-// and the row widgets alive at once.
+// QTextDocument layout of the same texts, and against the same documents drawn on the same
+// frames. Also: the reload alone, the longest scroll frame, and the row widgets alive at once.
 #include "RatioReporter.h"
 #include "TemporaryHome.h"
 
@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QTextDocument>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -175,6 +177,58 @@ void BM_BareTextDocumentLayout(benchmark::State &state)
 }
 BENCHMARK(BM_BareTextDocumentLayout)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
+// The least a bare toolkit does to show the same list on the same frames: each text laid out
+// once by its own QTextDocument, then every frame of the scroll (the same step, the same
+// window) painted white with the texts in sight drawn on it. Voice rows are the rows' fixed
+// height with nothing drawn.
+int g_frameStep = 0;
+int g_frameHeight = 0;
+
+void BM_BareTextDocumentDrawn(benchmark::State &state)
+{
+    const QFont font = platform::ViewHelpers::systemFont(14);
+    const qreal width = platform::Screen::w(250);
+    const qreal voiceHeight = platform::Screen::w(105);
+    const qreal below = platform::Screen::w(50);
+    QImage frame(kPhone, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<QTextDocument>> documents;
+        std::vector<qreal> tops;
+        qreal y = 0;
+        for (const QVariant &row : std::as_const(g_rows)) {
+            const QString text = row.toMap().value("content").toString();
+            tops.push_back(y);
+            if (text.isEmpty()) {
+                documents.push_back(nullptr);
+                y += voiceHeight;
+                continue;
+            }
+            auto document = std::make_unique<QTextDocument>();
+            document->setDocumentMargin(0);
+            document->setDefaultFont(font);
+            document->setPlainText(text);
+            document->setTextWidth(width);
+            y += document->size().height() + below;
+            documents.push_back(std::move(document));
+        }
+        for (int top = 0; top <= int(y) - g_frameHeight; top += g_frameStep) {
+            frame.fill(Qt::white);
+            QPainter painter(&frame);
+            for (size_t i = 0; i < documents.size(); ++i) {
+                if (!documents[i] || tops[i] > top + g_frameHeight
+                    || tops[i] + documents[i]->size().height() < top)
+                    continue;
+                painter.save();
+                painter.translate(platform::Screen::w(56), tops[i] - top);
+                documents[i]->drawContents(&painter);
+                painter.restore();
+            }
+        }
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_BareTextDocumentDrawn)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -196,6 +250,8 @@ int main(int argc, char **argv)
     g_rows = mixedQuestions(0);
     LivePage screen;
     g_screen = &screen;
+    g_frameStep = screen.live->tabV()->height();
+    g_frameHeight = screen.live->tabV()->height();
 
     benchsupport::RatioReporter reporter;
     benchsupport::runBenchmarks(argc, argv, &reporter);
@@ -205,6 +261,9 @@ int main(int argc, char **argv)
     reporter.printRatio("live questions: reload + scroll 1000 rows, undrawn / bare QTextDocument",
                         "BM_LiveQuestionsReloadAndScrollUnpainted", "BM_BareTextDocumentLayout",
                         2.0);
+    reporter.printRatio(
+        "live questions: reload + scroll 1000 rows, drawn / bare QTextDocument drawn per frame",
+        "BM_LiveQuestionsReloadAndScroll", "BM_BareTextDocumentDrawn", 2.0);
     auto &summary = benchsupport::Summary::instance();
     summary.atMost("live questions: reload of 1000 rows (median)", median(g_reloadMs), "ms", 50,
                    true);

@@ -25,6 +25,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
 #include "tabbar/TabbarViewController.h"
+#include "tabbar/community/V3AboutViewController.h"
 #include "tabbar/community/V3ActiveViewController.h"
 #include "tabbar/community/V3CenterViewController.h"
 #include "tabbar/community/V3CollectionViewController.h"
@@ -113,6 +114,18 @@ class TestTabbarRoad : public QObject
     }
 
     void shot(const QString &name) { testsupport::saveScreen(m_window.get(), "road_" + name); }
+
+    // The detail screen of a programme has its details: the player titled, the host to ask.
+    static void checkDetail(V3DetailVideoViewController *detail, const QString &id)
+    {
+        QVERIFY(detail);
+        QCOMPARE(detail->demand_id(), id);
+        const demo::DemoCatalog::Video *video = demo::DemoCatalog::video(id.toInt());
+        QVERIFY(video);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->player(), kWait);
+        QCOMPARE(detail->player()->title(), video->title);
+        QVERIFY(!detail->return_user_id().isEmpty());
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -206,9 +219,8 @@ private Q_SLOTS:
         }
         QVERIFY(programme >= 0 && consultation >= 0);
         home->didSelectRowAtIndexPath(home->tabV(), {0, programme});
-        auto *detail = topOf<V3DetailVideoViewController>(nav);
-        QVERIFY(detail);
-        QCOMPARE(detail->demand_id(), home->pager().row(programme)->value("style_id").toString());
+        checkDetail(topOf<V3DetailVideoViewController>(nav),
+                    home->pager().row(programme)->value("style_id").toString());
         shot("home_detail");
         back(nav);
 
@@ -263,9 +275,8 @@ private Q_SLOTS:
         settle();
         QTest::mouseClick(live->pastPlayView()->findChild<QWidget *>("pastTile0"), Qt::LeftButton,
                           {}, QPoint(10, 10));
-        auto *detail = topOf<V3DetailVideoViewController>(nav);
-        QVERIFY(detail);
-        QCOMPARE(detail->demand_id(), live->pastArray().first().toMap().value("id").toString());
+        checkDetail(topOf<V3DetailVideoViewController>(nav),
+                    live->pastArray().first().toMap().value("id").toString());
         back(nav);
     }
 
@@ -307,9 +318,7 @@ private Q_SLOTS:
         comments->footView()->setContentOffset(QPointF(comments->footView()->width(), 0));
         settle();
         comments->didSelectRowAtIndexPath(comments->sendTabV(), {0, 0});
-        auto *commented = topOf<V3DetailVideoViewController>(nav);
-        QVERIFY(commented);
-        QCOMPARE(commented->demand_id(), QString("2"));
+        checkDetail(topOf<V3DetailVideoViewController>(nav), "2");
         back(nav);
 
         // Collections: the collected programme, which opens its detail.
@@ -319,9 +328,19 @@ private Q_SLOTS:
         QCOMPARE(collections->list().pager.count(), 1);
         collections->didSelectRowAtIndexPath(collections->tabV(), {0, 0});
         auto *collected = topOf<V3DetailVideoViewController>(nav);
-        QVERIFY(collected);
-        QCOMPARE(collected->demand_id(), QString("3"));
+        checkDetail(collected, "3");
+        QVERIFY(collected->showsCollected());
         back(nav);
+
+        // The about page, from the settings panel.
+        tap(mine->view()->findChild<platform::Button *>("setBtn"));
+        tap(mine->view()->findChild<platform::Button *>("aboutBtn"));
+        auto *about = topOf<V3AboutViewController>(nav);
+        QVERIFY(about);
+        QVERIFY(!about->versionLabel()->text().isEmpty());
+        shot("mine_about");
+        back(nav);
+        tap(mine->view()->findChild<platform::Button *>("closeBtn"));
 
         // The message page, without sign-in.
         mine->goMes();

@@ -1,6 +1,7 @@
 #include "V3CenterViewController.h"
 
 #include "V2SelectViewController.h"
+#include "V3AboutViewController.h"
 #include "V3ActiveViewController.h"
 #include "V3CollectionViewController.h"
 #include "V3CommentViewController.h"
@@ -482,7 +483,10 @@ void V3CenterViewController::cleanCach()
     alert->show();
 }
 
-void V3CenterViewController::about() { }
+void V3CenterViewController::about()
+{
+    push(new V3AboutViewController);
+}
 
 void V3CenterViewController::exit()
 {

@@ -148,7 +148,10 @@ private:
     QWidget *makeHead(bool questionsPage);
     platform::TableView *makeTable(QWidget *parent);
     qreal rowHeight(List list, int row);
+    // A guest is sent to sign-in (nothing when the screen has left its stack).
     void pushLogin();
+    // After any question, text or spoken, was posted: the toast, the emptied box, and both
+    // lists asked again from page 1.
     void questionSent();
 
     QPointer<JRPlayerView> m_player;

@@ -380,6 +380,19 @@ private slots:
         QCOMPARE(p.recorder.sent.first().size(), QSize(side, side));
     }
 
+    void withoutACameraTheCameraTileDoesNothing()
+    {
+        if (ImagePickerController::isSourceTypeAvailable(ImagePickerController::SourceType::Camera))
+            QSKIP("this machine has a camera of its own");
+        Picker p;
+        p.open();
+        QTRY_VERIFY(p.gridShown());
+        p.tap(p.picker->tiles().value(0));
+        settle();
+        QVERIFY(!p.picker->presentedViewController());
+        QVERIFY(p.gridShown());
+    }
+
     void refusedAccessKeepsTheSpinnerAndBackStillCloses()
     {
         Picker p;

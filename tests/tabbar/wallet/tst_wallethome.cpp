@@ -9,6 +9,7 @@
 #include "common/QDVText.h"
 #include "common/ui/MJDIYBackFooter.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -17,9 +18,11 @@
 #include "platform/ui/RefreshComponent.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
+#include "tabbar/TabbarViewController.h"
 #include "tabbar/wallet/V2DetialHistoryViewController.h"
 #include "tabbar/wallet/V2DhistoryTableViewCell.h"
 #include "tabbar/wallet/V2MyPageViewController.h"
@@ -66,6 +69,12 @@ QVariantList rowsOf(int count, const QString &title, const char *timeKey)
 QColor hex(const char *text)
 {
     return Extension::colorWithHexString(QLatin1String(text));
+}
+
+QString errorLog()
+{
+    QFile file(platform::Paths::documents() + QStringLiteral("/log.txt"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // A stack screen standing for the mine tab, and for whatever is pushed over the wallet.
@@ -310,6 +319,8 @@ private Q_SLOTS:
         QVERIFY(!home->tixianBtn()->isEnabled());
         QCOMPARE(platform::UserDefaults::standard().stringForKey(DefaultsKeys::vy_rmb),
                  QString("8000"));
+        // The balance call logs an HTML page, never an unexpected code.
+        QCOMPARE(errorLog().contains("Server Error"), kind == 1);
     }
 
     void anOlderReplyIsDropped()
@@ -368,6 +379,61 @@ private Q_SLOTS:
         stage.flush();
         QCOMPARE(stage.top(), home);
         QCOMPARE(stage.requestsTo(kBalance), 3);
+    }
+
+    void lateRepliesAfterLeaving()
+    {
+        Stage stage;
+        stage.books.hold = [](const wire::WireRequest &) {
+            return true;
+        };
+        stage.window = std::make_unique<platform::PhoneWindow>(QSize(375, 667));
+        stage.nav = new platform::NavigationController(new StandIn(QStringLiteral("mineTab")));
+        stage.window->setRootViewController(stage.nav);
+        stage.window->show();
+        QPointer<V2MyPageViewController> home = new V2MyPageViewController;
+        stage.nav->pushViewController(home, false);
+        QPointer<V2DetialHistoryViewController> history = new V2DetialHistoryViewController;
+        stage.nav->pushViewController(history, false);
+        QTRY_COMPARE(stage.server->heldCount(), 3);
+        stage.nav->popToRootViewController(false);
+        stage.settle();
+        stage.server->release();
+        stage.flush();
+        QCOMPARE(stage.nav->viewControllers().size(), 1);
+        // The balance that arrived is still the one the amount screen will check.
+        QCOMPARE(platform::UserDefaults::standard().stringForKey(DefaultsKeys::vy_rmb),
+                 QString("8000"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!home);
+        QVERIFY(!history);
+    }
+
+    void theTabBarHidesWhileTheWalletShows()
+    {
+        Stage stage;
+        stage.window = std::make_unique<platform::PhoneWindow>(QSize(375, 667));
+        auto *bar = new TabbarViewController;
+        stage.window->setRootViewController(bar);
+        stage.window->show();
+        stage.flush();
+        platform::NavigationController *nav = bar->controllers().at(0);
+        stage.nav = nav;
+        QVERIFY(!bar->tabBar()->isHidden());
+        auto *home = new V2MyPageViewController;
+        nav->pushViewController(home, false);
+        stage.flush();
+        QVERIFY(bar->tabBar()->isHidden());
+        Stage::click(home->detailBtn());
+        stage.flush();
+        QVERIFY(qobject_cast<V2DetialHistoryViewController *>(stage.top()));
+        QVERIFY(bar->tabBar()->isHidden());
+        nav->popViewController(false);
+        stage.flush();
+        QVERIFY(bar->tabBar()->isHidden());
+        nav->popViewController(false);
+        stage.flush();
+        QVERIFY(!bar->tabBar()->isHidden());
     }
 
     void layoutFollowsTheDevice_data()
@@ -548,6 +614,9 @@ private Q_SLOTS:
         QCOMPARE(stage.requestsOf(kWithdrawals).last().params.value("page").toLongLong(), 2);
         QCOMPARE(s->moneyTable()->numberOfRowsInSection(0), 15);
         QVERIFY(!s->canMove1());
+        // The history calls write nothing to the error log.
+        QVERIFY(!errorLog().contains("Server Error"));
+        QVERIFY(!errorLog().contains("连接超时"));
     }
 
     void anInfoThatIsNotAListIsAnEmptyPage_data()
