@@ -86,6 +86,9 @@ QString PhotoLibrary::directory() const
     QMutexLocker lock(&m_mutex);
     if (!m_directory.isEmpty())
         return m_directory;
+    const QString chosen = qEnvironmentVariable("VELMORA_CAMERA_ROLL");
+    if (!chosen.isEmpty())
+        return chosen;
     return Paths::home() + QLatin1Char('/') + cameraRollName();
 }
 
@@ -98,7 +101,7 @@ void PhotoLibrary::setDirectory(const QString &path)
 bool PhotoLibrary::isAccessRefused() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_refused;
+    return m_refused || qEnvironmentVariable("VELMORA_PHOTOS_REFUSED") == QLatin1String("1");
 }
 
 void PhotoLibrary::setAccessRefused(bool refused)

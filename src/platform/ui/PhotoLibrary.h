@@ -23,9 +23,11 @@ struct PhotoAsset
 };
 
 // The phone's photo library. Its one group is the camera roll, "相机胶卷", kept as the folder
-// "相机胶卷" under the application home unless a test or the user names another folder. A
-// photo is a picture file in that folder; its place in the roll is its modification time.
-// Access can be refused, as the user may refuse it on the phone; enumerating then fails.
+// "相机胶卷" under the application home unless a test names another folder or the user does
+// with the environment variable VELMORA_CAMERA_ROLL. A photo is a picture file in that
+// folder; its place in the roll is its modification time. Access can be refused, as the user
+// may refuse it on the phone (here with VELMORA_PHOTOS_REFUSED=1, or a test's switch);
+// enumerating then fails.
 // Pictures whose header cannot be read, whose data does not decode or that are larger than
 // maximumPixels are left out of the roll: a corrupt file has nothing to show, and decoding a
 // huge one would take hundreds of megabytes at once.
@@ -40,11 +42,13 @@ public:
     // The largest picture the library hands out, in pixels (an 8,660 x 5,773 photo).
     static constexpr qint64 maximumPixels = 50'000'000;
 
-    // The folder of the camera roll; an empty path brings back the default.
+    // The folder of the camera roll; an empty path brings back the default (the user's
+    // VELMORA_CAMERA_ROLL, else "相机胶卷" under the home).
     QString directory() const;
     void setDirectory(const QString &path);
 
-    // Whether the user refused the application access to his photos.
+    // Whether the user refused the application access to his photos: the switch, or
+    // VELMORA_PHOTOS_REFUSED set to "1".
     bool isAccessRefused() const;
     void setAccessRefused(bool refused);
 

@@ -12,6 +12,7 @@
 
 class JRPlayerView;
 class MJDIYBackFooter;
+class QuestionCommentBar;
 
 namespace platform {
 class Button;
@@ -87,6 +88,16 @@ public:
     void jiajiang();
     void shouJia();
 
+    // Questions and replies: the input bar and the hold-to-talk bar, the sign-in gate, the
+    // reply target and the text question.
+    QuestionCommentBar *commentBar() const { return m_bar; }
+    void createKeyboard();
+    void change(int tag);
+    bool textViewShouldBeginEditing();
+    void didSelectRowAtIndexPath(platform::TableView *tableView,
+                                 const platform::IndexPath &path) override;
+    void sendText();
+
     // Orientation.
     bool shouldAutorotate() const override;
     int supportedInterfaceOrientations() const override;
@@ -120,8 +131,12 @@ protected:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewWillLayoutSubviews() override;
+    void touchesBegan(QMouseEvent *event) override;
 
 private:
+    // The list benchmark hands the question list a first page as a reply would.
+    friend class LiveQuestionsBench;
+
     enum class List { Questions, GuestReplies };
     void loadList(List list, const PagedList::Ticket &ticket);
     void finishList(List list, const PagedList::Ticket &ticket, const QVariant &result,
@@ -133,6 +148,11 @@ private:
     QWidget *makeHead(bool questionsPage);
     platform::TableView *makeTable(QWidget *parent);
     qreal rowHeight(List list, int row);
+    // A guest is sent to sign-in (nothing when the screen has left its stack).
+    void pushLogin();
+    // After any question, text or spoken, was posted: the toast, the emptied box, and both
+    // lists asked again from page 1.
+    void questionSent();
 
     QPointer<JRPlayerView> m_player;
     QWidget *m_playerArea = nullptr;
@@ -171,6 +191,7 @@ private:
     // The tip panel, made by the tipping screen part; brought forward in landscape.
     QPointer<QWidget> m_xuanView;
 
+    QuestionCommentBar *m_bar = nullptr;
     bool m_barShown = false;
     // Row heights by row object, per paged list; a new first page forgets its list's.
     QHash<const QVariantMap *, qreal> m_heights[2];

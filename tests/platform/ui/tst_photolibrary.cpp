@@ -89,8 +89,13 @@ private slots:
         QCOMPARE(oldestFirst,
                  QStringList({"z-oldest.png", "a-same.png", "b-same.jpg", "m-newest.bmp"}));
 
-        // Another folder named by the user is the roll from then on.
+        // Another folder named by the user or a test is the roll from then on.
         QTemporaryDir elsewhere;
+        qputenv("VELMORA_CAMERA_ROLL", elsewhere.path().toLocal8Bit());
+        QCOMPARE(PhotoLibrary::shared().directory(), elsewhere.path());
+        QVERIFY(PhotoLibrary::shared().pictureFiles().isEmpty());
+        qunsetenv("VELMORA_CAMERA_ROLL");
+        QCOMPARE(PhotoLibrary::shared().pictureFiles().size(), 4);
         PhotoLibrary::shared().setDirectory(elsewhere.path());
         QVERIFY(PhotoLibrary::shared().pictureFiles().isEmpty());
     }
@@ -182,6 +187,14 @@ private slots:
 
         PhotoLibrary::shared().setAccessRefused(true);
         enumerate();
+        QVERIFY(groups.isEmpty());
+        QCOMPARE(failures.size(), 1);
+
+        // The user's refusal from the environment.
+        PhotoLibrary::shared().setAccessRefused(false);
+        qputenv("VELMORA_PHOTOS_REFUSED", "1");
+        enumerate();
+        qunsetenv("VELMORA_PHOTOS_REFUSED");
         QVERIFY(groups.isEmpty());
         QCOMPARE(failures.size(), 1);
     }

@@ -95,11 +95,16 @@ struct Picker
         stage.window->show();
     }
 
-    void open()
+    void present()
     {
         picker = new V2SelectViewController;
         picker->setDelegate(&recorder);
         stage.nav->presentViewController(new platform::NavigationController(picker), true);
+    }
+
+    void open()
+    {
+        present();
         settle();
     }
 
@@ -155,7 +160,12 @@ private slots:
         addPhoto("a.png", QSize(300, 200), Qt::red, 30);
         addPhoto("b.jpg", QSize(200, 300), Qt::green, 20);
         addPhoto("c.png", QSize(400, 400), Qt::blue, 10);
-        p.open();
+        p.present();
+        // The roll is read in the background behind a spinner.
+        QVERIFY(!p.picker->gridView());
+        auto *spinner = p.picker->view()->findChild<platform::ProgressHUD *>();
+        QVERIFY(spinner && spinner->isShowing());
+        settle();
         QTRY_VERIFY(p.gridShown());
         QVERIFY(!p.picker->view()->findChild<platform::ProgressHUD *>()
                 || !p.picker->view()->findChild<platform::ProgressHUD *>()->isShowing());
@@ -368,6 +378,19 @@ private slots:
         // A 500-pixel crop on a 375-point screen: scaled by 500 / 375.
         const int side = int(500 * (500.f / 375.f));
         QCOMPARE(p.recorder.sent.first().size(), QSize(side, side));
+    }
+
+    void withoutACameraTheCameraTileDoesNothing()
+    {
+        if (ImagePickerController::isSourceTypeAvailable(ImagePickerController::SourceType::Camera))
+            QSKIP("this machine has a camera of its own");
+        Picker p;
+        p.open();
+        QTRY_VERIFY(p.gridShown());
+        p.tap(p.picker->tiles().value(0));
+        settle();
+        QVERIFY(!p.picker->presentedViewController());
+        QVERIFY(p.gridShown());
     }
 
     void refusedAccessKeepsTheSpinnerAndBackStillCloses()
