@@ -6,16 +6,20 @@
 #include "platform/ui/TableViewDelegate.h"
 
 #include <QHash>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
+class HoldToTalkRecorder;
 class JRPlayerView;
 class MJDIYBackFooter;
 class QuestionCommentBar;
 
 namespace platform {
+class AudioPlayer;
 class Button;
+class ImageView;
 class Label;
 class ScrollView;
 class TableView;
@@ -113,6 +117,26 @@ public:
     void down();
     void goBack();
 
+    // Voice questions: the recording overlay over the page, and the hold-to-talk road from
+    // the press on "按住说话" to the posted MP3.
+    HoldToTalkRecorder *holdToTalk() const { return m_holdToTalk; }
+    platform::ImageView *luyinImg() const { return m_luyinImg; }
+    platform::ImageView *luyin() const { return m_luyin; }
+    platform::ImageView *luyinCancle() const { return m_luyinCancle; }
+    void luyinInit();
+    void createYuyin();
+    void spreakLuyin();
+    void spreakCancle();
+    void spreakSend();
+    // The pan on the hold-to-talk button: the finger at `inView` in the screen's view.
+    void handlePan(const QPoint &inView, bool ended);
+    void recordingButtonAction();
+    void addTime();
+    // Encodes the cleaned recording to the MP3 file, as the recorder's worker does.
+    bool abc();
+    void sendSound();
+    void pauseAction();
+
     // Table data source and delegate, shared by the three tables.
     int numberOfSectionsInTableView(platform::TableView *tableView) override;
     int numberOfRowsInSection(platform::TableView *tableView, int section) override;
@@ -195,4 +219,19 @@ private:
     bool m_barShown = false;
     // Row heights by row object, per paged list; a new first page forgets its list's.
     QHash<const QVariantMap *, qreal> m_heights[2];
+
+    // Voice questions.
+    void voiceProcessed(bool written, bool encoded);
+    void voiceSent();
+    void stopRecordingUnsent();
+    void hideLuyin();
+    HoldToTalkRecorder *m_holdToTalk = nullptr;
+    platform::ImageView *m_luyinImg = nullptr;
+    platform::ImageView *m_luyin = nullptr;
+    platform::ImageView *m_luyinCancle = nullptr;
+    QPointer<platform::AudioPlayer> m_audioPlayer;
+    // The stopped recording is to be posted once its MP3 is ready.
+    bool m_voiceSendWanted = false;
+    // The last recording's MP3 is complete and has not been posted.
+    bool m_voiceReady = false;
 };
