@@ -225,6 +225,8 @@ void V3PlayerViewController::setviews()
     createJIABIN();
     layoutViews();
     getLive();
+    createXuanShang();
+    createZhifu();
 }
 
 platform::TableView *V3PlayerViewController::makeTable(QWidget *parent)

@@ -12,10 +12,13 @@
 
 class JRPlayerView;
 class MJDIYBackFooter;
+class OrderPayment;
 
 namespace platform {
+class Animation;
 class Button;
 class Label;
+class PopupPresenter;
 class ScrollView;
 class TableView;
 } // namespace platform
@@ -98,6 +101,22 @@ public:
     void statusBarOrientationChange(platform::Orientation orientation);
     void changeStatusOrientation(int orientation);
 
+    // Tipping the host (the tip panel "悬赏羊毛" and the payment sheet).
+    void createXuanShang();
+    void createZhifu();
+    void shang();
+    void cancle();
+    void top(platform::Button *amount);
+    void cancleX();
+    void weixinMoney();
+    void aliPayMoney();
+    void weixinEcho(const QVariant &object);
+    QWidget *xuanView() const { return m_xuanView; }
+    QWidget *zhifuView() const { return m_zhifuView; }
+    platform::Label *zhifuLab() const { return m_zhifuLab; }
+    QString orderid() const { return m_orderid; }
+    OrderPayment *payment() const { return m_payment; }
+
     // The test download of `downloadUrlx`; nothing on the screen starts it.
     void down();
     void goBack();
@@ -133,6 +152,10 @@ private:
     QWidget *makeHead(bool questionsPage);
     platform::TableView *makeTable(QWidget *parent);
     qreal rowHeight(List list, int row);
+    void sendTip(bool chat);
+    void fadeXuanView(bool show);
+    void placeZhifu(qreal value, bool arriving);
+    void dismissZhifu();
 
     QPointer<JRPlayerView> m_player;
     QWidget *m_playerArea = nullptr;
@@ -170,6 +193,12 @@ private:
     MJDIYBackFooter *m_guestFooter = nullptr;
     // The tip panel, made by the tipping screen part; brought forward in landscape.
     QPointer<QWidget> m_xuanView;
+    QPointer<platform::Animation> m_xuanAnimation;
+    // The payment sheet inside the popup that covers the screen while it is presented.
+    QPointer<QWidget> m_zhifuView;
+    platform::Label *m_zhifuLab = nullptr;
+    platform::PopupPresenter *m_zhifuPresenter = nullptr;
+    OrderPayment *m_payment = nullptr;
 
     bool m_barShown = false;
     // Row heights by row object, per paged list; a new first page forgets its list's.
