@@ -13,6 +13,7 @@
 namespace {
 
 int running = 0;
+qint64 receivedTotal = 0;
 
 // One manager on the GUI thread for every fetch, so answers arrive there; it dies with the
 // application object.
@@ -67,7 +68,14 @@ public:
             if (length.isValid() && length.toLongLong() > m_options.maxBytes)
                 end(HttpFetch::Failure::TooLarge);
         });
-        connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        // Every arrival, not the progress signal: the network library drops progress reports
+        // that come within a tenth of a second of each other, which would let an idle
+        // deadline run out while bytes were still coming.
+        connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+            // The body is read only at the end, so what is buffered is all that came.
+            const qint64 received = m_reply->bytesAvailable();
+            receivedTotal += qMax<qint64>(0, received - m_received);
+            m_received = received;
             if (received > m_options.maxBytes) {
                 end(HttpFetch::Failure::TooLarge);
                 return;
@@ -139,6 +147,7 @@ private:
     QNetworkReply *m_reply = nullptr;
     platform::Timer *m_timer = nullptr;
     bool m_ended = false;
+    qint64 m_received = 0;
 };
 
 } // namespace
@@ -165,6 +174,11 @@ bool HttpFetch::looksLikeHtml(const QByteArray &body, const QString &contentType
 int HttpFetch::runningCount()
 {
     return running;
+}
+
+qint64 HttpFetch::bytesReceived()
+{
+    return receivedTotal;
 }
 
 void HttpFetch::get(const QString &url, const Options &options, QObject *context, Done done)

@@ -77,6 +77,9 @@ public:
     static bool looksLikeHtml(const QByteArray &body, const QString &contentType);
     // Fetches running now, on the GUI thread.
     static int runningCount();
+    // Body bytes that have reached all fetches so far, on the GUI thread: lets a watcher know
+    // a trickled byte has arrived without guessing a time.
+    static qint64 bytesReceived();
 
 private:
     static void send(const QString &url, const std::optional<QByteArray> &body,

@@ -224,14 +224,16 @@ private Q_SLOTS:
         options.deadline = deadline;
         auto answer = std::make_shared<Answer>();
         HttpFetch::get(m_base + "trickle", options, nullptr, recorder(answer));
+        // This fetch's own connection, once the previous case's has gone.
+        QVERIFY(m_server->waitForCount(1));
         QTRY_COMPARE(m_server->tricklingCount(), 1);
         // Bytes at 900, 1800 and 2700 ms.
         for (int i = 0; i < 3; ++i) {
             clock.advance(900);
             QCOMPARE(answer->calls, 0);
+            const qint64 before = HttpFetch::bytesReceived();
             m_server->trickle(QByteArray(10, 'x'));
-            // Loopback bytes reach the client while the event loop runs.
-            QTest::qWait(200);
+            QTRY_COMPARE(HttpFetch::bytesReceived(), before + 10);
         }
         clock.advance(300);
         if (endsAtTheTime) {
