@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace QDV {
@@ -83,6 +84,32 @@ void delFile(const QString &path)
         QDir(path).removeRecursively();
     else
         QFile::remove(path);
+}
+
+bool resetFolder(const QString &path)
+{
+    // The place is judged by its parent, so a link standing there that leads out of the home
+    // is still removed (as a link) rather than refused.
+    const QFileInfo place(path);
+    const QString name = place.fileName();
+    if (path.isEmpty() || name.isEmpty() || name == QLatin1String(".")
+        || name == QLatin1String("..") || !platform::Paths::isInsideHome(place.absolutePath()))
+        return false;
+    if (ObjectStore::holdsOpenStore(path))
+        return false;
+    struct stat st
+    {
+    };
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            QDir(path).removeRecursively();
+        else
+            ::unlink(native.constData());
+    }
+    if (!QDir().mkpath(path))
+        return false;
+    return QFileInfo(path).isDir() && !QFileInfo(path).isSymLink() && QDir(path).isEmpty();
 }
 
 qint64 fileSize(const QString &path)
@@ -180,6 +207,20 @@ bool uncompressZipped(const QString &source, const QString &destination)
         return false;
     }
     return out.commit();
+}
+
+QString safeFileStem(const QString &text)
+{
+    QString stem;
+    stem.reserve(text.size());
+    for (const QChar c : text) {
+        const bool plain = (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_')
+            || c == QLatin1Char('-');
+        stem += plain ? c : QLatin1Char('_');
+    }
+    return stem.isEmpty() ? QStringLiteral("0") : stem;
 }
 
 } // namespace QDV

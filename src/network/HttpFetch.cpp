@@ -29,8 +29,11 @@ QNetworkAccessManager *manager()
 class Job : public QObject
 {
 public:
+    // Owned by the manager as well: a job that ended just before the event loop stopped for
+    // good is deleted with the application instead of being left behind.
     Job(const HttpFetch::Options &options, QObject *context, HttpFetch::Done done)
-        : m_options(options)
+        : QObject(manager())
+        , m_options(options)
         , m_context(context)
         , m_cancellable(context != nullptr)
         , m_done(std::move(done))

@@ -1,6 +1,7 @@
 #include "HeadPicturePicker.h"
 
 #include "app/state/DefaultsKeys.h"
+#include "common/QDVFiles.h"
 #include "common/ui/ImageQDV.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
@@ -33,23 +34,9 @@ void HeadPicturePicker::setPickedHandler(PickedHandler handler)
     m_picked = std::move(handler);
 }
 
-QString HeadPicturePicker::safeFileStem(const QString &userId)
-{
-    QString stem;
-    stem.reserve(userId.size());
-    for (const QChar c : userId) {
-        const bool plain = (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_')
-            || c == QLatin1Char('-');
-        stem += plain ? c : QLatin1Char('_');
-    }
-    return stem.isEmpty() ? QStringLiteral("0") : stem;
-}
-
 QString HeadPicturePicker::headPicturePath(const QString &userId)
 {
-    return platform::Paths::documents() + QStringLiteral("/TaviAmr/") + safeFileStem(userId)
+    return platform::Paths::documents() + QStringLiteral("/TaviAmr/") + QDV::safeFileStem(userId)
         + QStringLiteral(".png");
 }
 

@@ -49,12 +49,9 @@ public:
     // Set once the album was chosen on this screen; never cleared.
     bool isxiangce() const { return m_isxiangce; }
 
-    // The head-picture file of `userId`: "Documents/TaviAmr/<id>.png". The id is made safe
-    // for a file name first, so no id can name a file outside "TaviAmr".
+    // The head-picture file of `userId`: "Documents/TaviAmr/<id>.png". The id goes through
+    // QDV::safeFileStem first, so no id can name a file outside "TaviAmr".
     static QString headPicturePath(const QString &userId);
-    // `userId` with every character but ASCII letters, digits, "_" and "-" replaced by "_";
-    // "0" when nothing is left.
-    static QString safeFileStem(const QString &userId);
 
     static constexpr int pictureSide = 800;
     static constexpr int jpegQuality = 50;

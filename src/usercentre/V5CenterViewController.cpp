@@ -13,6 +13,7 @@
 #include "app/state/PublicData.h"
 #include "common/Extension.h"
 #include "common/QDV.h"
+#include "common/ui/CacheClearing.h"
 #include "common/ui/ImageLoader.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/core/Paths.h"
@@ -336,7 +337,6 @@ V5CenterViewController::cellForRowAtIndexPath(platform::TableView *tableView,
         m_huancunStr->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_huancunStr->setTextColor(hex("#999999"));
         m_huancunStr->setFontSize(14);
-        m_cachePath = cacheFolderPath();
         m_huancunStr->setText(cacheSizeText(cacheTotal()));
 
         m_clearImg = new platform::ImageView(platform::imageNamed(QStringLiteral("V5cache")), cell);
@@ -391,7 +391,7 @@ void V5CenterViewController::didSelectRowAtIndexPath(platform::TableView *,
 
 QString V5CenterViewController::cacheFolderPath()
 {
-    return platform::Paths::home() + QStringLiteral("/Documents/") + QStringLiteral("TaviAmr");
+    return CacheClearing::folderPath();
 }
 
 qint64 V5CenterViewController::fileSizeAtPath(const QString &path)
@@ -460,13 +460,7 @@ void V5CenterViewController::clearCache()
 
 void V5CenterViewController::animationDidStop()
 {
-    ImageLoader::shared().clearDisk();
-    ImageLoader::shared().clearMemory();
-    const QString folder = m_cachePath.isEmpty() ? cacheFolderPath() : m_cachePath;
-    QDV::delFile(folder);
-    const QFileInfo info(folder);
-    if (!info.exists() || !info.isDir())
-        QDir().mkpath(folder);
+    CacheClearing::clearCaches();
     if (m_huancunStr) {
         m_huancunStr->setText(cacheSizeText(cacheTotal()));
         m_huancunStr->setHidden(false);

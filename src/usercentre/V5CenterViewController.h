@@ -101,6 +101,5 @@ private:
     QPointer<platform::TableView> m_table;
     QPointer<platform::View> m_header;
     QPointer<platform::Animation> m_spin;
-    QString m_cachePath;
     NameAction m_nameAction = NameAction::None;
 };

@@ -432,6 +432,43 @@ private Q_SLOTS:
         QCOMPARE(server->store().rowCount("feedback"), 1);
     }
 
+    // A stored host application makes the user a featured host in his profile and in the
+    // mine tab's edit replies; nobody else is flagged.
+    void anApplicationMakesAFeaturedHost()
+    {
+        const QString id = registerUser("13800000006", "secret6");
+        const QString other = registerUser("13800000007", "secret7");
+        auto isV = [](const QString &user) {
+            return post(&M::V3postCenter, {{"user_id", user}, {"current_id", user}})
+                .result.toMap()
+                .value("is_v");
+        };
+        QCOMPARE(isV(id), QVariant("0"));
+        const Reply applied = post(&M::V3postGuest,
+                                   {{"user_id", id},
+                                    {"telphone", "13800000006"},
+                                    {"weixin", "wx"},
+                                    {"career_info", "主播"},
+                                    {"skilful_info", "唱歌"},
+                                    {"information", "你好"}});
+        QVERIFY(applied.success);
+        QCOMPARE(isV(id), QVariant("1"));
+        QCOMPARE(isV(other), QVariant("0"));
+        const Reply name
+            = post(&M::V3xinxiFile, {{"user_id", id}, {"type", "nickname"}, {"nickname", "主播"}});
+        QVERIFY(name.success);
+        QCOMPARE(name.result.toMap().value("is_v"), QVariant("1"));
+        const Reply head = post(&M::V3xinxiFile,
+                                {{"user_id", other}, {"type", "headportrait"}, {"nickname", ""}},
+                                {{"file", writePng("h3.png")}});
+        QVERIFY(head.success);
+        QCOMPARE(head.result.toMap().value("is_v"), QVariant("0"));
+        // A guest's application flags nobody.
+        post(&M::V3postGuest, {{"user_id", "0"}, {"telphone", "13800000008"}});
+        QCOMPARE(server->hostFlag(0), QString("0"));
+        QCOMPARE(server->guestApplications().size(), 2);
+    }
+
     void everythingSurvivesARestart()
     {
         const QString id = registerUser("13800000006", "secret6");
@@ -748,6 +785,85 @@ private Q_SLOTS:
         // Codes are printed, passwords never.
         QCOMPARE(printed.filter(phone).size(), 3);
         QVERIFY(printed.filter("123456").isEmpty() && printed.filter("654321").isEmpty());
+    }
+
+    void walletBalanceAndHistories()
+    {
+        const QString id = registerUser("13800000009", "secret9");
+        QVERIFY(!id.isEmpty());
+        const qint64 user = id.toLongLong();
+        const QVariantMap u {{"user_id", id}};
+
+        // The balance: wool in `info`, the yuan beside it, 100 wool to the yuan.
+        Reply balance = post(&M::V3postYang, u);
+        QVERIFY(balance.success);
+        QVariantMap whole = balance.result.toMap();
+        QCOMPARE(whole.value("code").toInt(), 3302);
+        QCOMPARE(whole.value("info").toMap().value("wool"), QVariant("8000"));
+        QCOMPARE(whole.value("info").toMap().value("is_v"), QVariant("0"));
+        QCOMPARE(whole.value("is_wool"), QVariant("80"));
+        QVERIFY(!whole.value("info").toMap().contains("is_wool"));
+        for (int i = 0; i < 11; ++i)
+            QVERIFY(server->store().withdraw(user, 650, "13912345678", "李四"));
+        whole = post(&M::V3postYang, u).result.toMap();
+        QCOMPARE(whole.value("info").toMap().value("wool"), QVariant("850"));
+        QCOMPARE(whole.value("is_wool"), QVariant("8.5"));
+        // The host flag is the profile's: set once the user's host application is stored.
+        QVERIFY(post(&M::V3postGuest, {{"user_id", id}, {"telphone", "13800000009"}}).success);
+        whole = post(&M::V3postYang, u).result.toMap();
+        QCOMPARE(whole.value("info").toMap().value("is_v"), QVariant("1"));
+        QCOMPARE(post(&M::V3postCenter, {{"user_id", id}, {"current_id", id}})
+                     .result.toMap()
+                     .value("is_v"),
+                 QVariant("1"));
+
+        // Withdrawals, ten a page, with the total in yuan on every page.
+        Reply first = post(&M::getTixian, {{"user_id", id}, {"page", 1}});
+        QVERIFY(first.success);
+        whole = first.result.toMap();
+        QCOMPARE(whole.value("code").toInt(), 3503);
+        QCOMPARE(whole.value("info").toList().size(), 10);
+        QCOMPARE(whole.value("his_rmb"), QVariant("71.5"));
+        const QVariantMap row = whole.value("info").toList().first().toMap();
+        QCOMPARE(row.value("rmb"), QVariant("6.5"));
+        QVERIFY(!row.value("title").toString().isEmpty());
+        QVERIFY(!row.value("time").toString().isEmpty());
+        whole = post(&M::getTixian, {{"user_id", id}, {"page", 2}}).result.toMap();
+        QCOMPARE(whole.value("code").toInt(), 3504);
+        QCOMPARE(whole.value("info").toList().size(), 1);
+
+        // The ledger: eleven withdrawals out and the grant in, newest first.
+        whole = post(&M::getShouru, {{"user_id", id}, {"page", 1}}).result.toMap();
+        QCOMPARE(whole.value("code").toInt(), 3403);
+        QCOMPARE(whole.value("info").toList().size(), 10);
+        QCOMPARE(whole.value("info").toList().first().toMap().value("type"), QVariant("1"));
+        Reply second = post(&M::getShouru, {{"user_id", id}, {"page", 2}});
+        QVERIFY(second.success);
+        whole = second.result.toMap();
+        QCOMPARE(whole.value("code").toInt(), 3404);
+        const QVariantList rest = whole.value("info").toList();
+        QCOMPARE(rest.size(), 2);
+        const QVariantMap grant = rest.last().toMap();
+        QCOMPARE(grant.value("type"), QVariant("0"));
+        QCOMPARE(grant.value("rmb"), QVariant("80"));
+        QVERIFY(!grant.value("time_start").toString().isEmpty());
+
+        // Pages outside the list, a page past 32 bits, and a guest: empty pages.
+        for (const QVariant &page :
+             {QVariant(0), QVariant(-1), QVariant(qint64(1) << 40), QVariant(3), QVariant("x")}) {
+            const Reply past = post(&M::getShouru, {{"user_id", id}, {"page", page}});
+            QVERIFY2(past.success, qPrintable(page.toString()));
+            QVERIFY(past.result.toMap().value("info").toList().isEmpty());
+        }
+        whole = post(&M::getTixian, {{"user_id", "0"}, {"page", 1}}).result.toMap();
+        QVERIFY(whole.value("info").toList().isEmpty());
+        QCOMPARE(whole.value("his_rmb"), QVariant("0"));
+
+        // A wallet survives a restart with its ledger.
+        server.reset();
+        start();
+        whole = post(&M::getShouru, {{"user_id", id}, {"page", 2}}).result.toMap();
+        QCOMPARE(whole.value("info").toList().size(), 2);
     }
 
     void paymentOrders_data()

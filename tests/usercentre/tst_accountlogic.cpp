@@ -1,5 +1,6 @@
 #include "TestHome.h"
 
+#include "common/QDVFiles.h"
 #include "common/TextLimit.h"
 #include "platform/core/Paths.h"
 #include "usercentre/HeadPicturePicker.h"
@@ -109,7 +110,7 @@ private slots:
     {
         QFETCH(QString, userId);
         QFETCH(QString, stem);
-        QCOMPARE(HeadPicturePicker::safeFileStem(userId), stem);
+        QCOMPARE(QDV::safeFileStem(userId), stem);
         const QString path = HeadPicturePicker::headPicturePath(userId);
         const QString folder = platform::Paths::documents() + "/TaviAmr";
         QCOMPARE(path, folder + "/" + stem + ".png");

@@ -224,8 +224,8 @@ void DemoServer::addRoutes()
     // Wallet and payments: a wallet per user with a balance, a withdrawal password, bound
     // accounts and withdrawals.
     route("GetWoDeQianBao/info", [this](R r) { return ok(4501, QString(), walletInfo(r)); });
-    route("WoolHistory/Withdraw", [](R) { return ok(3504, QString(), QVariantList()); });
-    route("WoolHistory/Payment", [](R) { return ok(3404, QString(), QVariantList()); });
+    route("WoolHistory/Withdraw", [this](R r) { return withdrawalHistory(r); });
+    route("WoolHistory/Payment", [this](R r) { return incomeHistory(r); });
     route("WoolAccountNumber/Information", [this](R r) { return walletAccounts(r); });
     route("Code/WidthCode", [this](R r) { return walletCode(r, QStringLiteral("提现")); });
     route("Code/ForgetWidthCode",
@@ -236,7 +236,7 @@ void DemoServer::addRoutes()
     route("WoolWidth/Information", [this](R r) { return withdrawal(r); });
     route("WoolWidth/ZhifubaoBinding", [this](R r) { return walletBinding(r); });
     route("WoolVerification/ForgetPassword", [this](R r) { return walletIdentityCheck(r); });
-    route("PersonalWool/Information", [this](R r) { return ok(3302, QString(), walletInfo(r)); });
+    route("PersonalWool/Information", [this](R r) { return woolBalance(r); });
     route("WeiXin/CreateOrderid", [this](R r) { return createOrder(r, true); });
     route("ZhiFuBao/CreateOrderid", [this](R r) { return createOrder(r, false); });
 }
@@ -311,8 +311,8 @@ QVariantList DemoServer::catalogCommentRows(int video, const QString &base) cons
             {"voice", c.voice ? base + "media/" + DemoContent::voiceFile(c.voice) : QString()},
             {"voice_time", c.voice ? QString::number(c.voiceSeconds) : QString()},
             {"difftime", ago(c.minutesAgo)},
-            // Who asked: a question page answers to them and knows its own questions.
-            {"return_id", userId},
+            // A reply to this row answers this question and its asker.
+            {"return_id", QString::number(c.id)},
             {"return_user_id", userId},
             {"is_v", "0"},
             {"is_click_like", "0"},
@@ -342,7 +342,9 @@ QVariantMap DemoServer::storedCommentRow(const DemoStore::Comment &c, const QStr
         {"voice", c.voice.isEmpty() ? QString() : base + "uploads/" + c.voice},
         {"voice_time", c.type == 2 ? QString::number(c.voiceSeconds) : QString()},
         {"difftime", ago(int((nowSecs - c.time.toSecsSinceEpoch()) / 60))},
-        {"return_id", userId},
+        // A reply to this row answers this question and its asker; the target the question
+        // itself was sent to stays in the store.
+        {"return_id", commentId},
         {"return_user_id", userId},
         {"is_v", "0"},
         {"is_click_like", "0"},
@@ -357,7 +359,12 @@ QVariantMap DemoServer::profile(const DemoStore::User &user, const QString &) co
             {"nickname", user.nickname},
             {"headportrait", user.headportrait},
             {"label", user.label},
-            {"is_v", "0"}};
+            {"is_v", hostFlag(user.id)}};
+}
+
+QString DemoServer::hostFlag(qint64 user) const
+{
+    return m_hosts.contains(user) ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 QString DemoServer::sendCode(const QString &phone, const QString &purpose)
@@ -720,7 +727,10 @@ HttpResponse DemoServer::profileEdit(const WireRequest &r)
         if (nickname.isEmpty() || nickname.size() > 20)
             return fail(centre ? 8001 : 2601, QStringLiteral("昵称不合适"));
         m_store->updateUser(user, "nickname", nickname);
-        return ok(centre ? 8002 : 2603, QStringLiteral("修改成功"));
+        // The mine tab takes the host flag from the reply as well as from the profile.
+        if (centre)
+            return ok(8002, QStringLiteral("修改成功"));
+        return ok(2603, QStringLiteral("修改成功"), QVariantMap {{"is_v", hostFlag(user)}});
     }
     if (type == QLatin1String("label") && centre) {
         m_store->updateUser(user, "label", r.arg("label"));
@@ -732,8 +742,10 @@ HttpResponse DemoServer::profileEdit(const WireRequest &r)
         if (head.isEmpty())
             return fail(centre ? 8005 : 2601, QStringLiteral("头像上传失败"));
         m_store->updateUser(user, "headportrait", head);
-        return ok(centre ? 8006 : 2606, QStringLiteral("修改成功"),
-                  QVariantMap {{"headportrait", head}});
+        QVariantMap info {{"headportrait", head}};
+        if (!centre)
+            info.insert(QStringLiteral("is_v"), hostFlag(user));
+        return ok(centre ? 8006 : 2606, QStringLiteral("修改成功"), info);
     }
     return fail(centre ? 8001 : 2601, QStringLiteral("未知的修改"));
 }
@@ -1126,6 +1138,10 @@ HttpResponse DemoServer::guestApplication(const WireRequest &r)
          {"user_id", "telphone", "weixin", "career_info", "skilful_info", "information"})
         application.insert(QLatin1String(key), r.arg(QLatin1String(key)));
     m_guestApplications.append(application);
+    // An application from a known user makes him a featured host at once; the demo has no
+    // one to review it.
+    if (const qint64 user = signedIn(r))
+        m_hosts.insert(user);
     return ok(4504, QStringLiteral("申请已提交"));
 }
 
@@ -1275,6 +1291,96 @@ HttpResponse DemoServer::withdrawal(const WireRequest &r)
         return fail(4301, QStringLiteral("提现失败"));
     return ok(4303, QStringLiteral("提现申请已提交"),
               QVariantMap {{"wool", QString::number(wallet.balance - wool)}});
+}
+
+} // namespace demo
+
+namespace demo {
+
+namespace {
+
+// Wool in yuan, 100 to the yuan, as the shortest decimal text: 8000 is "80", 7050 "70.5".
+QString yuan(qint64 wool)
+{
+    const QString sign = wool < 0 ? QStringLiteral("-") : QString();
+    const quint64 magnitude = wool < 0 ? quint64(0) - quint64(wool) : quint64(wool);
+    QString text = sign + QString::number(magnitude / 100);
+    const quint64 cents = magnitude % 100;
+    if (cents % 10)
+        text += QStringLiteral(".%1").arg(cents, 2, 10, QLatin1Char('0'));
+    else if (cents)
+        text += QStringLiteral(".%1").arg(cents / 10);
+    return text;
+}
+
+QString dateText(qint64 secs)
+{
+    return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// Page `page` of `rows`, 64 bits wide: a page past the end is empty, never an overflow.
+QVariantList historyPage(const QVariantList &rows, qint64 page, bool *more)
+{
+    const qint64 size = DemoServer::historyPageSize;
+    *more = false;
+    if (page < 1 || page > (qint64(rows.size()) + size - 1) / size)
+        return {};
+    const qsizetype from = qsizetype((page - 1) * size);
+    *more = from + size < rows.size();
+    return rows.mid(from, size);
+}
+
+qint64 historyPageOf(const WireRequest &r)
+{
+    return QDV::integerValue(r.arg(QStringLiteral("page")));
+}
+
+} // namespace
+
+HttpResponse DemoServer::woolBalance(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    const qint64 balance = user ? m_store->wallet(user).balance : 0;
+    // The withdrawable amount is the whole balance, in yuan, beside `info`.
+    const QVariantMap info {{"wool", QString::number(balance)}, {"is_v", hostFlag(user)}};
+    return HttpResponse::json(QVariantMap {
+        {"code", 3302}, {"message", QString()}, {"info", info}, {"is_wool", yuan(balance)}});
+}
+
+HttpResponse DemoServer::incomeHistory(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    QVariantList rows;
+    for (const DemoStore::LedgerEntry &e :
+         user ? m_store->ledger(user) : QList<DemoStore::LedgerEntry>()) {
+        rows.append(QVariantMap {{"title", e.title},
+                                 {"time_start", dateText(e.created)},
+                                 {"type", e.spending ? QStringLiteral("1") : QStringLiteral("0")},
+                                 {"rmb", yuan(e.wool)}});
+    }
+    bool more = false;
+    const QVariantList page = historyPage(rows, historyPageOf(r), &more);
+    return ok(more ? 3403 : 3404, QString(), page);
+}
+
+HttpResponse DemoServer::withdrawalHistory(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    QVariantList rows;
+    qint64 total = 0;
+    for (const DemoStore::Withdrawal &w :
+         user ? m_store->withdrawals(user) : QList<DemoStore::Withdrawal>()) {
+        rows.append(QVariantMap {{"title", QStringLiteral("提现到支付宝")},
+                                 {"time", dateText(w.created)},
+                                 {"rmb", yuan(w.wool)}});
+        total += w.wool;
+    }
+    bool more = false;
+    const QVariantList page = historyPage(rows, historyPageOf(r), &more);
+    return HttpResponse::json(QVariantMap {{"code", more ? 3503 : 3504},
+                                           {"message", QString()},
+                                           {"info", page},
+                                           {"his_rmb", yuan(total)}});
 }
 
 } // namespace demo

@@ -8,6 +8,7 @@
 #include "network/wire/WireRequest.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -49,6 +50,9 @@ public:
     // The featured-host applications received since start, oldest first, each with the
     // fields as they were sent.
     QList<QVariantMap> guestApplications() const { return m_guestApplications; }
+    // "1" once a featured-host application of `user` has been stored, else "0": the `is_v`
+    // that the replies about that user carry.
+    QString hostFlag(qint64 user) const;
     // The id of the activity the server announces as current.
     static QString currentActivityId() { return QStringLiteral("1"); }
 
@@ -62,6 +66,8 @@ public:
     static constexpr int collectionPageSize = 10;
     // The mine tab's lists: collections, comments received and sent, activities.
     static constexpr int minePageSize = 10;
+    // The wallet's income and withdrawal histories.
+    static constexpr int historyPageSize = 10;
 
 Q_SIGNALS:
     // listenOnLoopbackWhenReady() is done: listening, or the port could not be had.
@@ -139,6 +145,10 @@ private:
     wire::HttpResponse walletPassword(const wire::WireRequest &r);
     wire::HttpResponse walletIdentityCheck(const wire::WireRequest &r);
     wire::HttpResponse withdrawal(const wire::WireRequest &r);
+    // The wallet home's balance, and the two histories of the wallet.
+    wire::HttpResponse woolBalance(const wire::WireRequest &r);
+    wire::HttpResponse incomeHistory(const wire::WireRequest &r);
+    wire::HttpResponse withdrawalHistory(const wire::WireRequest &r);
 
     QString m_dataDir;
     std::unique_ptr<DemoStore> m_store;
@@ -151,6 +161,8 @@ private:
     QHash<qint64, bool> m_tabBarCollections;
     std::function<void(const QString &)> m_printCode;
     QList<QVariantMap> m_guestApplications;
+    // Users whose featured-host application was stored.
+    QSet<qint64> m_hosts;
 };
 
 } // namespace demo

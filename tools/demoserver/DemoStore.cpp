@@ -164,13 +164,38 @@ void DemoStore::migrate()
         exec("PRAGMA user_version = 5");
         exec("COMMIT");
     }
+    if (have < 6) {
+        exec("BEGIN");
+        exec("CREATE TABLE IF NOT EXISTS ledger (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+             " user_id INTEGER, title TEXT, wool INTEGER, spending INTEGER, created INTEGER)");
+        // Wallets opened before the ledger get their grant and withdrawals written into it.
+        exec("INSERT INTO ledger (user_id, title, wool, spending, created)"
+             " SELECT user_id, '新用户奖励', 8000, 0, strftime('%s', 'now') FROM wallets");
+        exec("INSERT INTO ledger (user_id, title, wool, spending, created)"
+             " SELECT user_id, '提现', wool, 1, created FROM withdrawals ORDER BY id");
+        exec("PRAGMA user_version = 6");
+        exec("COMMIT");
+    }
 }
 
 bool DemoStore::ensureWallet(qint64 user) const
 {
+    // A new wallet and the grant in its ledger come together or not at all.
+    exec("SAVEPOINT wallet");
     Statement s(m_db, "INSERT OR IGNORE INTO wallets (user_id, balance) VALUES (?, ?)");
     s.bind(user).bind(demoGrant);
-    return s.run();
+    bool done = s.run();
+    if (done && sqlite3_changes(m_db) > 0) {
+        Statement grant(m_db,
+                        "INSERT INTO ledger (user_id, title, wool, spending, created)"
+                        " VALUES (?, ?, ?, 0, ?)");
+        grant.bind(user).bind(QStringLiteral("新用户奖励")).bind(demoGrant).bind(now());
+        done = grant.run();
+    }
+    if (!done)
+        exec("ROLLBACK TO wallet");
+    exec("RELEASE wallet");
+    return done;
 }
 
 DemoStore::Wallet DemoStore::wallet(qint64 user) const
@@ -266,12 +291,45 @@ bool DemoStore::withdraw(qint64 user, qint64 wool, const QString &zhifubao, cons
     Statement record(m_db,
                      "INSERT INTO withdrawals (user_id, wool, zhifubao, name, created)"
                      " VALUES (?, ?, ?, ?, ?)");
-    record.bind(user).bind(wool).bind(zhifubao).bind(name).bind(now());
+    const qint64 created = now();
+    record.bind(user).bind(wool).bind(zhifubao).bind(name).bind(created);
     if (!record.run()) {
         exec("ROLLBACK");
         return false;
     }
+    Statement spent(m_db,
+                    "INSERT INTO ledger (user_id, title, wool, spending, created)"
+                    " VALUES (?, ?, ?, 1, ?)");
+    spent.bind(user).bind(QStringLiteral("提现")).bind(wool).bind(created);
+    if (!spent.run()) {
+        exec("ROLLBACK");
+        return false;
+    }
     return exec("COMMIT");
+}
+
+QList<DemoStore::LedgerEntry> DemoStore::ledger(qint64 user) const
+{
+    QList<LedgerEntry> out;
+    Statement s(m_db,
+                "SELECT title, wool, spending, created FROM ledger WHERE user_id = ?"
+                " ORDER BY created DESC, id DESC");
+    s.bind(user);
+    while (s.step())
+        out.append({s.text(0), s.integer(1), s.integer(2) != 0, s.integer(3)});
+    return out;
+}
+
+QList<DemoStore::Withdrawal> DemoStore::withdrawals(qint64 user) const
+{
+    QList<Withdrawal> out;
+    Statement s(m_db,
+                "SELECT wool, zhifubao, name, created FROM withdrawals WHERE user_id = ?"
+                " ORDER BY created DESC, id DESC");
+    s.bind(user);
+    while (s.step())
+        out.append({s.integer(0), s.text(1), s.text(2), s.integer(3)});
+    return out;
 }
 
 int DemoStore::withdrawalCount(qint64 user) const

@@ -142,6 +142,25 @@ public:
     // balance does not cover it or on a store failure.
     bool withdraw(qint64 user, qint64 wool, const QString &zhifubao, const QString &name);
     int withdrawalCount(qint64 user) const;
+    // The wallet's ledger: what came in (the grant) and what went out (withdrawals), in 根,
+    // newest first.
+    struct LedgerEntry
+    {
+        QString title;
+        qint64 wool = 0;
+        bool spending = false;
+        qint64 created = 0;
+    };
+    QList<LedgerEntry> ledger(qint64 user) const;
+    struct Withdrawal
+    {
+        qint64 wool = 0;
+        QString zhifubao;
+        QString name;
+        qint64 created = 0;
+    };
+    // Newest first.
+    QList<Withdrawal> withdrawals(qint64 user) const;
 
     bool saveToken(qint64 user, const QString &token, const QString &imei);
     int rowCount(const QString &table) const;

@@ -125,7 +125,12 @@ void ImageLoader::clearMemory()
 
 void ImageLoader::clearDisk()
 {
-    QDir folder(diskFolder());
+    clearDiskFolder(diskFolder());
+}
+
+void ImageLoader::clearDiskFolder(const QString &path)
+{
+    QDir folder(path);
     for (const QString &name : folder.entryList(QDir::Files))
         folder.remove(name);
 }

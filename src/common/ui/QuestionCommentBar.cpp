@@ -6,6 +6,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageNamed.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PlaceholderTextView.h"
 #include "platform/ui/Screen.h"
@@ -13,6 +14,7 @@
 
 #include <QEvent>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QtMath>
 
@@ -51,6 +53,17 @@ QuestionCommentBar::Look QuestionCommentBar::Look::question()
     look.boxCornerRadius = 5;
     look.sendTitleColor = hex("#666666");
     look.sendBackground = hex("#ececec");
+    return look;
+}
+
+QuestionCommentBar::Look QuestionCommentBar::Look::live()
+{
+    Look look = question();
+    look.voiceSwitch = true;
+    look.boxLeft = 53;
+    look.boxRightInset = 320 - 53 - 205;
+    look.underlineLeft = 50;
+    look.underlineRightInset = 320 - 50 - 210;
     return look;
 }
 
@@ -97,6 +110,15 @@ QuestionCommentBar::QuestionCommentBar(QWidget *page, const Look &look)
             onSend();
     });
 
+    if (look.voiceSwitch) {
+        voiceBtn = new platform::Button(barView);
+        voiceBtn->setObjectName("voiceBtn");
+        platform::ViewHelpers::setTag(voiceBtn, voiceSwitchTag);
+        voiceBtn->setBackgroundImage(platform::imageNamed("V3yuyin"));
+        connect(voiceBtn, &platform::Button::clicked, this, [this] { change(voiceSwitchTag); });
+        buildTalkBar();
+    }
+
     m_barHeight = units(42);
     m_boxHeight = units(30);
     // The bar keeps to the page's bottom whenever the page changes size.
@@ -107,6 +129,90 @@ QuestionCommentBar::QuestionCommentBar(QWidget *page, const Look &look)
 QuestionCommentBar::~QuestionCommentBar()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void QuestionCommentBar::buildTalkBar()
+{
+    barview2 = new platform::View(m_page);
+    barview2->setObjectName("barview2");
+    barview2->setBackgroundColor(m_look.barColor);
+    barview2->hide();
+
+    keyboardBtn = new platform::Button(barview2);
+    keyboardBtn->setObjectName("keyboardBtn");
+    platform::ViewHelpers::setTag(keyboardBtn, keyboardSwitchTag);
+    keyboardBtn->setBackgroundImage(platform::imageNamed("V3keyboard"));
+    connect(keyboardBtn, &platform::Button::clicked, this, [this] { change(keyboardSwitchTag); });
+
+    talkBtn = new platform::Button(barview2);
+    talkBtn->setObjectName("talkBtn");
+    talkBtn->setTitle(QStringLiteral("按住说话"));
+    talkBtn->setTitleColor(hex("#999999"));
+    talkBtn->setTitleFont(platform::ViewHelpers::systemFont(14));
+    talkBtn->setBorder(1, hex("#999999"));
+    talkBtn->setCornerRadius(Screen::w(4));
+    talkBtn->installEventFilter(this);
+}
+
+void QuestionCommentBar::change(int tag)
+{
+    if (shouldChange && !shouldChange(tag))
+        return;
+    if (tag == voiceSwitchTag) {
+        Keyboard::resignFirstResponder(speakInput);
+        if (barview2)
+            barview2->show();
+        barView->hide();
+    } else {
+        if (barview2)
+            barview2->hide();
+        barView->show();
+    }
+    if (onChange)
+        onChange(tag);
+}
+
+bool QuestionCommentBar::talkEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() != Qt::LeftButton)
+            return false;
+        m_talkHeld = true;
+        m_talkPanning = false;
+        m_talkStart = press->position().toPoint();
+        emit talkPressed();
+        return false;
+    }
+    case QEvent::MouseMove: {
+        if (!m_talkHeld || !m_page)
+            return false;
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (!m_talkPanning && (at - m_talkStart).manhattanLength() < panThreshold)
+            return false;
+        m_talkPanning = true;
+        emit talkPanned(talkBtn->mapTo(m_page, at), false);
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto *release = static_cast<QMouseEvent *>(event);
+        if (!m_talkHeld || release->button() != Qt::LeftButton)
+            return false;
+        m_talkHeld = false;
+        const QPoint at = release->position().toPoint();
+        if (m_talkPanning) {
+            m_talkPanning = false;
+            if (m_page)
+                emit talkPanned(talkBtn->mapTo(m_page, at), true);
+        } else if (talkBtn->rect().contains(at)) {
+            emit talkReleasedInside();
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
 }
 
 QString QuestionCommentBar::text() const
@@ -131,14 +237,25 @@ void QuestionCommentBar::placeBar()
     const int width = m_page->width();
     barView->setGeometry(0, m_page->height() - m_lift - m_barHeight, width, m_barHeight);
     const int bottom = m_barHeight - units(5);
+    const qreal underlineRight
+        = m_look.underlineRightInset < 0 ? m_look.boxRightInset : m_look.underlineRightInset;
     underline->setGeometry(units(m_look.underlineLeft), bottom - units(1),
-                           width - units(m_look.boxRightInset) - units(m_look.underlineLeft),
-                           units(1));
+                           width - units(underlineRight) - units(m_look.underlineLeft), units(1));
     speakInput->setGeometry(units(m_look.boxLeft), bottom - m_boxHeight,
                             width - units(m_look.boxRightInset) - units(m_look.boxLeft),
                             m_boxHeight);
     sendBtn->setGeometry(width - units(m_look.sendRightInset) - units(m_look.sendWidth),
                          bottom - units(30), units(m_look.sendWidth), units(30));
+    if (voiceBtn)
+        voiceBtn->setGeometry(units(10), bottom - units(33), units(33), units(33));
+    if (barview2) {
+        // The hold-to-talk bar stays at the page's bottom: the keyboard never shows with it.
+        const int height = units(42);
+        barview2->setGeometry(0, m_page->height() - height, width, height);
+        const int top = height - units(5) - units(33);
+        keyboardBtn->setGeometry(units(10), top, units(33), units(33));
+        talkBtn->setGeometry(units(53), top, units(257), units(33));
+    }
 }
 
 void QuestionCommentBar::textViewDidChange()
@@ -213,6 +330,8 @@ void QuestionCommentBar::moveTo(int lift)
 
 bool QuestionCommentBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == talkBtn && talkBtn)
+        return talkEvent(event) || QObject::eventFilter(watched, event);
     if (watched == m_page && event->type() == QEvent::Resize) {
         placeBar();
     } else if (watched == speakInput && event->type() == QEvent::FocusIn && shouldBeginEditing

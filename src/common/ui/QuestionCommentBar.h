@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -18,6 +19,11 @@ struct Notification;
 // send button. The bar grows upwards with the text (the box up to 80 design points, the bar
 // up to 90), cuts a text longer than 2000 UTF-16 units, and, while the page observes the
 // keyboard, rides on top of it. Pages decide what sending means and who may write.
+//
+// A page that also takes spoken questions asks for the voice switch: the bar then has a
+// second bar, `barview2`, at the same place with a keyboard switch and a hold-to-talk button,
+// and the two switches exchange the bars. The bar only reports what the finger does on the
+// hold-to-talk button (talkPressed, talkPanned, talkReleasedInside); recording is the page's.
 class QuestionCommentBar : public QObject
 {
     Q_OBJECT
@@ -40,9 +46,16 @@ public:
         qreal boxRightInset = 60;
         qreal sendWidth = 40;
         qreal sendRightInset = 10;
+        // Room right of the underline; negative: the same as the box's.
+        qreal underlineRightInset = -1;
+        // A voice switch left of the box, and the hold-to-talk bar it opens.
+        bool voiceSwitch = false;
 
         // The box of the course and consultation pages.
         static Look question();
+        // The live show's bar: the voice switch, the rule at 50 and 210 wide, the box at 53
+        // and 205 wide.
+        static Look live();
     };
 
     // Builds the bar as the last child of `page` (so it lies above the page's other views),
@@ -54,12 +67,29 @@ public:
     platform::View *underline = nullptr;
     platform::PlaceholderTextView *speakInput = nullptr;
     platform::Button *sendBtn = nullptr;
+    // Only with the voice switch (Look::voiceSwitch); null otherwise.
+    platform::Button *voiceBtn = nullptr;
+    platform::View *barview2 = nullptr;
+    platform::Button *keyboardBtn = nullptr;
+    platform::Button *talkBtn = nullptr;
+
+    static constexpr int voiceSwitchTag = 300;
+    static constexpr int keyboardSwitchTag = 301;
 
     // Asked each time the box is about to take the focus; false keeps the keyboard closed
     // (a guest, whom the page sends to sign-in instead).
     std::function<bool()> shouldBeginEditing;
     // The send button's action.
     std::function<void()> onSend;
+    // Asked before a switch exchanges the bars, with the switch's tag; false leaves both as
+    // they are (a guest, whom the page sends to sign-in instead).
+    std::function<bool(int tag)> shouldChange;
+    // Told after the bars were exchanged.
+    std::function<void(int tag)> onChange;
+
+    // A switch was pressed: the voice switch (300) gives up the keyboard, hides the input
+    // bar and shows the hold-to-talk bar; any other tag does the reverse.
+    void change(int tag);
 
     QString text() const;
     // Replaces the box's text without running the change handler (a reply prefix).
@@ -85,12 +115,25 @@ public:
 
     static constexpr int maxTextLength = 2000;
     static constexpr int keyboardAnimationMs = 200;
+    // How far a press on the hold-to-talk button must move before it is a pan.
+    static constexpr int panThreshold = 4;
+
+Q_SIGNALS:
+    // The finger went down on the hold-to-talk button.
+    void talkPressed();
+    // It moved while held, or was lifted after moving; `inPage` is the finger in the page's
+    // coordinates. A press that moved is reported only here, never as talkReleasedInside.
+    void talkPanned(const QPoint &inPage, bool ended);
+    // It was lifted inside the button without having moved (the button's touch up inside).
+    void talkReleasedInside();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void moveTo(int lift);
+    void buildTalkBar();
+    bool talkEvent(QEvent *event);
 
     QPointer<QWidget> m_page;
     Look m_look;
@@ -98,4 +141,8 @@ private:
     int m_boxHeight = 0;
     int m_lift = 0;
     QPointer<platform::Animation> m_animation;
+    // The hold-to-talk press: where it went down, and whether it has become a pan.
+    bool m_talkHeld = false;
+    bool m_talkPanning = false;
+    QPoint m_talkStart;
 };

@@ -5,12 +5,11 @@
 #include "ImagePickerControllerDelegate.h"
 #include "ImageView.h"
 #include "NavigationItem.h"
+#include "PhotoLibrary.h"
 #include "View.h"
 
 #include "Label.h"
 #include "ScrollView.h"
-
-#include "platform/core/Paths.h"
 
 #include "platform/media/CameraSession.h"
 
@@ -29,12 +28,6 @@ QImage &cameraPicture()
 {
     static QImage image;
     return image;
-}
-
-QString &albumFolder()
-{
-    static QString folder;
-    return folder;
 }
 
 constexpr int shutterSize = 66;
@@ -123,12 +116,6 @@ private:
     QPointer<Label> m_empty;
 };
 
-bool isPictureFile(const QFileInfo &info)
-{
-    static const QStringList endings {"png", "jpg", "jpeg", "bmp", "gif", "webp"};
-    return info.isFile() && endings.contains(info.suffix().toLower());
-}
-
 } // namespace
 
 bool ImagePickerController::isSourceTypeAvailable(SourceType type)
@@ -166,26 +153,17 @@ QImage ImagePickerController::cameraImage()
 
 void ImagePickerController::setAlbumDirectory(const QString &path)
 {
-    albumFolder() = path;
+    PhotoLibrary::shared().setDirectory(path);
 }
 
 QString ImagePickerController::albumDirectory()
 {
-    if (!albumFolder().isEmpty())
-        return albumFolder();
-    return Paths::home() + QStringLiteral("/相机胶卷");
+    return PhotoLibrary::shared().directory();
 }
 
 QStringList ImagePickerController::albumFiles()
 {
-    const QFileInfoList entries
-        = QDir(albumDirectory()).entryInfoList(QDir::Files | QDir::Readable, QDir::Time);
-    QStringList files;
-    for (const QFileInfo &info : entries) {
-        if (isPictureFile(info))
-            files.append(info.absoluteFilePath());
-    }
-    return files;
+    return PhotoLibrary::shared().pictureFiles();
 }
 
 void ImagePickerController::buildContent(ViewController *content)
@@ -331,9 +309,8 @@ void ImagePickerController::pickFile(const QString &path)
     QPointer<ImagePickerController> guard(this);
     // Photos can be large; decoding them must not stall the screen.
     QThreadPool::globalInstance()->start([guard, path] {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QImage image = reader.read();
+        // At its own size; a corrupt or huge picture is rejected like any other non-picture.
+        const QImage image = PhotoLibrary::readImage(path, QSize());
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [guard, path, image] {

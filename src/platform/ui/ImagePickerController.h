@@ -13,13 +13,13 @@ namespace platform {
 class CameraSession;
 class ImagePickerControllerDelegate;
 
-// The phone's image picker, presented modally by a screen. The album is the camera roll: a
-// grid of the pictures in the folder "相机胶卷" under the application home, newest first,
-// picked with a tap. The camera is the machine's own camera through Qt, with a live preview
-// and a shutter; a picture fed with setCameraImage stands in for it (tests, machines without
-// one). It is a navigation controller, so its bar follows the shared bar look and the
-// presenter can set its tint and title text. The picked picture, as it is, or a cancellation
-// goes to the delegate, which dismisses the picker or presents more screens on top of it.
+// The phone's image picker, presented modally by a screen. The album is the photo library's
+// camera roll (PhotoLibrary): a grid of its pictures, newest first, picked with a tap. The camera
+// is the machine's own camera through Qt, with a live preview and a shutter; a picture fed with
+// setCameraImage stands in for it (tests, machines without one). It is a navigation controller, so
+// its bar follows the shared bar look and the presenter can set its tint and title text. The picked
+// picture, as it is, or a cancellation goes to the delegate, which dismisses the picker or presents
+// more screens on top of it.
 class ImagePickerController : public NavigationController
 {
     Q_OBJECT
@@ -39,7 +39,7 @@ public:
     // The camera stand-in's picture; an empty picture takes the camera away.
     static void setCameraImage(const QImage &image);
     static QImage cameraImage();
-    // The camera-roll folder the album shows ("相机胶卷" under the home unless set).
+    // The camera-roll folder of the photo library ("相机胶卷" under the home unless set).
     static void setAlbumDirectory(const QString &path);
     static QString albumDirectory();
     // The picture files of the album, newest first.
@@ -62,7 +62,7 @@ public:
     Button *shutterButton() const { return m_shutter; }
 
 Q_SIGNALS:
-    // A chosen file could not be read as a picture.
+    // A chosen file could not be read as a picture, or is too large to decode.
     void fileRejected(const QString &path);
 
 private:

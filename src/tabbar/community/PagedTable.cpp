@@ -1,9 +1,11 @@
 #include "PagedTable.h"
 
+#include "common/CurrentUser.h"
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/MJDIYHeader.h"
 #include "common/ui/PagedRows.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
 
 void PagedTable::attach(platform::TableView *table, std::function<void()> pullDown,
                         std::function<void()> pullUp)
@@ -13,6 +15,33 @@ void PagedTable::attach(platform::TableView *table, std::function<void()> pullDo
     table->setRefreshHeader(m_header);
     m_footer = new MJDIYBackFooter(std::move(pullUp));
     table->setRefreshFooter(m_footer);
+}
+
+platform::TableView *PagedTable::makeTable(QWidget *parent, platform::TableViewDelegate *delegate,
+                                           platform::TableViewDataSource *dataSource)
+{
+    auto *table = new platform::TableView(QRect(), platform::TableView::Style::Plain, parent);
+    table->setBackgroundColor(Qt::transparent);
+    table->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
+    table->setDelegate(delegate);
+    table->setDataSource(dataSource);
+    return table;
+}
+
+QString PagedTable::userPageQuery(const PagedList::Ticket &ticket)
+{
+    return QStringLiteral("user_id=%1&page=%2").arg(CurrentUser::userId()).arg(ticket.page);
+}
+
+QDVCallBack PagedTable::completion(platform::ViewController *screen,
+                                   const PagedList::Ticket &ticket)
+{
+    // The list is the screen's own member: while the screen lives, so does this.
+    return [guard = QPointer<platform::ViewController>(screen), this,
+            ticket](const QVariant &result, bool success) {
+        if (guard && guard->isInNavigationStack())
+            finish(ticket, result, success);
+    };
 }
 
 platform::TableView *PagedTable::table() const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/PagedList.h"
+#include "network/QDVCallBack.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QString>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -13,7 +15,10 @@ class MJDIYHeader;
 
 namespace platform {
 class TableView;
-}
+class TableViewDataSource;
+class TableViewDelegate;
+class ViewController;
+} // namespace platform
 
 // One list of the mine tab's screens as a table: its paging, its pull-down header and
 // pull-up footer, and the heights of its rows, worked out once per row object. The screen
@@ -26,6 +31,22 @@ public:
     // Puts the header and footer on `table`, calling the screen's pull-down and pull-up.
     void attach(platform::TableView *table, std::function<void()> pullDown,
                 std::function<void()> pullUp);
+
+    // A list screen's plain table on `parent`: see-through, no separators, `screen` its
+    // delegate and data source.
+    template<class Screen> static platform::TableView *makeTable(QWidget *parent, Screen *screen)
+    {
+        return makeTable(parent, screen, screen);
+    }
+    static platform::TableView *makeTable(QWidget *parent, platform::TableViewDelegate *delegate,
+                                          platform::TableViewDataSource *dataSource);
+
+    // The query of a page of the signed-in user's list.
+    static QString userPageQuery(const PagedList::Ticket &ticket);
+
+    // The completion of the load `ticket` started for `screen`, which owns this list: it is
+    // applied only while the screen is still in its navigation stack.
+    QDVCallBack completion(platform::ViewController *screen, const PagedList::Ticket &ticket);
 
     platform::TableView *table() const;
     MJDIYHeader *header() const { return m_header; }

@@ -1,6 +1,5 @@
 #include "V3ActiveViewController.h"
 
-#include "common/CurrentUser.h"
 #include "common/QDVText.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/ui/NavigationController.h"
@@ -13,7 +12,6 @@
 #include "tabbar/content/V3MainActivityViewController.h"
 #include "usercentre/CentreNavBar.h"
 
-#include <QPointer>
 
 using platform::Screen;
 
@@ -64,13 +62,9 @@ void V3ActiveViewController::goBack()
 
 void V3ActiveViewController::setviews()
 {
-    auto *table = new platform::TableView(QRect(), platform::TableView::Style::Plain, view());
+    auto *table = PagedTable::makeTable(view(), this);
     table->setObjectName("tabV");
-    table->setBackgroundColor(Qt::transparent);
-    table->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
     table->setShowsVerticalScrollIndicator(true);
-    table->setDelegate(this);
-    table->setDataSource(this);
     m_list.attach(
         table, [this] { goFlash(); }, [this] { footer(); });
     layoutTable();
@@ -109,14 +103,8 @@ void V3ActiveViewController::footer()
 
 void V3ActiveViewController::load(const PagedList::Ticket &ticket)
 {
-    QPointer<V3ActiveViewController> guard(this);
-    QDVNetworkManager::share()->V3ActiveX(
-        QStringLiteral("user_id=%1&page=%2").arg(CurrentUser::userId()).arg(ticket.page),
-        [guard, ticket](const QVariant &result, bool success) {
-            if (guard && guard->isInNavigationStack())
-                guard->m_list.finish(ticket, result, success);
-        },
-        this);
+    QDVNetworkManager::share()->V3ActiveX(PagedTable::userPageQuery(ticket),
+                                          m_list.completion(this, ticket), this);
 }
 
 int V3ActiveViewController::numberOfRowsInSection(platform::TableView *, int)

@@ -75,13 +75,9 @@ void V3CollectionViewController::goBack()
 
 void V3CollectionViewController::setviews()
 {
-    auto *table = new platform::TableView(QRect(), platform::TableView::Style::Plain, view());
+    auto *table = PagedTable::makeTable(view(), this);
     table->setObjectName("tabV");
-    table->setBackgroundColor(Qt::transparent);
-    table->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
     table->setShowsVerticalScrollIndicator(true);
-    table->setDelegate(this);
-    table->setDataSource(this);
     m_list.attach(
         table, [this] { goFlash(); }, [this] { footer(); });
     layoutTable();
@@ -121,14 +117,8 @@ void V3CollectionViewController::footer()
 
 void V3CollectionViewController::load(const PagedList::Ticket &ticket)
 {
-    QPointer<V3CollectionViewController> guard(this);
-    QDVNetworkManager::share()->V3getCollect(
-        QStringLiteral("user_id=%1&page=%2").arg(CurrentUser::userId()).arg(ticket.page),
-        [guard, ticket](const QVariant &result, bool success) {
-            if (guard && guard->isInNavigationStack())
-                guard->m_list.finish(ticket, result, success);
-        },
-        this);
+    QDVNetworkManager::share()->V3getCollect(PagedTable::userPageQuery(ticket),
+                                             m_list.completion(this, ticket), this);
 }
 
 int V3CollectionViewController::numberOfRowsInSection(platform::TableView *, int)

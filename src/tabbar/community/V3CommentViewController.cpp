@@ -128,12 +128,7 @@ platform::TableView *V3CommentViewController::makeTable(PagedTable &list,
                                                         std::function<void()> pullDown,
                                                         std::function<void()> pullUp)
 {
-    auto *table = new platform::TableView(QRect(), platform::TableView::Style::Plain,
-                                          m_footView->contentView());
-    table->setBackgroundColor(Qt::transparent);
-    table->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
-    table->setDelegate(this);
-    table->setDataSource(this);
+    auto *table = PagedTable::makeTable(m_footView->contentView(), this);
     list.attach(table, std::move(pullDown), std::move(pullUp));
     return table;
 }
@@ -225,16 +220,9 @@ void V3CommentViewController::footer1()
 
 void V3CommentViewController::load(PagedTable &list, const PagedList::Ticket &ticket)
 {
-    const QString query
-        = QStringLiteral("user_id=%1&page=%2").arg(CurrentUser::userId()).arg(ticket.page);
-    QPointer<V3CommentViewController> guard(this);
-    const bool received = &list == &m_mine;
-    auto done = [guard, received, ticket](const QVariant &result, bool success) {
-        if (!guard || !guard->isInNavigationStack())
-            return;
-        (received ? guard->m_mine : guard->m_send).finish(ticket, result, success);
-    };
-    if (received)
+    const QString query = PagedTable::userPageQuery(ticket);
+    const QDVCallBack done = list.completion(this, ticket);
+    if (&list == &m_mine)
         QDVNetworkManager::share()->V3recommonMine(query, done, this);
     else
         QDVNetworkManager::share()->V3sendcomment(query, done, this);

@@ -6,8 +6,6 @@
 #include "common/QDVText.h"
 #include "common/QDVWire.h"
 #include "common/ui/ImageLoader.h"
-#include "common/ui/MJDIYBackFooter.h"
-#include "common/ui/PagedRows.h"
 #include "common/ui/QuestionCommentBar.h"
 #include "common/ui/SpacedTextLabel.h"
 #include "common/ui/TextViewHeight.h"
@@ -95,6 +93,7 @@ QString failureText(const QVariant &result)
 
 V3CourseViewController::V3CourseViewController(QObject *parent)
     : RootViewController(parent)
+    , m_questions(&V3CourseTableViewCell::heightForDic)
 { }
 
 V3CourseViewController::~V3CourseViewController() = default;
@@ -262,8 +261,7 @@ void V3CourseViewController::setviews()
     barView = m_bar->barView;
     barView->hide();
 
-    m_footer = new MJDIYBackFooter([this] { footer(); });
-    tabV->setRefreshFooter(m_footer);
+    m_questions.attach(tabV, this, [this] { footer(); });
 }
 
 void V3CourseViewController::layoutPanes()
@@ -464,43 +462,12 @@ void V3CourseViewController::showPane(bool questions)
 void V3CourseViewController::getQuestionList()
 {
     // Every appearance starts at page 1; replies of older loads are dropped.
-    load(m_list.reload());
+    m_questions.reload(m_demand_id);
 }
 
 void V3CourseViewController::footer()
 {
-    const std::optional<PagedList::Ticket> next = m_list.nextPage();
-    if (!next) {
-        m_footer->endRefreshing();
-        return;
-    }
-    load(*next);
-}
-
-void V3CourseViewController::load(const PagedList::Ticket &ticket)
-{
-    QDVNetworkManager::share()->V3getQuestionList(
-        QuestionPost::listQuery(CurrentUser::userId(), m_demand_id, ticket.page),
-        [this, ticket](const QVariant &result, bool success) {
-            m_footer->endRefreshing();
-            const bool ok = success && result.typeId() == QMetaType::QVariantList;
-            const QVariant rows = ok ? QVariant(QuestionPost::questions(result.toList())) : result;
-            switch (m_list.apply(ticket, ok, rows)) {
-            case PagedList::Outcome::Replaced:
-                m_heights.clear();
-                tabV->reloadData();
-                break;
-            case PagedList::Outcome::Appended: {
-                insertAppendedRows(tabV, m_list);
-                break;
-            }
-            case PagedList::Outcome::ShowedStored:
-            case PagedList::Outcome::Dropped:
-            case PagedList::Outcome::Stopped:
-                break;
-            }
-        },
-        this);
+    m_questions.more(m_demand_id);
 }
 
 bool V3CourseViewController::textViewShouldBeginEditing()
@@ -543,7 +510,7 @@ void V3CourseViewController::touchesBegan(QMouseEvent *event)
 
 int V3CourseViewController::numberOfRowsInSection(platform::TableView *tableView, int)
 {
-    return tableView == tabV2 ? 1 : m_list.count();
+    return tableView == tabV2 ? 1 : m_questions.count();
 }
 
 platform::TableViewCell *
@@ -564,7 +531,7 @@ V3CourseViewController::cellForRowAtIndexPath(platform::TableView *tableView,
         cell = new V3CourseTableViewCell(platform::TableViewCell::Style::Default, kQuestionCell);
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     }
-    if (const PagedList::Row row = m_list.row(path.row))
+    if (const PagedList::Row row = m_questions.row(path.row))
         cell->setDic(*row);
     return cell;
 }
@@ -574,14 +541,5 @@ qreal V3CourseViewController::heightForRowAtIndexPath(platform::TableView *table
 {
     if (tableView == tabV2)
         return 1;
-    const PagedList::Row row = m_list.row(path.row);
-    if (!row)
-        return 0;
-    // Rows are measured once; the list only replaces or appends.
-    if (m_heights.size() < size_t(m_list.count()))
-        m_heights.resize(size_t(m_list.count()), -1);
-    qreal &height = m_heights[size_t(path.row)];
-    if (height < 0)
-        height = V3CourseTableViewCell::heightForDic(*row);
-    return height;
+    return m_questions.height(path.row);
 }

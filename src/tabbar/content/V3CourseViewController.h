@@ -5,6 +5,7 @@
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
+#include "tabbar/content/QuestionListPages.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -61,7 +62,7 @@ public:
 
     // The host's user id once the details have come; empty before.
     QString anchorid() const { return m_anchorid; }
-    const PagedList &questions() const { return m_list; }
+    const PagedList &questions() const { return m_questions.list(); }
     bool isEnrolling() const { return m_enrolling; }
     QuestionCommentBar *commentBar() const { return m_bar; }
     // The pager's pane height H.
@@ -85,7 +86,7 @@ public:
     platform::Button *baominBtn = nullptr;
     platform::View *hdView = nullptr;
     platform::View *barView = nullptr;
-    MJDIYBackFooter *refreshFooter() const { return m_footer; }
+    MJDIYBackFooter *refreshFooter() const { return m_questions.footer(); }
 
     // The scroll delegate of the pager (through the tables' delegate role).
     void scrollViewDidScroll(platform::ScrollView *scrollView) override;
@@ -106,17 +107,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void load(const PagedList::Ticket &ticket);
     void showPane(bool questions);
     void pushLogin();
     void layoutPanes();
 
     QString m_demand_id;
     QString m_anchorid;
-    PagedList m_list;
-    // Row heights of the questions, measured once per row.
-    std::vector<qreal> m_heights;
-    MJDIYBackFooter *m_footer = nullptr;
+    QuestionListPages m_questions;
     QuestionCommentBar *m_bar = nullptr;
     bool m_enrolling = false;
     bool m_questionsShown = false;

@@ -4,8 +4,6 @@
 #include "common/Extension.h"
 #include "common/QDVText.h"
 #include "common/QDVWire.h"
-#include "common/ui/MJDIYBackFooter.h"
-#include "common/ui/PagedRows.h"
 #include "common/ui/QuestionCommentBar.h"
 #include "common/ui/Toast.h"
 #include "common/ui/WebPageFetch.h"
@@ -44,6 +42,7 @@ constexpr int kRevealMs = 1000;
 
 V3ZixunViewController::V3ZixunViewController(QObject *parent)
     : RootViewController(parent)
+    , m_questions(&V3DVideoTableViewCell::heightForDic)
 { }
 
 V3ZixunViewController::~V3ZixunViewController() = default;
@@ -127,8 +126,7 @@ void V3ZixunViewController::setviews()
     tabV->setTableHeaderView(m_webView);
     m_webView->hide();
     layoutTable();
-    m_footer = new MJDIYBackFooter([this] { footer(); });
-    tabV->setRefreshFooter(m_footer);
+    m_questions.attach(tabV, this, [this] { footer(); });
 
     m_bar = new QuestionCommentBar(view());
     m_bar->shouldBeginEditing = [this] {
@@ -184,48 +182,17 @@ void V3ZixunViewController::webViewDidFinishLoad(platform::WebView *webView)
 void V3ZixunViewController::getQuestionList()
 {
     // Every appearance starts at page 1; replies of older loads are dropped.
-    load(m_list.reload());
+    m_questions.reload(m_demand_id);
 }
 
 void V3ZixunViewController::footer()
 {
-    const std::optional<PagedList::Ticket> next = m_list.nextPage();
-    if (!next) {
-        m_footer->endRefreshing();
-        return;
-    }
-    load(*next);
-}
-
-void V3ZixunViewController::load(const PagedList::Ticket &ticket)
-{
-    QDVNetworkManager::share()->V3getQuestionList(
-        QuestionPost::listQuery(CurrentUser::userId(), m_demand_id, ticket.page),
-        [this, ticket](const QVariant &result, bool success) {
-            m_footer->endRefreshing();
-            const bool ok = success && result.typeId() == QMetaType::QVariantList;
-            const QVariant rows = ok ? QVariant(QuestionPost::questions(result.toList())) : result;
-            switch (m_list.apply(ticket, ok, rows)) {
-            case PagedList::Outcome::Replaced:
-                m_heights.clear();
-                tabV->reloadData();
-                break;
-            case PagedList::Outcome::Appended: {
-                insertAppendedRows(tabV, m_list);
-                break;
-            }
-            case PagedList::Outcome::ShowedStored:
-            case PagedList::Outcome::Dropped:
-            case PagedList::Outcome::Stopped:
-                break;
-            }
-        },
-        this);
+    m_questions.more(m_demand_id);
 }
 
 int V3ZixunViewController::numberOfRowsInSection(platform::TableView *, int)
 {
-    return m_list.count();
+    return m_questions.count();
 }
 
 platform::TableViewCell *
@@ -237,7 +204,7 @@ V3ZixunViewController::cellForRowAtIndexPath(platform::TableView *tableView,
         cell = new V3DVideoTableViewCell(platform::TableViewCell::Style::Default, kZixunCell);
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     }
-    if (const PagedList::Row row = m_list.row(path.row))
+    if (const PagedList::Row row = m_questions.row(path.row))
         cell->setDic(*row);
     return cell;
 }
@@ -245,22 +212,13 @@ V3ZixunViewController::cellForRowAtIndexPath(platform::TableView *tableView,
 qreal V3ZixunViewController::heightForRowAtIndexPath(platform::TableView *,
                                                      const platform::IndexPath &path)
 {
-    const PagedList::Row row = m_list.row(path.row);
-    if (!row)
-        return 0;
-    // Measured once per row, by the row's own rule; no row is built for it.
-    if (m_heights.size() < size_t(m_list.count()))
-        m_heights.resize(size_t(m_list.count()), -1);
-    qreal &height = m_heights[size_t(path.row)];
-    if (height < 0)
-        height = V3DVideoTableViewCell::heightForDic(*row);
-    return height;
+    return m_questions.height(path.row);
 }
 
 void V3ZixunViewController::didSelectRowAtIndexPath(platform::TableView *,
                                                     const platform::IndexPath &path)
 {
-    const PagedList::Row row = m_list.row(path.row);
+    const PagedList::Row row = m_questions.row(path.row);
     if (!row)
         return;
     // Compared as texts: a number 15 is the text "15".

@@ -5,6 +5,7 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/WebViewDelegate.h"
+#include "tabbar/content/QuestionListPages.h"
 
 #include <QPointer>
 #include <vector>
@@ -49,10 +50,10 @@ public:
     // The reply target sent with every question.
     QString return_id() const { return m_return_id; }
     QString return_user_id() const { return m_return_user_id; }
-    const PagedList &questions() const { return m_list; }
+    const PagedList &questions() const { return m_questions.list(); }
     QuestionCommentBar *commentBar() const { return m_bar; }
     platform::WebView *webView() const { return m_webView; }
-    MJDIYBackFooter *refreshFooter() const { return m_footer; }
+    MJDIYBackFooter *refreshFooter() const { return m_questions.footer(); }
 
     platform::TableView *tabV = nullptr;
     platform::View *barView = nullptr;
@@ -79,7 +80,6 @@ protected:
     void touchesBegan(QMouseEvent *event) override;
 
 private:
-    void load(const PagedList::Ticket &ticket);
     void layoutTable();
     void pushLogin();
 
@@ -87,9 +87,7 @@ private:
     QString m_demand_id;
     QString m_return_id = QStringLiteral("0");
     QString m_return_user_id = QStringLiteral("0");
-    PagedList m_list;
-    std::vector<qreal> m_heights;
+    QuestionListPages m_questions;
     platform::WebView *m_webView = nullptr;
-    MJDIYBackFooter *m_footer = nullptr;
     QuestionCommentBar *m_bar = nullptr;
 };

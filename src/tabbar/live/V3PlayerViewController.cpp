@@ -8,6 +8,7 @@
 #include "common/QDVText.h"
 #include "common/ui/ImageLoader.h"
 #include "common/ui/MJDIYBackFooter.h"
+#include "common/ui/QuestionCommentBar.h"
 #include "core/HSDownloadManager.h"
 #include "feed/player/JRPlayerView.h"
 #include "network/QDVNetworkManager.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -160,6 +162,8 @@ void V3PlayerViewController::viewDidLoad()
 void V3PlayerViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
+    if (m_bar)
+        m_bar->startObservingKeyboard();
     // A show that could not be loaded is asked for again each time the tab comes back.
     if (m_demand_id.isNull() && !m_liveLoading)
         getLive();
@@ -168,6 +172,8 @@ void V3PlayerViewController::viewWillAppear(bool animated)
 void V3PlayerViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
+    if (m_bar)
+        m_bar->stopObservingKeyboard();
 }
 
 void V3PlayerViewController::setNav()
@@ -223,6 +229,7 @@ void V3PlayerViewController::setviews()
     m_tabV->setRefreshFooter(m_questionFooter);
 
     createJIABIN();
+    createKeyboard();
     layoutViews();
     getLive();
     createXuanShang();
@@ -258,6 +265,9 @@ void V3PlayerViewController::layoutViews()
 
     const qreal guests = view()->height() - top - Screen::w(Screen::byDeviceClass(97, 88, 110));
     m_JBTable->setGeometry(QRectF(0, top, width, guests).toRect());
+    // The bars stand at the view's bottom, the input bar lifted by the keyboard.
+    if (m_bar)
+        m_bar->placeBar();
 }
 
 QWidget *V3PlayerViewController::makeHead(bool questionsPage)
@@ -412,6 +422,9 @@ void V3PlayerViewController::playVideo(platform::Button *button)
 void V3PlayerViewController::setBarShown(bool shown)
 {
     m_barShown = shown;
+    // Only the input bar follows the page; the hold-to-talk bar stays as the switch left it.
+    if (m_bar)
+        m_bar->barView->setHidden(!shown);
 }
 
 void V3PlayerViewController::setTabBarHidden(bool hidden)
@@ -444,6 +457,8 @@ void V3PlayerViewController::scrollViewDidScroll(platform::ScrollView *scrollVie
 
 void V3PlayerViewController::scrollViewWillBeginDragging(platform::ScrollView *)
 {
+    if (m_bar)
+        platform::Keyboard::resignFirstResponder(m_bar->speakInput);
     if (!m_barShown) {
         m_tabV->setContentOffset(QPointF(0, m_scrollHeight));
     } else {

@@ -13,6 +13,7 @@
 class JRPlayerView;
 class MJDIYBackFooter;
 class OrderPayment;
+class QuestionCommentBar;
 
 namespace platform {
 class Animation;
@@ -90,6 +91,16 @@ public:
     void jiajiang();
     void shouJia();
 
+    // Questions and replies: the input bar and the hold-to-talk bar, the sign-in gate, the
+    // reply target and the text question.
+    QuestionCommentBar *commentBar() const { return m_bar; }
+    void createKeyboard();
+    void change(int tag);
+    bool textViewShouldBeginEditing();
+    void didSelectRowAtIndexPath(platform::TableView *tableView,
+                                 const platform::IndexPath &path) override;
+    void sendText();
+
     // Orientation.
     bool shouldAutorotate() const override;
     int supportedInterfaceOrientations() const override;
@@ -139,8 +150,12 @@ protected:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewWillLayoutSubviews() override;
+    void touchesBegan(QMouseEvent *event) override;
 
 private:
+    // The list benchmark hands the question list a first page as a reply would.
+    friend class LiveQuestionsBench;
+
     enum class List { Questions, GuestReplies };
     void loadList(List list, const PagedList::Ticket &ticket);
     void finishList(List list, const PagedList::Ticket &ticket, const QVariant &result,
@@ -156,6 +171,11 @@ private:
     void fadeXuanView(bool show);
     void placeZhifu(qreal value, bool arriving);
     void dismissZhifu();
+    // A guest is sent to sign-in (nothing when the screen has left its stack).
+    void pushLogin();
+    // After any question, text or spoken, was posted: the toast, the emptied box, and both
+    // lists asked again from page 1.
+    void questionSent();
 
     QPointer<JRPlayerView> m_player;
     QWidget *m_playerArea = nullptr;
@@ -200,6 +220,7 @@ private:
     platform::PopupPresenter *m_zhifuPresenter = nullptr;
     OrderPayment *m_payment = nullptr;
 
+    QuestionCommentBar *m_bar = nullptr;
     bool m_barShown = false;
     // Row heights by row object, per paged list; a new first page forgets its list's.
     QHash<const QVariantMap *, qreal> m_heights[2];

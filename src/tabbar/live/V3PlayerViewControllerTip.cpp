@@ -12,12 +12,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/PopupPresenter.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "tabbar/wallet/payment/OrderPayment.h"
-#include "usercentre/V3LoginViewController.h"
 
 #include <QColor>
 #include <QPointer>
@@ -168,8 +166,7 @@ void V3PlayerViewController::fadeXuanView(bool show)
 void V3PlayerViewController::shang()
 {
     if (CurrentUser::userId() == QLatin1String("0")) {
-        if (navigationController())
-            navigationController()->pushViewController(new V3LoginViewController, true);
+        pushLogin();
         return;
     }
     // A tip names the host and the show, which only the live details give.

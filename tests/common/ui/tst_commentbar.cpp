@@ -27,10 +27,11 @@ class Page : public platform::ViewController
 {
 public:
     QuestionCommentBar *bar = nullptr;
+    QuestionCommentBar::Look look = QuestionCommentBar::Look::question();
     void viewDidLoad() override
     {
         platform::ViewController::viewDidLoad();
-        bar = new QuestionCommentBar(view());
+        bar = new QuestionCommentBar(view(), look);
     }
 };
 
@@ -39,8 +40,10 @@ struct Stage
     std::unique_ptr<platform::PhoneWindow> window;
     Page *page = new Page;
 
-    explicit Stage(const QSize &points = QSize(320, 568))
+    explicit Stage(const QSize &points = QSize(320, 568),
+                   const QuestionCommentBar::Look &look = QuestionCommentBar::Look::question())
     {
+        page->look = look;
         Screen::setPortraitSize(points);
         window = std::make_unique<platform::PhoneWindow>(points);
         window->setRootViewController(page);
@@ -303,6 +306,146 @@ private Q_SLOTS:
         QVERIFY(bar->speakInput->hasFocus());
         QVERIFY(Keyboard::shared().isVisible());
         Keyboard::resignFirstResponder(bar->speakInput);
+    }
+
+    // The live bar: the voice switch, the rule at 50 and 210 wide, the box at 53 and 205
+    // wide, and the hold-to-talk bar under it; the course bar has neither switch.
+    void theLiveBarHasBothBars_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320x568") << QSize(320, 568);
+        QTest::newRow("375x667") << QSize(375, 667);
+    }
+    void theLiveBarHasBothBars()
+    {
+        QFETCH(QSize, screen);
+        Stage stage(screen, QuestionCommentBar::Look::live());
+        QuestionCommentBar *bar = stage.bar();
+        auto r = [](qreal x, qreal y, qreal w, qreal h) {
+            return QRect(qRound(Screen::w(x)), qRound(Screen::w(y)), qRound(Screen::w(w)),
+                         qRound(Screen::w(h)));
+        };
+        const int barH = qRound(Screen::w(42));
+        const int bottom = barH - qRound(Screen::w(5));
+        auto near = [](const QRect &got, const QRect &want) {
+            // A rounded right inset may move a right edge by one point.
+            return qAbs(got.x() - want.x()) <= 1 && qAbs(got.y() - want.y()) <= 1
+                && qAbs(got.width() - want.width()) <= 1 && qAbs(got.height() - want.height()) <= 1;
+        };
+        QCOMPARE(bar->barView->geometry(), QRect(0, stage.bottom() - barH, screen.width(), barH));
+        QVERIFY(bar->voiceBtn);
+        QCOMPARE(platform::ViewHelpers::tag(bar->voiceBtn), 300);
+        QCOMPARE(bar->voiceBtn->geometry().bottom() + 1, bottom);
+        QVERIFY(near(bar->voiceBtn->geometry(),
+                     r(10, 0, 33, 33).translated(0, bottom - qRound(Screen::w(33)))));
+        QVERIFY2(near(bar->underline->geometry(),
+                      QRect(qRound(Screen::w(50)), bottom - 1, qRound(Screen::w(210)), 1)),
+                 qPrintable(QDebug::toString(bar->underline->geometry())));
+        QVERIFY2(near(bar->speakInput->geometry(),
+                      QRect(qRound(Screen::w(53)), bottom - qRound(Screen::w(30)),
+                            qRound(Screen::w(205)), qRound(Screen::w(30)))),
+                 qPrintable(QDebug::toString(bar->speakInput->geometry())));
+        QVERIFY(near(bar->sendBtn->geometry(),
+                     r(270, 0, 40, 30).translated(0, bottom - qRound(Screen::w(30)))));
+
+        QVERIFY(bar->barview2);
+        QVERIFY(bar->barview2->isHidden());
+        QCOMPARE(bar->barview2->geometry(), QRect(0, stage.bottom() - barH, screen.width(), barH));
+        QCOMPARE(bar->barview2->backgroundColor(), QColor("#fbfbfb"));
+        QCOMPARE(platform::ViewHelpers::tag(bar->keyboardBtn), 301);
+        QVERIFY(near(bar->keyboardBtn->geometry(),
+                     r(10, 0, 33, 33).translated(0, bottom - qRound(Screen::w(33)))));
+        QVERIFY(near(bar->talkBtn->geometry(),
+                     r(53, 0, 257, 33).translated(0, bottom - qRound(Screen::w(33)))));
+        QCOMPARE(bar->talkBtn->title(), QStringLiteral("按住说话"));
+        testsupport::saveScreen(stage.window.get(),
+                                QStringLiteral("commentbar_live_%1").arg(QTest::currentDataTag()));
+
+        // The bar grows with its text; the switch keeps to its bottom.
+        bar->speakInput->setPlainText(QStringLiteral("一\n二\n三"));
+        QCOMPARE(bar->voiceBtn->geometry().bottom() + 1,
+                 bar->barView->height() - qRound(Screen::w(5)));
+
+        Stage course(screen);
+        QVERIFY(!course.bar()->voiceBtn);
+        QVERIFY(!course.bar()->barview2);
+    }
+
+    // The switches exchange the bars; a refusing page keeps both as they are. The keyboard
+    // goes with the voice switch, and only the input bar rides on it.
+    void theSwitchesExchangeTheBars()
+    {
+        Stage stage(QSize(320, 568), QuestionCommentBar::Look::live());
+        QuestionCommentBar *bar = stage.bar();
+        QList<int> asked;
+        QList<int> told;
+        bool allow = false;
+        bar->shouldChange = [&](int tag) {
+            asked << tag;
+            return allow;
+        };
+        bar->onChange = [&](int tag) {
+            told << tag;
+        };
+        QTest::mouseClick(bar->voiceBtn, Qt::LeftButton);
+        QCOMPARE(asked, QList<int>({300}));
+        QVERIFY(told.isEmpty());
+        QVERIFY(!bar->barView->isHidden());
+        QVERIFY(bar->barview2->isHidden());
+
+        allow = true;
+        bar->speakInput->setFocus();
+        QVERIFY(Keyboard::shared().isVisible());
+        QTest::mouseClick(bar->voiceBtn, Qt::LeftButton);
+        QCOMPARE(told, QList<int>({300}));
+        QVERIFY(bar->barView->isHidden());
+        QVERIFY(!bar->barview2->isHidden());
+        QVERIFY(!bar->speakInput->hasFocus());
+        QVERIFY(!Keyboard::shared().isVisible());
+
+        bar->startObservingKeyboard();
+        QTest::ignoreMessage(QtInfoMsg, "键盘高度：216.000000");
+        postKeyboard(Keyboard::willShowNotification, 216);
+        Stage::settle();
+        QCOMPARE(bar->barview2->geometry().bottom() + 1, stage.bottom());
+
+        QTest::mouseClick(bar->keyboardBtn, Qt::LeftButton);
+        QCOMPARE(told, QList<int>({300, 301}));
+        QVERIFY(!bar->barView->isHidden());
+        QVERIFY(bar->barview2->isHidden());
+        QCOMPARE(bar->barView->geometry().bottom() + 1, stage.bottom() - 216);
+    }
+
+    // What the finger does on the hold-to-talk button: down; a still lift is touch up
+    // inside; a move is a pan in page coordinates, its lift the pan's end and nothing else.
+    void theTalkButtonReportsTheFinger()
+    {
+        Stage stage(QSize(320, 568), QuestionCommentBar::Look::live());
+        QuestionCommentBar *bar = stage.bar();
+        bar->change(300);
+        QSignalSpy pressed(bar, &QuestionCommentBar::talkPressed);
+        QSignalSpy panned(bar, &QuestionCommentBar::talkPanned);
+        QSignalSpy inside(bar, &QuestionCommentBar::talkReleasedInside);
+        QWidget *talk = bar->talkBtn;
+        const QPoint centre = talk->rect().center();
+
+        QTest::mousePress(talk, Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(talk, Qt::LeftButton, {}, centre);
+        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(inside.size(), 1);
+        QCOMPARE(panned.size(), 0);
+
+        QTest::mousePress(talk, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(talk, centre + QPoint(0, -100));
+        QTest::mouseRelease(talk, Qt::LeftButton, {}, centre + QPoint(0, -100));
+        QCOMPARE(pressed.size(), 2);
+        QCOMPARE(inside.size(), 1);
+        QVERIFY(panned.size() >= 2);
+        const QPoint expected = talk->mapTo(stage.page->view(), centre + QPoint(0, -100));
+        QCOMPARE(panned.last().at(0).toPoint(), expected);
+        QCOMPARE(panned.last().at(1).toBool(), true);
+        for (int i = 0; i + 1 < panned.size(); ++i)
+            QCOMPARE(panned.at(i).at(1).toBool(), false);
     }
 
     void setTextRunsNoHandler()

@@ -99,7 +99,9 @@ private Q_SLOTS:
                                            return row->value("content").toString().startsWith(
                                                QStringLiteral("课后有练习吗"));
                                        });
-        QCOMPARE((*mine)->value("return_id").toString(), QString::number(user));
+        // Listed as the user's own question: a reply to it answers it and its asker.
+        QCOMPARE((*mine)->value("return_user_id").toString(), QString::number(user));
+        QCOMPARE((*mine)->value("return_id").toString(), (*mine)->value("id").toString());
         QCOMPARE((*mine)->value("nickname").toString(), QStringLiteral("小舟"));
         testsupport::saveScreen(&window, "course_demo_questions");
         nav->popViewController(false);
@@ -118,14 +120,20 @@ private Q_SLOTS:
         testsupport::saveScreen(&window, "zixun_demo");
         int other = -1;
         for (int i = 0; i < zixun->questions().count(); ++i) {
-            if (zixun->questions().row(i)->value("return_id").toString() != QString::number(user)) {
+            // Someone else's question, which the self-reply rule (the user against the
+            // row's `return_id`) lets through.
+            const PagedList::Row row = zixun->questions().row(i);
+            if (row->value("return_user_id").toString() != QString::number(user)
+                && row->value("return_id").toString() != QString::number(user)) {
                 other = i;
                 break;
             }
         }
         QVERIFY(other >= 0);
         zixun->didSelectRowAtIndexPath(zixun->tabV, {0, other});
-        QCOMPARE(zixun->return_id(), zixun->questions().row(other)->value("return_id").toString());
+        QCOMPARE(zixun->return_id(), zixun->questions().row(other)->value("id").toString());
+        QCOMPARE(zixun->return_user_id(),
+                 zixun->questions().row(other)->value("return_user_id").toString());
         QVERIFY(zixun->commentBar()->text().startsWith('@'));
 
         nav->popViewController(false);

@@ -244,7 +244,8 @@ private Q_SLOTS:
         QTest::mouseClick(page->messageBtn(), Qt::LeftButton);
         Stage::settle();
         QVERIFY(qobject_cast<V4CommentViewController *>(stage.nav->topViewController()));
-        QVERIFY(!stage.nav->isNavigationBarHidden());
+        // The comment page keeps the bar hidden as well.
+        QVERIFY(stage.nav->isNavigationBarHidden());
         stage.nav->popViewController(false);
         QVERIFY(stage.nav->isNavigationBarHidden());
     }

@@ -3,12 +3,14 @@
 #include "DemoHome.h"
 #include "app/state/DefaultsKeys.h"
 #include "common/QDVWire.h"
+#include "common/ui/QuestionCommentBar.h"
 #include "demoserver/DemoCatalog.h"
 #include "demoserver/DemoStore.h"
 #include "feed/player/JRPlayerView.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/View.h"
 #include "tabbar/live/V3DetailVideoViewController.h"
 #include "tabbar/live/V3playerTableViewCell.h"
 
@@ -21,6 +23,7 @@ class tst_LiveDemo : public QObject
     std::unique_ptr<testsupport::DemoHome> m_demo;
     demo::DemoServer *m_server = nullptr;
     std::unique_ptr<platform::PhoneWindow> m_window;
+    QPointer<V3PlayerViewController> m_live;
 
 private Q_SLOTS:
     void initTestCase()
@@ -52,6 +55,7 @@ private Q_SLOTS:
         m_window->show();
         auto *nav = qobject_cast<platform::NavigationController *>(bar->viewControllers().at(1));
         auto *live = qobject_cast<V3PlayerViewController *>(nav->viewControllers().first());
+        m_live = live;
         Stage::waitIdle();
 
         const demo::DemoCatalog::Video &show = demo::DemoCatalog::videos().first();
@@ -68,7 +72,8 @@ private Q_SLOTS:
         const int questions = int(demo::DemoCatalog::comments(show.id).size());
         QCOMPARE(live->questions().count(), questions);
         const PagedList::Row first = live->questions().row(0);
-        QVERIFY(first->contains("return_id"));
+        // A reply to a row answers that question and its asker.
+        QCOMPARE(first->value("return_id"), first->value("id"));
         QCOMPARE(first->value("return_user_id"), first->value("user_id"));
 
         QCOMPARE(live->guestReplies().count(), demo::DemoServer::guestReplyPageSize);
@@ -91,6 +96,72 @@ private Q_SLOTS:
         auto *detail = qobject_cast<V3DetailVideoViewController *>(nav->topViewController());
         QVERIFY(detail);
         QCOMPARE(detail->demand_id(), live->pastArray().first().toMap().value("id").toString());
+    }
+
+    // A signed-in user asks the host a text question, then replies to someone's question;
+    // both are listed after the reload that follows each, and the server keeps each target.
+    void aQuestionAndAReply()
+    {
+        QVERIFY(m_live);
+        V3PlayerViewController *live = m_live;
+        platform::NavigationController *nav = live->navigationController();
+        nav->popToRootViewController(false);
+        Stage::settle();
+        const qint64 user = m_server->store().createUser("13900000021", "secret21", "小溪", "");
+        platform::UserDefaults::standard().setObject(QString::number(user),
+                                                     DefaultsKeys::vy_userid);
+        live->footView()->setContentOffset(QPointF(live->footView()->width(), 0));
+        Stage::settle();
+        QuestionCommentBar *bar = live->commentBar();
+        QVERIFY(!bar->barView->isHidden());
+        const QString show = live->demand_id();
+
+        bar->setText(QStringLiteral("主播好，\n今晚聊什么？"));
+        QTest::mouseClick(bar->sendBtn, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->text().isEmpty(), 10000);
+        Stage::waitIdle();
+        QCOMPARE(live->page(), 1);
+        // The list starts again from page 1; the new question is on it or on a later page.
+        auto asked = live->questions().rows().cend();
+        for (int pulls = 0; pulls < 5; ++pulls) {
+            asked = std::find_if(live->questions().rows().cbegin(), live->questions().rows().cend(),
+                                 [](const auto &row) {
+                                     return row->value("content").toString()
+                                         == QStringLiteral("主播好，*n0X86今晚聊什么？");
+                                 });
+            if (asked != live->questions().rows().cend())
+                break;
+            tabtest::pullUp(live->tabV());
+            Stage::waitIdle();
+        }
+        QVERIFY(asked != live->questions().rows().cend());
+        QCOMPARE((*asked)->value("return_user_id").toString(), QString::number(user));
+        QList<demo::DemoStore::Comment> kept = m_server->store().comments(show.toLongLong());
+        QCOMPARE(kept.last().returnId, QStringLiteral("0"));
+        QCOMPARE(kept.last().returnUserId, live->anchorid());
+
+        // A reply to a question of someone else.
+        int other = -1;
+        for (int i = 0; i < live->questions().count() && other < 0; ++i) {
+            const PagedList::Row row = live->questions().row(i);
+            if (row->value("return_user_id").toString() != QString::number(user)
+                && row->value("return_id").toString() != QString::number(user))
+                other = i;
+        }
+        QVERIFY(other >= 0);
+        const QVariantMap target = *live->questions().row(other);
+        live->didSelectRowAtIndexPath(live->tabV(), {0, other});
+        QVERIFY(bar->text().startsWith('@'));
+        bar->setText(bar->text() + QStringLiteral("同问"));
+        QTest::mouseClick(bar->sendBtn, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->text().isEmpty(), 10000);
+        Stage::waitIdle();
+        kept = m_server->store().comments(show.toLongLong());
+        QCOMPARE(kept.last().returnId, target.value("id").toString());
+        QCOMPARE(kept.last().returnUserId, target.value("user_id").toString());
+        QVERIFY(kept.last().content.endsWith(QStringLiteral("同问")));
+        testsupport::saveScreen(m_window.get(), "livetab_demo_questions");
+        platform::UserDefaults::standard().setObject(QString("0"), DefaultsKeys::vy_userid);
     }
 
     // A question posted with a target keeps it.

@@ -21,6 +21,28 @@ QVariantMap body(const QString &userId, const QString &content, const QString &r
             {QStringLiteral("demand_id"), demandId}};
 }
 
+QVariantMap bodyLeavingUnset(const QString &userId, const QString &content,
+                             const QString &voiceTime, const QString &returnId,
+                             const QString &returnUserId, const QString &type,
+                             const QString &demandId)
+{
+    QVariantMap out;
+    auto put = [&out](const char *key, const QString &value) {
+        if (!value.isNull())
+            out.insert(QLatin1String(key), value);
+    };
+    put("user_id", userId);
+    // The box's text is a value even when empty.
+    const QString escaped = QDV::getChangeStr(content);
+    out.insert(QStringLiteral("content"), escaped.isNull() ? QStringLiteral("") : escaped);
+    put("voice_time", voiceTime);
+    put("return_id", returnId);
+    put("return_user_id", returnUserId);
+    put("type", type);
+    put("demand_id", demandId);
+    return out;
+}
+
 QVariantList questions(const QVariantList &items)
 {
     QVariantList out;

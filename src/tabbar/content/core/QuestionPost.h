@@ -16,6 +16,13 @@ QString listQuery(const QString &userId, const QString &demandId, qint64 page);
 QVariantMap body(const QString &userId, const QString &content, const QString &returnId,
                  const QString &returnUserId, const QString &demandId);
 
+// The pairs of a question in which a value not known yet (a null text) is left out and every
+// other one is sent as a text, the empty text included; the content escaped as above.
+QVariantMap bodyLeavingUnset(const QString &userId, const QString &content,
+                             const QString &voiceTime, const QString &returnId,
+                             const QString &returnUserId, const QString &type,
+                             const QString &demandId);
+
 // The dictionaries of a list reply; anything else in it is no question.
 QVariantList questions(const QVariantList &items);
 

@@ -1,0 +1,276 @@
+// The live tab's question list: 1,000 mixed question rows (long Chinese texts and voice rows)
+// given to the list as a first page and scrolled through a screen at a time, against a bare
+// QTextDocument layout of the same texts, and against the same documents drawn on the same
+// frames. Also: the reload alone, the longest scroll frame, and the row widgets alive at once.
+#include "RatioReporter.h"
+#include "TemporaryHome.h"
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/View.h"
+#include "tabbar/live/V3PlayerViewController.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTextDocument>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 1000;
+const QSize kPhone(375, 667);
+
+const QString kWords
+    = QStringLiteral("主播今晚讲到自己第一次登台的经历，紧张得忘了词，"
+                     "台下的观众却一起为她鼓掌。想问一下，"
+                     "遇到这种情况应该怎样调整心态，才能不被一次失误影响后面的表现？");
+
+// Two of three rows are long texts of different lengths, the third a voice question. Each
+// `round` has texts of its own, so no height is remembered from an earlier round.
+QVariantList mixedQuestions(int round)
+{
+    QVariantList rows;
+    for (int i = 0; i < kRows; ++i) {
+        const QString id = QString::number(i + 1);
+        const bool voice = i % 3 == 2;
+        QString text;
+        for (int n = 0; n < 1 + i % 5; ++n)
+            text += kWords.mid(i % 23) + kWords.left(i % 23);
+        text += QString::number(round);
+        rows.append(QVariantMap {{"id", id},
+                                 {"userid", QString::number(9000 + i % 50)},
+                                 {"headportrait", QString()},
+                                 {"nickname", QStringLiteral("听众%1").arg(id)},
+                                 {"type", voice ? "2" : "1"},
+                                 {"content", voice ? QString() : text},
+                                 {"voice", voice ? "http://127.0.0.1:9/c.amr" : QString()},
+                                 {"voice_time", voice ? "12" : ""},
+                                 {"difftime", QStringLiteral("5分钟前")},
+                                 {"return_id", id},
+                                 {"return_user_id", QString::number(9000 + i % 50)},
+                                 {"is_v", "0"},
+                                 {"is_click_like", "0"},
+                                 {"click_like_num", "3"},
+                                 {"demand_id", "1"}});
+    }
+    return rows;
+}
+
+} // namespace
+
+// Hands the screen a first page of questions as a reply would.
+class LiveQuestionsBench
+{
+public:
+    static void showFirstPage(V3PlayerViewController *live, const QVariantList &rows)
+    {
+        live->finishList(V3PlayerViewController::List::Questions, live->m_questions.reload(), rows,
+                         true);
+    }
+};
+
+namespace {
+
+struct LivePage
+{
+    std::unique_ptr<platform::PhoneWindow> window;
+    V3PlayerViewController *live = nullptr;
+
+    LivePage()
+    {
+        window = std::make_unique<platform::PhoneWindow>(kPhone);
+        live = new V3PlayerViewController;
+        window->setRootViewController(new platform::NavigationController(live));
+        window->show();
+        QApplication::processEvents();
+        live->footView()->setContentOffset(QPointF(kPhone.width(), 0));
+        QApplication::processEvents();
+    }
+};
+
+LivePage *g_screen = nullptr;
+QVariantList g_rows;
+int g_round = 1000;
+int g_liveCells = 0;
+int g_mostInSight = 0;
+std::vector<double> g_reloadMs;
+double g_longestFrameMs = 0;
+
+void reloadAndScroll(benchmark::State &state, bool painted)
+{
+    platform::TableView *table = g_screen->live->tabV();
+    g_screen->window->setVisible(painted);
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QVariantList rows = mixedQuestions(++g_round);
+        state.ResumeTiming();
+        clock.start();
+        LiveQuestionsBench::showFirstPage(g_screen->live, rows);
+        QApplication::processEvents();
+        if (painted)
+            g_reloadMs.push_back(clock.nsecsElapsed() / 1e6);
+        const int end = int(table->maximumOffset().y());
+        for (int y = 0; y <= end; y += table->height()) {
+            clock.start();
+            table->setContentOffset(QPointF(0, y));
+            QApplication::processEvents();
+            if (painted)
+                g_longestFrameMs = std::max(g_longestFrameMs, clock.nsecsElapsed() / 1e6);
+            g_mostInSight = std::max(g_mostInSight, int(table->indexPathsForVisibleRows().size()));
+            g_liveCells = std::max(g_liveCells, table->liveCellCount());
+        }
+        table->setContentOffset(QPointF(0, 0));
+        QApplication::processEvents();
+    }
+    if (g_screen->live->questions().count() != kRows)
+        state.SkipWithError("rows lost");
+}
+
+void BM_LiveQuestionsReloadAndScroll(benchmark::State &state)
+{
+    reloadAndScroll(state, true);
+}
+BENCHMARK(BM_LiveQuestionsReloadAndScroll)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
+
+// Hidden: rows are measured, made, reused and filled, and nothing is drawn.
+void BM_LiveQuestionsReloadAndScrollUnpainted(benchmark::State &state)
+{
+    reloadAndScroll(state, false);
+}
+BENCHMARK(BM_LiveQuestionsReloadAndScrollUnpainted)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
+
+void BM_BareTextDocumentLayout(benchmark::State &state)
+{
+    const QFont font = platform::ViewHelpers::systemFont(14);
+    const qreal width = platform::Screen::w(250);
+    QStringList texts;
+    for (const QVariant &row : std::as_const(g_rows)) {
+        const QString text = row.toMap().value("content").toString();
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    for (auto _ : state) {
+        for (const QString &text : std::as_const(texts)) {
+            QTextDocument document;
+            document.setDocumentMargin(0);
+            document.setDefaultFont(font);
+            document.setPlainText(text);
+            document.setTextWidth(width);
+            benchmark::DoNotOptimize(document.size().height());
+        }
+    }
+}
+BENCHMARK(BM_BareTextDocumentLayout)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+
+// The least a bare toolkit does to show the same list on the same frames: each text laid out
+// once by its own QTextDocument, then every frame of the scroll (the same step, the same
+// window) painted white with the texts in sight drawn on it. Voice rows are the rows' fixed
+// height with nothing drawn.
+int g_frameStep = 0;
+int g_frameHeight = 0;
+
+void BM_BareTextDocumentDrawn(benchmark::State &state)
+{
+    const QFont font = platform::ViewHelpers::systemFont(14);
+    const qreal width = platform::Screen::w(250);
+    const qreal voiceHeight = platform::Screen::w(105);
+    const qreal below = platform::Screen::w(50);
+    QImage frame(kPhone, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<QTextDocument>> documents;
+        std::vector<qreal> tops;
+        qreal y = 0;
+        for (const QVariant &row : std::as_const(g_rows)) {
+            const QString text = row.toMap().value("content").toString();
+            tops.push_back(y);
+            if (text.isEmpty()) {
+                documents.push_back(nullptr);
+                y += voiceHeight;
+                continue;
+            }
+            auto document = std::make_unique<QTextDocument>();
+            document->setDocumentMargin(0);
+            document->setDefaultFont(font);
+            document->setPlainText(text);
+            document->setTextWidth(width);
+            y += document->size().height() + below;
+            documents.push_back(std::move(document));
+        }
+        for (int top = 0; top <= int(y) - g_frameHeight; top += g_frameStep) {
+            frame.fill(Qt::white);
+            QPainter painter(&frame);
+            for (size_t i = 0; i < documents.size(); ++i) {
+                if (!documents[i] || tops[i] > top + g_frameHeight
+                    || tops[i] + documents[i]->size().height() < top)
+                    continue;
+                painter.save();
+                painter.translate(platform::Screen::w(56), tops[i] - top);
+                documents[i]->drawContents(&painter);
+                painter.restore();
+            }
+        }
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_BareTextDocumentDrawn)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The screen's own requests go to a closed port and fail at once.
+    qputenv("VELMORA_SERVER", "http://127.0.0.1:9/");
+    QApplication app(argc, argv);
+    const benchsupport::TemporaryHome home;
+    platform::Screen::setPortraitSize(kPhone);
+    g_rows = mixedQuestions(0);
+    LivePage screen;
+    g_screen = &screen;
+    g_frameStep = screen.live->tabV()->height();
+    g_frameHeight = screen.live->tabV()->height();
+
+    benchsupport::RatioReporter reporter;
+    benchsupport::runBenchmarks(argc, argv, &reporter);
+
+    reporter.printRatio("live questions: reload + scroll 1000 rows, drawn / bare QTextDocument",
+                        "BM_LiveQuestionsReloadAndScroll", "BM_BareTextDocumentLayout", 2.0);
+    reporter.printRatio("live questions: reload + scroll 1000 rows, undrawn / bare QTextDocument",
+                        "BM_LiveQuestionsReloadAndScrollUnpainted", "BM_BareTextDocumentLayout",
+                        2.0);
+    reporter.printRatio(
+        "live questions: reload + scroll 1000 rows, drawn / bare QTextDocument drawn per frame",
+        "BM_LiveQuestionsReloadAndScroll", "BM_BareTextDocumentDrawn", 2.0);
+    auto &summary = benchsupport::Summary::instance();
+    summary.atMost("live questions: reload of 1000 rows (median)", median(g_reloadMs), "ms", 50,
+                   true);
+    summary.atMost("live questions: longest scroll frame", g_longestFrameMs, "ms", 16);
+    summary.atMost("live questions: live row widgets (rows in sight + 2)", g_liveCells, "",
+                   g_mostInSight + 2);
+    summary.info("live questions: rows in sight at most", std::to_string(g_mostInSight));
+    g_screen = nullptr;
+    return summary.print("live questions");
+}

@@ -1,0 +1,78 @@
+#include "CacheClearing.h"
+
+#include "ImageLoader.h"
+
+#include "common/QDVFiles.h"
+#include "platform/core/Paths.h"
+#include "platform/core/PendingWork.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace CacheClearing {
+
+namespace {
+
+// One clearing at a time: two walking the same folders would trip over each other.
+QThreadPool &worker()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+// The file part, safe off the GUI thread: it touches only files, no loader state.
+void clearFiles(const QString &imageFolder, const QString &folder)
+{
+    ImageLoader::clearDiskFolder(imageFolder);
+    QDV::resetFolder(folder);
+}
+
+} // namespace
+
+QString folderPath()
+{
+    return platform::Paths::home() + QStringLiteral("/Documents/") + QStringLiteral("TaviAmr");
+}
+
+void clearCaches()
+{
+    ImageLoader::shared().clearDisk();
+    ImageLoader::shared().clearMemory();
+    QDV::resetFolder(folderPath());
+}
+
+void clearCachesInBackground(QObject *context, std::function<void()> done)
+{
+    ImageLoader::shared().clearMemory();
+    const QString imageFolder = ImageLoader::shared().diskFolder();
+    const QString folder = folderPath();
+    QPointer<QObject> guard(context);
+    // The context stays alive until its clearing has reported, as it would for a server call.
+    if (context)
+        platform::PendingWork::instance().retain(context);
+    worker().start([imageFolder, folder, guard, done = std::move(done)]() mutable {
+        clearFiles(imageFolder, folder);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, done = std::move(done)] {
+                if (!guard)
+                    return;
+                if (done)
+                    done();
+                platform::PendingWork::instance().release(guard);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void waitForBackground()
+{
+    worker().waitForDone();
+}
+
+} // namespace CacheClearing

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+// The one clearing of what the application keeps as cache: the image loader's pictures (on
+// disk, then in memory) and the Documents folder "TaviAmr" (voice clips, recordings, head
+// pictures), which is left as an empty folder. Nothing else in Documents is touched, and a
+// link standing for "TaviAmr" is removed as a link, never followed.
+namespace CacheClearing {
+
+// Documents/TaviAmr under the application's home.
+QString folderPath();
+
+// Clears everything at once on the calling thread.
+void clearCaches();
+
+// Clears the memory part at once and the files on a worker, so that ten thousand files do
+// not hold the screen; `done` runs on the GUI thread once the files are gone, unless
+// `context` is gone by then.
+void clearCachesInBackground(QObject *context, std::function<void()> done);
+
+// Waits for background clearings started so far (for tests and shutdown).
+void waitForBackground();
+
+} // namespace CacheClearing

@@ -1,0 +1,264 @@
+#include "V2SelectViewController.h"
+
+#include "SelDelegate.h"
+#include "app/state/DefaultsKeys.h"
+#include "common/Extension.h"
+#include "common/QDVText.h"
+#include "common/ui/ImageQDV.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageCropViewController.h"
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
+#include "usercentre/CentreNavBar.h"
+
+#include <QLoggingCategory>
+#include <QtMath>
+#include <algorithm>
+
+using platform::ImageCropViewController;
+using platform::ImagePickerController;
+using platform::Screen;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSelect, "velmora.select", QtInfoMsg)
+
+constexpr int kColumns = 3;
+constexpr qreal kTile = 100;
+constexpr qreal kPitch = 105;
+
+} // namespace
+
+V2SelectViewController::V2SelectViewController(QObject *parent)
+    : RootViewController(parent)
+{
+    setObjectName("V2SelectViewController");
+}
+
+V2SelectViewController::~V2SelectViewController() = default;
+
+platform::PhotoLibrary &V2SelectViewController::defaultAssetsLibrary()
+{
+    return platform::PhotoLibrary::shared();
+}
+
+void V2SelectViewController::viewDidLoad()
+{
+    RootViewController::viewDidLoad();
+    view()->setObjectName("V2SelectView");
+    // The named colour the design reads is never stored, so the background comes out clear.
+    const QVariantMap colours
+        = platform::UserDefaults::standard().dictionaryForKey(QString(DefaultsKeys::kAllColorDict));
+    platform::ViewHelpers::setBackgroundColor(
+        view(),
+        Extension::colorWithHexString(QDV::textValue(colours.value(QStringLiteral("Color4")))));
+    m_photoSArr.clear();
+    setNav();
+    getPhotos();
+}
+
+void V2SelectViewController::viewDidLayoutSubviews()
+{
+    RootViewController::viewDidLayoutSubviews();
+    if (m_grid)
+        m_grid->setGeometry(view()->rect());
+}
+
+void V2SelectViewController::setNav()
+{
+    platform::Label *title = CentreNavBar::setTitle(this, QStringLiteral("所有图像"));
+    title->setTextColor(Extension::colorWithHexString(QStringLiteral("#333333")));
+    CentreNavBar::setBackButton(this, [this] { goBack(); });
+}
+
+void V2SelectViewController::goBack()
+{
+    // The picker sits in a navigation controller of its own; that presentation goes.
+    platform::ViewController *shown = this;
+    while (!shown->presentingViewController() && shown->parentViewController())
+        shown = shown->parentViewController();
+    if (shown->presentingViewController())
+        shown->dismissViewController(true);
+}
+
+void V2SelectViewController::getPhotos()
+{
+    platform::ProgressHUD::showHUDAddedTo(view(), true);
+    m_assets.clear();
+    m_imageArray.clear();
+    platform::PhotoLibrary &library = defaultAssetsLibrary();
+    QPointer<V2SelectViewController> guard(this);
+    library.enumerateGroups(
+        this,
+        [guard, &library](const QString &groupName) {
+            // The final call without a group only ends the enumeration.
+            if (!guard || groupName != platform::PhotoLibrary::cameraRollName())
+                return;
+            library.enumerateAssets(groupName, thumbnailSide(), guard,
+                                    [guard](const QList<platform::PhotoAsset> &assets,
+                                            const QList<QImage> &thumbnails) {
+                                        if (!guard)
+                                            return;
+                                        guard->m_assets = assets;
+                                        guard->m_imageArray = thumbnails;
+                                        guard->allPhotosCollected(guard->m_imageArray);
+                                    });
+        },
+        [](const QString &) { qCInfo(lcSelect, "Group not found!"); });
+}
+
+void V2SelectViewController::allPhotosCollected(const QList<QImage> &imageArray)
+{
+    std::reverse(m_assets.begin(), m_assets.end());
+    QList<QImage> newestFirst(imageArray.crbegin(), imageArray.crend());
+    m_imageArray = newestFirst;
+    while (platform::ProgressHUD::hideHUDForView(view(), true)) { }
+
+    delete m_grid;
+    auto *grid = new platform::ScrollView(view());
+    grid->setObjectName("gridView");
+    grid->setGeometry(view()->rect());
+    grid->setShowsHorizontalScrollIndicator(false);
+    grid->setShowsVerticalScrollIndicator(true);
+    m_grid = grid;
+
+    m_photoSArr.clear();
+    m_photoSArr.reserve(m_imageArray.size() + 1);
+    m_photoSArr.append(platform::imageNamed("V2photo"));
+    m_photoSArr.append(m_imageArray);
+    for (int i = 0; i < m_photoSArr.size(); ++i) {
+        auto *tile = new platform::ImageView(m_photoSArr.at(i), grid->contentView());
+        tile->setObjectName(QStringLiteral("photoTile"));
+        tile->setGeometry(
+            Screen::rect(5 + (i % kColumns) * kPitch, 10 + (i / kColumns) * kPitch, kTile, kTile));
+        tile->setContentMode(platform::ContentMode::ScaleAspectFill);
+        tile->setClipsToBounds(true);
+        platform::ViewHelpers::setUserInteractionEnabled(tile, true);
+        platform::ViewHelpers::setTag(tile, i);
+        tile->setTapHandler([this, tile] { tapImage(tile); });
+        tile->show();
+    }
+    const int rows = (int(m_photoSArr.size()) + kColumns - 1) / kColumns;
+    grid->setContentSize(QSizeF(0, rows * Screen::w(kPitch)));
+    grid->show();
+}
+
+QList<platform::ImageView *> V2SelectViewController::tiles() const
+{
+    if (!m_grid)
+        return {};
+    QList<platform::ImageView *> found = m_grid->contentView()->findChildren<platform::ImageView *>(
+        QStringLiteral("photoTile"), Qt::FindDirectChildrenOnly);
+    std::sort(found.begin(), found.end(), [](QWidget *a, QWidget *b) {
+        return platform::ViewHelpers::tag(a) < platform::ViewHelpers::tag(b);
+    });
+    return found;
+}
+
+void V2SelectViewController::tapImage(QWidget *tile)
+{
+    // One choice at a time: nothing while a photo is read or a screen is on top.
+    if (!tile || m_choosing || presentedViewController())
+        return;
+    const int t = platform::ViewHelpers::tag(tile);
+    if (t >= 1) {
+        if (t - 1 >= m_assets.size())
+            return;
+        m_choosing = true;
+        QPointer<V2SelectViewController> guard(this);
+        platform::PhotoLibrary::requestImage(m_assets.at(t - 1),
+                                             platform::PhotoLibrary::fullScreenSize(), this,
+                                             [guard](const QImage &picture) {
+                                                 if (!guard)
+                                                     return;
+                                                 guard->m_choosing = false;
+                                                 // A photo changed or removed since the roll was
+                                                 // read has nothing to crop.
+                                                 if (!picture.isNull())
+                                                     guard->openCrop(picture, guard);
+                                             });
+        return;
+    }
+    if (!ImagePickerController::isSourceTypeAvailable(ImagePickerController::SourceType::Camera))
+        return;
+    auto *camera = new ImagePickerController(ImagePickerController::SourceType::Camera);
+    camera->setDelegate(this);
+    presentViewController(camera, true);
+}
+
+void V2SelectViewController::openCrop(const QImage &picture, platform::ViewController *presenter)
+{
+    auto *crop = new ImageCropViewController(picture, ImageCropViewController::CropMode::Circle);
+    crop->setDelegate(this);
+    m_crop = crop;
+    presenter->presentViewController(crop, true);
+}
+
+void V2SelectViewController::imagePickerController(ImagePickerController *picker,
+                                                   const QImage &originalImage)
+{
+    // The shutter may answer twice before the crop covers it.
+    if (m_crop)
+        return;
+    openCrop(originalImage, picker);
+}
+
+void V2SelectViewController::imagePickerControllerDidCancel(ImagePickerController *picker)
+{
+    picker->dismissViewController(false);
+}
+
+void V2SelectViewController::imageCropViewControllerDidCancelCrop(
+    ImageCropViewController *controller)
+{
+    if (controller != m_crop)
+        return;
+    m_crop = nullptr;
+    dismissViewController(true);
+}
+
+void V2SelectViewController::imageCropViewController(ImageCropViewController *controller,
+                                                     const QImage &croppedImage)
+{
+    // One picture per crop, however often its button answers.
+    if (controller != m_crop || croppedImage.isNull())
+        return;
+    m_crop = nullptr;
+    const QImage picture = QDV::sizeIMg(
+        croppedImage, redrawSize(croppedImage.size(), Screen::portraitSize().width()));
+    if (m_delegate)
+        m_delegate->sendImg(picture);
+    QPointer<V2SelectViewController> guard(this);
+    dismissViewController(false, [guard] {
+        if (guard)
+            guard->goBack();
+        platform::Application::shared().setStatusBarHidden(false);
+    });
+}
+
+QSizeF V2SelectViewController::redrawSize(const QSize &cropped, qreal screenWidth)
+{
+    if (cropped.isEmpty() || screenWidth <= 0)
+        return QSizeF(cropped);
+    // Single precision, as the factor has always been worked out.
+    const float r = float(cropped.width()) / float(screenWidth);
+    QSizeF size(cropped.width() * r, cropped.height() * r);
+    // A full-resolution camera photo would otherwise be redrawn at tens of thousands of
+    // pixels a side, more memory than the phone has; the upload never needs more than this.
+    const qreal longer = qMax(size.width(), size.height());
+    if (longer > maximumSide)
+        size *= maximumSide / longer;
+    return size;
+}
+
+int V2SelectViewController::thumbnailSide()
+{
+    return qCeil(Screen::w(kTile) * Screen::scale());
+}

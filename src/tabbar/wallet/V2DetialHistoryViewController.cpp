@@ -1,0 +1,350 @@
+#include "V2DetialHistoryViewController.h"
+
+#include "V2DhistoryTableViewCell.h"
+#include "tabbar/wallet/core/WoolHistoryText.h"
+
+#include "app/state/DefaultsKeys.h"
+#include "common/Extension.h"
+#include "common/QDVWire.h"
+#include "common/ui/MJDIYBackFooter.h"
+#include "common/ui/PagedRows.h"
+#include "network/QDVNetworkManager.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/View.h"
+#include "usercentre/CentreNavBar.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+
+using platform::Screen;
+
+namespace {
+
+const QString kHistoryCell = QStringLiteral("histroyCell");
+constexpr int kIncomeCaption = 200;
+constexpr int kWithdrawalCaption = 201;
+constexpr int kHistoryLineMoveMs = 200;
+
+QColor historyHex(const char *text)
+{
+    return Extension::colorWithHexString(QLatin1String(text));
+}
+
+// A caption's tap recogniser: a press and a release inside the label.
+class HistoryCaptionTap : public QObject
+{
+public:
+    HistoryCaptionTap(QWidget *label, std::function<void()> tapped)
+        : QObject(label)
+        , m_tapped(std::move(tapped))
+    {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            return true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *release = static_cast<QMouseEvent *>(event);
+            if (static_cast<QWidget *>(watched)->rect().contains(release->position().toPoint()))
+                m_tapped();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_tapped;
+};
+
+platform::Label *historyCaption(QWidget *parent, const QString &text, const QRect &frame, int tag,
+                                const QColor &colour, const char *name,
+                                std::function<void()> tapped)
+{
+    auto *label = new platform::Label(frame, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setText(text);
+    label->setFontSize(16);
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextColor(colour);
+    platform::ViewHelpers::setTag(label, tag);
+    platform::ViewHelpers::setUserInteractionEnabled(label, true);
+    new HistoryCaptionTap(label, std::move(tapped));
+    return label;
+}
+
+PagedList historyPager()
+{
+    // No pull-down here: every reply, page 1 included, adds its rows to what is listed, and
+    // a failed page stays the page asked.
+    PagedList list;
+    list.firstPage = PagedList::FirstPage::Appends;
+    list.failedPage = PagedList::FailedPage::Kept;
+    return list;
+}
+
+} // namespace
+
+V2DetialHistoryViewController::V2DetialHistoryViewController(QObject *parent)
+    : RootViewController(parent)
+    , m_history(historyPager())
+    , m_money(historyPager())
+{
+    setObjectName("V2DetialHistoryViewController");
+}
+
+V2DetialHistoryViewController::~V2DetialHistoryViewController() = default;
+
+void V2DetialHistoryViewController::viewDidLoad()
+{
+    RootViewController::viewDidLoad();
+    view()->setObjectName("V2DetialHistoryView");
+    setNav();
+    setviews();
+}
+
+void V2DetialHistoryViewController::viewWillAppear(bool animated)
+{
+    RootViewController::viewWillAppear(animated);
+    if (platform::TabBarController *tabs = tabBarController())
+        tabs->tabBar()->setHidden(true);
+    getData1();
+    getData2();
+}
+
+void V2DetialHistoryViewController::viewWillDisappear(bool animated)
+{
+    RootViewController::viewWillDisappear(animated);
+    if (platform::TabBarController *tabs = tabBarController())
+        tabs->tabBar()->setHidden(false);
+}
+
+void V2DetialHistoryViewController::setNav()
+{
+    CentreNavBar::setTitle(this, QStringLiteral("我的羊毛"));
+    CentreNavBar::setBackButton(this, [this] { goBack(); });
+}
+
+void V2DetialHistoryViewController::goBack()
+{
+    navigationController()->popViewController(true);
+}
+
+void V2DetialHistoryViewController::setviews()
+{
+    m_uid = platform::UserDefaults::standard().stringForKey(QString(DefaultsKeys::vy_userid));
+    platform::ViewHelpers::setBackgroundColor(view(), Qt::white);
+
+    auto *strip = new platform::View(Screen::rect(0, 0, 320, 35), view());
+    strip->setObjectName("captionStrip");
+    strip->setBackgroundColor(historyHex("#f2f2f2"));
+    m_activities = historyCaption(view(), QStringLiteral("收支记录"), Screen::rect(0, 0, 160, 35),
+                                  kIncomeCaption, historyHex("#f25771"), "activities",
+                                  [this] { goMove(kIncomeCaption); });
+    m_push = historyCaption(view(), QStringLiteral("提现记录"), Screen::rect(160, 0, 160, 35),
+                            kWithdrawalCaption, historyHex("#333333"), "push",
+                            [this] { goMove(kWithdrawalCaption); });
+    m_redLine = new platform::Label(Screen::rect(45, 33, 70, 2), view());
+    m_redLine->setObjectName("redLine");
+    m_redLine->setBackgroundColor(Qt::red);
+
+    m_footView = new platform::ScrollView(view());
+    m_footView->setObjectName("footView");
+    m_footView->setPagingEnabled(true);
+    m_footView->setBackgroundColor(Qt::transparent);
+    m_footView->setShowsHorizontalScrollIndicator(false);
+    m_footView->setShowsVerticalScrollIndicator(false);
+    m_footView->setDelegate(this);
+
+    m_historyTable = new platform::TableView(QRect(), platform::TableView::Style::Plain,
+                                             m_footView->contentView());
+    m_historyTable->setObjectName("historyTable");
+    m_historyTable->setBackgroundColor(Qt::transparent);
+    m_historyTable->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
+    m_historyTable->setDataSource(this);
+    m_historyTable->setDelegate(this);
+    m_footer = new MJDIYBackFooter([this] { footer(); });
+    m_historyTable->setRefreshFooter(m_footer);
+
+    auto *header = new platform::View(Screen::rect(0, 0, 320, 55), nullptr);
+    header->setObjectName("moneyHeader");
+    header->setBackgroundColor(historyHex("#f2f2f2"));
+    m_countValue1 = new platform::Label(Screen::rect(0, 0, 320, 50), header);
+    m_countValue1->setObjectName("countValue1");
+    m_countValue1->setBackgroundColor(Qt::white);
+    m_countValue1->setAlignment(Qt::AlignCenter);
+    m_countValue1->setFontSize(18);
+    m_countValue1->setTextColor(historyHex("#333333"));
+
+    m_moneyTable = new platform::TableView(QRect(), platform::TableView::Style::Plain,
+                                           m_footView->contentView());
+    m_moneyTable->setObjectName("moneyTable");
+    m_moneyTable->setBackgroundColor(Qt::transparent);
+    m_moneyTable->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
+    m_moneyTable->setTableHeaderView(header);
+    m_moneyTable->setDataSource(this);
+    m_moneyTable->setDelegate(this);
+    m_footer1 = new MJDIYBackFooter([this] { footer1(); });
+    m_moneyTable->setRefreshFooter(m_footer1);
+    layoutPages();
+}
+
+void V2DetialHistoryViewController::layoutPages()
+{
+    if (!m_footView)
+        return;
+    // The view's height in points less 50 design units.
+    const int height = view()->height() - qRound(Screen::w(50));
+    const int width = qRound(Screen::w(320));
+    m_footView->setGeometry(0, qRound(Screen::w(35)), width, height);
+    m_footView->setContentSize(QSizeF(Screen::w(640), 0));
+    m_historyTable->setGeometry(0, 0, width, height);
+    m_moneyTable->setGeometry(width, 0, width, height);
+}
+
+void V2DetialHistoryViewController::viewWillLayoutSubviews()
+{
+    RootViewController::viewWillLayoutSubviews();
+    layoutPages();
+}
+
+void V2DetialHistoryViewController::getData1()
+{
+    load(Which::Income, m_history.current());
+}
+
+void V2DetialHistoryViewController::getData2()
+{
+    load(Which::Withdrawals, m_money.current());
+}
+
+void V2DetialHistoryViewController::footer()
+{
+    if (const std::optional<PagedList::Ticket> next = m_history.nextPage())
+        load(Which::Income, *next);
+    else
+        m_footer->endRefreshing();
+}
+
+void V2DetialHistoryViewController::footer1()
+{
+    if (const std::optional<PagedList::Ticket> next = m_money.nextPage())
+        load(Which::Withdrawals, *next);
+    else
+        m_footer1->endRefreshing();
+}
+
+void V2DetialHistoryViewController::load(Which which, const PagedList::Ticket &ticket)
+{
+    // The page goes as a JSON number, 64 bits wide.
+    const QVariantMap form = QDV::dataForm(
+        {{QStringLiteral("user_id"), m_uid}, {QStringLiteral("page"), ticket.page}});
+    QPointer<V2DetialHistoryViewController> guard(this);
+    auto done = [guard, which, ticket](const QVariant &result, bool success) {
+        if (guard)
+            guard->finish(which, ticket, result, success);
+    };
+    if (which == Which::Income)
+        QDVNetworkManager::share()->getShouru(form, done, this);
+    else
+        QDVNetworkManager::share()->getTixian(form, done, this);
+}
+
+void V2DetialHistoryViewController::finish(Which which, const PagedList::Ticket &ticket,
+                                           const QVariant &result, bool success)
+{
+    const bool income = which == Which::Income;
+    PagedList &list = income ? m_history : m_money;
+    platform::TableView *table = income ? m_historyTable : m_moneyTable;
+    if (MJDIYBackFooter *footer = income ? m_footer : m_footer1)
+        footer->endRefreshing();
+    if (!table)
+        return;
+    // A success whose `info` is not a list is an empty page: it adds nothing and paging goes
+    // on, as after any other page.
+    const QVariant rows = success ? result.toMap().value(QStringLiteral("info")) : QVariant();
+    if (success && !income) {
+        m_tixian = WoolHistoryText::total(result);
+        m_countValue1->setText(WoolHistoryText::totalCaption(m_tixian));
+    }
+    if (list.apply(ticket, success, rows) == PagedList::Outcome::Appended)
+        insertAppendedRows(table, list);
+}
+
+int V2DetialHistoryViewController::numberOfRowsInSection(platform::TableView *tableView, int)
+{
+    return tableView == m_historyTable ? m_history.count() : m_money.count();
+}
+
+platform::TableViewCell *
+V2DetialHistoryViewController::cellForRowAtIndexPath(platform::TableView *tableView,
+                                                     const platform::IndexPath &path)
+{
+    auto *cell
+        = qobject_cast<V2DhistoryTableViewCell *>(tableView->dequeueReusableCell(kHistoryCell));
+    if (!cell) {
+        cell = new V2DhistoryTableViewCell(platform::TableViewCell::Style::Default, kHistoryCell);
+        cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+    }
+    const bool income = tableView == m_historyTable;
+    if (const PagedList::Row row = (income ? m_history : m_money).row(path.row)) {
+        if (income)
+            cell->setDic(*row);
+        else
+            cell->setDic2(*row);
+    }
+    return cell;
+}
+
+qreal V2DetialHistoryViewController::heightForRowAtIndexPath(platform::TableView *,
+                                                             const platform::IndexPath &)
+{
+    return Screen::w(63);
+}
+
+void V2DetialHistoryViewController::goMove(int tag)
+{
+    const qreal x = tag == kIncomeCaption ? 0 : Screen::w(320);
+    m_footView->setContentOffset(QPointF(x, 0), true);
+}
+
+void V2DetialHistoryViewController::markPage(bool first)
+{
+    m_activities->setTextColor(first ? historyHex("#f25771") : historyHex("#333333"));
+    m_push->setTextColor(first ? historyHex("#333333") : historyHex("#f25771"));
+    const QRect target = Screen::rect(first ? 45 : 205, 33, 70, 2);
+    // Every frame of a swipe reports here; a move already under way to the same place goes on.
+    const bool moving = m_lineMove && m_lineMove->isRunning();
+    if (moving ? m_lineTarget == target : m_redLine->geometry() == target)
+        return;
+    if (m_lineMove)
+        m_lineMove->cancel();
+    m_lineTarget = target;
+    const QRect from = m_redLine->geometry();
+    QPointer<platform::Label> line(m_redLine);
+    m_lineMove
+        = platform::Animation::start(m_redLine, kHistoryLineMoveMs, [line, from, target](qreal t) {
+              if (line)
+                  line->move(QPoint(qRound(from.x() + (target.x() - from.x()) * t), target.y()));
+          });
+}
+
+void V2DetialHistoryViewController::scrollViewDidScroll(platform::ScrollView *scrollView)
+{
+    // The lists report here too, but they never move sideways; an offset of 0 changes
+    // nothing.
+    const qreal x = scrollView->contentOffset().x();
+    if (x <= 0)
+        return;
+    markPage(x < Screen::w(320));
+}
