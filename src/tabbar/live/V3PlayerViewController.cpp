@@ -235,6 +235,8 @@ void V3PlayerViewController::setviews()
     createYuyin();
     layoutViews();
     getLive();
+    createXuanShang();
+    createZhifu();
 }
 
 platform::TableView *V3PlayerViewController::makeTable(QWidget *parent)

@@ -14,13 +14,16 @@
 class HoldToTalkRecorder;
 class JRPlayerView;
 class MJDIYBackFooter;
+class OrderPayment;
 class QuestionCommentBar;
 
 namespace platform {
+class Animation;
 class AudioPlayer;
 class Button;
 class ImageView;
 class Label;
+class PopupPresenter;
 class ScrollView;
 class TableView;
 } // namespace platform
@@ -113,6 +116,22 @@ public:
     void statusBarOrientationChange(platform::Orientation orientation);
     void changeStatusOrientation(int orientation);
 
+    // Tipping the host (the tip panel "悬赏羊毛" and the payment sheet).
+    void createXuanShang();
+    void createZhifu();
+    void shang();
+    void cancle();
+    void top(platform::Button *amount);
+    void cancleX();
+    void weixinMoney();
+    void aliPayMoney();
+    void weixinEcho(const QVariant &object);
+    QWidget *xuanView() const { return m_xuanView; }
+    QWidget *zhifuView() const { return m_zhifuView; }
+    platform::Label *zhifuLab() const { return m_zhifuLab; }
+    QString orderid() const { return m_orderid; }
+    OrderPayment *payment() const { return m_payment; }
+
     // The test download of `downloadUrlx`; nothing on the screen starts it.
     void down();
     void goBack();
@@ -172,6 +191,10 @@ private:
     QWidget *makeHead(bool questionsPage);
     platform::TableView *makeTable(QWidget *parent);
     qreal rowHeight(List list, int row);
+    void sendTip(bool chat);
+    void fadeXuanView(bool show);
+    void placeZhifu(qreal value, bool arriving);
+    void dismissZhifu();
     // A guest is sent to sign-in (nothing when the screen has left its stack).
     void pushLogin();
     // After any question, text or spoken, was posted: the toast, the emptied box, and both
@@ -214,6 +237,12 @@ private:
     MJDIYBackFooter *m_guestFooter = nullptr;
     // The tip panel, made by the tipping screen part; brought forward in landscape.
     QPointer<QWidget> m_xuanView;
+    QPointer<platform::Animation> m_xuanAnimation;
+    // The payment sheet inside the popup that covers the screen while it is presented.
+    QPointer<QWidget> m_zhifuView;
+    platform::Label *m_zhifuLab = nullptr;
+    platform::PopupPresenter *m_zhifuPresenter = nullptr;
+    OrderPayment *m_payment = nullptr;
 
     QuestionCommentBar *m_bar = nullptr;
     bool m_barShown = false;
