@@ -1,6 +1,7 @@
 #include "V3CenterViewController.h"
 
 #include "V2SelectViewController.h"
+#include "V3AboutViewController.h"
 #include "V3ActiveViewController.h"
 #include "V3CollectionViewController.h"
 #include "V3CommentViewController.h"
@@ -36,6 +37,7 @@
 #include "tabbar/content/V3MessViewController.h"
 #include "tabbar/content/V3VideoViewController.h"
 #include "tabbar/live/V3DownloadViewController.h"
+#include "tabbar/wallet/V2MyPageViewController.h"
 #include "usercentre/CentreNavBar.h"
 #include "usercentre/V3LoginViewController.h"
 
@@ -424,8 +426,8 @@ void V3CenterViewController::sendImg(const QImage &img)
 
 void V3CenterViewController::myPackage()
 {
-    if (sendGuestToSignIn())
-        return;
+    if (!sendGuestToSignIn())
+        push(new V2MyPageViewController);
 }
 
 void V3CenterViewController::applyV()
@@ -481,7 +483,10 @@ void V3CenterViewController::cleanCach()
     alert->show();
 }
 
-void V3CenterViewController::about() { }
+void V3CenterViewController::about()
+{
+    push(new V3AboutViewController);
+}
 
 void V3CenterViewController::exit()
 {

@@ -19,6 +19,7 @@
 #include "platform/ui/View.h"
 #include "tabbar/TabbarViewController.h"
 #include "tabbar/community/V2SelectViewController.h"
+#include "tabbar/community/V3AboutViewController.h"
 #include "tabbar/community/V3ActiveViewController.h"
 #include "tabbar/community/V3CenterViewController.h"
 #include "tabbar/community/V3CollectionViewController.h"
@@ -191,6 +192,12 @@ private Q_SLOTS:
         mine.tap("setBtn");
         QVERIFY(!mine.settings()->isHidden());
         testsupport::saveScreen(stage.window.get(), "minetab_settings");
+        mine.tap("aboutBtn");
+        QVERIFY(qobject_cast<V3AboutViewController *>(mine.nav()->topViewController()));
+        mine.nav()->popViewController(false);
+        Stage::settle(1000);
+        // The panel stays open under the pushed page.
+        QVERIFY(!mine.settings()->isHidden());
         mine.tap("closeBtn");
         QVERIFY(mine.settings()->isHidden());
 
