@@ -1,7 +1,10 @@
 #include "QuestionCommentBar.h"
 
 #include "TextViewHeight.h"
+#include "Toast.h"
+#include "common/CurrentUser.h"
 #include "common/Extension.h"
+#include "common/QDVText.h"
 #include "common/TextLimit.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Animation.h"
@@ -341,4 +344,19 @@ bool QuestionCommentBar::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool QuestionCommentBar::replyTo(const QVariantMap &row, QWidget *toastView, QString *returnId,
+                                 QString *returnUserId)
+{
+    // Compared as texts, as the rows carry them: a number 15 is the text "15".
+    const QString target = QDV::textValue(row.value(QStringLiteral("return_id")));
+    if (CurrentUser::userId() == target) {
+        Toast::showTitle(QStringLiteral("3"), QStringLiteral("亲不能回复自己"), toastView, 2.0f);
+        return false;
+    }
+    *returnId = target;
+    *returnUserId = QDV::textValue(row.value(QStringLiteral("return_user_id")));
+    setText(QStringLiteral("@%1 :").arg(QDV::textValue(row.value(QStringLiteral("nickname")))));
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 
 namespace platform {
@@ -94,6 +95,13 @@ public:
     QString text() const;
     // Replaces the box's text without running the change handler (a reply prefix).
     void setText(const QString &text);
+
+    // A tap on question `row` as the reply target: its `return_id` and `return_user_id` go to
+    // the two ids and "@nickname :" into the box. On the user's own question (his id is the
+    // row's `return_id`, compared as texts) "亲不能回复自己" shows on `toastView` instead,
+    // nothing changes and this answers false.
+    bool replyTo(const QVariantMap &row, QWidget *toastView, QString *returnId,
+                 QString *returnUserId);
 
     // The handler of every change the user makes: the cut, or the growth.
     void textViewDidChange();

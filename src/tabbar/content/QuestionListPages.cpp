@@ -25,6 +25,11 @@ void QuestionListPages::reload(const QString &demandId)
     load(demandId, m_list.reload());
 }
 
+void QuestionListPages::loadCurrent(const QString &demandId)
+{
+    load(demandId, m_list.current());
+}
+
 void QuestionListPages::more(const QString &demandId)
 {
     const std::optional<PagedList::Ticket> next = m_list.nextPage();

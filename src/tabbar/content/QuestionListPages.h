@@ -28,7 +28,10 @@ public:
     // `owner`.
     void attach(platform::TableView *table, QObject *owner, std::function<void()> pullUp);
 
+    // Page 1 again; a page that failed before no longer stops the list.
     void reload(const QString &demandId);
+    // The page the list has come to, once more.
+    void loadCurrent(const QString &demandId);
     void more(const QString &demandId);
 
     const PagedList &list() const { return m_list; }

@@ -221,16 +221,8 @@ void V3ZixunViewController::didSelectRowAtIndexPath(platform::TableView *,
     const PagedList::Row row = m_questions.row(path.row);
     if (!row)
         return;
-    // Compared as texts: a number 15 is the text "15".
-    const QString returnId = QDV::textValue(row->value(QStringLiteral("return_id")));
-    if (CurrentUser::userId() == returnId) {
-        Toast::showTitle(QStringLiteral("3"), QStringLiteral("亲不能回复自己"), view(), 2.0f);
+    if (!m_bar->replyTo(*row, view(), &m_return_id, &m_return_user_id))
         return;
-    }
-    m_return_id = returnId;
-    m_return_user_id = QDV::textValue(row->value(QStringLiteral("return_user_id")));
-    m_bar->setText(
-        QStringLiteral("@%1 :").arg(QDV::textValue(row->value(QStringLiteral("nickname")))));
     m_bar->speakInput->setFocus(Qt::OtherFocusReason);
 }
 

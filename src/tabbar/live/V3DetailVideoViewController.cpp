@@ -5,8 +5,6 @@
 #include "common/QDVText.h"
 #include "common/QDVWire.h"
 #include "common/ui/ImageColor.h"
-#include "common/ui/MJDIYBackFooter.h"
-#include "common/ui/PagedRows.h"
 #include "common/ui/QuestionCommentBar.h"
 #include "common/ui/SpacedTextLabel.h"
 #include "common/ui/TextViewHeight.h"
@@ -93,6 +91,7 @@ bool videoGuest()
 
 V3DetailVideoViewController::V3DetailVideoViewController(QObject *parent)
     : RootViewController(parent)
+    , m_questions(&V3DVideoTableViewCell::heightForDic)
 { }
 
 V3DetailVideoViewController::~V3DetailVideoViewController()
@@ -211,8 +210,7 @@ void V3DetailVideoViewController::setviews()
     tabV->setDataSource(this);
     tabV->setDelegate(this);
     tabV->setTableHeaderView(headView);
-    m_footer = new MJDIYBackFooter([this] { footer(); });
-    tabV->setRefreshFooter(m_footer);
+    m_questions.attach(tabV, this, [this] { footer(); });
 
     bottomView = new platform::View(root);
     bottomView->setObjectName("bottomView");
@@ -350,42 +348,12 @@ void V3DetailVideoViewController::playVideo(platform::Button *sender)
 
 void V3DetailVideoViewController::getQuestionList()
 {
-    load(m_list.current());
+    m_questions.loadCurrent(m_demand_id);
 }
 
 void V3DetailVideoViewController::footer()
 {
-    const std::optional<PagedList::Ticket> next = m_list.nextPage();
-    if (!next) {
-        m_footer->endRefreshing();
-        return;
-    }
-    load(*next);
-}
-
-void V3DetailVideoViewController::load(const PagedList::Ticket &ticket)
-{
-    QDVNetworkManager::share()->V3getQuestionList(
-        QuestionPost::listQuery(CurrentUser::userId(), m_demand_id, ticket.page),
-        [this, ticket](const QVariant &result, bool success) {
-            m_footer->endRefreshing();
-            const bool ok = success && result.typeId() == QMetaType::QVariantList;
-            const QVariant rows = ok ? QVariant(QuestionPost::questions(result.toList())) : result;
-            switch (m_list.apply(ticket, ok, rows)) {
-            case PagedList::Outcome::Replaced:
-                m_heights.clear();
-                tabV->reloadData();
-                break;
-            case PagedList::Outcome::Appended:
-                insertAppendedRows(tabV, m_list);
-                break;
-            case PagedList::Outcome::ShowedStored:
-            case PagedList::Outcome::Dropped:
-            case PagedList::Outcome::Stopped:
-                break;
-            }
-        },
-        this);
+    m_questions.more(m_demand_id);
 }
 
 void V3DetailVideoViewController::pushLogin()
@@ -425,7 +393,7 @@ void V3DetailVideoViewController::sendText()
                 return;
             Toast::showTitle(QStringLiteral("1"), QStringLiteral("发送成功"), view(), 2.0f);
             // Page 1 again; a page that failed before no longer stops the list.
-            load(m_list.reload());
+            m_questions.reload(m_demand_id);
             if (m_bar) {
                 platform::Keyboard::resignFirstResponder(m_bar->speakInput);
                 m_bar->setText(QString());
@@ -504,7 +472,7 @@ void V3DetailVideoViewController::collectAnswered(bool add, bool success)
 
 int V3DetailVideoViewController::numberOfRowsInSection(platform::TableView *, int)
 {
-    return m_list.count();
+    return m_questions.count();
 }
 
 platform::TableViewCell *
@@ -516,7 +484,7 @@ V3DetailVideoViewController::cellForRowAtIndexPath(platform::TableView *tableVie
         cell = new V3DVideoTableViewCell(platform::TableViewCell::Style::Default, kVideoCell);
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     }
-    if (const PagedList::Row row = m_list.row(path.row))
+    if (const PagedList::Row row = m_questions.row(path.row))
         cell->setDic(*row);
     return cell;
 }
@@ -524,33 +492,17 @@ V3DetailVideoViewController::cellForRowAtIndexPath(platform::TableView *tableVie
 qreal V3DetailVideoViewController::heightForRowAtIndexPath(platform::TableView *,
                                                            const platform::IndexPath &path)
 {
-    const PagedList::Row row = m_list.row(path.row);
-    if (!row)
-        return 0;
-    // Each row object is measured once, by the row's own routine; no row is built for it.
-    const auto it = m_heights.constFind(row.get());
-    if (it != m_heights.constEnd())
-        return it.value();
-    const qreal height = V3DVideoTableViewCell::heightForDic(*row);
-    m_heights.insert(row.get(), height);
-    return height;
+    return m_questions.height(path.row);
 }
 
 void V3DetailVideoViewController::didSelectRowAtIndexPath(platform::TableView *,
                                                           const platform::IndexPath &path)
 {
-    const PagedList::Row row = m_list.row(path.row);
+    const PagedList::Row row = m_questions.row(path.row);
     if (!row)
         return;
-    // Compared as texts: a number 15 is the text "15".
-    const QString returnId = QDV::textValue(row->value(QStringLiteral("return_id")));
-    if (CurrentUser::userId() == returnId) {
-        Toast::showTitle(QStringLiteral("3"), QStringLiteral("亲不能回复自己"), view(), 2.0f);
+    if (!m_bar->replyTo(*row, view(), &m_return_id, &m_return_user_id))
         return;
-    }
-    m_return_id = returnId;
-    m_return_user_id = QDV::textValue(row->value(QStringLiteral("return_user_id")));
-    m_bar->setText(QStringLiteral("@%1 :").arg(videoText(*row, "nickname")));
     barView->show();
     barView->raise();
     m_bar->speakInput->setFocus(Qt::OtherFocusReason);

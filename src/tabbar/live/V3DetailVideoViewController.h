@@ -7,6 +7,7 @@
 #include "platform/ui/Orientation.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
+#include "tabbar/content/QuestionListPages.h"
 
 #include <QHash>
 #include <QPointer>
@@ -54,11 +55,11 @@ public:
     QString return_user_id() const { return m_return_user_id; }
     QString downloadUrlx() const { return m_downloadUrlx; }
     // The question list (`page`, `canMove`, the rows shown).
-    const PagedList &questions() const { return m_list; }
-    qint64 page() const { return m_list.page(); }
-    bool canMove() const { return m_list.canMove(); }
+    const PagedList &questions() const { return m_questions.list(); }
+    qint64 page() const { return m_questions.list().page(); }
+    bool canMove() const { return m_questions.list().canMove(); }
     QuestionCommentBar *commentBar() const { return m_bar; }
-    MJDIYBackFooter *refreshFooter() const { return m_footer; }
+    MJDIYBackFooter *refreshFooter() const { return m_questions.footer(); }
     // Whether the collect button shows the collected picture.
     bool showsCollected() const { return m_showsCollected; }
 
@@ -124,7 +125,6 @@ protected:
     void touchesBegan(QMouseEvent *event) override;
 
 private:
-    void load(const PagedList::Ticket &ticket);
     void layoutViews();
     void pushLogin();
     void setTabBarHidden(bool hidden);
@@ -136,12 +136,9 @@ private:
     QString m_return_id;
     QString m_return_user_id;
     QString m_downloadUrlx;
-    PagedList m_list;
-    // Row heights by row object; a new first page forgets them.
-    QHash<const QVariantMap *, qreal> m_heights;
+    QuestionListPages m_questions;
     QPointer<JRPlayerView> m_player;
     // Goes with the view, which may go first while the keyboard still reports.
     QPointer<QuestionCommentBar> m_bar;
-    MJDIYBackFooter *m_footer = nullptr;
     bool m_showsCollected = false;
 };
