@@ -278,8 +278,9 @@ private Q_SLOTS:
         Recorder recorder;
         QVERIFY(Services::chat().registerApp("wx0123456789abcdef", "Velmora"));
         // The application's URL entry hands "pay" URLs to the chat platform.
+        ChatPlatformDelegate *delegate = &recorder;
         Services::setURLOpener(
-            [&](const QUrl &url) { return Services::chat().handleOpenURL(url, &recorder); });
+            [delegate](const QUrl &url) { return Services::chat().handleOpenURL(url, delegate); });
         ChatPayRequest request;
         request.prepayId = "wx201";
         request.timeStamp = 1700000000;
