@@ -31,8 +31,10 @@ PhoneWindow::PhoneWindow(const QSize &points, QWidget *parent)
     Keyboard::install();
     TouchTracker::install();
     // The window holds the focus itself until a field is tapped: on the phone nothing is
-    // being edited when a screen comes up.
-    setFocusPolicy(Qt::StrongFocus);
+    // being edited when a screen comes up. A tap on a button or on empty space leaves the
+    // field being edited as it is, as on the phone; a screen that wants the keyboard gone
+    // resigns the field itself.
+    setFocusPolicy(Qt::TabFocus);
     if (!Application::shared().keyWindow())
         Application::shared().setKeyWindow(this);
 }

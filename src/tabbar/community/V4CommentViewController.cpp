@@ -147,9 +147,6 @@ void V4CommentViewController::createKeyboard()
     m_bar->onSend = [this] {
         sendText();
     };
-    // A click on a widget that takes no focus hands the focus to the window, which would
-    // close the keyboard; with the box as its proxy, a tap on "发送" leaves the box editing.
-    m_bar->sendBtn->setFocusProxy(m_bar->speakInput);
 }
 
 void V4CommentViewController::goBack()

@@ -239,9 +239,6 @@ void V3DetailVideoViewController::setviews()
     };
     barView = m_bar->barView;
     barView->hide();
-    // A tap on the send button leaves the keyboard up, as on the phone: the window would
-    // take the focus from the box otherwise, and the box's bar would go with the keyboard.
-    barView->setFocusProxy(m_bar->speakInput);
 }
 
 void V3DetailVideoViewController::layoutViews()

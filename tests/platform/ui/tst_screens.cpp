@@ -35,6 +35,8 @@ public:
     QLineEdit *field = nullptr;
     PlaceholderTextView *text = nullptr;
     ScrollView *scroll = nullptr;
+    Button *send = nullptr;
+    int sends = 0;
 
     int supportedInterfaceOrientations() const override { return m_orientations; }
     void viewDidLoad() override
@@ -46,6 +48,8 @@ public:
         scroll = new ScrollView(view());
         scroll->setGeometry(10, 150, 200, 200);
         scroll->setContentSize(QSizeF(200, 600));
+        send = new Button(QRect(220, 50, 60, 30), view());
+        QObject::connect(send, &Button::clicked, view(), [this] { ++sends; });
     }
     void touchesBegan(QMouseEvent *event) override
     {
@@ -210,6 +214,12 @@ private slots:
         QCOMPARE(screen->text->text(), QString("abc"));
         QVERIFY(Keyboard::shared().isVisible());
         testsupport::saveScreen(&window, "platformui_keyboard");
+
+        // A tap on a button leaves the text being edited, and the keyboard, as they are.
+        QTest::mouseClick(screen->send, Qt::LeftButton);
+        QCOMPARE(screen->sends, 1);
+        QCOMPARE(QApplication::focusWidget(), screen->text);
+        QVERIFY(Keyboard::shared().isVisible());
 
         // A press on the scroll view reaches the screen too, which ends the editing.
         QTest::mouseClick(screen->scroll, Qt::LeftButton, {}, QPoint(50, 50));
