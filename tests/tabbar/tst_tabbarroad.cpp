@@ -21,6 +21,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
@@ -40,8 +41,15 @@
 #include "tabbar/content/V3ZixunViewController.h"
 #include "tabbar/live/V3DetailVideoViewController.h"
 #include "tabbar/live/V3PlayerViewController.h"
+#include "tabbar/wallet/DCPaymentView.h"
 #include "tabbar/wallet/V2DetialHistoryViewController.h"
 #include "tabbar/wallet/V2MyPageViewController.h"
+#include "tabbar/wallet/V2TXPWS2ViewController.h"
+#include "tabbar/wallet/V2TXPWSViewController.h"
+#include "tabbar/wallet/V2Tixian2ViewController.h"
+#include "tabbar/wallet/V2TixianInfo2ViewController.h"
+#include "tabbar/wallet/V2TixianInfoViewController.h"
+#include "tabbar/wallet/V2TixianSuccessViewController.h"
 #include "tabbar/wallet/V2TixianViewController.h"
 #include "tabbar/wallet/V3OrderViewController.h"
 
@@ -66,6 +74,26 @@ void tap(QWidget *widget)
 {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// Types as the keyboard does, one key event a character.
+void type(QWidget *field, const QString &text)
+{
+    field->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &release);
+    }
+}
+
+QStringList classesOf(platform::NavigationController *nav)
+{
+    QStringList out;
+    for (platform::ViewController *screen : nav->viewControllers())
+        out << screen->metaObject()->className();
+    return out;
 }
 
 } // namespace
@@ -404,9 +432,84 @@ private Q_SLOTS:
         shot("wallet_histories");
         back(nav, 2);
 
+        // A first withdrawal: the phone checked by the code the server sent, the account
+        // bound, the amount, a new password twice, the success page, back on the wallet.
         tap(wallet->tixianBtn());
-        QVERIFY(topOf<V2TixianViewController>(nav));
+        auto *choice = topOf<V2TixianViewController>(nav);
+        QVERIFY(choice);
+        QVERIFY(choice->isSet());
         shot("wallet_withdrawal");
+        tap(choice->view()->findChild<platform::View *>("addAccount"));
+        auto *phone = topOf<V2TixianInfoViewController>(nav);
+        QVERIFY(phone);
+        type(phone->phone(), "13800000021");
+        tap(phone->codeBtn());
+        settle();
+        const QString code = m_server->lastCode("13800000021");
+        QVERIFY(!code.isEmpty());
+        type(phone->phone1(), code);
+        tap(phone->nextBtn());
+        auto *entry = topOf<V2TixianInfo2ViewController>(nav);
+        QVERIFY(entry);
+        type(entry->phone(), "night@example.cn");
+        type(entry->phone1(), "night@example.cn");
+        type(entry->phone2(), QStringLiteral("夜行者"));
+        tap(entry->nextBtn());
+        auto *amount = topOf<V2Tixian2ViewController>(nav);
+        QVERIFY(amount);
+        QCOMPARE(m_server->store().accounts(m_user).size(), 1);
+        type(amount->amountField(), "3000");
+        tap(amount->nextBtn());
+        auto *password = topOf<V2TXPWSViewController>(nav);
+        QVERIFY(password);
+        QTest::keyClicks(password->pwdTextField(), "246802");
+        auto *confirm = topOf<V2TXPWS2ViewController>(nav);
+        QVERIFY(confirm);
+        QTest::keyClicks(confirm->pwdTextField(), "246802");
+        tap(confirm->nextBtn());
+        auto *success = topOf<V2TixianSuccessViewController>(nav);
+        QVERIFY(success);
+        QCOMPARE(m_server->store().wallet(m_user).balance, balance - 3000);
+        shot("wallet_withdrawn");
+        tap(success->nextBtn());
+        settle();
+        // Back by position: the mine tab, then the wallet home, which asks again.
+        QCOMPARE(classesOf(nav), QStringList({"V3CenterViewController", "V2MyPageViewController"}));
+        QTRY_COMPARE_WITH_TIMEOUT(wallet->jinge()->text(), QString::number(balance - 3000), kWait);
+
+        // A second one, on the bound account, confirmed on the password sheet.
+        tap(wallet->tixianBtn());
+        choice = topOf<V2TixianViewController>(nav);
+        QVERIFY(choice);
+        QVERIFY(PublicData::share().isSecond);
+        auto *accounts = choice->view()->findChild<platform::TableView *>("accountTable");
+        QVERIFY(accounts);
+        tap(accounts->cellForRowAtIndexPath({0, 0}));
+        amount = topOf<V2Tixian2ViewController>(nav);
+        QVERIFY(amount);
+        type(amount->amountField(), "1000");
+        tap(amount->nextBtn());
+        auto *sheet = m_window->findChild<DCPaymentView *>();
+        QVERIFY(sheet);
+        platform::Clock::instance().advance(DCPaymentView::showMs);
+        QTest::keyClicks(sheet->inputView(), "246802");
+        tap(sheet->nextBtn());
+        platform::Clock::instance().advance(DCPaymentView::nextDelayMs + DCPaymentView::closeMs
+                                            + 50);
+        success = topOf<V2TixianSuccessViewController>(nav);
+        QVERIFY(success);
+        QCOMPARE(m_server->store().withdrawalCount(m_user), 2);
+        tap(success->nextBtn());
+        settle();
+
+        // Both withdrawals in the history.
+        tap(wallet->detailBtn());
+        histories = topOf<V2DetialHistoryViewController>(nav);
+        QVERIFY(histories);
+        histories->footView()->setContentOffset(QPointF(histories->footView()->width(), 0));
+        settle();
+        QTRY_COMPARE_WITH_TIMEOUT(histories->moneyArray().count(), 2, kWait);
+        shot("wallet_withdrawals");
         back(nav);
     }
 };
