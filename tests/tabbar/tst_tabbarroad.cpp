@@ -51,6 +51,8 @@
 #include "tabbar/wallet/V2TixianInfoViewController.h"
 #include "tabbar/wallet/V2TixianSuccessViewController.h"
 #include "tabbar/wallet/V2TixianViewController.h"
+#include "tabbar/wallet/V2Yan2ViewController.h"
+#include "tabbar/wallet/V2YanZhengViewController.h"
 #include "tabbar/wallet/V3OrderViewController.h"
 
 #include <QInputMethodEvent>
@@ -502,13 +504,69 @@ private Q_SLOTS:
         tap(success->nextBtn());
         settle();
 
-        // Both withdrawals in the history.
+        // A third: a wrong password, the identity check of a forgotten one with the code the
+        // server sent, a new password, and the withdrawal made with it.
+        tap(wallet->tixianBtn());
+        choice = topOf<V2TixianViewController>(nav);
+        QVERIFY(choice);
+        accounts = choice->view()->findChild<platform::TableView *>("accountTable");
+        tap(accounts->cellForRowAtIndexPath({0, 0}));
+        amount = topOf<V2Tixian2ViewController>(nav);
+        QVERIFY(amount);
+        type(amount->amountField(), "1000");
+        tap(amount->nextBtn());
+        sheet = m_window->findChild<DCPaymentView *>();
+        QVERIFY(sheet);
+        platform::Clock::instance().advance(DCPaymentView::showMs);
+        QTest::keyClicks(sheet->inputView(), "000000");
+        tap(sheet->nextBtn());
+        platform::Clock::instance().advance(DCPaymentView::nextDelayMs + DCPaymentView::closeMs
+                                            + 50);
+        settle();
+        const QList<platform::AlertView *> wrong
+            = platform::AlertView::visibleAlerts(m_window.get());
+        QCOMPARE(wrong.size(), 1);
+        QCOMPARE(wrong.first()->message(), QString("密码输入错误"));
+        wrong.first()->dismissWithClickedButtonIndex(0);
+        auto *identity = topOf<V2YanZhengViewController>(nav);
+        QVERIFY(identity);
+        auto *bound = identity->view()->findChild<platform::TableView *>();
+        QVERIFY(bound);
+        tap(bound->cellForRowAtIndexPath({0, 0}));
+        auto *check = topOf<V2Yan2ViewController>(nav);
+        QVERIFY(check);
+        QCOMPARE(check->phoneText()->text(), QString("13800000021"));
+        tap(check->codeBtn());
+        settle();
+        const QString forgotten = m_server->lastCode("13800000021");
+        QVERIFY(!forgotten.isEmpty() && forgotten != code);
+        type(check->zhifuStr(), "night@example.cn");
+        type(check->nameField(), QStringLiteral("夜行者"));
+        type(check->codeText(), forgotten);
+        tap(check->nextBtn());
+        password = topOf<V2TXPWSViewController>(nav);
+        QVERIFY(password);
+        shot("wallet_new_password");
+        QTest::keyClicks(password->pwdTextField(), "135791");
+        confirm = topOf<V2TXPWS2ViewController>(nav);
+        QVERIFY(confirm);
+        QTest::keyClicks(confirm->pwdTextField(), "135791");
+        tap(confirm->nextBtn());
+        success = topOf<V2TixianSuccessViewController>(nav);
+        QVERIFY(success);
+        QCOMPARE(m_server->store().withdrawalCount(m_user), 3);
+        QVERIFY(m_server->store().checkWithdrawPassword(m_user, "135791"));
+        tap(success->nextBtn());
+        settle();
+        QCOMPARE(classesOf(nav), QStringList({"V3CenterViewController", "V2MyPageViewController"}));
+
+        // Every withdrawal in the history.
         tap(wallet->detailBtn());
         histories = topOf<V2DetialHistoryViewController>(nav);
         QVERIFY(histories);
         histories->footView()->setContentOffset(QPointF(histories->footView()->width(), 0));
         settle();
-        QTRY_COMPARE_WITH_TIMEOUT(histories->moneyArray().count(), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(histories->moneyArray().count(), 3, kWait);
         shot("wallet_withdrawals");
         back(nav);
     }
