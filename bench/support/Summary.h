@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -58,7 +59,9 @@ public:
     void ratio(const std::string &what, double ours, double reference, double limit,
                const char *unit = "ms")
     {
-        const std::string target = format("<= %.1fx", limit);
+        // A limit such as 1.15 keeps its second decimal.
+        const bool tenths = std::abs(limit * 10 - std::round(limit * 10)) < 1e-9;
+        const std::string target = format(tenths ? "<= %.1fx" : "<= %.2fx", limit);
         if (ours <= 0 || reference <= 0) {
             add(what, "-", target, "NOT MEASURED");
             return;

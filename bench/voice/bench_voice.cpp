@@ -1,12 +1,15 @@
 // Each benchmark runs our path and the reference in the same iteration and reports both
 // times and their ratio; the summary at the end lists every ratio against its limit.
+#include "feed/voice/HoldToTalkRecorder.h"
 #include "feed/voice/MyAudioPlayer.h"
 #include "feed/voice/TaviPlayViewController.h"
+#include "feed/voice/codec/Mp3Encoder.h"
 #include "feed/voice/codec/SpeexCodec.h"
 #include "feed/voice/codec/VoiceConverter.h"
 
 #include "platform/core/Paths.h"
 #include "platform/media/AudioPlayer.h"
+#include "platform/media/AudioRecorderFake.h"
 
 #include "ClipServer.h"
 #include "Summary.h"
@@ -28,6 +31,8 @@
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+
+#include <lame/lame.h>
 
 #include <opencore-amrnb/interf_dec.h>
 #include <opencore-amrnb/interf_enc.h>
@@ -545,6 +550,143 @@ void BM_TapOnLoopbackClip(benchmark::State &state)
                  Summary::amount(*std::max_element(stalls.begin(), stalls.end()), "ms"));
 }
 
+// ---- Stop to send of a hold-to-talk recording ----
+
+// The reference of the stop: the same bytes in memory run through a preprocessor set up as the
+// shared one, block by block, and the cleaned bytes from byte 4096 through a LAME encoder set
+// up as ours, into memory.
+struct BareTalk
+{
+    SpeexPreprocessState *speex = nullptr;
+    std::vector<spx_int16_t> work;
+    std::vector<unsigned char> mp3;
+
+    BareTalk()
+    {
+        speex = speex_preprocess_state_init(SpeexCodec::frameSamples, SpeexCodec::sampleRate);
+        int on = 1, suppress = SpeexCodec::noiseSuppressDb;
+        float level = SpeexCodec::agcLevel;
+        speex_preprocess_ctl(speex, SPEEX_PREPROCESS_SET_DENOISE, &on);
+        speex_preprocess_ctl(speex, SPEEX_PREPROCESS_SET_NOISE_SUPPRESS, &suppress);
+        speex_preprocess_ctl(speex, SPEEX_PREPROCESS_SET_AGC_LEVEL, &level);
+    }
+    ~BareTalk() { speex_preprocess_state_destroy(speex); }
+
+    void run(const QByteArray &recording)
+    {
+        // The cleaned bytes: a 48-byte header's room, then the whole blocks.
+        const size_t blockSamples = size_t(SpeexCodec::frameSamples);
+        const size_t blocks = size_t(recording.size()) / (2 * blockSamples);
+        work.assign(24 + blocks * blockSamples, 0);
+        std::memcpy(work.data() + 24, recording.constData(), blocks * blockSamples * 2);
+        for (size_t b = 0; b < blocks; ++b)
+            speex_preprocess_run(speex, work.data() + 24 + b * blockSamples);
+
+        lame_global_flags *lame = lame_init();
+        lame_set_in_samplerate(lame, Mp3Encoder::inSampleRate);
+        lame_set_VBR(lame, vbr_default);
+        lame_init_params(lame);
+        const int chunk = Mp3Encoder::pcmFrames;
+        unsigned char out[Mp3Encoder::mp3BufferBytes(Mp3Encoder::pcmFrames)];
+        mp3.clear();
+        const size_t skip = size_t(Mp3Encoder::skipBytes) / 2;
+        const size_t frames = work.size() > skip ? (work.size() - skip) / 2 : 0;
+        for (size_t at = 0; at < frames; at += size_t(chunk)) {
+            const int n = int(std::min(frames - at, size_t(chunk)));
+            const int got = lame_encode_buffer_interleaved(lame, work.data() + skip + 2 * at, n,
+                                                           out, int(sizeof out));
+            mp3.insert(mp3.end(), out, out + std::max(0, got));
+        }
+        const int got = lame_encode_flush(lame, out, int(sizeof out));
+        mp3.insert(mp3.end(), out, out + std::max(0, got));
+        lame_close(lame);
+        benchmark::DoNotOptimize(mp3.data());
+    }
+};
+
+double processCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// From letting go of a 60-second recording to its MP3 being ready for the request: the
+// recorder stops, the recording is cleaned and written back and encoded to its MP3 file on a
+// worker, and the outcome reaches the GUI thread. The GUI thread meanwhile only waits.
+void BM_HoldToTalkStopToSend(benchmark::State &state)
+{
+    const QString folder = scratch() + "/TaviAmr";
+    QDir().mkpath(folder);
+    const platform::AudioRecorderSettings settings {Mp3Encoder::inSampleRate, 2};
+    HoldToTalkRecorder recorder;
+    recorder.recordingFilePath = folder + "/amrFileluyin.caf";
+    recorder.amrFilePath = folder + "/amrFileluyin.mp3";
+    platform::AudioRecorderFake fake(recorder.recordingFilePath, settings);
+    recorder.audioRecorder = &fake;
+    bool done = false;
+    bool encoded = false;
+    // The wait ends on the outcome itself, so no poll competes with the worker for a core.
+    QEventLoop loop;
+    QObject::connect(&recorder, &HoldToTalkRecorder::processed, [&](bool, bool ok) {
+        done = true;
+        encoded = ok;
+        loop.quit();
+    });
+
+    const QByteArray samples = recorderTone(60);
+    const QByteArray recording
+        = platform::AudioRecorder::wavHeader(quint32(samples.size()), settings) + samples;
+    BareTalk bare;
+    StallWatch watch;
+    std::vector<double> stalls;
+    Pairs pairs;
+    // The processor time both took, the worker's and the GUI thread's included: on a busy
+    // machine the wall times also tell how the scheduler treated the worker.
+    Pairs cpuPairs;
+    int i = 0;
+    for (auto _ : state) {
+        pairs.run(
+            i++,
+            [&]() -> double {
+                // The minute was recorded beforehand, as a microphone writes it while held.
+                if (!recorder.start() || !fake.appendSamples(samples))
+                    return -1;
+                done = false;
+                watch.start();
+                const double cpu = processCpuMs();
+                const auto t = Clock::now();
+                recorder.stop(true);
+                if (!done)
+                    loop.exec();
+                const double ms = msSince(t);
+                cpuPairs.ours.push_back(processCpuMs() - cpu);
+                stalls.push_back(watch.stop());
+                return done && encoded ? ms : -1;
+            },
+            [&] {
+                const double cpu = processCpuMs();
+                const double ms = timed([&] { bare.run(recording); });
+                cpuPairs.reference.push_back(processCpuMs() - cpu);
+                return ms;
+            });
+        if (pairs.ours.back() < 0) {
+            state.SkipWithError("the recording was not processed");
+            return;
+        }
+    }
+    pairs.report(state, "hold-to-talk stop to send, 60 s / bare preprocess and LAME loops", 1.15);
+    state.counters["stall_ms"] = median(stalls);
+    Summary &summary = Summary::instance();
+    summary.info("hold-to-talk stop to send, 60 s: processor time / bare (for information)",
+                 Summary::format("%.2fx (%s / %s)",
+                                 median(cpuPairs.ours) / median(cpuPairs.reference),
+                                 Summary::amount(median(cpuPairs.ours), "ms").c_str(),
+                                 Summary::amount(median(cpuPairs.reference), "ms").c_str()));
+    summary.atMost("longest GUI-thread stall while processing (worst of runs)",
+                   *std::max_element(stalls.begin(), stalls.end()), "ms", 16);
+}
+
 // The preprocessor's progress lines are wanted on the console, but printing thousands of them
 // into the report would measure the terminal; they are made and dropped here.
 QtMessageHandler previousHandler = nullptr;
@@ -561,6 +703,7 @@ BENCHMARK(BM_AmrToWav)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_AmrToWavVsFfmpeg)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WavToAmr)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_PreprocessPCM)->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_HoldToTalkStopToSend)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_FollowModeWaiting)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TapOnCachedClip)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_TapOnLoopbackClip)->Unit(benchmark::kMillisecond)->Iterations(15);

@@ -7,11 +7,8 @@
 #include "common/QDV.h"
 #include "feed/player/JRPlayerView.h"
 #include "feed/voice/codec/Mp3Encoder.h"
-#include "feed/voice/codec/SpeexCodec.h"
-#include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/AudioPlayer.h"
-#include "platform/media/AudioRecorder.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
@@ -21,11 +18,7 @@
 #include "platform/ui/View.h"
 #include "usercentre/V3LoginViewController.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
-#include <QThreadPool>
 
 using platform::AudioSession;
 using platform::Screen;
@@ -42,9 +35,15 @@ QString userId()
 } // namespace
 
 VideoVoiceInput::VideoVoiceInput(V4playerViewController *page)
-    : QObject(page)
+    : HoldToTalkRecorder(page)
     , m_page(page)
-{ }
+{
+    connect(this, &HoldToTalkRecorder::processed, this, &VideoVoiceInput::onProcessed);
+    connect(this, &HoldToTalkRecorder::limitReached, this, [this] {
+        hideIndicators();
+        spreakSend();
+    });
+}
 
 VideoVoiceInput::~VideoVoiceInput() = default;
 
@@ -133,7 +132,7 @@ void VideoVoiceInput::spreakSend()
     if (isRecording)
         recordingButtonAction();
     // The payload names the MP3 file, so it waits for the encoding of the recording.
-    if (m_processing) {
+    if (isProcessing()) {
         m_sendWhenProcessed = true;
         return;
     }
@@ -151,76 +150,26 @@ void VideoVoiceInput::recordingButtonAction()
 void VideoVoiceInput::startRecording()
 {
     // The last recording's file is still being read; a new one would be written over it.
-    if (m_processing)
+    if (isProcessing())
         return;
     if (JRPlayerView *player = m_page->player())
         player->pause();
-    isRecording = true;
-    if (!recordingFilePath.isEmpty() && QFile::exists(recordingFilePath))
-        QFile::remove(recordingFilePath);
-    AudioSession &session = AudioSession::sharedInstance();
-    oldSessionCategory = session.category();
-    session.setCategory(AudioSession::Category::Record);
-    if (audioRecorder) {
-        audioRecorder->prepareToRecord();
-        audioRecorder->record();
-    }
-    luyinCount = 0;
-    if (luyinTimer) {
-        luyinTimer->stop();
-        luyinTimer->deleteLater();
-    }
-    luyinTimer = new platform::Timer(this);
-    luyinTimer->setInterval(tickMs);
-    connect(luyinTimer, &platform::Timer::timeout, this, [this] { addTime(); });
-    luyinTimer->start();
+    HoldToTalkRecorder::start();
 }
 
 void VideoVoiceInput::stopRecording(bool process)
 {
-    if (luyinTimer) {
-        luyinTimer->stop();
-        luyinTimer->deleteLater();
-        luyinTimer = nullptr;
-    }
-    isRecording = false;
-    if (audioRecorder)
-        audioRecorder->stop();
-    AudioSession::sharedInstance().setCategory(oldSessionCategory);
+    if (!isRecording)
+        return;
+    stop(process);
     if (!process)
         return;
-
-    // Cleaning and encoding a minute of sound is long work: it runs on a worker, and the
-    // payload waits for it.
-    m_processing = true;
-    const QString raw = recordingFilePath;
-    const QString mp3 = amrFilePath;
-    QPointer<VideoVoiceInput> self(this);
-    QThreadPool::globalInstance()->start([self, raw, mp3] {
-        const QByteArray cleaned = SpeexCodec::share()->preprocessPCM(raw);
-        bool written = false;
-        if (!cleaned.isNull() && !raw.isEmpty()) {
-            QSaveFile file(raw);
-            written = file.open(QIODevice::WriteOnly) && file.write(cleaned) == cleaned.size()
-                && file.commit();
-        }
-        const bool encoded = written && Mp3Encoder::encodeFile(raw, mp3);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, written, encoded] {
-                if (self)
-                    self->processed(written, encoded);
-            },
-            Qt::QueuedConnection);
-    });
-
     if (JRPlayerView *player = m_page->player())
         player->play();
 }
 
-void VideoVoiceInput::processed(bool written, bool encoded)
+void VideoVoiceInput::onProcessed(bool written, bool encoded)
 {
-    m_processing = false;
     // Without an MP3 the payload names no file rather than a missing or broken one.
     if (!written || !encoded) {
         qCWarning(lcVoiceInput) << "recording not encoded:" << recordingFilePath;
@@ -236,16 +185,6 @@ void VideoVoiceInput::processed(bool written, bool encoded)
 bool VideoVoiceInput::abc()
 {
     return Mp3Encoder::encodeFile(recordingFilePath, amrFilePath);
-}
-
-void VideoVoiceInput::addTime()
-{
-    if (luyinCount == maxTicks) {
-        hideIndicators();
-        spreakSend();
-        return;
-    }
-    ++luyinCount;
 }
 
 bool VideoVoiceInput::guestSentToSignIn(bool portraitFirst)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/AudioSession.h"
+#include "feed/voice/HoldToTalkRecorder.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,9 +10,7 @@ class V4playerViewController;
 
 namespace platform {
 class AudioPlayer;
-class AudioRecorder;
 class ImageView;
-class Timer;
 } // namespace platform
 
 // Hold-to-talk voice comments on the video page: a recording indicator, a drag that sends
@@ -22,8 +20,9 @@ class Timer;
 // The page owns it but connects none of it: no control of the page calls these entry
 // points, and the page makes no recorder, player or file paths. A screen that connects it
 // hands it a recorder and both paths first. The payload is built and announced through
-// soundBuilt(); no request is made with it.
-class VideoVoiceInput : public QObject
+// soundBuilt(); no request is made with it. The recording road itself (recorder, tick,
+// category, cleaning and encoding on a worker) is the hold-to-talk recorder it extends.
+class VideoVoiceInput : public HoldToTalkRecorder
 {
     Q_OBJECT
 public:
@@ -46,7 +45,6 @@ public:
     QVariantMap sendSound();
     // Starts a recording, or stops the running one (the argument of the phone is ignored).
     void recordingButtonAction();
-    void addTime();
     // Encodes the recording to MP3 at the MP3 path; false when that failed.
     bool abc();
     void pauseAction();
@@ -55,25 +53,12 @@ public:
     // The page is leaving: a running recording stops and is neither processed nor sent.
     void stopWithoutSending();
 
-    // True while the stopped recording is still being cleaned and encoded.
-    bool isProcessing() const { return m_processing; }
     // The send band of the drag: from view height - 37w to 33w below that, ends included.
     bool inSendBand(qreal y) const;
-
-    static constexpr int tickMs = 1000;
-    static constexpr int maxTicks = 60;
 
     platform::ImageView *luyinImg = nullptr;
     platform::ImageView *luyin = nullptr;
     platform::ImageView *luyinCancle = nullptr;
-    bool isRecording = false;
-    platform::Timer *luyinTimer = nullptr;
-    int luyinCount = 0;
-    QString recordingFilePath;
-    QString amrFilePath;
-    platform::AudioSession::Category oldSessionCategory
-        = platform::AudioSession::Category::SoloAmbient;
-    QPointer<platform::AudioRecorder> audioRecorder;
     QPointer<platform::AudioPlayer> audioPlayer;
     QString return_id;
     QString return_user_id;
@@ -89,11 +74,10 @@ Q_SIGNALS:
 private:
     void startRecording();
     void stopRecording(bool process);
-    void processed(bool written, bool encoded);
+    void onProcessed(bool written, bool encoded);
     void hideIndicators();
     bool guestSentToSignIn(bool portraitFirst);
 
     V4playerViewController *m_page;
-    bool m_processing = false;
     bool m_sendWhenProcessed = false;
 };

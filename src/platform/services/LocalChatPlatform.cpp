@@ -28,7 +28,8 @@ bool LocalChatPlatform::sendPayRequest(const ChatPayRequest &request)
     note("sendPayRequest",
          {request.partnerId, request.prepayId, request.nonceStr, request.timeStamp, request.package,
           request.sign});
-    if (!m_installed || !m_sendAnswer)
+    // The chat application cannot open a payment without its prepay order and its time.
+    if (!m_installed || !m_sendAnswer || request.prepayId.isEmpty() || request.timeStamp == 0)
         return false;
     m_waiting = true;
     if (m_observer) {

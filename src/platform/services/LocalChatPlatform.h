@@ -8,7 +8,8 @@
 namespace platform {
 
 // The chat platform without its application: calls go to the service journal; whether the
-// application is there and whether it takes a pay request are chosen by a test; finishPay()
+// application is there and whether it takes a pay request are chosen by a test (a request
+// without a prepay id or with the time stamp 0 it never takes); finishPay()
 // returns to the application by URL, as the chat application would after paying.
 class LocalChatPlatform : public ChatPlatform
 {

@@ -10,6 +10,7 @@ namespace platform {
 PopupPresenter::PopupPresenter(QWidget *popup, QWidget *over)
     : QObject(popup)
     , m_popup(popup)
+    , m_over(over)
 {
     if (!popup)
         return;
@@ -44,9 +45,23 @@ qreal PopupPresenter::springValue(qreal t, const Spring &spring)
 void PopupPresenter::present(const Spring &spring, std::function<void(qreal)> step,
                              std::function<void()> completion)
 {
-    if (!m_popup || m_showing || m_dismissing)
+    if (!m_popup)
+        return;
+    if (m_dismissing) {
+        // A deleted popup cannot come back; a kept one is shown again from where it is.
+        if (!m_keeps)
+            return;
+        if (m_running)
+            m_running->cancel();
+        m_dismissing = false;
+        m_showing = false;
+    }
+    if (m_showing)
         return;
     m_showing = true;
+    // The covered view may have changed its size (turned) since the last time.
+    if (m_over && m_popup->parentWidget() == m_over)
+        m_popup->setGeometry(m_over->rect());
     m_popup->raise();
     m_popup->show();
     if (step)
@@ -63,20 +78,49 @@ void PopupPresenter::present(const Spring &spring, std::function<void(qreal)> st
 void PopupPresenter::dismiss(int durationMs, std::function<void(qreal)> step,
                              std::function<void()> completion)
 {
-    if (!m_popup || m_dismissing)
+    runDismissal(durationMs, std::move(step), std::move(completion), false, Spring {});
+}
+
+void PopupPresenter::dismiss(const Spring &spring, std::function<void(qreal)> step,
+                             std::function<void()> completion)
+{
+    runDismissal(spring.durationMs, std::move(step), std::move(completion), true, spring);
+}
+
+void PopupPresenter::runDismissal(int durationMs, std::function<void(qreal)> step,
+                                  std::function<void()> completion, bool spring,
+                                  const Spring &course)
+{
+    if (!m_popup || m_dismissing || !m_showing)
         return;
     m_dismissing = true;
     if (m_running)
         m_running->cancel();
     QPointer<QWidget> popup = m_popup;
-    Animation::start(this, durationMs, std::move(step),
-                     [this, popup, completion = std::move(completion)] {
-                         m_showing = false;
-                         if (completion)
-                             completion();
-                         if (popup)
-                             ViewHelpers::removeFromSuperview(popup);
-                     });
+    auto finish = [this, popup, completion = std::move(completion)] {
+        m_showing = false;
+        if (completion)
+            completion();
+        if (!popup)
+            return;
+        if (m_keeps) {
+            m_dismissing = false;
+            popup->hide();
+        } else {
+            ViewHelpers::removeFromSuperview(popup);
+        }
+    };
+    if (spring) {
+        m_running = Animation::start(
+            this, durationMs,
+            [step, course](qreal t) {
+                if (step)
+                    step(springValue(t, course));
+            },
+            std::move(finish), Animation::Curve::Linear);
+    } else {
+        m_running = Animation::start(this, durationMs, std::move(step), std::move(finish));
+    }
 }
 
 } // namespace platform

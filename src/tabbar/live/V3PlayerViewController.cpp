@@ -174,6 +174,7 @@ void V3PlayerViewController::viewWillDisappear(bool animated)
     RootViewController::viewWillDisappear(animated);
     if (m_bar)
         m_bar->stopObservingKeyboard();
+    stopRecordingUnsent();
 }
 
 void V3PlayerViewController::setNav()
@@ -194,6 +195,7 @@ void V3PlayerViewController::setNav()
 
 void V3PlayerViewController::setviews()
 {
+    luyinInit();
     platform::ViewHelpers::setBackgroundColor(view(), Qt::white);
     m_pastArray.clear();
 
@@ -230,8 +232,11 @@ void V3PlayerViewController::setviews()
 
     createJIABIN();
     createKeyboard();
+    createYuyin();
     layoutViews();
     getLive();
+    createXuanShang();
+    createZhifu();
 }
 
 platform::TableView *V3PlayerViewController::makeTable(QWidget *parent)

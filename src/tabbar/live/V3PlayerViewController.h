@@ -6,17 +6,24 @@
 #include "platform/ui/TableViewDelegate.h"
 
 #include <QHash>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
+class HoldToTalkRecorder;
 class JRPlayerView;
 class MJDIYBackFooter;
+class OrderPayment;
 class QuestionCommentBar;
 
 namespace platform {
+class Animation;
+class AudioPlayer;
 class Button;
+class ImageView;
 class Label;
+class PopupPresenter;
 class ScrollView;
 class TableView;
 } // namespace platform
@@ -109,9 +116,45 @@ public:
     void statusBarOrientationChange(platform::Orientation orientation);
     void changeStatusOrientation(int orientation);
 
+    // Tipping the host (the tip panel "悬赏羊毛" and the payment sheet).
+    void createXuanShang();
+    void createZhifu();
+    void shang();
+    void cancle();
+    void top(platform::Button *amount);
+    void cancleX();
+    void weixinMoney();
+    void aliPayMoney();
+    void weixinEcho(const QVariant &object);
+    QWidget *xuanView() const { return m_xuanView; }
+    QWidget *zhifuView() const { return m_zhifuView; }
+    platform::Label *zhifuLab() const { return m_zhifuLab; }
+    QString orderid() const { return m_orderid; }
+    OrderPayment *payment() const { return m_payment; }
+
     // The test download of `downloadUrlx`; nothing on the screen starts it.
     void down();
     void goBack();
+
+    // Voice questions: the recording overlay over the page, and the hold-to-talk road from
+    // the press on "按住说话" to the posted MP3.
+    HoldToTalkRecorder *holdToTalk() const { return m_holdToTalk; }
+    platform::ImageView *luyinImg() const { return m_luyinImg; }
+    platform::ImageView *luyin() const { return m_luyin; }
+    platform::ImageView *luyinCancle() const { return m_luyinCancle; }
+    void luyinInit();
+    void createYuyin();
+    void spreakLuyin();
+    void spreakCancle();
+    void spreakSend();
+    // The pan on the hold-to-talk button: the finger at `inView` in the screen's view.
+    void handlePan(const QPoint &inView, bool ended);
+    void recordingButtonAction();
+    void addTime();
+    // Encodes the cleaned recording to the MP3 file, as the recorder's worker does.
+    bool abc();
+    void sendSound();
+    void pauseAction();
 
     // Table data source and delegate, shared by the three tables.
     int numberOfSectionsInTableView(platform::TableView *tableView) override;
@@ -148,6 +191,10 @@ private:
     QWidget *makeHead(bool questionsPage);
     platform::TableView *makeTable(QWidget *parent);
     qreal rowHeight(List list, int row);
+    void sendTip(bool chat);
+    void fadeXuanView(bool show);
+    void placeZhifu(qreal value, bool arriving);
+    void dismissZhifu();
     // A guest is sent to sign-in (nothing when the screen has left its stack).
     void pushLogin();
     // After any question, text or spoken, was posted: the toast, the emptied box, and both
@@ -190,9 +237,30 @@ private:
     MJDIYBackFooter *m_guestFooter = nullptr;
     // The tip panel, made by the tipping screen part; brought forward in landscape.
     QPointer<QWidget> m_xuanView;
+    QPointer<platform::Animation> m_xuanAnimation;
+    // The payment sheet inside the popup that covers the screen while it is presented.
+    QPointer<QWidget> m_zhifuView;
+    platform::Label *m_zhifuLab = nullptr;
+    platform::PopupPresenter *m_zhifuPresenter = nullptr;
+    OrderPayment *m_payment = nullptr;
 
     QuestionCommentBar *m_bar = nullptr;
     bool m_barShown = false;
     // Row heights by row object, per paged list; a new first page forgets its list's.
     QHash<const QVariantMap *, qreal> m_heights[2];
+
+    // Voice questions.
+    void voiceProcessed(bool written, bool encoded);
+    void voiceSent();
+    void stopRecordingUnsent();
+    void hideLuyin();
+    HoldToTalkRecorder *m_holdToTalk = nullptr;
+    platform::ImageView *m_luyinImg = nullptr;
+    platform::ImageView *m_luyin = nullptr;
+    platform::ImageView *m_luyinCancle = nullptr;
+    QPointer<platform::AudioPlayer> m_audioPlayer;
+    // The stopped recording is to be posted once its MP3 is ready.
+    bool m_voiceSendWanted = false;
+    // The last recording's MP3 is complete and has not been posted.
+    bool m_voiceReady = false;
 };

@@ -373,6 +373,7 @@ private Q_SLOTS:
         if (chat) {
             ChatPayRequest request;
             request.prepayId = "wx201";
+            request.timeStamp = 1700000000;
             QVERIFY(Services::chat().sendPayRequest(request));
         } else {
             Services::payment().payOrder(
@@ -404,8 +405,16 @@ private Q_SLOTS:
         local.chat->setSendAnswer(false);
         QVERIFY(!Services::chat().sendPayRequest({}));
         local.chat->setSendAnswer(true);
+        // Without its prepay order or its time the application cannot open the payment.
+        ChatPayRequest request;
+        request.prepayId = "wx201";
+        QVERIFY(!Services::chat().sendPayRequest(request));
+        request.prepayId.clear();
+        request.timeStamp = 1700000000;
+        QVERIFY(!Services::chat().sendPayRequest(request));
+        request.prepayId = "wx201";
         local.chat->setInstalled(false);
-        QVERIFY(!Services::chat().sendPayRequest({}));
+        QVERIFY(!Services::chat().sendPayRequest(request));
         QCOMPARE(told, 0);
         QVERIFY(!local.chat->isPending());
     }

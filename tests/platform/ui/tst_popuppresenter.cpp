@@ -62,6 +62,57 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard);
     }
+
+    // A kept popup: dismissed on the spring's course, hidden but not deleted, presented
+    // again over its view's present size; dismisses of a popup not showing do nothing.
+    void keptPopupComesBack()
+    {
+        QWidget host;
+        host.resize(200, 300);
+        auto *popup = new platform::View;
+        QPointer<platform::View> guard(popup);
+        auto *presenter = new platform::PopupPresenter(popup, &host);
+        presenter->setKeepsPopup(true);
+        int completions = 0;
+        presenter->dismiss({400, 0.7, 1}, {}, [&completions] { ++completions; });
+        QCOMPARE(completions, 0);
+
+        const platform::PopupPresenter::Spring spring {400, 0.7, 1};
+        presenter->present(spring, {});
+        platform::Clock::instance().advance(400);
+        QList<qreal> closing;
+        presenter->dismiss(
+            spring, [&closing](qreal v) { closing << v; }, [&completions] { ++completions; });
+        presenter->dismiss(spring, {}, [&completions] { ++completions; });
+        platform::Clock::instance().advance(400);
+        QCOMPARE(completions, 1);
+        QCOMPARE(closing.last(), 1.0);
+        // The spring passes its end on the way out too.
+        QVERIFY(*std::max_element(closing.begin(), closing.end()) > 1.0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard);
+        QVERIFY(popup->isHidden());
+        QVERIFY(!presenter->isShowing());
+        presenter->dismiss(spring, {}, [&completions] { ++completions; });
+        platform::Clock::instance().advance(400);
+        QCOMPARE(completions, 1);
+
+        host.resize(300, 200);
+        presenter->present(spring, {});
+        QVERIFY(!popup->isHidden());
+        QCOMPARE(popup->geometry(), host.rect());
+
+        // A present during the dismissal cuts it short: the popup stays, without the
+        // dismissal's completion.
+        presenter->dismiss(spring, {}, [&completions] { ++completions; });
+        platform::Clock::instance().advance(100);
+        presenter->present(spring, {});
+        platform::Clock::instance().advance(400);
+        QCOMPARE(completions, 1);
+        QVERIFY(!popup->isHidden());
+        QVERIFY(presenter->isShowing());
+        QVERIFY(!presenter->isDismissing());
+    }
 };
 
 QTEST_MAIN(PopupPresenterTest)

@@ -311,12 +311,21 @@ private Q_SLOTS:
     {
         Opened o(QSize(320, 568), "8");
         LoopbackServer::Reply late = LoopbackServer::envelope(1203, {}, questionRows(11, 5));
-        late.delayMs = 400;
+        late.hold = true;
         o.server.questionPages.insert(2, late);
         toQuestions(o);
         tabtest::pullUp(o.live->tabV());
+        QTRY_COMPARE(o.stage.server->heldCount(), 1);
+        o.stage.server->clearRequests();
         o.live->commentBar()->setText(QStringLiteral("问"));
-        send(o);
+        QTest::mouseClick(o.live->commentBar()->sendBtn, Qt::LeftButton);
+        // The send and the page-1 reload it starts are answered while page 2 is held.
+        QTRY_VERIFY(!toasts(o.live->view()).isEmpty());
+        QTRY_COMPARE(o.stage.requestsOf(kQuestions).size(), 1);
+        QTRY_COMPARE(QDVNetworkManager::share()->networkQueue()->requestsCount(), 1);
+        QCOMPARE(idsOf(o.live->questions()), range(1, 10));
+        o.stage.server->release();
+        Stage::waitIdle();
         QCOMPARE(idsOf(o.live->questions()), range(1, 10));
         QCOMPARE(o.live->page(), 1);
         // The next pull-up asks page 2 again and appends it once.

@@ -14,6 +14,7 @@
 #include "platform/services/Services.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRegularExpression>
 #include <limits>
 
@@ -72,13 +73,13 @@ bool OrderPayment::pay(Way way, const Request &request)
                 }
                 const QVariantMap reply = result.toMap();
                 const QVariant info = reply.value(QStringLiteral("info"));
-                // An answer without its pay parameters has nothing to hand over.
-                if (info.metaType().id() != QMetaType::QVariantMap) {
-                    finish(std::nullopt);
-                    return;
-                }
-                m_orderId = reply.value(QStringLiteral("order_id")).toString();
-                finish(wechatPay(info.toMap()));
+                m_orderId = QDV::textValue(reply.value(QStringLiteral("order_id")));
+                // An answer without its order number or its pay parameters names no payable
+                // order: the chat platform is handed an empty request, which it refuses, so
+                // the payer sees the refusal instead of nothing.
+                const bool usable
+                    = info.metaType().id() == QMetaType::QVariantMap && !m_orderId.isEmpty();
+                finish(wechatPay(usable ? info.toMap() : QVariantMap()));
             },
             this);
     } else {
@@ -159,12 +160,16 @@ OrderPayment::Handover OrderPayment::bizPay2(const QVariantMap &info)
                                     .arg(spec, sign, OrderSigner::algorithmName());
     qCInfo(lcPayment).noquote()
         << QStringLiteral("my  Order String:%1").arg(maskedAccount(orderString));
+    // The platform may answer long after this object (and its screen) went.
+    QPointer<OrderPayment> guard(this);
     platform::Services::payment().payOrder(
-        orderString, QStringLiteral("integratedAlipay"), [](const QVariantMap &result) {
+        orderString, QStringLiteral("integratedAlipay"), [guard](const QVariantMap &result) {
             qCInfo(lcPayment).noquote()
                 << QStringLiteral("reslut = %1")
                        .arg(QString::fromUtf8(
                            QJsonDocument::fromVariant(result).toJson(QJsonDocument::Compact)));
+            if (guard && guard->platformResult)
+                guard->platformResult(result);
         });
     return Handover::Handed;
 }

@@ -55,6 +55,9 @@ public:
     std::function<void(const QString &icon, const QString &text)> toast;
     // Each order's end: the hand-over's outcome, or none when the server refused the order.
     std::function<void(std::optional<Handover>)> finished;
+    // The payment platform's answer to a handed order, when it comes through the pay call
+    // (never after this object is gone).
+    std::function<void(const QVariantMap &result)> platformResult;
 
 private:
     void finish(std::optional<Handover> outcome);

@@ -183,23 +183,26 @@ private slots:
     void chatRoad_data()
     {
         QTest::addColumn<QVariant>("timestamp");
+        QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("taken");
         QTest::addColumn<quint32>("stamp");
-        QTest::newRow("taken") << QVariant("1700000000") << true << 1700000000u;
-        QTest::newRow("timestamp abc") << QVariant("abc") << true << 0u;
-        QTest::newRow("timestamp as number") << QVariant(1700000001) << true << 1700000001u;
-        QTest::newRow("refused") << QVariant("1") << false << 1u;
+        QTest::newRow("taken") << QVariant("1700000000") << true << true << 1700000000u;
+        // Sent with the time 0, which the chat application does not take.
+        QTest::newRow("timestamp abc") << QVariant("abc") << true << false << 0u;
+        QTest::newRow("timestamp as number") << QVariant(1700000001) << true << true << 1700000001u;
+        QTest::newRow("refused") << QVariant("1") << false << false << 1u;
     }
 
     void chatRoad()
     {
         QFETCH(QVariant, timestamp);
+        QFETCH(bool, answer);
         QFETCH(bool, taken);
         QFETCH(quint32, stamp);
         m_server->setReply(QStringLiteral("WeiXin/CreateOrderid"),
                            LoopbackServer::json(QVariantMap {
                                {"code", 3201}, {"order_id", "W1"}, {"info", chatInfo(timestamp)}}));
-        m_local.chat->setSendAnswer(taken);
+        m_local.chat->setSendAnswer(answer);
         QCOMPARE(payAndWait(OrderPayment::Way::Chat, activity(30)),
                  Outcome(taken ? Handover::Handed : Handover::NotTaken));
         const auto sent = m_server->requestsTo(QStringLiteral("WeiXin/CreateOrderid"));
@@ -299,9 +302,6 @@ private slots:
     {
         QTest::addColumn<bool>("chat");
         QTest::addColumn<QVariant>("reply");
-        QTest::newRow("chat without info") << true << QVariant(QVariantMap {{"code", 3201}});
-        QTest::newRow("chat info a text")
-            << true << QVariant(QVariantMap {{"code", 3201}, {"info", "x"}});
         QTest::newRow("chat other code") << true << QVariant(QVariantMap {{"code", 3202}});
         QTest::newRow("platform without info") << false << QVariant(QVariantMap {{"code", 3101}});
         QTest::newRow("platform other code") << false << QVariant(QVariantMap {{"code", 1}});
@@ -319,6 +319,54 @@ private slots:
             Outcome());
         QCOMPARE(m_local.chat->payRequests().size(), 0);
         QCOMPARE(m_local.payment->orders().size(), 0);
+    }
+
+    // A success that names no payable order reaches the chat platform as an empty request,
+    // which it refuses: the payer sees the refusal, and nothing waits to be paid.
+    void unpayableChatReplies_data()
+    {
+        QTest::addColumn<QVariant>("reply");
+        QTest::newRow("without info") << QVariant(QVariantMap {{"code", 3201}, {"order_id", "W1"}});
+        QTest::newRow("info a text")
+            << QVariant(QVariantMap {{"code", 3201}, {"order_id", "W1"}, {"info", "x"}});
+        QTest::newRow("without order_id")
+            << QVariant(QVariantMap {{"code", 3201}, {"info", chatInfo("1700000000")}});
+        QTest::newRow("order_id empty") << QVariant(
+            QVariantMap {{"code", 3201}, {"order_id", ""}, {"info", chatInfo("1700000000")}});
+    }
+
+    void unpayableChatReplies()
+    {
+        QFETCH(QVariant, reply);
+        m_server->setReply(QStringLiteral("WeiXin/CreateOrderid"), LoopbackServer::json(reply));
+        QCOMPARE(payAndWait(OrderPayment::Way::Chat, activity(30)), Outcome(Handover::NotTaken));
+        QCOMPARE(m_local.chat->payRequests().size(), 1);
+        QVERIFY(m_local.chat->payRequests().first().prepayId.isEmpty());
+        QVERIFY(!m_local.chat->isPending());
+        QCOMPARE(m_toasts, QStringList {"3:请求微信失败"});
+        QVERIFY(captured.contains(QStringLiteral("请求微信失败")));
+    }
+
+    // The platform's answer through the pay call reaches the payer only while it exists.
+    void platformResultOnlyWhileAlive()
+    {
+        QList<QVariantMap> results;
+        m_payment->platformResult = [&results](const QVariantMap &result) {
+            results << result;
+        };
+        QCOMPARE(payAndWait(OrderPayment::Way::Platform, activity(30)), Outcome(Handover::Handed));
+        QVERIFY(m_local.payment->finishPay(QStringLiteral("6001")));
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first().value("resultStatus").toString(), QStringLiteral("6001"));
+
+        QCOMPARE(payAndWait(OrderPayment::Way::Platform, activity(30)), Outcome(Handover::Handed));
+        delete m_payment;
+        m_payment = nullptr;
+        captured.clear();
+        QVERIFY(m_local.payment->finishPay(QStringLiteral("9000")));
+        QCOMPARE(results.size(), 1);
+        QVERIFY(std::any_of(captured.begin(), captured.end(),
+                            [](const QString &line) { return line.startsWith("reslut = "); }));
     }
 
     void numbersForTexts()
