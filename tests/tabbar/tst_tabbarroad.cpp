@@ -17,8 +17,10 @@
 #include "platform/services/Services.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageCropViewController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PhotoLibrary.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -26,6 +28,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
 #include "tabbar/TabbarViewController.h"
+#include "tabbar/community/V2SelectViewController.h"
 #include "tabbar/community/V3AboutViewController.h"
 #include "tabbar/community/V3ActiveViewController.h"
 #include "tabbar/community/V3CenterViewController.h"
@@ -378,6 +381,43 @@ private Q_SLOTS:
         QVERIFY(notice);
         QTRY_VERIFY_WITH_TIMEOUT(notice->xianView(), kWait);
         back(nav);
+    }
+
+    // A photo of the camera roll, picked and cropped, becomes the head picture the server
+    // keeps and the header shows.
+    void theHeadPictureGoesToTheServer()
+    {
+        QVERIFY(m_bar);
+        platform::NavigationController *nav = tab(2);
+        auto *mine = qobject_cast<V3CenterViewController *>(nav->topViewController());
+        QVERIFY(mine);
+        const QString roll = platform::PhotoLibrary::shared().directory();
+        QVERIFY(QDir().mkpath(roll));
+        QImage photo(400, 300, QImage::Format_RGB32);
+        photo.fill(QColor("#2a9d8f"));
+        QVERIFY(photo.save(roll + "/night.png"));
+
+        tap(mine->view()->findChild<platform::ImageView *>("headImg"));
+        settle();
+        auto *presented
+            = qobject_cast<platform::NavigationController *>(nav->presentedViewController());
+        QVERIFY(presented);
+        auto *picker = qobject_cast<V2SelectViewController *>(presented->topViewController());
+        QVERIFY(picker);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->gridView() && picker->tiles().size() == 2, kWait);
+        shot("mine_picker");
+        tap(picker->tiles().value(1));
+        QTRY_VERIFY_WITH_TIMEOUT(picker->cropViewController(), kWait);
+        settle();
+        tap(picker->cropViewController()->chooseButton());
+        settle();
+        QTRY_VERIFY_WITH_TIMEOUT(!nav->presentedViewController(), kWait);
+        settle();
+        const QString head = m_server->store().user(m_user)->headportrait;
+        QVERIFY(head.startsWith(m_server->baseUrl() + "uploads/"));
+        QTRY_COMPARE_WITH_TIMEOUT(mine->headStr(), head, kWait);
+        QVERIFY(QFileInfo(V3CenterViewController::uploadPath(QString::number(m_user))).isFile());
+        QFile::remove(roll + "/night.png");
     }
 
     // The host application, kept by the server, turns the header into the host's.
