@@ -1,8 +1,10 @@
 // The user centre's cache row on cache folders of 10,000 files: its size as the row shows it
 // against `du -sb` over the same folders, and its clearing against `rm -rf` of them (the
-// emptied folders made again, as clearing leaves them).
+// emptied folders made again, as clearing leaves them). Clearing runs on a worker; its time is
+// until the worker is done.
 #include "RatioReporter.h"
 #include "TemporaryHome.h"
+#include "common/ui/CacheClearing.h"
 #include "platform/core/Paths.h"
 #include "usercentre/V5CenterViewController.h"
 
@@ -109,7 +111,9 @@ void BM_CacheClear(benchmark::State &state)
         fillCaches();
         const auto start = std::chrono::steady_clock::now();
         centre.animationDidStop();
+        CacheClearing::waitForBackground();
         state.SetIterationTime(secondsSince(start));
+        QCoreApplication::sendPostedEvents();
         if (!QDir(voiceCache()).isEmpty() || !QDir(imageCache()).isEmpty())
             state.SkipWithError("the caches were not emptied");
     }

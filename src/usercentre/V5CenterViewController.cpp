@@ -460,7 +460,17 @@ void V5CenterViewController::clearCache()
 
 void V5CenterViewController::animationDidStop()
 {
-    CacheClearing::clearCaches();
+    // Ten thousand cached files take longer than a frame may, so the files go on a worker;
+    // the row shows the size again once they are gone.
+    QPointer<V5CenterViewController> guard(this);
+    CacheClearing::clearCachesInBackground(this, [guard] {
+        if (guard)
+            guard->clearingDone();
+    });
+}
+
+void V5CenterViewController::clearingDone()
+{
     if (m_huancunStr) {
         m_huancunStr->setText(cacheSizeText(cacheTotal()));
         m_huancunStr->setHidden(false);

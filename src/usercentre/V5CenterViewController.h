@@ -45,9 +45,12 @@ public:
 
     // Row 2: starts the clearing spin; its end clears the caches.
     void clearCache();
-    // The end of a clearing spin: clears the image cache and "TaviAmr", shows the new size.
+    // The end of a clearing spin: clears the image cache and "TaviAmr" on a worker; once
+    // that is done the row shows the new size.
     void animationDidStop();
     bool isClearing() const;
+    // The files are gone: the measured size again, the icon hidden.
+    void clearingDone();
 
     // The Documents sub-folder "TaviAmr" that clearing empties.
     static QString cacheFolderPath();

@@ -17,14 +17,18 @@
 #include "platform/services/Services.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageCropViewController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PhotoLibrary.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
 #include "tabbar/TabbarViewController.h"
+#include "tabbar/community/V2SelectViewController.h"
 #include "tabbar/community/V3AboutViewController.h"
 #include "tabbar/community/V3ActiveViewController.h"
 #include "tabbar/community/V3CenterViewController.h"
@@ -40,9 +44,18 @@
 #include "tabbar/content/V3ZixunViewController.h"
 #include "tabbar/live/V3DetailVideoViewController.h"
 #include "tabbar/live/V3PlayerViewController.h"
+#include "tabbar/wallet/DCPaymentView.h"
 #include "tabbar/wallet/V2DetialHistoryViewController.h"
 #include "tabbar/wallet/V2MyPageViewController.h"
+#include "tabbar/wallet/V2TXPWS2ViewController.h"
+#include "tabbar/wallet/V2TXPWSViewController.h"
+#include "tabbar/wallet/V2Tixian2ViewController.h"
+#include "tabbar/wallet/V2TixianInfo2ViewController.h"
+#include "tabbar/wallet/V2TixianInfoViewController.h"
+#include "tabbar/wallet/V2TixianSuccessViewController.h"
 #include "tabbar/wallet/V2TixianViewController.h"
+#include "tabbar/wallet/V2Yan2ViewController.h"
+#include "tabbar/wallet/V2YanZhengViewController.h"
 #include "tabbar/wallet/V3OrderViewController.h"
 
 #include <QInputMethodEvent>
@@ -66,6 +79,26 @@ void tap(QWidget *widget)
 {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// Types as the keyboard does, one key event a character.
+void type(QWidget *field, const QString &text)
+{
+    field->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &release);
+    }
+}
+
+QStringList classesOf(platform::NavigationController *nav)
+{
+    QStringList out;
+    for (platform::ViewController *screen : nav->viewControllers())
+        out << screen->metaObject()->className();
+    return out;
 }
 
 } // namespace
@@ -350,6 +383,43 @@ private Q_SLOTS:
         back(nav);
     }
 
+    // A photo of the camera roll, picked and cropped, becomes the head picture the server
+    // keeps and the header shows.
+    void theHeadPictureGoesToTheServer()
+    {
+        QVERIFY(m_bar);
+        platform::NavigationController *nav = tab(2);
+        auto *mine = qobject_cast<V3CenterViewController *>(nav->topViewController());
+        QVERIFY(mine);
+        const QString roll = platform::PhotoLibrary::shared().directory();
+        QVERIFY(QDir().mkpath(roll));
+        QImage photo(400, 300, QImage::Format_RGB32);
+        photo.fill(QColor("#2a9d8f"));
+        QVERIFY(photo.save(roll + "/night.png"));
+
+        tap(mine->view()->findChild<platform::ImageView *>("headImg"));
+        settle();
+        auto *presented
+            = qobject_cast<platform::NavigationController *>(nav->presentedViewController());
+        QVERIFY(presented);
+        auto *picker = qobject_cast<V2SelectViewController *>(presented->topViewController());
+        QVERIFY(picker);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->gridView() && picker->tiles().size() == 2, kWait);
+        shot("mine_picker");
+        tap(picker->tiles().value(1));
+        QTRY_VERIFY_WITH_TIMEOUT(picker->cropViewController(), kWait);
+        settle();
+        tap(picker->cropViewController()->chooseButton());
+        settle();
+        QTRY_VERIFY_WITH_TIMEOUT(!nav->presentedViewController(), kWait);
+        settle();
+        const QString head = m_server->store().user(m_user)->headportrait;
+        QVERIFY(head.startsWith(m_server->baseUrl() + "uploads/"));
+        QTRY_COMPARE_WITH_TIMEOUT(mine->headStr(), head, kWait);
+        QVERIFY(QFileInfo(V3CenterViewController::uploadPath(QString::number(m_user))).isFile());
+        QFile::remove(roll + "/night.png");
+    }
+
     // The host application, kept by the server, turns the header into the host's.
     void theHostApplicationMakesAHost()
     {
@@ -404,9 +474,140 @@ private Q_SLOTS:
         shot("wallet_histories");
         back(nav, 2);
 
+        // A first withdrawal: the phone checked by the code the server sent, the account
+        // bound, the amount, a new password twice, the success page, back on the wallet.
         tap(wallet->tixianBtn());
-        QVERIFY(topOf<V2TixianViewController>(nav));
+        auto *choice = topOf<V2TixianViewController>(nav);
+        QVERIFY(choice);
+        QVERIFY(choice->isSet());
         shot("wallet_withdrawal");
+        tap(choice->view()->findChild<platform::View *>("addAccount"));
+        auto *phone = topOf<V2TixianInfoViewController>(nav);
+        QVERIFY(phone);
+        type(phone->phone(), "13800000021");
+        tap(phone->codeBtn());
+        settle();
+        const QString code = m_server->lastCode("13800000021");
+        QVERIFY(!code.isEmpty());
+        type(phone->phone1(), code);
+        tap(phone->nextBtn());
+        auto *entry = topOf<V2TixianInfo2ViewController>(nav);
+        QVERIFY(entry);
+        type(entry->phone(), "night@example.cn");
+        type(entry->phone1(), "night@example.cn");
+        type(entry->phone2(), QStringLiteral("夜行者"));
+        tap(entry->nextBtn());
+        auto *amount = topOf<V2Tixian2ViewController>(nav);
+        QVERIFY(amount);
+        QCOMPARE(m_server->store().accounts(m_user).size(), 1);
+        type(amount->amountField(), "3000");
+        tap(amount->nextBtn());
+        auto *password = topOf<V2TXPWSViewController>(nav);
+        QVERIFY(password);
+        QTest::keyClicks(password->pwdTextField(), "246802");
+        auto *confirm = topOf<V2TXPWS2ViewController>(nav);
+        QVERIFY(confirm);
+        QTest::keyClicks(confirm->pwdTextField(), "246802");
+        tap(confirm->nextBtn());
+        auto *success = topOf<V2TixianSuccessViewController>(nav);
+        QVERIFY(success);
+        QCOMPARE(m_server->store().wallet(m_user).balance, balance - 3000);
+        shot("wallet_withdrawn");
+        tap(success->nextBtn());
+        settle();
+        // Back by position: the mine tab, then the wallet home, which asks again.
+        QCOMPARE(classesOf(nav), QStringList({"V3CenterViewController", "V2MyPageViewController"}));
+        QTRY_COMPARE_WITH_TIMEOUT(wallet->jinge()->text(), QString::number(balance - 3000), kWait);
+
+        // A second one, on the bound account, confirmed on the password sheet.
+        tap(wallet->tixianBtn());
+        choice = topOf<V2TixianViewController>(nav);
+        QVERIFY(choice);
+        QVERIFY(PublicData::share().isSecond);
+        auto *accounts = choice->view()->findChild<platform::TableView *>("accountTable");
+        QVERIFY(accounts);
+        tap(accounts->cellForRowAtIndexPath({0, 0}));
+        amount = topOf<V2Tixian2ViewController>(nav);
+        QVERIFY(amount);
+        type(amount->amountField(), "1000");
+        tap(amount->nextBtn());
+        auto *sheet = m_window->findChild<DCPaymentView *>();
+        QVERIFY(sheet);
+        platform::Clock::instance().advance(DCPaymentView::showMs);
+        QTest::keyClicks(sheet->inputView(), "246802");
+        tap(sheet->nextBtn());
+        platform::Clock::instance().advance(DCPaymentView::nextDelayMs + DCPaymentView::closeMs
+                                            + 50);
+        success = topOf<V2TixianSuccessViewController>(nav);
+        QVERIFY(success);
+        QCOMPARE(m_server->store().withdrawalCount(m_user), 2);
+        tap(success->nextBtn());
+        settle();
+
+        // A third: a wrong password, the identity check of a forgotten one with the code the
+        // server sent, a new password, and the withdrawal made with it.
+        tap(wallet->tixianBtn());
+        choice = topOf<V2TixianViewController>(nav);
+        QVERIFY(choice);
+        accounts = choice->view()->findChild<platform::TableView *>("accountTable");
+        tap(accounts->cellForRowAtIndexPath({0, 0}));
+        amount = topOf<V2Tixian2ViewController>(nav);
+        QVERIFY(amount);
+        type(amount->amountField(), "1000");
+        tap(amount->nextBtn());
+        sheet = m_window->findChild<DCPaymentView *>();
+        QVERIFY(sheet);
+        platform::Clock::instance().advance(DCPaymentView::showMs);
+        QTest::keyClicks(sheet->inputView(), "000000");
+        tap(sheet->nextBtn());
+        platform::Clock::instance().advance(DCPaymentView::nextDelayMs + DCPaymentView::closeMs
+                                            + 50);
+        settle();
+        const QList<platform::AlertView *> wrong
+            = platform::AlertView::visibleAlerts(m_window.get());
+        QCOMPARE(wrong.size(), 1);
+        QCOMPARE(wrong.first()->message(), QString("密码输入错误"));
+        wrong.first()->dismissWithClickedButtonIndex(0);
+        auto *identity = topOf<V2YanZhengViewController>(nav);
+        QVERIFY(identity);
+        auto *bound = identity->view()->findChild<platform::TableView *>();
+        QVERIFY(bound);
+        tap(bound->cellForRowAtIndexPath({0, 0}));
+        auto *check = topOf<V2Yan2ViewController>(nav);
+        QVERIFY(check);
+        QCOMPARE(check->phoneText()->text(), QString("13800000021"));
+        tap(check->codeBtn());
+        settle();
+        const QString forgotten = m_server->lastCode("13800000021");
+        QVERIFY(!forgotten.isEmpty() && forgotten != code);
+        type(check->zhifuStr(), "night@example.cn");
+        type(check->nameField(), QStringLiteral("夜行者"));
+        type(check->codeText(), forgotten);
+        tap(check->nextBtn());
+        password = topOf<V2TXPWSViewController>(nav);
+        QVERIFY(password);
+        shot("wallet_new_password");
+        QTest::keyClicks(password->pwdTextField(), "135791");
+        confirm = topOf<V2TXPWS2ViewController>(nav);
+        QVERIFY(confirm);
+        QTest::keyClicks(confirm->pwdTextField(), "135791");
+        tap(confirm->nextBtn());
+        success = topOf<V2TixianSuccessViewController>(nav);
+        QVERIFY(success);
+        QCOMPARE(m_server->store().withdrawalCount(m_user), 3);
+        QVERIFY(m_server->store().checkWithdrawPassword(m_user, "135791"));
+        tap(success->nextBtn());
+        settle();
+        QCOMPARE(classesOf(nav), QStringList({"V3CenterViewController", "V2MyPageViewController"}));
+
+        // Every withdrawal in the history.
+        tap(wallet->detailBtn());
+        histories = topOf<V2DetialHistoryViewController>(nav);
+        QVERIFY(histories);
+        histories->footView()->setContentOffset(QPointF(histories->footView()->width(), 0));
+        settle();
+        QTRY_COMPARE_WITH_TIMEOUT(histories->moneyArray().count(), 3, kWait);
+        shot("wallet_withdrawals");
         back(nav);
     }
 };

@@ -1,5 +1,6 @@
 #include "AccountFixture.h"
 
+#include "common/ui/CacheClearing.h"
 #include "common/ui/ImageLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -36,6 +37,14 @@ void writeFile(const QString &path, qint64 bytes)
 QString taviAmr()
 {
     return platform::Paths::documents() + "/TaviAmr";
+}
+
+// The clearing's files are gone and its answer has reached the screen.
+void finishClearing()
+{
+    CacheClearing::waitForBackground();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 struct Centre
@@ -291,6 +300,9 @@ private slots:
 
         platform::Clock::instance().advance(10);
         QVERIFY(!centre.screen->isClearing());
+        // The files go on a worker; the row waits for it.
+        QVERIFY(!centre.clearIcon()->isHidden());
+        finishClearing();
         QVERIFY(QFileInfo(taviAmr()).isDir());
         QVERIFY(QDir(taviAmr()).isEmpty());
         QVERIFY(QDir(ImageLoader::shared().diskFolder()).isEmpty(QDir::Files));
@@ -311,6 +323,7 @@ private slots:
         centre.tapRow(2);
         // The icon is shown and the size hidden first; then the replaced spin ends and
         // clears, which hides the icon and shows the size again while the new spin turns.
+        finishClearing();
         QVERIFY(!QFile::exists(taviAmr() + "/late.amr"));
         QVERIFY(centre.screen->isClearing());
         QVERIFY(centre.clearIcon()->isHidden());
@@ -319,6 +332,7 @@ private slots:
         writeFile(taviAmr() + "/later.amr", 5000);
         platform::Clock::instance().advance(V5CenterViewController::clearSpinMs);
         // The new spin clears once more when it ends.
+        finishClearing();
         QVERIFY(!centre.screen->isClearing());
         QVERIFY(!QFile::exists(taviAmr() + "/later.amr"));
         QVERIFY(centre.clearIcon()->isHidden());

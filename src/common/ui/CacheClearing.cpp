@@ -41,9 +41,8 @@ QString folderPath()
 
 void clearCaches()
 {
-    ImageLoader::shared().clearDisk();
+    clearFiles(ImageLoader::shared().diskFolder(), folderPath());
     ImageLoader::shared().clearMemory();
-    QDV::resetFolder(folderPath());
 }
 
 void clearCachesInBackground(QObject *context, std::function<void()> done)
