@@ -18,12 +18,11 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "tabbar/live/V3DetailVideoViewController.h"
 #include "usercentre/CentreNavBar.h"
 
-#include <QEvent>
-#include <QMouseEvent>
 #include <QPointer>
 
 using platform::Screen;
@@ -40,36 +39,6 @@ QColor hex(const char *text)
     return Extension::colorWithHexString(QLatin1String(text));
 }
 
-// The tap recogniser of a caption: a press and a release inside the label.
-class CaptionTap : public QObject
-{
-public:
-    CaptionTap(QWidget *label, std::function<void()> tapped)
-        : QObject(label)
-        , m_tapped(std::move(tapped))
-    {
-        label->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *label = static_cast<QWidget *>(watched);
-        if (event->type() == QEvent::MouseButtonPress)
-            return true;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            const auto *release = static_cast<QMouseEvent *>(event);
-            if (label->rect().contains(release->position().toPoint()))
-                m_tapped();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_tapped;
-};
-
 platform::Label *caption(const QString &text, const QRect &frame, int tag, const QColor &colour,
                          QWidget *parent, std::function<void()> tapped)
 {
@@ -80,7 +49,7 @@ platform::Label *caption(const QString &text, const QRect &frame, int tag, const
     label->setTextColor(colour);
     platform::ViewHelpers::setTag(label, tag);
     platform::ViewHelpers::setUserInteractionEnabled(label, true);
-    new CaptionTap(label, std::move(tapped));
+    new platform::TapGestureRecognizer(label, std::move(tapped));
     return label;
 }
 

@@ -26,14 +26,13 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "tabbar/community/V3JBTableViewCell.h"
 #include "tabbar/community/V3WDTableViewCell.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QLoggingCategory>
-#include <QMouseEvent>
 
 using platform::Screen;
 
@@ -52,37 +51,6 @@ QColor liveHex(const char *text)
 {
     return Extension::colorWithHexString(QLatin1String(text));
 }
-
-// A tap recogniser on a label: a press and a release inside it.
-class LiveLabelTap : public QObject
-{
-public:
-    LiveLabelTap(QWidget *label, std::function<void()> tapped)
-        : QObject(label)
-        , m_tapped(std::move(tapped))
-    {
-        platform::ViewHelpers::setUserInteractionEnabled(label, true);
-        label->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *label = static_cast<QWidget *>(watched);
-        if (event->type() == QEvent::MouseButtonPress)
-            return true;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            const auto *release = static_cast<QMouseEvent *>(event);
-            if (label->rect().contains(release->position().toPoint()))
-                m_tapped();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_tapped;
-};
 
 platform::Label *liveLabel(const QRect &frame, QWidget *parent, const QString &text, qreal fontSize,
                            const QColor &colour)
@@ -292,7 +260,7 @@ QWidget *V3PlayerViewController::makeHead(bool questionsPage)
     platform::ViewHelpers::setTag(asked, kLiveQuestionsTab);
     // Only the other page's tab answers a tap.
     QWidget *other = questionsPage ? intro : asked;
-    new LiveLabelTap(other, [this, other] { changeItem(other); });
+    new platform::TapGestureRecognizer(other, [this, other] { changeItem(other); });
 
     liveRule(QRect(0, qRound(Screen::w(118)), width, 1), head, liveHex("#eaeaea"))
         ->setObjectName("divider");
@@ -355,7 +323,7 @@ void V3PlayerViewController::createJIABIN()
     auto *caption = liveLabel(QRect(0, qRound(Screen::w(130)), width, qRound(Screen::w(10))),
                               m_jbHead, QStringLiteral("嘉宾答疑回顾"), 14, liveHex("#666666"));
     caption->setObjectName("shouLab");
-    new LiveLabelTap(caption, [this] { shouJia(); });
+    new platform::TapGestureRecognizer(caption, [this] { shouJia(); });
     liveRule(QRect(0, qRound(Screen::w(149)), width, 1), m_jbHead, liveHex("#eaeaea"));
     m_JBTable->setTableHeaderView(m_jbHead);
 }

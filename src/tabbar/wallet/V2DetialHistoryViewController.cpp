@@ -18,11 +18,10 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "usercentre/CentreNavBar.h"
 
-#include <QEvent>
-#include <QMouseEvent>
 
 using platform::Screen;
 
@@ -38,35 +37,6 @@ QColor historyHex(const char *text)
     return Extension::colorWithHexString(QLatin1String(text));
 }
 
-// A caption's tap recogniser: a press and a release inside the label.
-class HistoryCaptionTap : public QObject
-{
-public:
-    HistoryCaptionTap(QWidget *label, std::function<void()> tapped)
-        : QObject(label)
-        , m_tapped(std::move(tapped))
-    {
-        label->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress)
-            return true;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            const auto *release = static_cast<QMouseEvent *>(event);
-            if (static_cast<QWidget *>(watched)->rect().contains(release->position().toPoint()))
-                m_tapped();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_tapped;
-};
-
 platform::Label *historyCaption(QWidget *parent, const QString &text, const QRect &frame, int tag,
                                 const QColor &colour, const char *name,
                                 std::function<void()> tapped)
@@ -79,7 +49,7 @@ platform::Label *historyCaption(QWidget *parent, const QString &text, const QRec
     label->setTextColor(colour);
     platform::ViewHelpers::setTag(label, tag);
     platform::ViewHelpers::setUserInteractionEnabled(label, true);
-    new HistoryCaptionTap(label, std::move(tapped));
+    new platform::TapGestureRecognizer(label, std::move(tapped));
     return label;
 }
 
