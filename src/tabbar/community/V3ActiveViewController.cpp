@@ -12,7 +12,6 @@
 #include "tabbar/content/V3MainActivityViewController.h"
 #include "usercentre/CentreNavBar.h"
 
-
 using platform::Screen;
 
 namespace {

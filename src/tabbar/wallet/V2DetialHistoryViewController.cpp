@@ -22,7 +22,6 @@
 #include "platform/ui/View.h"
 #include "usercentre/CentreNavBar.h"
 
-
 using platform::Screen;
 
 namespace {
