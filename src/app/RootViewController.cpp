@@ -38,8 +38,7 @@ void RootViewController::viewWillAppear(bool animated)
     bar->setBackgroundImage(Color::imageWithColor(theme));
     bar->setTintColor(theme);
     navigationController()->setNavigationBarHidden(false);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    setTabBarHidden(false);
 }
 
 void RootViewController::viewWillDisappear(bool animated)
@@ -76,4 +75,10 @@ int RootViewController::supportedInterfaceOrientations() const
 void RootViewController::didReceiveMemoryWarning()
 {
     platform::ViewController::didReceiveMemoryWarning();
+}
+
+void RootViewController::setTabBarHidden(bool hidden)
+{
+    if (platform::TabBarController *tabs = tabBarController())
+        tabs->tabBar()->setHidden(hidden);
 }

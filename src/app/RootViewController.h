@@ -25,4 +25,7 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+
+    // Hides or shows the enclosing tab bar, when the screen is in one.
+    void setTabBarHidden(bool hidden);
 };

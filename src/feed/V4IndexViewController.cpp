@@ -138,8 +138,7 @@ void V4IndexViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
     platform::Services::analytics().beginLogPageView("PageIndex");
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(true);
+    setTabBarHidden(true);
     navigationController()->setNavigationBarHidden(false, animated);
     refreshBadge();
 }
@@ -148,8 +147,7 @@ void V4IndexViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
     platform::Services::analytics().endLogPageView("PageIndex");
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    setTabBarHidden(false);
 }
 
 void V4IndexViewController::refreshBadge()

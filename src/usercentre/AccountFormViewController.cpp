@@ -27,16 +27,14 @@ void AccountFormViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
     navigationController()->setNavigationBarHidden(true);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(true);
+    setTabBarHidden(true);
 }
 
 void AccountFormViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
     navigationController()->setNavigationBarHidden(false);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    setTabBarHidden(false);
 }
 
 QWidget *AccountFormViewController::layHead(const QString &title)

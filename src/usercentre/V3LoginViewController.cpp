@@ -152,8 +152,7 @@ void V3LoginViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
     navigationController()->setNavigationBarHidden(true, animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(true);
+    setTabBarHidden(true);
     m_observing = true;
 }
 
@@ -161,8 +160,7 @@ void V3LoginViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
     navigationController()->setNavigationBarHidden(false, animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    setTabBarHidden(false);
     m_observing = false;
 }
 

@@ -8,11 +8,10 @@
 #include <functional>
 #include <vector>
 
-class MJDIYBackFooter;
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 
-namespace platform {
-class TableView;
-}
+class MJDIYBackFooter;
 
 // The questions asked on one programme, shown in a screen's table: page 1 on every
 // appearance, later pages by the pull-up footer and inserted at the end, replies of older
@@ -39,6 +38,21 @@ public:
     int count() const { return m_list.count(); }
     PagedList::Row row(int index) const { return m_list.row(index); }
     qreal height(int index);
+
+    // The row of question `index`: a `Cell` reused from `table` under `identifier`, filled
+    // from the question.
+    template<class Cell>
+    Cell *cell(platform::TableView *table, int index, const QString &identifier) const
+    {
+        auto *row = qobject_cast<Cell *>(table->dequeueReusableCell(identifier));
+        if (!row) {
+            row = new Cell(platform::TableViewCell::Style::Default, identifier);
+            row->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+        }
+        if (const PagedList::Row question = m_list.row(index))
+            row->setDic(*question);
+        return row;
+    }
 
 private:
     void load(const QString &demandId, const PagedList::Ticket &ticket);

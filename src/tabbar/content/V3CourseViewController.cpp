@@ -110,8 +110,7 @@ void V3CourseViewController::viewDidLoad()
 void V3CourseViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(true);
+    setTabBarHidden(true);
     m_bar->startObservingKeyboard();
     getPre();
     getQuestionList();
@@ -120,8 +119,7 @@ void V3CourseViewController::viewWillAppear(bool animated)
 void V3CourseViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    setTabBarHidden(false);
     m_bar->stopObservingKeyboard();
 }
 
@@ -525,15 +523,7 @@ V3CourseViewController::cellForRowAtIndexPath(platform::TableView *tableView,
         }
         return cell;
     }
-    auto *cell
-        = qobject_cast<V3CourseTableViewCell *>(tableView->dequeueReusableCell(kQuestionCell));
-    if (!cell) {
-        cell = new V3CourseTableViewCell(platform::TableViewCell::Style::Default, kQuestionCell);
-        cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
-    }
-    if (const PagedList::Row row = m_questions.row(path.row))
-        cell->setDic(*row);
-    return cell;
+    return m_questions.cell<V3CourseTableViewCell>(tableView, path.row, kQuestionCell);
 }
 
 qreal V3CourseViewController::heightForRowAtIndexPath(platform::TableView *tableView,

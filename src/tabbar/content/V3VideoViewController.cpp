@@ -43,16 +43,14 @@ void V3VideoViewController::viewDidLoad()
 void V3VideoViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(true);
+    setTabBarHidden(true);
     getData();
 }
 
 void V3VideoViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    setTabBarHidden(false);
 }
 
 void V3VideoViewController::setNav()

@@ -59,8 +59,7 @@ void V3ZixunViewController::viewDidLoad()
 void V3ZixunViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(true);
+    setTabBarHidden(true);
     m_bar->startObservingKeyboard();
     getQuestionList();
 }
@@ -68,8 +67,7 @@ void V3ZixunViewController::viewWillAppear(bool animated)
 void V3ZixunViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    setTabBarHidden(false);
     m_bar->stopObservingKeyboard();
 }
 
@@ -199,14 +197,7 @@ platform::TableViewCell *
 V3ZixunViewController::cellForRowAtIndexPath(platform::TableView *tableView,
                                              const platform::IndexPath &path)
 {
-    auto *cell = qobject_cast<V3DVideoTableViewCell *>(tableView->dequeueReusableCell(kZixunCell));
-    if (!cell) {
-        cell = new V3DVideoTableViewCell(platform::TableViewCell::Style::Default, kZixunCell);
-        cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
-    }
-    if (const PagedList::Row row = m_questions.row(path.row))
-        cell->setDic(*row);
-    return cell;
+    return m_questions.cell<V3DVideoTableViewCell>(tableView, path.row, kZixunCell);
 }
 
 qreal V3ZixunViewController::heightForRowAtIndexPath(platform::TableView *,

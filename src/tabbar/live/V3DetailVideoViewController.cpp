@@ -138,12 +138,6 @@ void V3DetailVideoViewController::viewWillDisappear(bool animated)
         m_player->pause();
 }
 
-void V3DetailVideoViewController::setTabBarHidden(bool hidden)
-{
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(hidden);
-}
-
 void V3DetailVideoViewController::setNavigationBarHidden(bool hidden)
 {
     if (platform::NavigationController *nav = navigationController())
@@ -476,14 +470,7 @@ platform::TableViewCell *
 V3DetailVideoViewController::cellForRowAtIndexPath(platform::TableView *tableView,
                                                    const platform::IndexPath &path)
 {
-    auto *cell = qobject_cast<V3DVideoTableViewCell *>(tableView->dequeueReusableCell(kVideoCell));
-    if (!cell) {
-        cell = new V3DVideoTableViewCell(platform::TableViewCell::Style::Default, kVideoCell);
-        cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
-    }
-    if (const PagedList::Row row = m_questions.row(path.row))
-        cell->setDic(*row);
-    return cell;
+    return m_questions.cell<V3DVideoTableViewCell>(tableView, path.row, kVideoCell);
 }
 
 qreal V3DetailVideoViewController::heightForRowAtIndexPath(platform::TableView *,

@@ -127,7 +127,6 @@ protected:
 private:
     void layoutViews();
     void pushLogin();
-    void setTabBarHidden(bool hidden);
     void setNavigationBarHidden(bool hidden);
     void showCollected(bool collectedNow);
     void collectAnswered(bool add, bool success);

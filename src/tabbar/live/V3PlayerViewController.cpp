@@ -398,12 +398,6 @@ void V3PlayerViewController::setBarShown(bool shown)
         m_bar->barView->setHidden(!shown);
 }
 
-void V3PlayerViewController::setTabBarHidden(bool hidden)
-{
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(hidden);
-}
-
 void V3PlayerViewController::changeItem(QWidget *tabLabel)
 {
     if (!m_barShown)

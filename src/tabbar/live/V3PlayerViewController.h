@@ -187,7 +187,6 @@ private:
     void liveArrived(const QVariantMap &details);
     void layoutViews();
     void setBarShown(bool shown);
-    void setTabBarHidden(bool hidden);
     QWidget *makeHead(bool questionsPage);
     platform::TableView *makeTable(QWidget *parent);
     qreal rowHeight(List list, int row);

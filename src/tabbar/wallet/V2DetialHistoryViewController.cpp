@@ -85,8 +85,7 @@ void V2DetialHistoryViewController::viewDidLoad()
 void V2DetialHistoryViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(true);
+    setTabBarHidden(true);
     getData1();
     getData2();
 }
@@ -94,8 +93,7 @@ void V2DetialHistoryViewController::viewWillAppear(bool animated)
 void V2DetialHistoryViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    setTabBarHidden(false);
 }
 
 void V2DetialHistoryViewController::setNav()

@@ -70,16 +70,14 @@ void V2MyPageViewController::viewDidLoad()
 void V2MyPageViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(true);
+    setTabBarHidden(true);
     getData();
 }
 
 void V2MyPageViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    setTabBarHidden(false);
 }
 
 void V2MyPageViewController::setNav()

@@ -94,15 +94,13 @@ void V2Tixian2ViewController::setviews()
 void V2Tixian2ViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(true);
+    setTabBarHidden(true);
 }
 
 void V2Tixian2ViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    setTabBarHidden(false);
 }
 
 void V2Tixian2ViewController::touchesBegan(QMouseEvent *event)

@@ -74,15 +74,13 @@ void V2TixianInfoViewController::setviews()
 void V2TixianInfoViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(true);
+    setTabBarHidden(true);
 }
 
 void V2TixianInfoViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    setTabBarHidden(false);
 }
 
 void V2TixianInfoViewController::touchesBegan(QMouseEvent *event)

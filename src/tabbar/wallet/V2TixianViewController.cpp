@@ -80,8 +80,7 @@ void V2TixianViewController::setviews()
 void V2TixianViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(true);
+    setTabBarHidden(true);
     getData();
     PublicData::share().isAccount = false;
 }
@@ -89,8 +88,7 @@ void V2TixianViewController::viewWillAppear(bool animated)
 void V2TixianViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    setTabBarHidden(false);
 }
 
 void V2TixianViewController::goBack()

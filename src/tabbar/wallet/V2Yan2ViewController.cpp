@@ -101,8 +101,7 @@ void V2Yan2ViewController::setviews()
 void V2Yan2ViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(true);
+    setTabBarHidden(true);
     platform::NotificationCenter::defaultCenter().addObserver(
         this, platform::Keyboard::didHideNotification,
         [this](const platform::Notification &) { hideKeyboard(); });
@@ -111,8 +110,7 @@ void V2Yan2ViewController::viewWillAppear(bool animated)
 void V2Yan2ViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    if (platform::TabBarController *tabs = tabBarController())
-        tabs->tabBar()->setHidden(false);
+    setTabBarHidden(false);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
