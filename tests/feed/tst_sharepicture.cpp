@@ -17,12 +17,15 @@ class CannedServer : public QObject
 public:
     QByteArray response; // empty: keep the connection open without an answer
     int requests = 0;
+    int open = 0; // connections the client has not closed yet
 
     CannedServer()
     {
         QVERIFY(server.listen(QHostAddress::LocalHost));
         connect(&server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = server.nextPendingConnection()) {
+                ++open;
+                connect(socket, &QTcpSocket::disconnected, this, [this] { --open; });
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     if (!socket->readAll().contains("\r\n\r\n"))
                         return;
@@ -165,6 +168,9 @@ private Q_SLOTS:
         QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(answer.calls, 1);
         platform::Clock::instance().setManual(false);
+        // The network library drops the connection on a thread of its own; a process that
+        // ends before it did leaves the transfer's state behind.
+        QTRY_COMPARE(server.open, 0);
     }
 
     void aDestroyedFetcherAnswersNothing()

@@ -47,6 +47,14 @@ class TestHttpFetch : public QObject
     {
         return QTest::qWaitFor([] { return HttpFetch::runningCount() == 0; });
     }
+    // Waits until the client has closed every connection it gave up on. The network library
+    // carries out an abort on a thread of its own; a process that ends before that thread
+    // got to it leaves the transfer's state behind.
+    bool abandonedConnectionsClosed() const
+    {
+        return QTest::qWaitFor(
+            [this] { return m_server->inFlight() == 0 && m_server->tricklingCount() == 0; });
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -93,6 +101,7 @@ private Q_SLOTS:
     {
         platform::Clock::instance().setManual(false);
         QVERIFY(settled());
+        QVERIFY(abandonedConnectionsClosed());
     }
 
     void theBodyArrivesOnTheGuiThreadLater()
