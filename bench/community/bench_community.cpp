@@ -1,8 +1,8 @@
 #include "RatioReporter.h"
 #include "ScrollThrough.h"
 #include "TemporaryHome.h"
+#include "TextRows.h"
 
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -11,7 +11,6 @@
 #include "tabbar/community/V3CommentViewController.h"
 
 #include <QApplication>
-#include <QTextDocument>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -49,22 +48,7 @@ QVariantList mixedComments(int round)
     return rows;
 }
 
-struct SentPage
-{
-    std::unique_ptr<platform::PhoneWindow> window;
-    V3CommentViewController *comments = nullptr;
-
-    SentPage()
-    {
-        window = std::make_unique<platform::PhoneWindow>(kPhone);
-        comments = new V3CommentViewController;
-        window->setRootViewController(new platform::NavigationController(comments));
-        window->show();
-        QApplication::processEvents();
-        comments->footView()->setContentOffset(QPointF(kPhone.width(), 0));
-        QApplication::processEvents();
-    }
-};
+using SentPage = benchsupport::SecondPageWindow<V3CommentViewController>;
 
 SentPage *g_screen = nullptr;
 QVariantList g_rows;
@@ -77,8 +61,8 @@ int g_round = 1000;
 // so every row is filled on its way past; painted when the window shows.
 void reloadAndScroll(benchmark::State &state, bool painted)
 {
-    PagedTable &sent = g_screen->comments->send();
-    platform::TableView *table = g_screen->comments->sendTabV();
+    PagedTable &sent = g_screen->screen->send();
+    platform::TableView *table = g_screen->screen->sendTabV();
     g_screen->window->setVisible(painted);
     QApplication::processEvents();
     for (auto _ : state) {
@@ -125,24 +109,7 @@ BENCHMARK(BM_SentTableReloadAndScrollUnpainted)
 
 void BM_BareTextDocumentLayout(benchmark::State &state)
 {
-    const QFont font = platform::ViewHelpers::systemFont(14);
-    const qreal width = platform::Screen::w(250);
-    QStringList texts;
-    for (const QVariant &row : std::as_const(g_rows)) {
-        const QString text = row.toMap().value("content").toString();
-        if (!text.isEmpty())
-            texts.append(text);
-    }
-    for (auto _ : state) {
-        for (const QString &text : std::as_const(texts)) {
-            QTextDocument document;
-            document.setDocumentMargin(0);
-            document.setDefaultFont(font);
-            document.setPlainText(text);
-            document.setTextWidth(width);
-            benchmark::DoNotOptimize(document.size().height());
-        }
-    }
+    benchsupport::layOutBare(state, g_rows);
 }
 BENCHMARK(BM_BareTextDocumentLayout)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
@@ -157,7 +124,7 @@ int main(int argc, char **argv)
     const benchsupport::TemporaryHome home;
     platform::Screen::setPortraitSize(kPhone);
     g_rows = mixedComments(0);
-    SentPage screen;
+    SentPage screen(kPhone);
     g_screen = &screen;
 
     benchsupport::RatioReporter reporter;

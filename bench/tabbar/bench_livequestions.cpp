@@ -4,8 +4,8 @@
 // frames. Also: the reload alone, the longest scroll frame, and the row widgets alive at once.
 #include "RatioReporter.h"
 #include "TemporaryHome.h"
+#include "TextRows.h"
 
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -78,22 +78,7 @@ public:
 
 namespace {
 
-struct LivePage
-{
-    std::unique_ptr<platform::PhoneWindow> window;
-    V3PlayerViewController *live = nullptr;
-
-    LivePage()
-    {
-        window = std::make_unique<platform::PhoneWindow>(kPhone);
-        live = new V3PlayerViewController;
-        window->setRootViewController(new platform::NavigationController(live));
-        window->show();
-        QApplication::processEvents();
-        live->footView()->setContentOffset(QPointF(kPhone.width(), 0));
-        QApplication::processEvents();
-    }
-};
+using LivePage = benchsupport::SecondPageWindow<V3PlayerViewController>;
 
 LivePage *g_screen = nullptr;
 QVariantList g_rows;
@@ -105,7 +90,7 @@ double g_longestFrameMs = 0;
 
 void reloadAndScroll(benchmark::State &state, bool painted)
 {
-    platform::TableView *table = g_screen->live->tabV();
+    platform::TableView *table = g_screen->screen->tabV();
     g_screen->window->setVisible(painted);
     QApplication::processEvents();
     QElapsedTimer clock;
@@ -114,7 +99,7 @@ void reloadAndScroll(benchmark::State &state, bool painted)
         const QVariantList rows = mixedQuestions(++g_round);
         state.ResumeTiming();
         clock.start();
-        LiveQuestionsBench::showFirstPage(g_screen->live, rows);
+        LiveQuestionsBench::showFirstPage(g_screen->screen, rows);
         QApplication::processEvents();
         if (painted)
             g_reloadMs.push_back(clock.nsecsElapsed() / 1e6);
@@ -131,7 +116,7 @@ void reloadAndScroll(benchmark::State &state, bool painted)
         table->setContentOffset(QPointF(0, 0));
         QApplication::processEvents();
     }
-    if (g_screen->live->questions().count() != kRows)
+    if (g_screen->screen->questions().count() != kRows)
         state.SkipWithError("rows lost");
 }
 
@@ -156,24 +141,7 @@ BENCHMARK(BM_LiveQuestionsReloadAndScrollUnpainted)
 
 void BM_BareTextDocumentLayout(benchmark::State &state)
 {
-    const QFont font = platform::ViewHelpers::systemFont(14);
-    const qreal width = platform::Screen::w(250);
-    QStringList texts;
-    for (const QVariant &row : std::as_const(g_rows)) {
-        const QString text = row.toMap().value("content").toString();
-        if (!text.isEmpty())
-            texts.append(text);
-    }
-    for (auto _ : state) {
-        for (const QString &text : std::as_const(texts)) {
-            QTextDocument document;
-            document.setDocumentMargin(0);
-            document.setDefaultFont(font);
-            document.setPlainText(text);
-            document.setTextWidth(width);
-            benchmark::DoNotOptimize(document.size().height());
-        }
-    }
+    benchsupport::layOutBare(state, g_rows);
 }
 BENCHMARK(BM_BareTextDocumentLayout)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
@@ -248,10 +216,10 @@ int main(int argc, char **argv)
     const benchsupport::TemporaryHome home;
     platform::Screen::setPortraitSize(kPhone);
     g_rows = mixedQuestions(0);
-    LivePage screen;
+    LivePage screen(kPhone);
     g_screen = &screen;
-    g_frameStep = screen.live->tabV()->height();
-    g_frameHeight = screen.live->tabV()->height();
+    g_frameStep = screen.screen->tabV()->height();
+    g_frameHeight = screen.screen->tabV()->height();
 
     benchsupport::RatioReporter reporter;
     benchsupport::runBenchmarks(argc, argv, &reporter);
