@@ -52,8 +52,7 @@ using SentPage = benchsupport::SecondPageWindow<V3CommentViewController>;
 
 SentPage *g_screen = nullptr;
 QVariantList g_rows;
-int g_liveCells = 0;
-int g_mostInSight = 0;
+benchsupport::ScrollSeen g_seen;
 int g_measured = 0;
 int g_round = 1000;
 
@@ -70,15 +69,7 @@ void reloadAndScroll(benchmark::State &state, bool painted)
         const QVariantList rows = mixedComments(++g_round);
         state.ResumeTiming();
         sent.finish(sent.pager.reload(), rows, true);
-        const int end = int(table->maximumOffset().y());
-        for (int y = 0; y <= end; y += table->height()) {
-            table->setContentOffset(QPointF(0, y));
-            QApplication::processEvents();
-            g_mostInSight = std::max(g_mostInSight, int(table->indexPathsForVisibleRows().size()));
-            g_liveCells = std::max(g_liveCells, table->liveCellCount());
-        }
-        table->setContentOffset(QPointF(0, 0));
-        QApplication::processEvents();
+        benchsupport::scrollThrough(*table, table->height(), &g_seen);
         g_measured = sent.measuredCount();
     }
     if (sent.pager.count() != kRows)
@@ -135,10 +126,10 @@ int main(int argc, char **argv)
     reporter.printRatio("sent table: reload + scroll 1000 comments, undrawn / bare QTextDocument",
                         "BM_SentTableReloadAndScrollUnpainted", "BM_BareTextDocumentLayout", 2.0);
     auto &summary = benchsupport::Summary::instance();
-    summary.atMost("sent table: live row widgets (rows in sight + 2)", g_liveCells, "",
-                   g_mostInSight + 2);
+    summary.atMost("sent table: live row widgets (rows in sight + 2)", g_seen.liveCells, "",
+                   g_seen.mostInSight + 2);
     summary.atMost("sent table: rows measured without a row (of 1000)", g_measured, "", kRows);
-    summary.info("sent table: rows in sight at most", std::to_string(g_mostInSight));
+    summary.info("sent table: rows in sight at most", std::to_string(g_seen.mostInSight));
     g_screen = nullptr;
     return summary.print("community");
 }

@@ -3,6 +3,7 @@
 // QTextDocument layout of the same texts, and against the same documents drawn on the same
 // frames. Also: the reload alone, the longest scroll frame, and the row widgets alive at once.
 #include "RatioReporter.h"
+#include "ScrollThrough.h"
 #include "TemporaryHome.h"
 #include "TextRows.h"
 
@@ -83,10 +84,9 @@ using LivePage = benchsupport::SecondPageWindow<V3PlayerViewController>;
 LivePage *g_screen = nullptr;
 QVariantList g_rows;
 int g_round = 1000;
-int g_liveCells = 0;
-int g_mostInSight = 0;
 std::vector<double> g_reloadMs;
-double g_longestFrameMs = 0;
+benchsupport::ScrollSeen g_seen;
+benchsupport::ScrollSeen g_unseen;
 
 void reloadAndScroll(benchmark::State &state, bool painted)
 {
@@ -103,18 +103,8 @@ void reloadAndScroll(benchmark::State &state, bool painted)
         QApplication::processEvents();
         if (painted)
             g_reloadMs.push_back(clock.nsecsElapsed() / 1e6);
-        const int end = int(table->maximumOffset().y());
-        for (int y = 0; y <= end; y += table->height()) {
-            clock.start();
-            table->setContentOffset(QPointF(0, y));
-            QApplication::processEvents();
-            if (painted)
-                g_longestFrameMs = std::max(g_longestFrameMs, clock.nsecsElapsed() / 1e6);
-            g_mostInSight = std::max(g_mostInSight, int(table->indexPathsForVisibleRows().size()));
-            g_liveCells = std::max(g_liveCells, table->liveCellCount());
-        }
-        table->setContentOffset(QPointF(0, 0));
-        QApplication::processEvents();
+        // Hidden, a step draws nothing: only the drawn steps count as frames.
+        benchsupport::scrollThrough(*table, table->height(), painted ? &g_seen : &g_unseen);
     }
     if (g_screen->screen->questions().count() != kRows)
         state.SkipWithError("rows lost");
@@ -235,10 +225,12 @@ int main(int argc, char **argv)
     auto &summary = benchsupport::Summary::instance();
     summary.atMost("live questions: reload of 1000 rows (median)", median(g_reloadMs), "ms", 50,
                    true);
-    summary.atMost("live questions: longest scroll frame", g_longestFrameMs, "ms", 16);
-    summary.atMost("live questions: live row widgets (rows in sight + 2)", g_liveCells, "",
-                   g_mostInSight + 2);
-    summary.info("live questions: rows in sight at most", std::to_string(g_mostInSight));
+    const int liveCells = std::max(g_seen.liveCells, g_unseen.liveCells);
+    const int mostInSight = std::max(g_seen.mostInSight, g_unseen.mostInSight);
+    summary.atMost("live questions: longest scroll frame", g_seen.longestStepMs, "ms", 16);
+    summary.atMost("live questions: live row widgets (rows in sight + 2)", liveCells, "",
+                   mostInSight + 2);
+    summary.info("live questions: rows in sight at most", std::to_string(mostInSight));
     g_screen = nullptr;
     return summary.print("live questions");
 }
