@@ -69,20 +69,10 @@ void PagedTable::finish(const PagedList::Ticket &ticket, const QVariant &result,
     // block on paging up stays as it was.
     if (success && result.typeId() != QMetaType::QVariantList)
         return;
-    switch (pager.apply(ticket, success, result)) {
-    case PagedList::Outcome::Replaced:
-    case PagedList::Outcome::ShowedStored:
+    const PagedList::Outcome outcome = pager.apply(ticket, success, result);
+    if (outcome == PagedList::Outcome::Replaced || outcome == PagedList::Outcome::ShowedStored)
         m_heights.clear();
-        m_table->reloadData();
-        break;
-    case PagedList::Outcome::Appended: {
-        insertAppendedRows(m_table, pager);
-        break;
-    }
-    case PagedList::Outcome::Dropped:
-    case PagedList::Outcome::Stopped:
-        break;
-    }
+    showPage(m_table, pager, outcome);
 }
 
 qreal PagedTable::heightOfRow(

@@ -206,19 +206,7 @@ void V3IndexViewController::load(const PagedList::Ticket &ticket)
             m_footer->endRefreshing();
             // A page that is not a list is no page: the failure path.
             const bool ok = success && result.typeId() == QMetaType::QVariantList;
-            switch (m_pager.apply(ticket, ok, result)) {
-            case PagedList::Outcome::Appended: {
-                insertAppendedRows(m_tabV, m_pager);
-                break;
-            }
-            case PagedList::Outcome::Replaced:
-            case PagedList::Outcome::ShowedStored:
-                m_tabV->reloadData();
-                break;
-            case PagedList::Outcome::Dropped:
-            case PagedList::Outcome::Stopped:
-                break;
-            }
+            showPage(m_tabV, m_pager, m_pager.apply(ticket, ok, result));
         },
         this);
 }

@@ -130,19 +130,7 @@ void V3VideoViewController::load(const PagedList::Ticket &ticket)
             m_header->endRefreshing();
             m_footer->endRefreshing();
             const bool ok = success && result.typeId() == QMetaType::QVariantList;
-            switch (m_pager.apply(ticket, ok, result)) {
-            case PagedList::Outcome::Appended: {
-                insertAppendedRows(m_mesTab, m_pager);
-                break;
-            }
-            case PagedList::Outcome::Replaced:
-            case PagedList::Outcome::ShowedStored:
-                m_mesTab->reloadData();
-                break;
-            case PagedList::Outcome::Dropped:
-            case PagedList::Outcome::Stopped:
-                break;
-            }
+            showPage(m_mesTab, m_pager, m_pager.apply(ticket, ok, result));
         },
         this);
 }
