@@ -4,6 +4,7 @@
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/MJDIYHeader.h"
 #include "common/ui/PagedRows.h"
+#include "network/QDVNetworkManager.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -42,6 +43,34 @@ QDVCallBack PagedTable::completion(platform::ViewController *screen,
         if (guard && guard->isInNavigationStack())
             finish(ticket, result, success);
     };
+}
+
+void PagedTable::setSource(platform::ViewController *screen, PageCall call)
+{
+    m_screen = screen;
+    m_call = call;
+}
+
+void PagedTable::loadCurrent()
+{
+    load(pager.current());
+}
+
+void PagedTable::loadFirst()
+{
+    load(pager.reload());
+}
+
+void PagedTable::loadNext()
+{
+    if (const std::optional<PagedList::Ticket> ticket = next())
+        load(*ticket);
+}
+
+void PagedTable::load(const PagedList::Ticket &ticket)
+{
+    (QDVNetworkManager::share()->*m_call)(userPageQuery(ticket), completion(m_screen, ticket),
+                                          m_screen);
 }
 
 platform::TableView *PagedTable::table() const

@@ -12,6 +12,7 @@
 
 class MJDIYBackFooter;
 class MJDIYHeader;
+class QDVNetworkManager;
 
 namespace platform {
 class TableView;
@@ -44,6 +45,16 @@ public:
     // The query of a page of the signed-in user's list.
     static QString userPageQuery(const PagedList::Ticket &ticket);
 
+    // The server call that gives the pages of the signed-in user's list, and the screen that
+    // owns this list and asks for them.
+    using PageCall = void (QDVNetworkManager::*)(const QString &, QDVCallBack, QObject *);
+    void setSource(platform::ViewController *screen, PageCall call);
+    // Asks the current page again (an appearance: appended like any later page), page 1 (a
+    // pull-down) or the next page (a pull-up, unless paging is stopped).
+    void loadCurrent();
+    void loadFirst();
+    void loadNext();
+
     // The completion of the load `ticket` started for `screen`, which owns this list: it is
     // applied only while the screen is still in its navigation stack.
     QDVCallBack completion(platform::ViewController *screen, const PagedList::Ticket &ticket);
@@ -70,6 +81,10 @@ public:
     int measuredCount() const { return int(m_heights.size()); }
 
 private:
+    void load(const PagedList::Ticket &ticket);
+
+    platform::ViewController *m_screen = nullptr;
+    PageCall m_call = nullptr;
     QPointer<platform::TableView> m_table;
     MJDIYHeader *m_header = nullptr;
     MJDIYBackFooter *m_footer = nullptr;

@@ -20,7 +20,9 @@ const QString kActivityCell = QStringLiteral("activityCell");
 
 V3ActiveViewController::V3ActiveViewController(QObject *parent)
     : RootViewController(parent)
-{ }
+{
+    m_list.setSource(this, &QDVNetworkManager::V3ActiveX);
+}
 
 V3ActiveViewController::~V3ActiveViewController() = default;
 
@@ -84,24 +86,17 @@ void V3ActiveViewController::viewWillLayoutSubviews()
 void V3ActiveViewController::getData()
 {
     // Every appearance asks the current page again, appended like any later page.
-    load(m_list.pager.current());
+    m_list.loadCurrent();
 }
 
 void V3ActiveViewController::goFlash()
 {
-    load(m_list.pager.reload());
+    m_list.loadFirst();
 }
 
 void V3ActiveViewController::footer()
 {
-    if (const std::optional<PagedList::Ticket> next = m_list.next())
-        load(*next);
-}
-
-void V3ActiveViewController::load(const PagedList::Ticket &ticket)
-{
-    QDVNetworkManager::share()->V3ActiveX(PagedTable::userPageQuery(ticket),
-                                          m_list.completion(this, ticket), this);
+    m_list.loadNext();
 }
 
 int V3ActiveViewController::numberOfRowsInSection(platform::TableView *, int)

@@ -29,7 +29,9 @@ const QString kCollectCell = QStringLiteral("collectCell");
 
 V3CollectionViewController::V3CollectionViewController(QObject *parent)
     : RootViewController(parent)
-{ }
+{
+    m_list.setSource(this, &QDVNetworkManager::V3getCollect);
+}
 
 V3CollectionViewController::~V3CollectionViewController() = default;
 
@@ -99,24 +101,17 @@ void V3CollectionViewController::viewWillLayoutSubviews()
 void V3CollectionViewController::getList()
 {
     // Every appearance asks the current page again, appended like any later page.
-    load(m_list.pager.current());
+    m_list.loadCurrent();
 }
 
 void V3CollectionViewController::goFlash()
 {
-    load(m_list.pager.reload());
+    m_list.loadFirst();
 }
 
 void V3CollectionViewController::footer()
 {
-    if (const std::optional<PagedList::Ticket> next = m_list.next())
-        load(*next);
-}
-
-void V3CollectionViewController::load(const PagedList::Ticket &ticket)
-{
-    QDVNetworkManager::share()->V3getCollect(PagedTable::userPageQuery(ticket),
-                                             m_list.completion(this, ticket), this);
+    m_list.loadNext();
 }
 
 int V3CollectionViewController::numberOfRowsInSection(platform::TableView *, int)

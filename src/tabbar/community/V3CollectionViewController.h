@@ -58,7 +58,6 @@ protected:
     void viewWillLayoutSubviews() override;
 
 private:
-    void load(const PagedList::Ticket &ticket);
     void layoutTable();
 
     PagedTable m_list;

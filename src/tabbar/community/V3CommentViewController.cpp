@@ -57,7 +57,10 @@ platform::Label *caption(const QString &text, const QRect &frame, int tag, const
 
 V3CommentViewController::V3CommentViewController(QObject *parent)
     : RootViewController(parent)
-{ }
+{
+    m_mine.setSource(this, &QDVNetworkManager::V3recommonMine);
+    m_send.setSource(this, &QDVNetworkManager::V3sendcomment);
+}
 
 V3CommentViewController::~V3CommentViewController() = default;
 
@@ -157,44 +160,32 @@ void V3CommentViewController::viewWillLayoutSubviews()
 
 void V3CommentViewController::getData()
 {
-    load(m_mine, m_mine.pager.current());
+    m_mine.loadCurrent();
 }
 
 void V3CommentViewController::goFlash()
 {
-    load(m_mine, m_mine.pager.reload());
+    m_mine.loadFirst();
 }
 
 void V3CommentViewController::footer()
 {
-    if (const std::optional<PagedList::Ticket> next = m_mine.next())
-        load(m_mine, *next);
+    m_mine.loadNext();
 }
 
 void V3CommentViewController::getData1()
 {
-    load(m_send, m_send.pager.current());
+    m_send.loadCurrent();
 }
 
 void V3CommentViewController::goFlash1()
 {
-    load(m_send, m_send.pager.reload());
+    m_send.loadFirst();
 }
 
 void V3CommentViewController::footer1()
 {
-    if (const std::optional<PagedList::Ticket> next = m_send.next())
-        load(m_send, *next);
-}
-
-void V3CommentViewController::load(PagedTable &list, const PagedList::Ticket &ticket)
-{
-    const QString query = PagedTable::userPageQuery(ticket);
-    const QDVCallBack done = list.completion(this, ticket);
-    if (&list == &m_mine)
-        QDVNetworkManager::share()->V3recommonMine(query, done, this);
-    else
-        QDVNetworkManager::share()->V3sendcomment(query, done, this);
+    m_send.loadNext();
 }
 
 int V3CommentViewController::numberOfRowsInSection(platform::TableView *tableView, int)

@@ -76,7 +76,6 @@ protected:
     void viewWillLayoutSubviews() override;
 
 private:
-    void load(PagedTable &list, const PagedList::Ticket &ticket);
     void layoutPages();
     platform::TableView *makeTable(PagedTable &list, std::function<void()> pullDown,
                                    std::function<void()> pullUp);
