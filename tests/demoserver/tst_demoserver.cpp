@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+// Named, not anonymous: the test class below captures these types, and an unnamed
+// namespace would give them a linkage the class does not have.
+namespace demoservertest {
 
 struct Reply
 {
@@ -114,7 +116,8 @@ QString writePng(const QString &name)
 
 using M = QDVNetworkManager;
 
-} // namespace
+} // namespace demoservertest
+using namespace demoservertest;
 
 // The demo server answered through the application's own network manager.
 class TestDemoServer : public QObject

@@ -14,7 +14,9 @@ using platform::Screen;
 using platform::ViewHelpers::tag;
 using Reply = LoopbackServer::Reply;
 
-namespace {
+// Named, not anonymous: the test class below captures these types, and an unnamed
+// namespace would give them a linkage the class does not have.
+namespace commentlisttest {
 
 // The comment pages of one video as the test server answers them: a code and rows per
 // page; any page not listed fails with 1201. Code -1 closes the connection, -2 answers an
@@ -53,7 +55,8 @@ QStringList idsOf(int first, int count)
     return ids(comments(first, count));
 }
 
-} // namespace
+} // namespace commentlisttest
+using namespace commentlisttest;
 
 class TestCommentList : public QObject
 {

@@ -13,7 +13,9 @@ using Failure = HttpFetch::Failure;
 
 Q_DECLARE_METATYPE(HttpFetch::Failure)
 
-namespace {
+// Named, not anonymous: the test class below captures these types, and an unnamed
+// namespace would give them a linkage the class does not have.
+namespace httpfetchtest {
 
 struct Answer
 {
@@ -34,7 +36,8 @@ HttpFetch::Done recorder(const std::shared_ptr<Answer> &answer)
 const QByteArray clip = QByteArray("#!AMR\n") + QByteArray(600, '\x3c');
 const QByteArray page = "<!DOCTYPE html><html><body><div>502 Bad Gateway</div></body></html>";
 
-} // namespace
+} // namespace httpfetchtest
+using namespace httpfetchtest;
 
 class TestHttpFetch : public QObject
 {
