@@ -7,6 +7,7 @@
 #include "common/V5TuisongModel.h"
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/MJDIYHeader.h"
+#include "common/ui/PagedRows.h"
 #include "feed/V4IndexTableViewCell.h"
 #include "feed/V4playerViewController.h"
 #include "network/QDVNetworkManager.h"
@@ -172,12 +173,8 @@ void V4IndexViewController::goFlash()
 
 void V4IndexViewController::footer()
 {
-    const std::optional<PagedList::Ticket> next = m_pager.nextPage();
-    if (!next) {
-        m_footer->endRefreshing();
-        return;
-    }
-    load(*next);
+    if (const std::optional<PagedList::Ticket> next = nextPageOrStop(m_pager, m_footer))
+        load(*next);
 }
 
 void V4IndexViewController::load(const PagedList::Ticket &ticket)

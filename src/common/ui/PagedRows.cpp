@@ -1,7 +1,10 @@
 #include "PagedRows.h"
 
 #include "common/PagedList.h"
+#include "platform/ui/RefreshComponent.h"
 #include "platform/ui/TableView.h"
+
+#include <QVariant>
 
 void insertAppendedRows(platform::TableView *table, const PagedList &list)
 {
@@ -26,4 +29,26 @@ void showPage(platform::TableView *table, const PagedList &list, PagedList::Outc
     case PagedList::Outcome::Stopped:
         break;
     }
+}
+
+std::optional<PagedList::Ticket> nextPageOrStop(PagedList &list, platform::RefreshComponent *footer)
+{
+    const std::optional<PagedList::Ticket> next = list.nextPage();
+    if (!next && footer)
+        footer->endRefreshing();
+    return next;
+}
+
+void finishPage(PagedList &list, const PagedList::Ticket &ticket, const QVariant &result,
+                bool success, platform::TableView *table, platform::RefreshComponent *header,
+                platform::RefreshComponent *footer)
+{
+    if (!list.isCurrent(ticket)) {
+        footer->endRefreshing();
+        return;
+    }
+    header->endRefreshing();
+    footer->endRefreshing();
+    const bool ok = success && result.typeId() == QMetaType::QVariantList;
+    showPage(table, list, list.apply(ticket, ok, result));
 }

@@ -80,10 +80,7 @@ platform::TableView *PagedTable::table() const
 
 std::optional<PagedList::Ticket> PagedTable::next()
 {
-    const std::optional<PagedList::Ticket> ticket = pager.nextPage();
-    if (!ticket && m_footer)
-        m_footer->endRefreshing();
-    return ticket;
+    return nextPageOrStop(pager, m_footer);
 }
 
 void PagedTable::finish(const PagedList::Ticket &ticket, const QVariant &result, bool success)

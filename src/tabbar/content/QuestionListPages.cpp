@@ -32,12 +32,8 @@ void QuestionListPages::loadCurrent(const QString &demandId)
 
 void QuestionListPages::more(const QString &demandId)
 {
-    const std::optional<PagedList::Ticket> next = m_list.nextPage();
-    if (!next) {
-        m_footer->endRefreshing();
-        return;
-    }
-    load(demandId, *next);
+    if (const std::optional<PagedList::Ticket> next = nextPageOrStop(m_list, m_footer))
+        load(demandId, *next);
 }
 
 void QuestionListPages::load(const QString &demandId, const PagedList::Ticket &ticket)

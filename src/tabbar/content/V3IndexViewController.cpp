@@ -183,12 +183,8 @@ void V3IndexViewController::goFlash()
 
 void V3IndexViewController::footer()
 {
-    const std::optional<PagedList::Ticket> next = m_pager.nextPage();
-    if (!next) {
-        m_footer->endRefreshing();
-        return;
-    }
-    load(*next);
+    if (const std::optional<PagedList::Ticket> next = nextPageOrStop(m_pager, m_footer))
+        load(*next);
 }
 
 void V3IndexViewController::load(const PagedList::Ticket &ticket)
@@ -196,17 +192,7 @@ void V3IndexViewController::load(const PagedList::Ticket &ticket)
     QDVNetworkManager::share()->V3getIndex(
         QStringLiteral("page=%1").arg(ticket.page),
         [this, ticket](const QVariant &result, bool success) {
-            if (!m_pager.isCurrent(ticket)) {
-                // A load older than the latest page 1: its footer may still spin, the header
-                // belongs to the newer load.
-                m_footer->endRefreshing();
-                return;
-            }
-            m_header->endRefreshing();
-            m_footer->endRefreshing();
-            // A page that is not a list is no page: the failure path.
-            const bool ok = success && result.typeId() == QMetaType::QVariantList;
-            showPage(m_tabV, m_pager, m_pager.apply(ticket, ok, result));
+            finishPage(m_pager, ticket, result, success, m_tabV, m_header, m_footer);
         },
         this);
 }

@@ -109,12 +109,8 @@ void V3VideoViewController::goFlash()
 
 void V3VideoViewController::footer()
 {
-    const std::optional<PagedList::Ticket> next = m_pager.nextPage();
-    if (!next) {
-        m_footer->endRefreshing();
-        return;
-    }
-    load(*next);
+    if (const std::optional<PagedList::Ticket> next = nextPageOrStop(m_pager, m_footer))
+        load(*next);
 }
 
 void V3VideoViewController::load(const PagedList::Ticket &ticket)
@@ -123,14 +119,7 @@ void V3VideoViewController::load(const PagedList::Ticket &ticket)
     QDVNetworkManager::share()->V3yuyue(
         QStringLiteral("user_id=%1&page=%2").arg(user).arg(ticket.page),
         [this, ticket](const QVariant &result, bool success) {
-            if (!m_pager.isCurrent(ticket)) {
-                m_footer->endRefreshing();
-                return;
-            }
-            m_header->endRefreshing();
-            m_footer->endRefreshing();
-            const bool ok = success && result.typeId() == QMetaType::QVariantList;
-            showPage(m_mesTab, m_pager, m_pager.apply(ticket, ok, result));
+            finishPage(m_pager, ticket, result, success, m_mesTab, m_header, m_footer);
         },
         this);
 }

@@ -8,6 +8,7 @@
 #include "common/QDVText.h"
 #include "common/ui/ImageLoader.h"
 #include "common/ui/MJDIYBackFooter.h"
+#include "common/ui/PagedRows.h"
 #include "common/ui/QuestionCommentBar.h"
 #include "core/HSDownloadManager.h"
 #include "feed/player/JRPlayerView.h"
@@ -440,10 +441,8 @@ void V3PlayerViewController::getQuestionList()
 
 void V3PlayerViewController::footer()
 {
-    if (const std::optional<PagedList::Ticket> next = m_questions.nextPage())
+    if (const std::optional<PagedList::Ticket> next = nextPageOrStop(m_questions, m_questionFooter))
         loadList(List::Questions, *next);
-    else
-        m_questionFooter->endRefreshing();
 }
 
 void V3PlayerViewController::getjiaList()
@@ -453,10 +452,8 @@ void V3PlayerViewController::getjiaList()
 
 void V3PlayerViewController::footer1()
 {
-    if (const std::optional<PagedList::Ticket> next = m_guestReplies.nextPage())
+    if (const std::optional<PagedList::Ticket> next = nextPageOrStop(m_guestReplies, m_guestFooter))
         loadList(List::GuestReplies, *next);
-    else
-        m_guestFooter->endRefreshing();
 }
 
 void V3PlayerViewController::loadList(List list, const PagedList::Ticket &ticket)

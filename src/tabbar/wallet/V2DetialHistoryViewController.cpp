@@ -197,18 +197,14 @@ void V2DetialHistoryViewController::getData2()
 
 void V2DetialHistoryViewController::footer()
 {
-    if (const std::optional<PagedList::Ticket> next = m_history.nextPage())
+    if (const std::optional<PagedList::Ticket> next = nextPageOrStop(m_history, m_footer))
         load(Which::Income, *next);
-    else
-        m_footer->endRefreshing();
 }
 
 void V2DetialHistoryViewController::footer1()
 {
-    if (const std::optional<PagedList::Ticket> next = m_money.nextPage())
+    if (const std::optional<PagedList::Ticket> next = nextPageOrStop(m_money, m_footer1))
         load(Which::Withdrawals, *next);
-    else
-        m_footer1->endRefreshing();
 }
 
 void V2DetialHistoryViewController::load(Which which, const PagedList::Ticket &ticket)
