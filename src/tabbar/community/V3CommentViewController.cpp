@@ -9,7 +9,6 @@
 #include "common/QDVWire.h"
 #include "common/ui/Toast.h"
 #include "network/QDVNetworkManager.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -32,7 +31,6 @@ const QString kReceivedCell = QStringLiteral("recommentCell");
 const QString kSentCell = QStringLiteral("resendCell");
 constexpr int kReceivedCaption = 200;
 constexpr int kSentCaption = 201;
-constexpr int kLineMoveMs = 200;
 
 QColor hex(const char *text)
 {
@@ -119,9 +117,7 @@ void V3CommentViewController::setviews()
                      hex("#333333"), view(), [this] { goMove(kSentCaption); });
     m_push->setObjectName("push");
 
-    m_redLine = new platform::Label(Screen::rect(45, 33, 70, 2), view());
-    m_redLine->setObjectName("redLine");
-    m_redLine->setBackgroundColor(Qt::red);
+    m_underline.make(view(), Screen::rect(45, 33, 70, 2));
 
     m_footView = new platform::ScrollView(view());
     m_footView->setObjectName("footView");
@@ -269,20 +265,7 @@ void V3CommentViewController::markPage(bool first)
     m_activities->setTextColor(first ? hex("#f25771") : hex("#333333"));
     m_push->setTextColor(first ? hex("#333333") : hex("#f25771"));
     m_btnxx->setHidden(first);
-    const QRect target = Screen::rect(first ? 45 : 205, 33, 70, 2);
-    // Every frame of a swipe reports here; a move already under way to the same place goes on.
-    const bool moving = m_lineMove && m_lineMove->isRunning();
-    if (moving ? m_lineTarget == target : m_redLine->geometry() == target)
-        return;
-    if (m_lineMove)
-        m_lineMove->cancel();
-    m_lineTarget = target;
-    const QRect from = m_redLine->geometry();
-    QPointer<platform::Label> line(m_redLine);
-    m_lineMove = platform::Animation::start(m_redLine, kLineMoveMs, [line, from, target](qreal t) {
-        if (line)
-            line->move(QPoint(qRound(from.x() + (target.x() - from.x()) * t), target.y()));
-    });
+    m_underline.slideTo(Screen::rect(first ? 45 : 205, 33, 70, 2));
 }
 
 void V3CommentViewController::scrollViewDidScroll(platform::ScrollView *scrollView)

@@ -3,6 +3,7 @@
 #include "PagedTable.h"
 
 #include "app/RootViewController.h"
+#include "common/ui/CaptionUnderline.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 
@@ -12,7 +13,6 @@
 #include <QVariantMap>
 
 namespace platform {
-class Animation;
 class Button;
 class Label;
 class ScrollView;
@@ -51,7 +51,7 @@ public:
 
     platform::Label *activities() const { return m_activities; }
     platform::Label *push() const { return m_push; }
-    platform::Label *redLine() const { return m_redLine; }
+    platform::Label *redLine() const { return m_underline.line(); }
     platform::ScrollView *footView() const { return m_footView; }
     platform::TableView *mineTabV() const { return m_mine.table(); }
     platform::TableView *sendTabV() const { return m_send.table(); }
@@ -87,9 +87,7 @@ private:
     bool m_isDelet = false;
     platform::Label *m_activities = nullptr;
     platform::Label *m_push = nullptr;
-    platform::Label *m_redLine = nullptr;
+    CaptionUnderline m_underline;
     platform::ScrollView *m_footView = nullptr;
     platform::Button *m_btnxx = nullptr;
-    QPointer<platform::Animation> m_lineMove;
-    QRect m_lineTarget;
 };

@@ -10,7 +10,6 @@
 #include "common/ui/PagedRows.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -29,7 +28,6 @@ namespace {
 const QString kHistoryCell = QStringLiteral("histroyCell");
 constexpr int kIncomeCaption = 200;
 constexpr int kWithdrawalCaption = 201;
-constexpr int kHistoryLineMoveMs = 200;
 
 QColor historyHex(const char *text)
 {
@@ -121,9 +119,7 @@ void V2DetialHistoryViewController::setviews()
     m_push = historyCaption(view(), QStringLiteral("提现记录"), Screen::rect(160, 0, 160, 35),
                             kWithdrawalCaption, historyHex("#333333"), "push",
                             [this] { goMove(kWithdrawalCaption); });
-    m_redLine = new platform::Label(Screen::rect(45, 33, 70, 2), view());
-    m_redLine->setObjectName("redLine");
-    m_redLine->setBackgroundColor(Qt::red);
+    m_underline.make(view(), Screen::rect(45, 33, 70, 2));
 
     m_footView = new platform::ScrollView(view());
     m_footView->setObjectName("footView");
@@ -285,21 +281,7 @@ void V2DetialHistoryViewController::markPage(bool first)
 {
     m_activities->setTextColor(first ? historyHex("#f25771") : historyHex("#333333"));
     m_push->setTextColor(first ? historyHex("#333333") : historyHex("#f25771"));
-    const QRect target = Screen::rect(first ? 45 : 205, 33, 70, 2);
-    // Every frame of a swipe reports here; a move already under way to the same place goes on.
-    const bool moving = m_lineMove && m_lineMove->isRunning();
-    if (moving ? m_lineTarget == target : m_redLine->geometry() == target)
-        return;
-    if (m_lineMove)
-        m_lineMove->cancel();
-    m_lineTarget = target;
-    const QRect from = m_redLine->geometry();
-    QPointer<platform::Label> line(m_redLine);
-    m_lineMove
-        = platform::Animation::start(m_redLine, kHistoryLineMoveMs, [line, from, target](qreal t) {
-              if (line)
-                  line->move(QPoint(qRound(from.x() + (target.x() - from.x()) * t), target.y()));
-          });
+    m_underline.slideTo(Screen::rect(first ? 45 : 205, 33, 70, 2));
 }
 
 void V2DetialHistoryViewController::scrollViewDidScroll(platform::ScrollView *scrollView)

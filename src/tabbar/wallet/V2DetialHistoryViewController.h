@@ -2,6 +2,7 @@
 
 #include "app/RootViewController.h"
 #include "common/PagedList.h"
+#include "common/ui/CaptionUnderline.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 
@@ -11,7 +12,6 @@
 class MJDIYBackFooter;
 
 namespace platform {
-class Animation;
 class Label;
 class ScrollView;
 class TableView;
@@ -45,7 +45,7 @@ public:
 
     platform::Label *activities() const { return m_activities; }
     platform::Label *push() const { return m_push; }
-    platform::Label *redLine() const { return m_redLine; }
+    platform::Label *redLine() const { return m_underline.line(); }
     platform::ScrollView *footView() const { return m_footView; }
     platform::TableView *historyTable() const { return m_historyTable; }
     platform::TableView *moneyTable() const { return m_moneyTable; }
@@ -87,13 +87,11 @@ private:
     PagedList m_money;
     QPointer<platform::Label> m_activities;
     QPointer<platform::Label> m_push;
-    QPointer<platform::Label> m_redLine;
+    CaptionUnderline m_underline;
     QPointer<platform::ScrollView> m_footView;
     QPointer<platform::TableView> m_historyTable;
     QPointer<platform::TableView> m_moneyTable;
     QPointer<platform::Label> m_countValue1;
     MJDIYBackFooter *m_footer = nullptr;
     MJDIYBackFooter *m_footer1 = nullptr;
-    QPointer<platform::Animation> m_lineMove;
-    QRect m_lineTarget;
 };
