@@ -45,4 +45,9 @@ QColor colorWithHexString(const QString &text)
     return QColor(pairValue(v.mid(0, 2)), pairValue(v.mid(2, 2)), pairValue(v.mid(4, 2)));
 }
 
+QColor hex(const char *text)
+{
+    return colorWithHexString(QString::fromLatin1(text));
+}
+
 } // namespace Extension

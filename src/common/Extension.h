@@ -10,4 +10,7 @@ namespace Extension {
 // length gives the clear colour, QColor(0, 0, 0, 0).
 QColor colorWithHexString(const QString &text);
 
+// The same for a Latin-1 literal, the way screens write their colours: hex("#f25771").
+QColor hex(const char *text);
+
 } // namespace Extension

@@ -50,11 +50,6 @@ const QString cellIdentifier = QStringLiteral("Centercell");
 const QString defaultHead = QStringLiteral("vy_defaultx");
 constexpr int rowCount = 4;
 
-QColor hex(const char *text)
-{
-    return Extension::colorWithHexString(QString::fromLatin1(text));
-}
-
 platform::UserDefaults &defaults()
 {
     return platform::UserDefaults::standard();
@@ -173,7 +168,7 @@ void V5CenterViewController::setviews()
 
     m_exitBtn = new platform::Button(root);
     m_exitBtn->setObjectName("exitBtn");
-    m_exitBtn->setBackgroundColor(hex("#f25771"));
+    m_exitBtn->setBackgroundColor(Extension::hex("#f25771"));
     m_exitBtn->setCornerRadius(4);
     m_exitBtn->setTitle(QStringLiteral("退出登录"));
     m_exitBtn->setTitleColor(Qt::white);
@@ -322,20 +317,20 @@ V5CenterViewController::cellForRowAtIndexPath(platform::TableView *tableView,
     title->setObjectName("rowTitle");
     title->setGeometry(Screen::rect(10, row == 0 ? 14 : 12, 100, 20));
     title->setText(titles.value(row));
-    title->setTextColor(hex("#333333"));
+    title->setTextColor(Extension::hex("#333333"));
     title->setFontSize(14);
 
     auto *line = new platform::View(cell);
     line->setObjectName("rowLine");
     line->setGeometry(Screen::rect(0, 43, 320, 1));
-    line->setBackgroundColor(hex("#eaeaea"));
+    line->setBackgroundColor(Extension::hex("#eaeaea"));
 
     if (row == 2) {
         m_huancunStr = new platform::Label(cell);
         m_huancunStr->setObjectName("huancunStr");
         m_huancunStr->setGeometry(Screen::rect(80, 14, 225, 20));
         m_huancunStr->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_huancunStr->setTextColor(hex("#999999"));
+        m_huancunStr->setTextColor(Extension::hex("#999999"));
         m_huancunStr->setFontSize(14);
         m_huancunStr->setText(cacheSizeText(cacheTotal()));
 

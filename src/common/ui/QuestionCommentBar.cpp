@@ -33,11 +33,6 @@ int units(qreal design)
     return qRound(Screen::w(design));
 }
 
-QColor hex(const char *text)
-{
-    return Extension::colorWithHexString(QString::fromLatin1(text));
-}
-
 int keyboardHeight(const platform::Notification &notification)
 {
     return notification.userInfo.value(Keyboard::frameEndUserInfoKey).toRect().height();
@@ -48,14 +43,14 @@ int keyboardHeight(const platform::Notification &notification)
 QuestionCommentBar::Look QuestionCommentBar::Look::question()
 {
     Look look;
-    look.barColor = hex("#fbfbfb");
-    look.underlineColor = hex("#d0d0d0");
-    look.textColor = hex("#333333");
-    look.placeholderColor = hex("#999999");
-    look.cursorColor = hex("#666666");
+    look.barColor = Extension::hex("#fbfbfb");
+    look.underlineColor = Extension::hex("#d0d0d0");
+    look.textColor = Extension::hex("#333333");
+    look.placeholderColor = Extension::hex("#999999");
+    look.cursorColor = Extension::hex("#666666");
     look.boxCornerRadius = 5;
-    look.sendTitleColor = hex("#666666");
-    look.sendBackground = hex("#ececec");
+    look.sendTitleColor = Extension::hex("#666666");
+    look.sendBackground = Extension::hex("#ececec");
     return look;
 }
 
@@ -150,9 +145,9 @@ void QuestionCommentBar::buildTalkBar()
     talkBtn = new platform::Button(barview2);
     talkBtn->setObjectName("talkBtn");
     talkBtn->setTitle(QStringLiteral("按住说话"));
-    talkBtn->setTitleColor(hex("#999999"));
+    talkBtn->setTitleColor(Extension::hex("#999999"));
     talkBtn->setTitleFont(platform::ViewHelpers::systemFont(14));
-    talkBtn->setBorder(1, hex("#999999"));
+    talkBtn->setBorder(1, Extension::hex("#999999"));
     talkBtn->setCornerRadius(Screen::w(4));
     talkBtn->installEventFilter(this);
 }

@@ -32,11 +32,6 @@ const QString kSentCell = QStringLiteral("resendCell");
 constexpr int kReceivedCaption = 200;
 constexpr int kSentCaption = 201;
 
-QColor hex(const char *text)
-{
-    return Extension::colorWithHexString(QLatin1String(text));
-}
-
 platform::Label *caption(const QString &text, const QRect &frame, int tag, const QColor &colour,
                          QWidget *parent, std::function<void()> tapped)
 {
@@ -107,14 +102,14 @@ void V3CommentViewController::setviews()
 {
     auto *strip = new platform::Label(Screen::rect(0, 0, 320, 35), view());
     strip->setObjectName("captionStrip");
-    strip->setBackgroundColor(hex("#f2f2f2"));
+    strip->setBackgroundColor(Extension::hex("#f2f2f2"));
 
     m_activities
         = caption(QStringLiteral("我收到的"), Screen::rect(0, 0, 160, 35), kReceivedCaption,
-                  hex("#f25771"), view(), [this] { goMove(kReceivedCaption); });
+                  Extension::hex("#f25771"), view(), [this] { goMove(kReceivedCaption); });
     m_activities->setObjectName("activities");
     m_push = caption(QStringLiteral("我发出的"), Screen::rect(160, 0, 160, 35), kSentCaption,
-                     hex("#333333"), view(), [this] { goMove(kSentCaption); });
+                     Extension::hex("#333333"), view(), [this] { goMove(kSentCaption); });
     m_push->setObjectName("push");
 
     m_underline.make(view(), Screen::rect(45, 33, 70, 2));
@@ -262,8 +257,8 @@ void V3CommentViewController::goMove(int tag)
 
 void V3CommentViewController::markPage(bool first)
 {
-    m_activities->setTextColor(first ? hex("#f25771") : hex("#333333"));
-    m_push->setTextColor(first ? hex("#333333") : hex("#f25771"));
+    m_activities->setTextColor(first ? Extension::hex("#f25771") : Extension::hex("#333333"));
+    m_push->setTextColor(first ? Extension::hex("#333333") : Extension::hex("#f25771"));
     m_btnxx->setHidden(first);
     m_underline.slideTo(Screen::rect(first ? 45 : 205, 33, 70, 2));
 }

@@ -14,15 +14,6 @@
 
 using platform::Screen;
 
-namespace {
-
-QColor rowHex(const char *text)
-{
-    return Extension::colorWithHexString(QString::fromLatin1(text));
-}
-
-} // namespace
-
 V3DVideoTableViewCell::V3DVideoTableViewCell(Style style, const QString &reuseIdentifier,
                                              QWidget *parent)
     : platform::TableViewCell(style, reuseIdentifier, parent)
@@ -37,7 +28,7 @@ void V3DVideoTableViewCell::setViews()
     line = new platform::View(this);
     line->setObjectName("line");
     line->setGeometry(QRectF(0, 0, Screen::w(320), Screen::w(0.8)).toAlignedRect());
-    line->setBackgroundColor(rowHex("#f2f2f2"));
+    line->setBackgroundColor(Extension::hex("#f2f2f2"));
 
     headImg = new platform::ImageView(this);
     headImg->setObjectName("headImg");
@@ -48,17 +39,17 @@ void V3DVideoTableViewCell::setViews()
     nameLab = new platform::Label(Screen::rect(56, 18, 200, 20), this);
     nameLab->setObjectName("nameLab");
     nameLab->setFontSize(16);
-    nameLab->setTextColor(rowHex("#333333"));
+    nameLab->setTextColor(Extension::hex("#333333"));
 
     contentLab = new SpacedTextLabel(this);
     contentLab->setObjectName("contentLab");
     contentLab->setGeometry(Screen::rect(56, 40, 250, 30));
     contentLab->setFontSize(14);
-    contentLab->setTextColor(rowHex("#666666"));
+    contentLab->setTextColor(Extension::hex("#666666"));
 
     timeLab = new platform::Label(this);
     timeLab->setObjectName("timeLab");
-    timeLab->setTextColor(rowHex("#999999"));
+    timeLab->setTextColor(Extension::hex("#999999"));
     timeLab->setFontSize(12);
 }
 

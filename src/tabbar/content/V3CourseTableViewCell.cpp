@@ -13,15 +13,6 @@
 
 using platform::Screen;
 
-namespace {
-
-QColor cellHex(const char *text)
-{
-    return Extension::colorWithHexString(QString::fromLatin1(text));
-}
-
-} // namespace
-
 V3CourseTableViewCell::V3CourseTableViewCell(Style style, const QString &reuseIdentifier,
                                              QWidget *parent)
     : platform::TableViewCell(style, reuseIdentifier, parent)
@@ -43,7 +34,7 @@ void V3CourseTableViewCell::setViews()
     nameLab->setObjectName("nameLab");
     nameLab->setText(QStringLiteral("不将就"));
     nameLab->setFontSize(16);
-    nameLab->setTextColor(cellHex("#333333"));
+    nameLab->setTextColor(Extension::hex("#333333"));
 
     contentLab = new SpacedTextLabel(this);
     contentLab->setObjectName("contentLab");
@@ -51,19 +42,19 @@ void V3CourseTableViewCell::setViews()
     contentLab->setText(
         QStringLiteral("人家日本公主吃太子妃做的便当，从小会让她懂得什么叫感恩，什么叫来之不易。"));
     contentLab->setFontSize(14);
-    contentLab->setTextColor(cellHex("#666666"));
+    contentLab->setTextColor(Extension::hex("#666666"));
 
     timeLab = new platform::Label(this);
     timeLab->setObjectName("timeLab");
     timeLab->setGeometry(0, 0, 0, 0);
-    timeLab->setTextColor(cellHex("#999999"));
+    timeLab->setTextColor(Extension::hex("#999999"));
     timeLab->setFontSize(12);
 
     // Placed once: a taller row keeps it where a one-line row has it.
     line = new platform::View(this);
     line->setObjectName("line");
     line->setGeometry(QRectF(0, Screen::w(69.5), Screen::w(320), Screen::w(0.5)).toAlignedRect());
-    line->setBackgroundColor(cellHex("#eaeaea"));
+    line->setBackgroundColor(Extension::hex("#eaeaea"));
 }
 
 float V3CourseTableViewCell::heightForString(const QString &text, float fontSize, float width)

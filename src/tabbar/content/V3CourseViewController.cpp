@@ -49,11 +49,6 @@ constexpr int kPaneMs = 200;
 // A failure toast shows at most this much of the server's text.
 constexpr int kToastChars = 60;
 
-QColor courseHex(const char *text)
-{
-    return Extension::colorWithHexString(QString::fromLatin1(text));
-}
-
 QString detailText(const QVariantMap &dic, const char *key)
 {
     return QDV::textValue(dic.value(QString::fromLatin1(key)));
@@ -125,7 +120,7 @@ void V3CourseViewController::viewWillDisappear(bool animated)
 
 void V3CourseViewController::setNav()
 {
-    titleLab = courseLabel(Screen::rect(0, 0, 80, 40), nullptr, 20, courseHex("#333333"),
+    titleLab = courseLabel(Screen::rect(0, 0, 80, 40), nullptr, 20, Extension::hex("#333333"),
                            Qt::AlignHCenter, QStringLiteral("课程详情"));
     titleLab->setObjectName("titleLabel");
     navigationItem()->setTitleView(titleLab);
@@ -174,16 +169,16 @@ void V3CourseViewController::setviews()
     titleLab->setObjectName("titleLab");
     auto *strip = new platform::View(Screen::rect(0, 107, 320, 35), topImg);
     strip->setObjectName("strip");
-    QColor stripColor = courseHex("#333333");
+    QColor stripColor = Extension::hex("#333333");
     stripColor.setAlphaF(0.8f);
     strip->setBackgroundColor(stripColor);
     Tiplab = courseLabel(Screen::rect(10, 119, 300, 10), topImg, 14, white, Qt::AlignLeft);
     Tiplab->setObjectName("Tiplab");
 
-    jianBtn = courseLabel(Screen::rect(0, 161, 160, 10), header, 14, courseHex("#f25771"),
+    jianBtn = courseLabel(Screen::rect(0, 161, 160, 10), header, 14, Extension::hex("#f25771"),
                           Qt::AlignHCenter, QStringLiteral("简介"));
     jianBtn->setObjectName("jianBtn");
-    tiwenBtn = courseLabel(Screen::rect(160, 161, 160, 10), header, 14, courseHex("#333333"),
+    tiwenBtn = courseLabel(Screen::rect(160, 161, 160, 10), header, 14, Extension::hex("#333333"),
                            Qt::AlignHCenter, QStringLiteral("提问"));
     tiwenBtn->setObjectName("tiwenBtn");
     for (platform::Label *tab : {jianBtn, tiwenBtn}) {
@@ -194,7 +189,7 @@ void V3CourseViewController::setviews()
     setTag(tiwenBtn, kQuestionsTag);
     auto *separator = new platform::View(Screen::rect(0, 180, 320, 1), header);
     separator->setObjectName("separator");
-    separator->setBackgroundColor(courseHex("#eaeaea"));
+    separator->setBackgroundColor(Extension::hex("#eaeaea"));
     huaLine = new platform::Label(Screen::rect(45, 178, 71, 2), header);
     huaLine->setObjectName("huaLine");
     huaLine->setBackgroundColor(Qt::red);
@@ -228,23 +223,23 @@ void V3CourseViewController::setviews()
     headImg->setGeometry(Screen::rect(127, 18, 56, 56));
     headImg->setCornerRadius(Screen::w(28));
     headImg->setClipsToBounds(true);
-    NameLab = courseLabel(Screen::rect(0, 87, 320, 15), foot, 16, courseHex("#333333"),
+    NameLab = courseLabel(Screen::rect(0, 87, 320, 15), foot, 16, Extension::hex("#333333"),
                           Qt::AlignHCenter, QStringLiteral("主讲人"));
     NameLab->setObjectName("NameLab");
-    BiaoLab = courseLabel(Screen::rect(0, 111, 320, 10), foot, 14, courseHex("#999999"),
+    BiaoLab = courseLabel(Screen::rect(0, 111, 320, 10), foot, 14, Extension::hex("#999999"),
                           Qt::AlignHCenter, QStringLiteral("＃ 心理专家 丰富的人生阅历＃"));
     BiaoLab->setObjectName("BiaoLab");
     content = new SpacedTextLabel(foot);
     content->setObjectName("content");
     content->setFontSize(14);
-    content->setTextColor(courseHex("#999999"));
+    content->setTextColor(Extension::hex("#999999"));
     content->setLineSpacing(Screen::w(8));
     baominBtn = new platform::Button(foot);
     baominBtn->setObjectName("baominBtn");
     baominBtn->setTitle(QStringLiteral("我要报名"));
     baominBtn->setTitleColor(Qt::white);
     baominBtn->setTitleFont(platform::ViewHelpers::systemFont(16));
-    baominBtn->setBackgroundColor(courseHex("#f25771"));
+    baominBtn->setBackgroundColor(Extension::hex("#f25771"));
     baominBtn->setCornerRadius(Screen::w(19));
     connect(baominBtn, &platform::Button::clicked, this, [this] { goBaomin(); });
 
@@ -319,7 +314,7 @@ void V3CourseViewController::createTip()
     share->setTitle(QStringLiteral("分享预告"));
     share->setTitleColor(white);
     share->setTitleFont(platform::ViewHelpers::systemFont(18));
-    share->setBackgroundColor(courseHex("#832232"));
+    share->setBackgroundColor(Extension::hex("#832232"));
     share->setCornerRadius(Screen::w(4));
 }
 
@@ -441,8 +436,8 @@ void V3CourseViewController::showPane(bool questions)
     if (questions == m_questionsShown)
         return;
     m_questionsShown = questions;
-    jianBtn->setTextColor(courseHex(questions ? "#333333" : "#f25771"));
-    tiwenBtn->setTextColor(courseHex(questions ? "#f25771" : "#333333"));
+    jianBtn->setTextColor(Extension::hex(questions ? "#333333" : "#f25771"));
+    tiwenBtn->setTextColor(Extension::hex(questions ? "#f25771" : "#333333"));
     barView->setVisible(questions);
     if (m_lineAnimation)
         m_lineAnimation->cancel();

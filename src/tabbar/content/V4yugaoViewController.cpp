@@ -35,11 +35,6 @@ platform::Label *label(QWidget *parent, const QRect &frame, const QString &text,
     return label;
 }
 
-QColor hex(const char *text)
-{
-    return Extension::colorWithHexString(text);
-}
-
 platform::Button *pillButton(QWidget *parent, const QRect &frame, const QString &title)
 {
     auto *button = new platform::Button(frame, parent);
@@ -154,13 +149,14 @@ void V4yugaoViewController::setviews()
     m_headImg->setCornerRadius(Screen::w(28));
     m_headImg->setClipsToBounds(true);
 
-    m_nameLab = label(page, Screen::rect(0, 222, 320, 15), sampleName(), 16, hex("#333333"));
+    m_nameLab
+        = label(page, Screen::rect(0, 222, 320, 15), sampleName(), 16, Extension::hex("#333333"));
     m_nameLab->setObjectName("NameLab");
     m_biaoLab = label(page, Screen::rect(0, 242, 320, 10), QStringLiteral("化妆大咖"), 12,
-                      hex("#999999"));
+                      Extension::hex("#999999"));
     m_biaoLab->setObjectName("BiaoLab");
     m_titleLab = label(page, Screen::rect(0, 267, 320, 15), QStringLiteral("我是吃货"), 16,
-                       hex("#333333"));
+                       Extension::hex("#333333"));
     m_titleLab->setObjectName("titleLab");
 
     const qreal k = Screen::designScale();
@@ -170,7 +166,7 @@ void V4yugaoViewController::setviews()
     m_content->setObjectName("content");
     m_content->setGeometry(QRect(qRound(35 * k), qRound(287 * k), qRound(250 * k), qRound(h)));
     m_content->setFontSize(14);
-    m_content->setTextColor(hex("#999999"));
+    m_content->setTextColor(Extension::hex("#999999"));
     m_content->setLineSpacing(Screen::w(8));
     m_content->setText(sampleParagraph());
 
@@ -199,17 +195,18 @@ void V4yugaoViewController::createFootView()
     m_footView->setGeometry(0, Screen::bounds().height() - qRound(Screen::w(42)),
                             Screen::rect(0, 0, 320, 0).width(), qRound(Screen::w(42)));
     QWidget *bar = m_footView;
-    label(bar, Screen::rect(20, 5, 50, 10), QStringLiteral("明天"), 12, hex("#999999"))
+    label(bar, Screen::rect(20, 5, 50, 10), QStringLiteral("明天"), 12, Extension::hex("#999999"))
         ->setObjectName("dayCaption");
     label(bar, Screen::rect(20, 20, 50, 20), QStringLiteral("17:00"), 16, Qt::white)
         ->setObjectName("startTime");
-    label(bar, Screen::rect(70, 5, 60, 10), QStringLiteral("报名人数"), 12, hex("#999999"))
+    label(bar, Screen::rect(70, 5, 60, 10), QStringLiteral("报名人数"), 12,
+          Extension::hex("#999999"))
         ->setObjectName("signUpCaption");
     label(bar, Screen::rect(70, 20, 60, 20), QStringLiteral("32"), 16, Qt::white)
         ->setObjectName("signUpCount");
     auto *divider = new platform::View(Screen::rect(159, 10, 2, 20), bar);
     divider->setObjectName("divider");
-    divider->setBackgroundColor(hex("#999999"));
+    divider->setBackgroundColor(Extension::hex("#999999"));
     label(bar, Screen::rect(160, 10, 160, 15), QStringLiteral("6条留言"), 16, Qt::white)
         ->setObjectName("messages");
     auto *icon = new platform::ImageView(platform::imageNamed("bianqian"), bar);

@@ -49,11 +49,6 @@ namespace {
 
 const QString kVideoCell = QStringLiteral("Cell");
 
-QColor videoHex(const char *text)
-{
-    return Extension::colorWithHexString(QLatin1String(text));
-}
-
 QString videoText(const QVariantMap &dic, const char *key)
 {
     return QDV::textValue(dic.value(QLatin1String(key)));
@@ -147,7 +142,7 @@ void V3DetailVideoViewController::setNavigationBarHidden(bool hidden)
 void V3DetailVideoViewController::setNav()
 {
     platform::Label *title = CentreNavBar::setTitle(this, QStringLiteral("Velmora"));
-    title->setTextColor(videoHex("#333333"));
+    title->setTextColor(Extension::hex("#333333"));
     CentreNavBar::setBackButton(this, [this] { goBack(); });
 
     // Drawn without an action.
@@ -180,19 +175,19 @@ void V3DetailVideoViewController::setviews()
     playBtn->setObjectName("playBtn");
     playBtn->setBackgroundImage(platform::imageNamed("V3players"));
     connect(playBtn, &platform::Button::clicked, this, [this] { playVideo(playBtn); });
-    titleLab = videoLabel(Screen::rect(0, 166, 320, 15), headView, 16, videoHex("#333333"),
+    titleLab = videoLabel(Screen::rect(0, 166, 320, 15), headView, 16, Extension::hex("#333333"),
                           Qt::AlignHCenter);
     titleLab->setObjectName("titleLab");
     auto *rule = new platform::View(Screen::rect(141, 197, 38, 1), headView);
     rule->setObjectName("rule");
-    rule->setBackgroundColor(videoHex("#eaeaea"));
-    authorLab = videoLabel(Screen::rect(0, 207, 320, 10), headView, 12, videoHex("#999999"),
+    rule->setBackgroundColor(Extension::hex("#eaeaea"));
+    authorLab = videoLabel(Screen::rect(0, 207, 320, 10), headView, 12, Extension::hex("#999999"),
                            Qt::AlignHCenter);
     authorLab->setObjectName("authorLab");
     content = new SpacedTextLabel(headView);
     content->setObjectName("content");
     content->setFontSize(14);
-    content->setTextColor(videoHex("#999999"));
+    content->setTextColor(Extension::hex("#999999"));
     content->setLineSpacing(Screen::w(8));
     content->setGeometry(Screen::rect(10, 222, 300, 0));
 
@@ -208,7 +203,7 @@ void V3DetailVideoViewController::setviews()
 
     bottomView = new platform::View(root);
     bottomView->setObjectName("bottomView");
-    bottomView->setBackgroundColor(videoHex("#333333"));
+    bottomView->setBackgroundColor(Extension::hex("#333333"));
     btnF = new platform::Button(Screen::rect(10, 10, 22, 21), bottomView);
     btnF->setObjectName("btnF");
     setTag(btnF, notCollected);

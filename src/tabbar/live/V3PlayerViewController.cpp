@@ -48,11 +48,6 @@ constexpr int kLiveIntroTab = 100;
 constexpr int kLiveQuestionsTab = 200;
 constexpr int kLiveFirstTile = 300;
 
-QColor liveHex(const char *text)
-{
-    return Extension::colorWithHexString(QLatin1String(text));
-}
-
 platform::Label *liveLabel(const QRect &frame, QWidget *parent, const QString &text, qreal fontSize,
                            const QColor &colour)
 {
@@ -74,9 +69,10 @@ platform::Label *liveRule(const QRect &frame, QWidget *parent, const QColor &col
 // A wool label of a header: filled with the show's `wool_info`.
 platform::Label *liveWoolLabel(QWidget *parent, const char *name)
 {
-    auto *l = liveLabel(Screen::rect(85, 65, 150, 20), parent, QString(), 10, liveHex("#999999"));
+    auto *l = liveLabel(Screen::rect(85, 65, 150, 20), parent, QString(), 10,
+                        Extension::hex("#999999"));
     l->setObjectName(QLatin1String(name));
-    l->setBackgroundColor(liveHex("#eeeeee"));
+    l->setBackgroundColor(Extension::hex("#eeeeee"));
     l->setCornerRadius(4);
     return l;
 }
@@ -149,7 +145,7 @@ void V3PlayerViewController::viewWillDisappear(bool animated)
 void V3PlayerViewController::setNav()
 {
     auto *title = liveLabel(Screen::rect(0, 0, 80, 40), nullptr, QStringLiteral("直播"), 20,
-                            liveHex("#333333"));
+                            Extension::hex("#333333"));
     title->setObjectName("titleLabel");
     navigationItem()->setTitleView(title);
 
@@ -252,18 +248,18 @@ QWidget *V3PlayerViewController::makeHead(bool questionsPage)
     (questionsPage ? m_V2shangLab : m_VshangLab) = wool;
 
     auto *intro = liveLabel(Screen::rect(0, 100, 160, 15), head, QStringLiteral("简介"), 14,
-                            liveHex(questionsPage ? "#333333" : "#f25771"));
+                            Extension::hex(questionsPage ? "#333333" : "#f25771"));
     intro->setObjectName("introTab");
     platform::ViewHelpers::setTag(intro, kLiveIntroTab);
     auto *asked = liveLabel(Screen::rect(160, 100, 160, 15), head, QStringLiteral("问答"), 14,
-                            liveHex(questionsPage ? "#f25771" : "#333333"));
+                            Extension::hex(questionsPage ? "#f25771" : "#333333"));
     asked->setObjectName("questionsTab");
     platform::ViewHelpers::setTag(asked, kLiveQuestionsTab);
     // Only the other page's tab answers a tap.
     QWidget *other = questionsPage ? intro : asked;
     new platform::TapGestureRecognizer(other, [this, other] { changeItem(other); });
 
-    liveRule(QRect(0, qRound(Screen::w(118)), width, 1), head, liveHex("#eaeaea"))
+    liveRule(QRect(0, qRound(Screen::w(118)), width, 1), head, Extension::hex("#eaeaea"))
         ->setObjectName("divider");
     platform::Label *line
         = liveRule(Screen::rect(questionsPage ? 205 : 45, 116, 71, 2), head, Qt::red);
@@ -275,7 +271,7 @@ QWidget *V3PlayerViewController::makeHead(bool questionsPage)
         review->setObjectName("jiajiangBtn");
         review->setGeometry(Screen::rect(200, 132, 90, 40));
         review->setTitle(QStringLiteral("嘉宾答疑回顾"));
-        review->setTitleColor(liveHex("#999999"));
+        review->setTitleColor(Extension::hex("#999999"));
         review->setTitleFont(platform::ViewHelpers::systemFont(14));
         connect(review, &platform::Button::clicked, this, [this] { jiajiang(); });
         auto *mark = new platform::ImageView(head);
@@ -321,11 +317,12 @@ void V3PlayerViewController::createJIABIN()
     close->setGeometry(Screen::rect(151, 100, 18, 18));
     close->setBackgroundImage(platform::imageNamed("V3shou"));
     connect(close, &platform::Button::clicked, this, [this] { shouJia(); });
-    auto *caption = liveLabel(QRect(0, qRound(Screen::w(130)), width, qRound(Screen::w(10))),
-                              m_jbHead, QStringLiteral("嘉宾答疑回顾"), 14, liveHex("#666666"));
+    auto *caption
+        = liveLabel(QRect(0, qRound(Screen::w(130)), width, qRound(Screen::w(10))), m_jbHead,
+                    QStringLiteral("嘉宾答疑回顾"), 14, Extension::hex("#666666"));
     caption->setObjectName("shouLab");
     new platform::TapGestureRecognizer(caption, [this] { shouJia(); });
-    liveRule(QRect(0, qRound(Screen::w(149)), width, 1), m_jbHead, liveHex("#eaeaea"));
+    liveRule(QRect(0, qRound(Screen::w(149)), width, 1), m_jbHead, Extension::hex("#eaeaea"));
     m_JBTable->setTableHeaderView(m_jbHead);
 }
 
@@ -541,10 +538,10 @@ void V3PlayerViewController::createFootView()
     auto *strip = new QWidget;
     strip->setObjectName("pastPlayView");
     liveLabel(Screen::rect(0, 0, 320, 10), strip, QStringLiteral("往期回顾"), 14,
-              liveHex("#333333"))
+              Extension::hex("#333333"))
         ->setObjectName("pastTitle");
-    liveRule(Screen::rect(15, 5, 110, 1), strip, liveHex("#eaeaea"));
-    liveRule(Screen::rect(195, 5, 110, 1), strip, liveHex("#eaeaea"));
+    liveRule(Screen::rect(15, 5, 110, 1), strip, Extension::hex("#eaeaea"));
+    liveRule(Screen::rect(195, 5, 110, 1), strip, Extension::hex("#eaeaea"));
 
     for (int i = 0; i < n; ++i) {
         const QVariantMap episode = m_pastArray.at(i).toMap();

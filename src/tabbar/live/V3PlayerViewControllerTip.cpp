@@ -47,11 +47,6 @@ constexpr TipAmount kTipAmounts[] = {
     {130, "¥29.9", "sheepFour"},
 };
 
-QColor tipHex(const char *text)
-{
-    return Extension::colorWithHexString(QLatin1String(text));
-}
-
 platform::Label *tipLabel(const QRect &frame, QWidget *parent, const QString &text, qreal fontSize,
                           const QColor &colour)
 {
@@ -69,7 +64,7 @@ void tipRule(QWidget *parent, qreal y, qreal height)
     auto *rule = new platform::View(parent);
     const QRectF frame(0, Screen::w(y), Screen::w(280), qMax<qreal>(1, Screen::w(height)));
     rule->setGeometry(frame.toRect());
-    rule->setBackgroundColor(tipHex("#eaeaea"));
+    rule->setBackgroundColor(Extension::hex("#eaeaea"));
 }
 
 platform::Button *payRow(QWidget *card, qreal y, const char *image, const QString &title)
@@ -79,7 +74,7 @@ platform::Button *payRow(QWidget *card, qreal y, const char *image, const QStrin
     row->setImage(platform::imageNamed(QLatin1String(image)));
     row->setImageEdgeInsets(Screen::w(10), Screen::w(65), Screen::w(10), Screen::w(180));
     row->setTitle(title);
-    row->setTitleColor(tipHex("#333333"));
+    row->setTitleColor(Extension::hex("#333333"));
     row->setTitleEdgeInsets(Screen::w(18), Screen::w(10), Screen::w(17), 0);
     return row;
 }
@@ -109,7 +104,8 @@ void V3PlayerViewController::createXuanShang()
     close->setBackgroundImage(platform::imageNamed("V3Sclose"));
     connect(close, &platform::Button::clicked, this, &V3PlayerViewController::cancle);
 
-    tipLabel(Screen::rect(0, 10, 300, 20), panel, QStringLiteral("悬赏羊毛"), 16, tipHex("#f25771"))
+    tipLabel(Screen::rect(0, 10, 300, 20), panel, QStringLiteral("悬赏羊毛"), 16,
+             Extension::hex("#f25771"))
         ->setObjectName("xuanTitle");
 
     int column = 0;
@@ -217,10 +213,10 @@ void V3PlayerViewController::createZhifu()
     card->setCornerRadius(4);
 
     m_zhifuLab = tipLabel(Screen::rect(0, 10, 280, 20), card, QStringLiteral("本次交易金额1.00元"),
-                          16, tipHex("#333333"));
+                          16, Extension::hex("#333333"));
     m_zhifuLab->setObjectName("zhifuLab");
     tipLabel(Screen::rect(0, 30, 280, 20), card, QStringLiteral("请选择以下交易方式"), 12,
-             tipHex("#999999"))
+             Extension::hex("#999999"))
         ->setObjectName("zhifuTitle");
     tipRule(card, 54, 0.5);
 

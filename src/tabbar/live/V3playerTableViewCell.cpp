@@ -12,15 +12,6 @@
 
 using platform::Screen;
 
-namespace {
-
-QColor cardHex(const char *text)
-{
-    return Extension::colorWithHexString(QLatin1String(text));
-}
-
-} // namespace
-
 V3playerTableViewCell::V3playerTableViewCell(Style style, const QString &reuseIdentifier,
                                              QWidget *parent)
     : platform::TableViewCell(style, reuseIdentifier, parent)
@@ -55,7 +46,7 @@ void V3playerTableViewCell::setViews()
     NameLab->setObjectName("NameLab");
     NameLab->setAlignment(Qt::AlignCenter);
     NameLab->setFontSize(16);
-    NameLab->setTextColor(cardHex("#333333"));
+    NameLab->setTextColor(Extension::hex("#333333"));
     NameLab->setText(sampleName());
 
     BiaoLab
@@ -63,13 +54,13 @@ void V3playerTableViewCell::setViews()
     BiaoLab->setObjectName("BiaoLab");
     BiaoLab->setAlignment(Qt::AlignCenter);
     BiaoLab->setFontSize(14);
-    BiaoLab->setTextColor(cardHex("#999999"));
+    BiaoLab->setTextColor(Extension::hex("#999999"));
     BiaoLab->setText(sampleLabel());
 
     content = new SpacedTextLabel(this);
     content->setObjectName("content");
     content->setFontSize(14);
-    content->setTextColor(cardHex("#999999"));
+    content->setTextColor(Extension::hex("#999999"));
     content->setLineSpacing(8);
 }
 

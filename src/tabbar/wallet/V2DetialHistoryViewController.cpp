@@ -29,11 +29,6 @@ const QString kHistoryCell = QStringLiteral("histroyCell");
 constexpr int kIncomeCaption = 200;
 constexpr int kWithdrawalCaption = 201;
 
-QColor historyHex(const char *text)
-{
-    return Extension::colorWithHexString(QLatin1String(text));
-}
-
 platform::Label *historyCaption(QWidget *parent, const QString &text, const QRect &frame, int tag,
                                 const QColor &colour, const char *name,
                                 std::function<void()> tapped)
@@ -112,12 +107,12 @@ void V2DetialHistoryViewController::setviews()
 
     auto *strip = new platform::View(Screen::rect(0, 0, 320, 35), view());
     strip->setObjectName("captionStrip");
-    strip->setBackgroundColor(historyHex("#f2f2f2"));
+    strip->setBackgroundColor(Extension::hex("#f2f2f2"));
     m_activities = historyCaption(view(), QStringLiteral("收支记录"), Screen::rect(0, 0, 160, 35),
-                                  kIncomeCaption, historyHex("#f25771"), "activities",
+                                  kIncomeCaption, Extension::hex("#f25771"), "activities",
                                   [this] { goMove(kIncomeCaption); });
     m_push = historyCaption(view(), QStringLiteral("提现记录"), Screen::rect(160, 0, 160, 35),
-                            kWithdrawalCaption, historyHex("#333333"), "push",
+                            kWithdrawalCaption, Extension::hex("#333333"), "push",
                             [this] { goMove(kWithdrawalCaption); });
     m_underline.make(view(), Screen::rect(45, 33, 70, 2));
 
@@ -141,13 +136,13 @@ void V2DetialHistoryViewController::setviews()
 
     auto *header = new platform::View(Screen::rect(0, 0, 320, 55), nullptr);
     header->setObjectName("moneyHeader");
-    header->setBackgroundColor(historyHex("#f2f2f2"));
+    header->setBackgroundColor(Extension::hex("#f2f2f2"));
     m_countValue1 = new platform::Label(Screen::rect(0, 0, 320, 50), header);
     m_countValue1->setObjectName("countValue1");
     m_countValue1->setBackgroundColor(Qt::white);
     m_countValue1->setAlignment(Qt::AlignCenter);
     m_countValue1->setFontSize(18);
-    m_countValue1->setTextColor(historyHex("#333333"));
+    m_countValue1->setTextColor(Extension::hex("#333333"));
 
     m_moneyTable = new platform::TableView(QRect(), platform::TableView::Style::Plain,
                                            m_footView->contentView());
@@ -279,8 +274,8 @@ void V2DetialHistoryViewController::goMove(int tag)
 
 void V2DetialHistoryViewController::markPage(bool first)
 {
-    m_activities->setTextColor(first ? historyHex("#f25771") : historyHex("#333333"));
-    m_push->setTextColor(first ? historyHex("#333333") : historyHex("#f25771"));
+    m_activities->setTextColor(first ? Extension::hex("#f25771") : Extension::hex("#333333"));
+    m_push->setTextColor(first ? Extension::hex("#333333") : Extension::hex("#f25771"));
     m_underline.slideTo(Screen::rect(first ? 45 : 205, 33, 70, 2));
 }
 

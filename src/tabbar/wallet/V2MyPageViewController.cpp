@@ -28,11 +28,6 @@ using platform::Screen;
 
 namespace {
 
-QColor myPageHex(const char *text)
-{
-    return Extension::colorWithHexString(QLatin1String(text));
-}
-
 platform::Label *myPageLabel(QWidget *parent, const QRect &frame, qreal size,
                              Qt::Alignment alignment)
 {
@@ -105,7 +100,7 @@ void V2MyPageViewController::setviews()
     m_tixianBtn->setObjectName("tixianBtn");
     m_tixianBtn->setTitle(QStringLiteral("申请提现"));
     m_tixianBtn->setTitleFont(platform::ViewHelpers::systemFont(18));
-    m_tixianBtn->setTitleColor(myPageHex("#f25771"));
+    m_tixianBtn->setTitleColor(Extension::hex("#f25771"));
     m_tixianBtn->setBackgroundColor(Qt::white);
     m_tixianBtn->setCornerRadius(Screen::w(20));
     connect(m_tixianBtn, &platform::Button::clicked, this, [this] { tixian(); });
@@ -119,7 +114,7 @@ void V2MyPageViewController::setviews()
     m_detailBtn = new platform::Button(view());
     m_detailBtn->setObjectName("detailBtn");
     m_detailBtn->setTitle(QStringLiteral("查看历史明细"));
-    m_detailBtn->setTitleColor(myPageHex("#333333"));
+    m_detailBtn->setTitleColor(Extension::hex("#333333"));
     m_detailBtn->setTitleFont(platform::ViewHelpers::systemFont(18));
     connect(m_detailBtn, &platform::Button::clicked, this, [this] { goDetial(); });
 
@@ -127,7 +122,7 @@ void V2MyPageViewController::setviews()
     m_note->setObjectName("note");
     m_note->setText(QStringLiteral("(注：余额大于或等于10元才可以申请提现噢)"));
     m_note->setAlignment(Qt::AlignCenter);
-    m_note->setTextColor(myPageHex("#999999"));
+    m_note->setTextColor(Extension::hex("#999999"));
     m_note->setFontSize(12);
     layoutBottom();
 }
