@@ -55,11 +55,6 @@ float CommentRowCell::textHeight(const QString &text)
     return height;
 }
 
-QColor CommentRowCell::hex(const char *text)
-{
-    return Extension::colorWithHexString(QLatin1String(text));
-}
-
 CommentRowCell::CommentRowCell(Style style, const QString &reuseIdentifier, QWidget *parent)
     : platform::TableViewCell(style, reuseIdentifier, parent)
 { }
@@ -80,7 +75,7 @@ void CommentRowCell::buildContent()
     content->setObjectName("content");
     content->setGeometry(0, 0, 0, 0);
     content->hide();
-    content->setTextColor(hex("#666666"));
+    content->setTextColor(Extension::hex("#666666"));
     content->setFontSize(14);
 }
 
@@ -103,7 +98,7 @@ void CommentRowCell::buildBalloon(const QString &iconName, qreal secondsFontSize
     timeLab->setObjectName("timeLab");
     timeLab->setGeometry(0, 0, 0, 0);
     timeLab->hide();
-    timeLab->setTextColor(hex("#999999"));
+    timeLab->setTextColor(Extension::hex("#999999"));
     timeLab->setFontSize(secondsFontSize);
     timeLab->setText(QStringLiteral("13s"));
 }

@@ -61,9 +61,6 @@ public:
 protected:
     CommentRowCell(Style style, const QString &reuseIdentifier, QWidget *parent);
 
-    // A colour of the design, given as its hex text.
-    static QColor hex(const char *text);
-
     // The parts every row has, in the order the rows build them; frames in design points.
     void buildHead(const QRectF &frame);
     void buildContent();

@@ -1,5 +1,6 @@
 #include "V3RecommentTableViewCell.h"
 
+#include "common/Extension.h"
 #include "common/QDVText.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
@@ -28,7 +29,7 @@ void V3RecommentTableViewCell::setViews(Mark mark)
     userLable = new platform::Label(Screen::rect(56, 30, 200, 15), this);
     userLable->setObjectName("userLable");
     userLable->setFontSize(16);
-    userLable->setTextColor(hex("#333333"));
+    userLable->setTextColor(Extension::hex("#333333"));
 
     buildContent();
     buildBalloon(QStringLiteral("bofang3"), 12);
@@ -37,12 +38,12 @@ void V3RecommentTableViewCell::setViews(Mark mark)
     update = new platform::Label(this);
     update->setObjectName("update");
     update->setFontSize(12);
-    update->setTextColor(hex("#999999"));
+    update->setTextColor(Extension::hex("#999999"));
     update->setText(QStringLiteral("1周前"));
 
     line = new platform::Label(this);
     line->setObjectName("line");
-    line->setBackgroundColor(hex("#eaeaea"));
+    line->setBackgroundColor(Extension::hex("#eaeaea"));
 
     if (mark == Mark::Arrow) {
         arrow = new platform::ImageView(platform::imageNamed(QStringLiteral("ReNext")), this);
@@ -74,14 +75,14 @@ void V3RecommentTableViewCell::setDic(const QVariantMap &dic)
         const qreal r = height - Screen::w(75);
         // Set back on every text row, so a row that showed a voice comment before does not
         // keep its colour.
-        userLable->setTextColor(hex("#333333"));
+        userLable->setTextColor(Extension::hex("#333333"));
         showText(QDV::textValue(dic.value(QStringLiteral("content"))),
                  QRectF(Screen::w(56), Screen::w(50), Screen::w(250), r));
         update->setGeometry(
             QRectF(Screen::w(56), r + Screen::w(50), Screen::w(200), Screen::w(10)).toRect());
         line->setGeometry(QRectF(0, r + Screen::w(74), Screen::w(320), Screen::w(1)).toRect());
     } else {
-        userLable->setTextColor(hex("#f25771"));
+        userLable->setTextColor(Extension::hex("#f25771"));
         showVoice(dic, Screen::rect(50, 60, 75, 30), Screen::rect(135, 70, 40, 10),
                   Screen::rect(165, 64, 8, 8));
         update->setGeometry(Screen::rect(56, 100, 200, 10));

@@ -1,6 +1,7 @@
 #include "V3WDTableViewCell.h"
 
 #include "common/CurrentUser.h"
+#include "common/Extension.h"
 #include "common/QDVText.h"
 #include "common/QDVWire.h"
 #include "network/QDVNetworkManager.h"
@@ -28,7 +29,7 @@ void V3WDTableViewCell::setViews()
     username = new platform::Label(Screen::rect(56, 20, 250, 15), this);
     username->setObjectName("username");
     username->setFontSize(16);
-    username->setTextColor(hex("#333333"));
+    username->setTextColor(Extension::hex("#333333"));
 
     buildContent();
     buildBalloon(QStringLiteral("V3yuyin2"), 14);
@@ -36,7 +37,7 @@ void V3WDTableViewCell::setViews()
     updateTime = new platform::Label(this);
     updateTime->setObjectName("updateTime");
     updateTime->setFontSize(12);
-    updateTime->setTextColor(hex("#999999"));
+    updateTime->setTextColor(Extension::hex("#999999"));
 
     zan = new platform::Button(this);
     zan->setObjectName("zan");
@@ -68,19 +69,20 @@ void V3WDTableViewCell::placeFoot(qreal likeTop)
     const QFont font = platform::ViewHelpers::systemFont(12);
     zan->setGeometry(QRectF(Screen::w(225), likeTop, Screen::w(35), Screen::w(15)).toRect());
     zan->setTitleFont(font);
-    zan->setTitleColor(hex("#999999"));
+    zan->setTitleColor(Extension::hex("#999999"));
     pingBtn->setGeometry(QRectF(Screen::w(270), likeTop, Screen::w(35), Screen::w(15)).toRect());
     pingBtn->setTitle(QString());
     pingBtn->setTitleFont(font);
-    pingBtn->setTitleColor(hex("#999999"));
+    pingBtn->setTitleColor(Extension::hex("#999999"));
 }
 
 void V3WDTableViewCell::setDic(const QVariantMap &dic)
 {
     loadHead(dic);
     username->setText(QDV::textValue(dic.value(QStringLiteral("nickname"))));
-    username->setTextColor(QDV::isText1(dic.value(QStringLiteral("is_v"))) ? hex("#f25771")
-                                                                           : hex("#333333"));
+    username->setTextColor(QDV::isText1(dic.value(QStringLiteral("is_v")))
+                               ? Extension::hex("#f25771")
+                               : Extension::hex("#333333"));
     zan->setImage(platform::imageNamed(QDV::isText1(dic.value(QStringLiteral("is_click_like")))
                                            ? QStringLiteral("V3ZanDown")
                                            : QStringLiteral("V3Zan")));
