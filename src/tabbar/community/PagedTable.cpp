@@ -69,6 +69,8 @@ void PagedTable::loadNext()
 
 void PagedTable::load(const PagedList::Ticket &ticket)
 {
+    if (!m_call)
+        return;
     (QDVNetworkManager::share()->*m_call)(userPageQuery(ticket), completion(m_screen, ticket),
                                           m_screen);
 }
