@@ -6,6 +6,7 @@
 #include "common/QDVText.h"
 #include "common/QDVWire.h"
 #include "common/ui/ImageLoader.h"
+#include "common/ui/LineLabel.h"
 #include "common/ui/QuestionCommentBar.h"
 #include "common/ui/SpacedTextLabel.h"
 #include "common/ui/TextViewHeight.h"
@@ -32,7 +33,6 @@
 #include "tabbar/content/core/QuestionPost.h"
 #include "usercentre/V3LoginViewController.h"
 
-#include <QFontMetrics>
 #include <QTextDocumentFragment>
 
 using platform::Screen;
@@ -52,24 +52,6 @@ constexpr int kToastChars = 60;
 QString detailText(const QVariantMap &dic, const char *key)
 {
     return QDV::textValue(dic.value(QString::fromLatin1(key)));
-}
-
-platform::Label *courseLabel(const QRect &frame, QWidget *parent, qreal font, const QColor &color,
-                             Qt::Alignment alignment, const QString &text = {})
-{
-    // The phone draws a label's text past a frame lower than the font, centred on it; ours
-    // clips, so a low frame grows around its centre to the font's line.
-    QRect box = frame;
-    const int line = QFontMetrics(platform::ViewHelpers::systemFont(font)).height();
-    if (box.height() < line)
-        box.adjust(0, -(line - box.height()) / 2, 0,
-                   line - box.height() - (line - box.height()) / 2);
-    auto *l = new platform::Label(box, parent);
-    l->setFontSize(font);
-    l->setTextColor(color);
-    l->setAlignment(alignment | Qt::AlignVCenter);
-    l->setText(text);
-    return l;
 }
 
 // The text a failure toast shows: an error page as its plain text, cut short.
@@ -120,8 +102,8 @@ void V3CourseViewController::viewWillDisappear(bool animated)
 
 void V3CourseViewController::setNav()
 {
-    titleLab = courseLabel(Screen::rect(0, 0, 80, 40), nullptr, 20, Extension::hex("#333333"),
-                           Qt::AlignHCenter, QStringLiteral("课程详情"));
+    titleLab = lineLabel(Screen::rect(0, 0, 80, 40), nullptr, 20, Extension::hex("#333333"),
+                         Qt::AlignHCenter, QStringLiteral("课程详情"));
     titleLab->setObjectName("titleLabel");
     navigationItem()->setTitleView(titleLab);
 
@@ -163,23 +145,23 @@ void V3CourseViewController::setviews()
     topImg = new platform::ImageView(platform::imageNamed("V3zhan0"), header);
     topImg->setObjectName("topImg");
     topImg->setGeometry(Screen::rect(0, 0, 320, 142));
-    timeLab = courseLabel(Screen::rect(0, 54, 320, 15), topImg, 16, white, Qt::AlignHCenter);
+    timeLab = lineLabel(Screen::rect(0, 54, 320, 15), topImg, 16, white, Qt::AlignHCenter);
     timeLab->setObjectName("timeLab");
-    titleLab = courseLabel(Screen::rect(0, 77, 320, 10), topImg, 14, white, Qt::AlignHCenter);
+    titleLab = lineLabel(Screen::rect(0, 77, 320, 10), topImg, 14, white, Qt::AlignHCenter);
     titleLab->setObjectName("titleLab");
     auto *strip = new platform::View(Screen::rect(0, 107, 320, 35), topImg);
     strip->setObjectName("strip");
     QColor stripColor = Extension::hex("#333333");
     stripColor.setAlphaF(0.8f);
     strip->setBackgroundColor(stripColor);
-    Tiplab = courseLabel(Screen::rect(10, 119, 300, 10), topImg, 14, white, Qt::AlignLeft);
+    Tiplab = lineLabel(Screen::rect(10, 119, 300, 10), topImg, 14, white, Qt::AlignLeft);
     Tiplab->setObjectName("Tiplab");
 
-    jianBtn = courseLabel(Screen::rect(0, 161, 160, 10), header, 14, Extension::hex("#f25771"),
-                          Qt::AlignHCenter, QStringLiteral("简介"));
+    jianBtn = lineLabel(Screen::rect(0, 161, 160, 10), header, 14, Extension::hex("#f25771"),
+                        Qt::AlignHCenter, QStringLiteral("简介"));
     jianBtn->setObjectName("jianBtn");
-    tiwenBtn = courseLabel(Screen::rect(160, 161, 160, 10), header, 14, Extension::hex("#333333"),
-                           Qt::AlignHCenter, QStringLiteral("提问"));
+    tiwenBtn = lineLabel(Screen::rect(160, 161, 160, 10), header, 14, Extension::hex("#333333"),
+                         Qt::AlignHCenter, QStringLiteral("提问"));
     tiwenBtn->setObjectName("tiwenBtn");
     for (platform::Label *tab : {jianBtn, tiwenBtn}) {
         platform::ViewHelpers::setUserInteractionEnabled(tab, true);
@@ -223,11 +205,11 @@ void V3CourseViewController::setviews()
     headImg->setGeometry(Screen::rect(127, 18, 56, 56));
     headImg->setCornerRadius(Screen::w(28));
     headImg->setClipsToBounds(true);
-    NameLab = courseLabel(Screen::rect(0, 87, 320, 15), foot, 16, Extension::hex("#333333"),
-                          Qt::AlignHCenter, QStringLiteral("主讲人"));
+    NameLab = lineLabel(Screen::rect(0, 87, 320, 15), foot, 16, Extension::hex("#333333"),
+                        Qt::AlignHCenter, QStringLiteral("主讲人"));
     NameLab->setObjectName("NameLab");
-    BiaoLab = courseLabel(Screen::rect(0, 111, 320, 10), foot, 14, Extension::hex("#999999"),
-                          Qt::AlignHCenter, QStringLiteral("＃ 心理专家 丰富的人生阅历＃"));
+    BiaoLab = lineLabel(Screen::rect(0, 111, 320, 10), foot, 14, Extension::hex("#999999"),
+                        Qt::AlignHCenter, QStringLiteral("＃ 心理专家 丰富的人生阅历＃"));
     BiaoLab->setObjectName("BiaoLab");
     content = new SpacedTextLabel(foot);
     content->setObjectName("content");
@@ -299,16 +281,16 @@ void V3CourseViewController::createTip()
     close->setBackgroundImage(platform::imageNamed("V3closeQ"));
     connect(close, &platform::Button::clicked, this, [this] { closeTip(); });
     const QColor white(Qt::white);
-    courseLabel(Screen::rect(0, 38, 190, 15), hdView, 16, white, Qt::AlignHCenter,
-                QStringLiteral("报名成功"))
+    lineLabel(Screen::rect(0, 38, 190, 15), hdView, 16, white, Qt::AlignHCenter,
+              QStringLiteral("报名成功"))
         ->setObjectName("tipTitle");
-    courseLabel(Screen::rect(0, 85, 190, 10), hdView, 14, white, Qt::AlignHCenter,
-                QStringLiteral("节目将会"));
-    courseLabel(Screen::rect(0, 100, 190, 10), hdView, 14, white, Qt::AlignHCenter,
-                QStringLiteral("在4月12日开始"))
+    lineLabel(Screen::rect(0, 85, 190, 10), hdView, 14, white, Qt::AlignHCenter,
+              QStringLiteral("节目将会"));
+    lineLabel(Screen::rect(0, 100, 190, 10), hdView, 14, white, Qt::AlignHCenter,
+              QStringLiteral("在4月12日开始"))
         ->setObjectName("tipDate");
-    courseLabel(Screen::rect(0, 120, 190, 10), hdView, 14, white, Qt::AlignHCenter,
-                QStringLiteral("赶紧邀请小伙伴一起参与吧"));
+    lineLabel(Screen::rect(0, 120, 190, 10), hdView, 14, white, Qt::AlignHCenter,
+              QStringLiteral("赶紧邀请小伙伴一起参与吧"));
     auto *share = new platform::Button(Screen::rect(47, 164, 95, 31), hdView);
     share->setObjectName("shareBtn");
     share->setTitle(QStringLiteral("分享预告"));

@@ -5,6 +5,7 @@
 #include "common/QDVText.h"
 #include "common/QDVWire.h"
 #include "common/ui/ImageColor.h"
+#include "common/ui/LineLabel.h"
 #include "common/ui/QuestionCommentBar.h"
 #include "common/ui/SpacedTextLabel.h"
 #include "common/ui/TextViewHeight.h"
@@ -36,7 +37,6 @@
 #include "usercentre/V3LoginViewController.h"
 
 #include <QCoreApplication>
-#include <QFontMetrics>
 #include <QLoggingCategory>
 
 using platform::Screen;
@@ -58,23 +58,6 @@ QString videoText(const QVariantMap &dic, const char *key)
 QString videoCount(const QVariant &value)
 {
     return QString::number(QDV::integerValue(value));
-}
-
-platform::Label *videoLabel(const QRect &frame, QWidget *parent, qreal font, const QColor &color,
-                            Qt::Alignment alignment)
-{
-    // The phone draws a label's text past a frame lower than the font, centred on it; ours
-    // clips, so a low frame grows around its centre to the font's line.
-    QRect box = frame;
-    const int line = QFontMetrics(platform::ViewHelpers::systemFont(font)).height();
-    if (box.height() < line)
-        box.adjust(0, -(line - box.height()) / 2, 0,
-                   line - box.height() - (line - box.height()) / 2);
-    auto *l = new platform::Label(box, parent);
-    l->setFontSize(font);
-    l->setTextColor(color);
-    l->setAlignment(alignment | Qt::AlignVCenter);
-    return l;
 }
 
 bool videoGuest()
@@ -175,14 +158,14 @@ void V3DetailVideoViewController::setviews()
     playBtn->setObjectName("playBtn");
     playBtn->setBackgroundImage(platform::imageNamed("V3players"));
     connect(playBtn, &platform::Button::clicked, this, [this] { playVideo(playBtn); });
-    titleLab = videoLabel(Screen::rect(0, 166, 320, 15), headView, 16, Extension::hex("#333333"),
-                          Qt::AlignHCenter);
+    titleLab = lineLabel(Screen::rect(0, 166, 320, 15), headView, 16, Extension::hex("#333333"),
+                         Qt::AlignHCenter);
     titleLab->setObjectName("titleLab");
     auto *rule = new platform::View(Screen::rect(141, 197, 38, 1), headView);
     rule->setObjectName("rule");
     rule->setBackgroundColor(Extension::hex("#eaeaea"));
-    authorLab = videoLabel(Screen::rect(0, 207, 320, 10), headView, 12, Extension::hex("#999999"),
-                           Qt::AlignHCenter);
+    authorLab = lineLabel(Screen::rect(0, 207, 320, 10), headView, 12, Extension::hex("#999999"),
+                          Qt::AlignHCenter);
     authorLab->setObjectName("authorLab");
     content = new SpacedTextLabel(headView);
     content->setObjectName("content");
@@ -209,13 +192,13 @@ void V3DetailVideoViewController::setviews()
     setTag(btnF, notCollected);
     btnF->setBackgroundImage(platform::imageNamed("V3collect"));
     connect(btnF, &platform::Button::clicked, this, [this] { goShou(btnF); });
-    lab = videoLabel(Screen::rect(38, 11, 40, 20), bottomView, 12, Qt::white, Qt::AlignLeft);
+    lab = lineLabel(Screen::rect(38, 11, 40, 20), bottomView, 12, Qt::white, Qt::AlignLeft);
     lab->setObjectName("lab");
     commentBtn = new platform::Button(Screen::rect(78, 10, 22, 21), bottomView);
     commentBtn->setObjectName("goText");
     commentBtn->setImage(platform::imageNamed("V3Mes"));
     connect(commentBtn, &platform::Button::clicked, this, [this] { goText(); });
-    lab2 = videoLabel(Screen::rect(105, 11, 40, 20), bottomView, 12, Qt::white, Qt::AlignLeft);
+    lab2 = lineLabel(Screen::rect(105, 11, 40, 20), bottomView, 12, Qt::white, Qt::AlignLeft);
     lab2->setObjectName("lab2");
 
     layoutViews();
