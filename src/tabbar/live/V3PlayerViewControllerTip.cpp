@@ -7,7 +7,6 @@
 #include "common/CurrentUser.h"
 #include "common/Extension.h"
 #include "common/ui/Toast.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/PopupPresenter.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
+#include "tabbar/wallet/PaymentNotices.h"
 #include "tabbar/wallet/payment/OrderPayment.h"
 
 #include <QColor>
@@ -259,18 +259,7 @@ void V3PlayerViewController::createZhifu()
     m_payment->platformResult = [this](const QVariantMap &) {
         dismissZhifu();
     };
-    m_payment->toast = [this](const QString &icon, const QString &text) {
-        if (isViewLoaded())
-            Toast::showTitle(icon, text, view(), 2);
-    };
-    m_payment->configurationAlert = [this] {
-        if (!isViewLoaded())
-            return;
-        auto *alert = new platform::AlertView(QStringLiteral("提示"),
-                                              QStringLiteral("缺少partner或者seller。"), view());
-        alert->addButton(QStringLiteral("确定"));
-        alert->show();
-    };
+    showPaymentNotices(m_payment, this);
 }
 
 void V3PlayerViewController::placeZhifu(qreal value, bool arriving)

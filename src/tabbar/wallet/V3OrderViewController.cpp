@@ -1,11 +1,11 @@
 #include "V3OrderViewController.h"
 
+#include "PaymentNotices.h"
 #include "app/KWshare.h"
 #include "common/QDVText.h"
 #include "common/ui/ImageLoader.h"
 #include "common/ui/StretchImageView.h"
 #include "common/ui/Toast.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
@@ -57,18 +57,7 @@ V3OrderViewController::V3OrderViewController(QObject *parent)
     : RootViewController(parent)
     , m_payment(new OrderPayment(this))
 {
-    m_payment->toast = [this](const QString &icon, const QString &text) {
-        if (isViewLoaded())
-            Toast::showTitle(icon, text, view(), 2);
-    };
-    m_payment->configurationAlert = [this] {
-        if (!isViewLoaded())
-            return;
-        auto *alert = new platform::AlertView(QStringLiteral("提示"),
-                                              QStringLiteral("缺少partner或者seller。"), view());
-        alert->addButton(QStringLiteral("确定"));
-        alert->show();
-    };
+    showPaymentNotices(m_payment, this);
 }
 
 V3OrderViewController::~V3OrderViewController() = default;
