@@ -2,8 +2,10 @@
 
 #include "TestHome.h"
 
+#include "demoserver/DemoContent.h"
 #include "demoserver/DemoServer.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -26,6 +28,15 @@ public:
 
     bool isListening() const { return m_listening; }
     demo::DemoServer &server() { return m_server; }
+
+    // Makes the server's pictures, clips and videos; false if they are not all there within
+    // the time.
+    bool makeContent(int timeoutMs = 120000)
+    {
+        QSignalSpy done(&m_server.content(), &demo::DemoContent::finished);
+        m_server.content().generate();
+        return m_server.content().isFinished() || done.wait(timeoutMs);
+    }
 
 private:
     QTemporaryDir m_data;

@@ -8,7 +8,6 @@
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
 #include "demoserver/DemoCatalog.h"
-#include "demoserver/DemoContent.h"
 #include "demoserver/DemoStore.h"
 #include "feed/player/JRPlayerView.h"
 #include "platform/core/PendingWork.h"
@@ -60,7 +59,6 @@
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QSignalSpy>
 
 using namespace tabtest;
 
@@ -167,9 +165,7 @@ private Q_SLOTS:
         m_demo = std::make_unique<testsupport::DemoHome>();
         QVERIFY(m_demo->isListening());
         m_server = &m_demo->server();
-        QSignalSpy done(&m_server->content(), &demo::DemoContent::finished);
-        m_server->content().generate();
-        QVERIFY(m_server->content().isFinished() || done.wait(120000));
+        QVERIFY(m_demo->makeContent());
         platform::Services::installLocal();
         platform::DeviceFacts::instance().reset();
         platform::Clock::instance().setManual(true, 1'700'000'000'000);

@@ -55,9 +55,7 @@ private Q_SLOTS:
         m_demo = std::make_unique<testsupport::DemoHome>();
         QVERIFY(m_demo->isListening());
         m_server = &m_demo->server();
-        QSignalSpy done(&m_server->content(), &demo::DemoContent::finished);
-        m_server->content().generate();
-        QVERIFY(m_server->content().isFinished() || done.wait(120000));
+        QVERIFY(m_demo->makeContent());
     }
     void cleanupTestCase()
     {

@@ -5,7 +5,6 @@
 #include "common/QDVWire.h"
 #include "common/ui/StretchImageView.h"
 #include "demoserver/DemoCatalog.h"
-#include "demoserver/DemoContent.h"
 #include "demoserver/DemoStore.h"
 #include "feed/voice/MyAudioPlayer.h"
 #include "feed/voice/TaviPlayViewController.h"
@@ -63,9 +62,7 @@ private Q_SLOTS:
         m_demo = std::make_unique<testsupport::DemoHome>();
         QVERIFY(m_demo->isListening());
         m_server = &m_demo->server();
-        QSignalSpy done(&m_server->content(), &demo::DemoContent::finished);
-        m_server->content().generate();
-        QVERIFY(m_server->content().isFinished() || done.wait(120000));
+        QVERIFY(m_demo->makeContent());
         platform::Services::installLocal();
         platform::Clock::instance().setManual(true, 1'700'000'000'000);
         platform::Screen::setPortraitSize(QSize(375, 667));
