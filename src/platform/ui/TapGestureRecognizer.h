@@ -19,6 +19,7 @@ protected:
 
 private:
     std::function<void()> m_action;
+    bool m_pressed = false;
 };
 
 } // namespace platform

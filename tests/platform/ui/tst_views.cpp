@@ -8,6 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 
 #include <QtTest>
@@ -260,6 +261,28 @@ private slots:
         // A label made interactive takes them again.
         ViewHelpers::setUserInteractionEnabled(&title, true);
         QCOMPARE(screen.childAt(QPoint(30, 30)), &title);
+    }
+
+    // A tap is a left press and release inside the label; another button, or a release
+    // outside, is none.
+    void aTapRecogniserTakesOnlyALeftTapInside()
+    {
+        QWidget screen;
+        screen.resize(200, 100);
+        Label caption(QRect(0, 0, 100, 30), &screen);
+        int taps = 0;
+        new TapGestureRecognizer(&caption, [&taps] { ++taps; });
+        screen.show();
+        QTest::mouseClick(&caption, Qt::LeftButton, {}, QPoint(50, 15));
+        QCOMPARE(taps, 1);
+        QTest::mouseClick(&caption, Qt::RightButton, {}, QPoint(50, 15));
+        QCOMPARE(taps, 1);
+        QTest::mousePress(&caption, Qt::LeftButton, {}, QPoint(50, 15));
+        QTest::mouseRelease(&caption, Qt::LeftButton, {}, QPoint(150, 15));
+        QCOMPARE(taps, 1);
+        // A release with no press of its own.
+        QTest::mouseRelease(&caption, Qt::LeftButton, {}, QPoint(50, 15));
+        QCOMPARE(taps, 1);
     }
 };
 
