@@ -15,9 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QEvent>
-#include <QImageReader>
 #include <QThreadPool>
 
 namespace platform {
@@ -211,12 +209,8 @@ void ImagePickerController::buildAlbum(QWidget *view)
         QPointer<ImageView> target(cell);
         const QString file = cell->property("albumFile").toString();
         QThreadPool::globalInstance()->start([target, file, side] {
-            QImageReader reader(file);
-            reader.setAutoTransform(true);
-            const QSize size = reader.size();
-            if (size.isValid())
-                reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatioByExpanding));
-            const QImage thumbnail = reader.read();
+            // The library's reading: the middle square at tile size, huge pictures skipped.
+            const QImage thumbnail = PhotoLibrary::readThumbnail(file, side);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [target, thumbnail] {
@@ -306,24 +300,16 @@ void ImagePickerController::takePicture()
 
 void ImagePickerController::pickFile(const QString &path)
 {
-    QPointer<ImagePickerController> guard(this);
-    // Photos can be large; decoding them must not stall the screen.
-    QThreadPool::globalInstance()->start([guard, path] {
-        // At its own size; a corrupt or huge picture is rejected like any other non-picture.
-        const QImage image = PhotoLibrary::readImage(path, QSize());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, path, image] {
-                if (!guard)
-                    return;
-                if (image.isNull()) {
-                    Q_EMIT guard->fileRejected(path);
-                    return;
-                }
-                guard->pickImage(image);
-            },
-            Qt::QueuedConnection);
-    });
+    // Photos can be large; decoding them must not stall the screen. At its own size; a
+    // corrupt or huge picture is rejected like any other non-picture.
+    PhotoLibrary::requestImage(PhotoAsset {path, {}, {}}, QSize(), this,
+                               [this, path](const QImage &image) {
+                                   if (image.isNull()) {
+                                       Q_EMIT fileRejected(path);
+                                       return;
+                                   }
+                                   pickImage(image);
+                               });
 }
 
 void ImagePickerController::pickImage(const QImage &image)

@@ -148,14 +148,17 @@ void PhotoLibrary::enumerateAssets(const QString &groupName, int thumbnailSide, 
     const QString folder = groupName == cameraRollName() ? directory() : QString();
     // The reading stops once nobody waits for it any more.
     auto cancelled = std::make_shared<std::atomic_bool>(false);
+    auto watch = std::make_shared<QMetaObject::Connection>();
     if (context)
-        QObject::connect(context, &QObject::destroyed, [cancelled] { *cancelled = true; });
+        *watch = QObject::connect(context, &QObject::destroyed, [cancelled] { *cancelled = true; });
     offGuiThread<Read>(
         context,
         [folder, thumbnailSide, cancelled] {
             return folder.isEmpty() ? Read() : readAssets(folder, thumbnailSide, cancelled.get());
         },
-        [done = std::move(done)](const Read &read) {
+        [done = std::move(done), watch](const Read &read) {
+            // A context that asks again and again keeps no watch per finished reading.
+            QObject::disconnect(*watch);
             QList<PhotoAsset> assets;
             QList<QImage> thumbnails;
             assets.reserve(read.size());
