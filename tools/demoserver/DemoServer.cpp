@@ -45,10 +45,11 @@ QString yes(bool value)
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-int pageOf(const WireRequest &r)
+// The page asked for, 64 bits wide; anything that is not a number is page 0 (no page).
+qint64 pageOf(const WireRequest &r)
 {
     bool ok = false;
-    const int page = r.arg(QStringLiteral("page")).toInt(&ok);
+    const qint64 page = r.arg(QStringLiteral("page")).toLongLong(&ok);
     return ok ? page : 0;
 }
 
@@ -63,11 +64,12 @@ QString ago(int minutes)
     return QStringLiteral("%1天前").arg(minutes / (60 * 24));
 }
 
-// Slices page `page` (from 1) out of `rows`; `more` tells whether pages follow.
-QVariantList slice(const QVariantList &rows, int page, int size, bool *more)
+// Slices page `page` (from 1) out of `rows`; `more` tells whether pages follow. A page past
+// the end is empty, never an overflow.
+QVariantList slice(const QVariantList &rows, qint64 page, int size, bool *more)
 {
     *more = false;
-    if (page < 1)
+    if (page < 1 || page > (qint64(rows.size()) + size - 1) / size)
         return {};
     const qsizetype from = qsizetype(page - 1) * size;
     if (from >= rows.size())
@@ -1318,23 +1320,6 @@ QString dateText(qint64 secs)
     return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-// Page `page` of `rows`, 64 bits wide: a page past the end is empty, never an overflow.
-QVariantList historyPage(const QVariantList &rows, qint64 page, bool *more)
-{
-    const qint64 size = DemoServer::historyPageSize;
-    *more = false;
-    if (page < 1 || page > (qint64(rows.size()) + size - 1) / size)
-        return {};
-    const qsizetype from = qsizetype((page - 1) * size);
-    *more = from + size < rows.size();
-    return rows.mid(from, size);
-}
-
-qint64 historyPageOf(const WireRequest &r)
-{
-    return QDV::integerValue(r.arg(QStringLiteral("page")));
-}
-
 } // namespace
 
 HttpResponse DemoServer::woolBalance(const WireRequest &r)
@@ -1359,7 +1344,7 @@ HttpResponse DemoServer::incomeHistory(const WireRequest &r)
                                  {"rmb", yuan(e.wool)}});
     }
     bool more = false;
-    const QVariantList page = historyPage(rows, historyPageOf(r), &more);
+    const QVariantList page = slice(rows, pageOf(r), historyPageSize, &more);
     return ok(more ? 3403 : 3404, QString(), page);
 }
 
@@ -1376,7 +1361,7 @@ HttpResponse DemoServer::withdrawalHistory(const WireRequest &r)
         total += w.wool;
     }
     bool more = false;
-    const QVariantList page = historyPage(rows, historyPageOf(r), &more);
+    const QVariantList page = slice(rows, pageOf(r), historyPageSize, &more);
     return HttpResponse::json(QVariantMap {{"code", more ? 3503 : 3504},
                                            {"message", QString()},
                                            {"info", page},
