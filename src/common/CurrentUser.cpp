@@ -12,4 +12,14 @@ QString userId()
     return user.isEmpty() ? QString(DefaultsKeys::guestUserId) : user;
 }
 
+bool isGuestId(const QString &uid)
+{
+    return uid == QLatin1String(DefaultsKeys::guestUserId);
+}
+
+bool isGuest()
+{
+    return isGuestId(userId());
+}
+
 } // namespace CurrentUser

@@ -7,5 +7,8 @@
 namespace CurrentUser {
 
 QString userId();
+// Whether `uid`, or the current user, is the guest.
+bool isGuestId(const QString &uid);
+bool isGuest();
 
 } // namespace CurrentUser

@@ -72,7 +72,7 @@ QString V5CenterViewController::currentUserId()
 
 bool V5CenterViewController::isGuest(const QString &uid)
 {
-    return uid == DefaultsKeys::guestUserId;
+    return CurrentUser::isGuestId(uid);
 }
 
 void V5CenterViewController::viewDidLoad()

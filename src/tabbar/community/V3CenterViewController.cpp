@@ -55,11 +55,6 @@ namespace {
 
 const QString kDefaultHead = QStringLiteral("vy_defaultx");
 
-bool isGuest(const QString &uid)
-{
-    return uid == QLatin1String(DefaultsKeys::guestUserId);
-}
-
 platform::Button *textButton(const QString &title, const QRect &frame, QWidget *parent,
                              const QColor &color, qreal fontSize)
 {
@@ -286,7 +281,7 @@ void V3CenterViewController::layoutName()
 void V3CenterViewController::getCenter()
 {
     const QString sentFor = CurrentUser::userId();
-    const QString uid = isGuest(sentFor) ? QString() : sentFor;
+    const QString uid = CurrentUser::isGuestId(sentFor) ? QString() : sentFor;
     const QVariantMap params {{QStringLiteral("user_id"), uid},
                               {QStringLiteral("current_id"), uid}};
     QPointer<V3CenterViewController> guard(this);
@@ -318,7 +313,7 @@ void V3CenterViewController::applyHostFlag(bool host)
 
 bool V3CenterViewController::sendGuestToSignIn()
 {
-    if (!isGuest(CurrentUser::userId()))
+    if (!CurrentUser::isGuest())
         return false;
     push(new V3LoginViewController);
     return true;
@@ -396,7 +391,7 @@ void V3CenterViewController::modifyHeadPic()
 void V3CenterViewController::sendImg(const QImage &img)
 {
     const QString uid = CurrentUser::userId();
-    if (isGuest(uid)) {
+    if (CurrentUser::isGuestId(uid)) {
         push(new V3LoginViewController);
         return;
     }

@@ -365,7 +365,7 @@ void V3CourseViewController::pushLogin()
 
 void V3CourseViewController::goBaomin()
 {
-    if (CurrentUser::userId() == QLatin1String("0")) {
+    if (CurrentUser::isGuest()) {
         pushLogin();
         return;
     }
@@ -447,7 +447,7 @@ void V3CourseViewController::footer()
 
 bool V3CourseViewController::textViewShouldBeginEditing()
 {
-    if (CurrentUser::userId() == QLatin1String("0")) {
+    if (CurrentUser::isGuest()) {
         pushLogin();
         return false;
     }
@@ -457,7 +457,7 @@ bool V3CourseViewController::textViewShouldBeginEditing()
 void V3CourseViewController::sendText()
 {
     // A guest signs in first; the box keeps the text for afterwards.
-    if (CurrentUser::userId() == QLatin1String("0")) {
+    if (CurrentUser::isGuest()) {
         pushLogin();
         return;
     }

@@ -154,7 +154,7 @@ void V3MessViewController::getData()
 {
     // A guest asks with no user at all.
     QString user = CurrentUser::userId();
-    if (user == QLatin1String(DefaultsKeys::guestUserId))
+    if (CurrentUser::isGuestId(user))
         user.clear();
     const quint64 request = ++m_requests;
     QDVNetworkManager::share()->V3ActiveList(
@@ -227,7 +227,7 @@ void V3MessViewController::createXian(const QVariantMap &record)
 
 void V3MessViewController::baoming()
 {
-    if (CurrentUser::userId() == QLatin1String(DefaultsKeys::guestUserId)) {
+    if (CurrentUser::isGuest()) {
         navigationController()->pushViewController(new V3LoginViewController, true);
         return;
     }

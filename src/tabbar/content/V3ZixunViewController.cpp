@@ -226,7 +226,7 @@ void V3ZixunViewController::pushLogin()
 
 bool V3ZixunViewController::textViewShouldBeginEditing()
 {
-    if (CurrentUser::userId() == QLatin1String("0")) {
+    if (CurrentUser::isGuest()) {
         pushLogin();
         return false;
     }
@@ -236,7 +236,7 @@ bool V3ZixunViewController::textViewShouldBeginEditing()
 void V3ZixunViewController::sendText()
 {
     // A guest signs in first; the text and the reply target stay for afterwards.
-    if (CurrentUser::userId() == QLatin1String("0")) {
+    if (CurrentUser::isGuest()) {
         pushLogin();
         return;
     }

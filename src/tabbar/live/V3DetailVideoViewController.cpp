@@ -60,11 +60,6 @@ QString videoCount(const QVariant &value)
     return QString::number(QDV::integerValue(value));
 }
 
-bool videoGuest()
-{
-    return CurrentUser::userId() == QLatin1String("0");
-}
-
 } // namespace
 
 V3DetailVideoViewController::V3DetailVideoViewController(QObject *parent)
@@ -254,7 +249,7 @@ void V3DetailVideoViewController::viewWillLayoutSubviews()
 void V3DetailVideoViewController::getLive()
 {
     // The details ask as nobody for a guest; the question list as "0".
-    const QString user = videoGuest() ? QString() : CurrentUser::userId();
+    const QString user = CurrentUser::isGuest() ? QString() : CurrentUser::userId();
     const QString query = QStringLiteral("user_id=%1&demand_id=%2").arg(user, m_demand_id);
     QDVNetworkManager::share()->V3LiveDetail(
         query,
@@ -333,7 +328,7 @@ void V3DetailVideoViewController::pushLogin()
 
 void V3DetailVideoViewController::goText()
 {
-    if (videoGuest()) {
+    if (CurrentUser::isGuest()) {
         pushLogin();
         return;
     }
@@ -346,7 +341,7 @@ void V3DetailVideoViewController::goText()
 
 void V3DetailVideoViewController::sendText()
 {
-    if (videoGuest()) {
+    if (CurrentUser::isGuest()) {
         pushLogin();
         return;
     }
@@ -405,7 +400,7 @@ void V3DetailVideoViewController::showCollected(bool collectedNow)
 
 void V3DetailVideoViewController::goShou(platform::Button *sender)
 {
-    if (videoGuest()) {
+    if (CurrentUser::isGuest()) {
         pushLogin();
         return;
     }

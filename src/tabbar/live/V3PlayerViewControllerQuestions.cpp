@@ -18,15 +18,6 @@
 
 #include <QPointer>
 
-namespace {
-
-bool liveGuest()
-{
-    return CurrentUser::userId() == QLatin1String("0");
-}
-
-} // namespace
-
 void V3PlayerViewController::createKeyboard()
 {
     m_bar = new QuestionCommentBar(view(), QuestionCommentBar::Look::live());
@@ -35,7 +26,7 @@ void V3PlayerViewController::createKeyboard()
         return textViewShouldBeginEditing();
     };
     m_bar->shouldChange = [this](int) {
-        if (!liveGuest())
+        if (!CurrentUser::isGuest())
             return true;
         pushLogin();
         return false;
@@ -60,7 +51,7 @@ void V3PlayerViewController::pushLogin()
 
 bool V3PlayerViewController::textViewShouldBeginEditing()
 {
-    if (liveGuest()) {
+    if (CurrentUser::isGuest()) {
         pushLogin();
         return false;
     }
@@ -91,7 +82,7 @@ void V3PlayerViewController::sendText()
         return;
     // A row tap fills the box for a guest too; a guest signs in before anything is posted,
     // and the text and the target stay for afterwards.
-    if (liveGuest()) {
+    if (CurrentUser::isGuest()) {
         pushLogin();
         return;
     }

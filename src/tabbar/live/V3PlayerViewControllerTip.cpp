@@ -161,7 +161,7 @@ void V3PlayerViewController::fadeXuanView(bool show)
 
 void V3PlayerViewController::shang()
 {
-    if (CurrentUser::userId() == QLatin1String("0")) {
+    if (CurrentUser::isGuest()) {
         pushLogin();
         return;
     }

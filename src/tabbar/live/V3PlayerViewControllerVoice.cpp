@@ -180,7 +180,7 @@ void V3PlayerViewController::sendSound()
     // after it went, or was kept back, a later release has nothing to send.
     if (!m_holdToTalk || !m_voiceSendWanted)
         return;
-    if (CurrentUser::userId() == QLatin1String("0")) {
+    if (CurrentUser::isGuest()) {
         m_voiceSendWanted = false;
         pushLogin();
         return;
