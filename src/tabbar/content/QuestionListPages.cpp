@@ -46,19 +46,11 @@ void QuestionListPages::load(const QString &demandId, const PagedList::Ticket &t
             m_footer->endRefreshing();
             const bool ok = success && result.typeId() == QMetaType::QVariantList;
             const QVariant rows = ok ? QVariant(QuestionPost::questions(result.toList())) : result;
-            switch (m_list.apply(ticket, ok, rows)) {
-            case PagedList::Outcome::Replaced:
+            const PagedList::Outcome outcome = m_list.apply(ticket, ok, rows);
+            if (outcome == PagedList::Outcome::Replaced)
                 m_heights.clear();
-                m_table->reloadData();
-                break;
-            case PagedList::Outcome::Appended:
-                insertAppendedRows(m_table, m_list);
-                break;
-            case PagedList::Outcome::ShowedStored:
-            case PagedList::Outcome::Dropped:
-            case PagedList::Outcome::Stopped:
-                break;
-            }
+            // No first page is stored for questions, so none is ever shown from the store.
+            showPage(m_table, m_list, outcome);
         },
         m_owner);
 }
