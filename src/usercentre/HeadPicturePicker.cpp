@@ -110,6 +110,23 @@ void HeadPicturePicker::imageCropViewControllerDidCancelCrop(
         dismissAll();
 }
 
+bool HeadPicturePicker::writeUploadPicture(const QImage &picture, const QString &path)
+{
+    if (picture.isNull())
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "jpeg");
+    writer.setQuality(jpegQuality);
+    if (!writer.write(picture.convertToFormat(QImage::Format_RGB32))) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 void HeadPicturePicker::imageCropViewController(platform::ImageCropViewController *,
                                                 const QImage &croppedImage)
 {
@@ -118,19 +135,7 @@ void HeadPicturePicker::imageCropViewController(platform::ImageCropViewControlle
     const QString userId
         = platform::UserDefaults::standard().stringForKey(QString(DefaultsKeys::vy_userid));
     const QString path = headPicturePath(userId);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // JPEG data under the ".png" name the server and the profile screens expect; written
-    // whole or not at all.
-    bool written = false;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        QImageWriter writer(&file, "jpeg");
-        writer.setQuality(jpegQuality);
-        if (writer.write(picture))
-            written = file.commit();
-        else
-            file.cancelWriting();
-    }
+    const bool written = writeUploadPicture(picture, path);
     if (written)
         m_imgPath = path;
     if (m_picked)

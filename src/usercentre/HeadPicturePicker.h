@@ -56,6 +56,11 @@ public:
     static constexpr int pictureSide = 800;
     static constexpr int jpegQuality = 50;
 
+    // Writes `picture` as the JPEG data the server takes under its ".png" name, whole or not
+    // at all, in a folder made first; false for a null picture or a failed write, which
+    // leaves any older file as it was.
+    static bool writeUploadPicture(const QImage &picture, const QString &path);
+
     // What the routine shows now (null once it has gone).
     platform::AlertView *actionSheet() const { return m_sheet; }
     platform::ImagePickerController *picker() const { return m_picker; }

@@ -457,11 +457,7 @@ void V5CenterViewController::animationDidStop()
 {
     // Ten thousand cached files take longer than a frame may, so the files go on a worker;
     // the row shows the size again once they are gone.
-    QPointer<V5CenterViewController> guard(this);
-    CacheClearing::clearCachesInBackground(this, [guard] {
-        if (guard)
-            guard->clearingDone();
-    });
+    CacheClearing::clearCachesInBackground(this, [this] { clearingDone(); });
 }
 
 void V5CenterViewController::clearingDone()

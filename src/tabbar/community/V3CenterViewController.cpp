@@ -17,7 +17,6 @@
 #include "common/ui/ImageLoader.h"
 #include "common/ui/Toast.h"
 #include "network/QDVNetworkManager.h"
-#include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -39,14 +38,11 @@
 #include "tabbar/live/V3DownloadViewController.h"
 #include "tabbar/wallet/V2MyPageViewController.h"
 #include "usercentre/CentreNavBar.h"
+#include "usercentre/HeadPicturePicker.h"
 #include "usercentre/V3LoginViewController.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QImageWriter>
 #include <QLineEdit>
 #include <QPalette>
-#include <QSaveFile>
 #include <limits>
 
 using platform::Screen;
@@ -84,8 +80,8 @@ V3CenterViewController::~V3CenterViewController() = default;
 QString V3CenterViewController::uploadPath(const QString &userId)
 {
     // The id names the file, so it is made safe first: no id can leave "TaviAmr".
-    return platform::Paths::home() + QStringLiteral("/Documents/TaviAmr/temp")
-        + QDV::safeFileStem(userId) + QStringLiteral(".png");
+    return CacheClearing::folderPath() + QStringLiteral("/temp") + QDV::safeFileStem(userId)
+        + QStringLiteral(".png");
 }
 
 void V3CenterViewController::viewDidLoad()
@@ -396,20 +392,8 @@ void V3CenterViewController::sendImg(const QImage &img)
         return;
     }
     const QString path = uploadPath(uid);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // JPEG bytes under the ".png" name the server expects, written whole or not at all; a
-    // failed write sends nothing, so an older picture left there never goes out instead.
-    bool written = false;
-    QSaveFile file(path);
-    if (!img.isNull() && file.open(QIODevice::WriteOnly)) {
-        QImageWriter writer(&file, "jpeg");
-        writer.setQuality(jpegQuality);
-        if (writer.write(img.convertToFormat(QImage::Format_RGB32)))
-            written = file.commit();
-        else
-            file.cancelWriting();
-    }
-    if (!written) {
+    // A failed write sends nothing, so an older picture left there never goes out instead.
+    if (!HeadPicturePicker::writeUploadPicture(img, path)) {
         Toast::showTitle(QStringLiteral("2"), QStringLiteral("头像保存失败"), view(), 2.0f);
         return;
     }
@@ -506,11 +490,9 @@ void V3CenterViewController::alertViewClickedButtonAtIndex(platform::AlertView *
     }
     // Ten thousand cached files take longer than a frame may, so the files go on a worker
     // and the toast comes once they are gone.
-    QPointer<V3CenterViewController> guard(this);
-    CacheClearing::clearCachesInBackground(this, [guard] {
-        if (guard && guard->m_scrollV)
-            Toast::showTitle(QStringLiteral("1"), QStringLiteral("清除成功"), guard->m_scrollV,
-                             2.0f);
+    CacheClearing::clearCachesInBackground(this, [this] {
+        if (m_scrollV)
+            Toast::showTitle(QStringLiteral("1"), QStringLiteral("清除成功"), m_scrollV, 2.0f);
     });
 }
 

@@ -71,7 +71,6 @@ public:
 
     static constexpr int cacheAlertTag = 100;
     static constexpr int exitAlertTag = 200;
-    static constexpr int jpegQuality = 50;
 
 protected:
     void viewDidLoad() override;
