@@ -1,5 +1,6 @@
 #include "HttpFetch.h"
 
+#include "NetworkThreadStop.h"
 #include "platform/core/Clock.h"
 
 #include <QCoreApplication>
@@ -20,8 +21,10 @@ qint64 receivedTotal = 0;
 QNetworkAccessManager *manager()
 {
     static QPointer<QNetworkAccessManager> shared;
-    if (!shared)
+    if (!shared) {
         shared = new QNetworkAccessManager(QCoreApplication::instance());
+        stopNetworkThreadWithApplication(shared);
+    }
     return shared;
 }
 

@@ -2,6 +2,7 @@
 
 #include "GetBaseRequest.h"
 #include "NetworkQueue.h"
+#include "NetworkThreadStop.h"
 #include "PostBaseRequest.h"
 #include "network/requests/ActiveList.h"
 #include "network/requests/ActiveX.h"
@@ -75,7 +76,11 @@ Q_LOGGING_CATEGORY(lcNetwork, "velmora.network", QtInfoMsg)
 QDVNetworkManager *QDVNetworkManager::share()
 {
     // Made on first use and kept for the life of the process, like the queue it runs.
-    static QDVNetworkManager *manager = new QDVNetworkManager;
+    static QDVNetworkManager *manager = [] {
+        auto *made = new QDVNetworkManager;
+        stopNetworkThreadWithApplication(made->networkQueue()->networkAccessManager());
+        return made;
+    }();
     return manager;
 }
 

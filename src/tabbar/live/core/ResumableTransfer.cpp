@@ -1,5 +1,6 @@
 #include "ResumableTransfer.h"
 
+#include "network/NetworkThreadStop.h"
 #include "platform/core/Clock.h"
 
 #include <QCoreApplication>
@@ -67,8 +68,10 @@ ResumableTransfer::~ResumableTransfer()
 QNetworkAccessManager *ResumableTransfer::network()
 {
     static QPointer<QNetworkAccessManager> shared;
-    if (!shared)
+    if (!shared) {
         shared = new QNetworkAccessManager(QCoreApplication::instance());
+        stopNetworkThreadWithApplication(shared);
+    }
     return shared;
 }
 
