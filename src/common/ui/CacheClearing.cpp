@@ -36,13 +36,7 @@ void clearFiles(const QString &imageFolder, const QString &folder)
 
 QString folderPath()
 {
-    return platform::Paths::home() + QStringLiteral("/Documents/") + QStringLiteral("TaviAmr");
-}
-
-void clearCaches()
-{
-    clearFiles(ImageLoader::shared().diskFolder(), folderPath());
-    ImageLoader::shared().clearMemory();
+    return platform::Paths::documents() + QStringLiteral("/TaviAmr");
 }
 
 void clearCachesInBackground(QObject *context, std::function<void()> done)

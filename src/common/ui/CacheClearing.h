@@ -13,9 +13,6 @@ namespace CacheClearing {
 // Documents/TaviAmr under the application's home.
 QString folderPath();
 
-// Clears everything at once on the calling thread.
-void clearCaches();
-
 // Clears the memory part at once and the files on a worker, so that ten thousand files do
 // not hold the screen; `done` runs on the GUI thread once the files are gone, unless
 // `context` is gone by then.
