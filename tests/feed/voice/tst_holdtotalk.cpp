@@ -223,9 +223,9 @@ private Q_SLOTS:
         const QByteArray mp3 = readFile(rig.recorder->amrFilePath);
         QVERIFY(!mp3.isEmpty());
         const Mp3Facts facts = mp3Facts(mp3);
-        QCOMPARE(facts.sampleRate, Mp3Encoder::inSampleRate);
+        QCOMPARE(facts.sampleRate, 11025);
         // Frames for what lies past byte 4096, as stereo frames of 4 bytes.
-        const double seconds = qMax(0, cleaned.size() - 4096) / 4.0 / Mp3Encoder::inSampleRate;
+        const double seconds = qMax(0, cleaned.size() - 4096) / 4.0 / 11025;
         QVERIFY2(facts.seconds() >= seconds && facts.seconds() < seconds + 0.4,
                  qPrintable(QString::number(facts.seconds())));
     }

@@ -467,7 +467,7 @@ private Q_SLOTS:
         mine.screen->sendImg(picture());
         Stage::waitIdle();
         QCOMPARE(stage.requestsTo(kEdit), 1);
-        const QString path = V3CenterViewController::uploadPath("42");
+        const QString path = platform::Paths::documents() + "/TaviAmr/temp42.png";
         QCOMPARE(mine.screen->imgPath(), path);
 
         // A folder where the file goes cannot be replaced by it.

@@ -119,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(page->gifView()->testAttribute(Qt::WA_TransparentForMouseEvents));
         QCOMPARE(page->countDown()->geometry(), Screen::rect(70, 105, 180, 15));
         QCOMPARE(page->countDown()->parentWidget(), v);
-        QCOMPARE(page->countDown()->timestamp(), V4CommentViewController::countdownSeconds);
+        QCOMPARE(page->countDown()->timestamp(), qint64(10000));
         QCOMPARE(page->backButton()->geometry(), Screen::rect(10, 30, 22, 22));
         QCOMPARE(page->backButton()->backgroundImage(), platform::imageNamed("V4back"));
 
