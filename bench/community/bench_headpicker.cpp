@@ -61,14 +61,18 @@ void makeRoll(const QString &folder, int count)
     }
 }
 
-// The least way to the same thumbnails: each file read at tile size with a scaled decode.
+// The least way to the same thumbnails: each file read with a scaled decode that keeps only
+// the middle square at tile size, as a tile shows it.
 QList<QImage> bareDecode(const QStringList &files, int side)
 {
     QList<QImage> thumbnails;
     thumbnails.reserve(files.size());
     for (const QString &file : files) {
         QImageReader reader(file);
-        reader.setScaledSize(reader.size().scaled(side, side, Qt::KeepAspectRatioByExpanding));
+        const QSize scaled = reader.size().scaled(side, side, Qt::KeepAspectRatioByExpanding);
+        reader.setScaledSize(scaled);
+        reader.setScaledClipRect(
+            QRect((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side));
         thumbnails.append(reader.read());
     }
     return thumbnails;
@@ -192,8 +196,8 @@ int main(int argc, char **argv)
     reporter.printRatio("picker: 500 photos to a shown grid / bare QImageReader scaled decode",
                         "BM_PickerGrid", "BM_BareScaledDecode", 1.3);
     const QString self = QCoreApplication::applicationFilePath();
-    const QList<long> ours = benchsupport::childRun(self, QStringLiteral("picker"), kPictures, 3);
-    const QList<long> bare = benchsupport::childRun(self, QStringLiteral("bare"), kPictures, 3);
+    const QList<long> ours = benchsupport::childRun(self, QStringLiteral("picker"), kPictures);
+    const QList<long> bare = benchsupport::childRun(self, QStringLiteral("bare"), kPictures);
     summary.info("picker: thumbnails kept (kB), picker and bare",
                  benchsupport::Summary::format("%ld and %ld", ours.value(0), bare.value(0)));
     summary.ratio("picker: peak memory rise / bare decode's", double(ours.value(1)),

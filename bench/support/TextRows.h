@@ -29,6 +29,18 @@ inline QStringList rowTexts(const QVariantList &rows)
     return texts;
 }
 
+// A plain text laid out by a bare QTextDocument, no margin, at a font and width.
+inline std::unique_ptr<QTextDocument> bareDocument(const QString &text, const QFont &font,
+                                                   qreal width)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDocumentMargin(0);
+    document->setDefaultFont(font);
+    document->setPlainText(text);
+    document->setTextWidth(width);
+    return document;
+}
+
 // The least a bare toolkit does to know the heights of a list of texts: each text laid out
 // once by its own QTextDocument, at the rows' font (14) and width (250 design points).
 inline void layOutBare(benchmark::State &state, const QVariantList &rows)
@@ -37,14 +49,8 @@ inline void layOutBare(benchmark::State &state, const QVariantList &rows)
     const qreal width = platform::Screen::w(250);
     const QStringList texts = rowTexts(rows);
     for (auto _ : state) {
-        for (const QString &text : texts) {
-            QTextDocument document;
-            document.setDocumentMargin(0);
-            document.setDefaultFont(font);
-            document.setPlainText(text);
-            document.setTextWidth(width);
-            benchmark::DoNotOptimize(document.size().height());
-        }
+        for (const QString &text : texts)
+            benchmark::DoNotOptimize(bareDocument(text, font, width)->size().height());
     }
 }
 

@@ -136,10 +136,9 @@ void BM_BareTextDocumentLayout(benchmark::State &state)
 BENCHMARK(BM_BareTextDocumentLayout)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
 // The least a bare toolkit does to show the same list on the same frames: each text laid out
-// once by its own QTextDocument, then every frame of the scroll (the same step, the same
-// window) painted white with the texts in sight drawn on it. Voice rows are the rows' fixed
-// height with nothing drawn.
-int g_frameStep = 0;
+// once by its own QTextDocument, then every frame of the scroll (the same step over the
+// table's area) painted white with the texts in sight drawn on it. Voice rows are the rows'
+// fixed height with nothing drawn. The table's height is both the frame's and the step.
 int g_frameHeight = 0;
 
 void BM_BareTextDocumentDrawn(benchmark::State &state)
@@ -148,7 +147,8 @@ void BM_BareTextDocumentDrawn(benchmark::State &state)
     const qreal width = platform::Screen::w(250);
     const qreal voiceHeight = platform::Screen::w(105);
     const qreal below = platform::Screen::w(50);
-    QImage frame(kPhone, QImage::Format_ARGB32_Premultiplied);
+    // The table's area, the part of the window that a scroll step draws again.
+    QImage frame(QSize(kPhone.width(), g_frameHeight), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         std::vector<std::unique_ptr<QTextDocument>> documents;
         std::vector<qreal> tops;
@@ -161,15 +161,11 @@ void BM_BareTextDocumentDrawn(benchmark::State &state)
                 y += voiceHeight;
                 continue;
             }
-            auto document = std::make_unique<QTextDocument>();
-            document->setDocumentMargin(0);
-            document->setDefaultFont(font);
-            document->setPlainText(text);
-            document->setTextWidth(width);
+            auto document = benchsupport::bareDocument(text, font, width);
             y += document->size().height() + below;
             documents.push_back(std::move(document));
         }
-        for (int top = 0; top <= int(y) - g_frameHeight; top += g_frameStep) {
+        for (int top = 0; top <= int(y) - g_frameHeight; top += g_frameHeight) {
             frame.fill(Qt::white);
             QPainter painter(&frame);
             for (size_t i = 0; i < documents.size(); ++i) {
@@ -187,14 +183,6 @@ void BM_BareTextDocumentDrawn(benchmark::State &state)
 }
 BENCHMARK(BM_BareTextDocumentDrawn)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -208,7 +196,6 @@ int main(int argc, char **argv)
     g_rows = mixedQuestions(0);
     LivePage screen(kPhone);
     g_screen = &screen;
-    g_frameStep = screen.screen->tabV()->height();
     g_frameHeight = screen.screen->tabV()->height();
 
     benchsupport::RatioReporter reporter;
@@ -223,8 +210,8 @@ int main(int argc, char **argv)
         "live questions: reload + scroll 1000 rows, drawn / bare QTextDocument drawn per frame",
         "BM_LiveQuestionsReloadAndScroll", "BM_BareTextDocumentDrawn", 2.0);
     auto &summary = benchsupport::Summary::instance();
-    summary.atMost("live questions: reload of 1000 rows (median)", median(g_reloadMs), "ms", 50,
-                   true);
+    summary.atMost("live questions: reload of 1000 rows (median)",
+                   g_reloadMs.empty() ? -1 : benchsupport::median(g_reloadMs), "ms", 50, true);
     const int liveCells = std::max(g_seen.liveCells, g_unseen.liveCells);
     const int mostInSight = std::max(g_seen.mostInSight, g_unseen.mostInSight);
     summary.atMost("live questions: longest scroll frame", g_seen.longestStepMs, "ms", 16);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -104,6 +105,9 @@ void BM_DuSize(benchmark::State &state)
     }
 }
 
+// The longest the GUI thread was held by starting a clearing: the files go on a worker.
+double g_clearHoldMs = -1;
+
 void BM_CacheClear(benchmark::State &state)
 {
     V5CenterViewController centre;
@@ -111,6 +115,7 @@ void BM_CacheClear(benchmark::State &state)
         fillCaches();
         const auto start = std::chrono::steady_clock::now();
         centre.animationDidStop();
+        g_clearHoldMs = std::max(g_clearHoldMs, secondsSince(start) * 1000);
         CacheClearing::waitForBackground();
         state.SetIterationTime(secondsSince(start));
         QCoreApplication::sendPostedEvents();
@@ -166,5 +171,7 @@ int main(int argc, char **argv)
     reporter.printRatio("cache size of 10,000 files / du -sb", "BM_CacheSize", "BM_DuSize", 2.0);
     reporter.printRatio("clearing 10,000 cached files / rm -rf", "BM_CacheClear", "BM_RmClear",
                         2.0);
+    benchsupport::Summary::instance().atMost(
+        "clearing 10,000 cached files: GUI thread held (longest)", g_clearHoldMs, "ms", 16);
     return benchsupport::Summary::instance().print("user centre");
 }
