@@ -1,3 +1,4 @@
+#include "ManagerCall.h"
 #include "TestHome.h"
 #include "app/AppKeys.h"
 
@@ -22,44 +23,10 @@
 // namespace would give them a linkage the class does not have.
 namespace demoservertest {
 
-struct Reply
-{
-    int calls = 0;
-    QVariant result;
-    bool success = false;
-};
-
-// Makes one call through the real manager and waits for its completion.
-template<class Arg, class Call> Reply call(Call method, const Arg &arg)
-{
-    auto reply = std::make_shared<Reply>();
-    (QDVNetworkManager::share()->*method)(
-        arg,
-        [reply](const QVariant &result, bool success) {
-            ++reply->calls;
-            reply->result = result;
-            reply->success = success;
-        },
-        nullptr);
-    QDeadlineTimer deadline(10000);
-    while (reply->calls == 0 && !deadline.hasExpired())
-        QTest::qWait(5);
-    return *reply;
-}
-
-Reply post(void (QDVNetworkManager::*method)(const QVariantMap &, QDVCallBack, QObject *),
-           const QVariantMap &params, const QVariantMap &plain = {})
-{
-    QVariantMap form = plain;
-    form.insert("data", QDV::jiami(QDV::dictionaryToJson(params)));
-    return call(method, form);
-}
-
-Reply get(void (QDVNetworkManager::*method)(const QString &, QDVCallBack, QObject *),
-          const QString &query)
-{
-    return call(method, query);
-}
+using Reply = testsupport::ManagerReply;
+using testsupport::getCall;
+using testsupport::postCall;
+using testsupport::sendCall;
 
 QByteArray fetch(const QString &url)
 {
@@ -139,18 +106,18 @@ class TestDemoServer : public QObject
 
     QString registerUser(const QString &phone, const QString &password, const QString &head = {})
     {
-        const Reply code = post(&M::postCode, {{"phone_number", phone}});
+        const Reply code = postCall(&M::postCode, {{"phone_number", phone}});
         if (!code.success)
             return {};
         QVariantMap plain;
         if (!head.isEmpty())
             plain.insert("file", head);
-        const Reply reg = post(&M::zhuce,
-                               {{"phone_number", phone},
-                                {"password", password},
-                                {"code", server->lastCode(phone)},
-                                {"nickname", "测试"}},
-                               plain);
+        const Reply reg = postCall(&M::zhuce,
+                                   {{"phone_number", phone},
+                                    {"password", password},
+                                    {"code", server->lastCode(phone)},
+                                    {"nickname", "测试"}},
+                                   plain);
         return reg.success ? reg.result.toMap().value("user_id").toString() : QString();
     }
 
@@ -172,7 +139,7 @@ private Q_SLOTS:
     {
         QStringList ids;
         for (int page = 1; page <= 3; ++page) {
-            const Reply r = get(&M::V5Index, QString("user_id=0&page=%1").arg(page));
+            const Reply r = getCall(&M::V5Index, QString("user_id=0&page=%1").arg(page));
             QVERIFY(r.success);
             const QVariantList rows = r.result.toList();
             QCOMPARE(rows.size(), demo::DemoServer::feedPageSize);
@@ -189,7 +156,7 @@ private Q_SLOTS:
         }
         ids.removeDuplicates();
         QCOMPARE(ids.size(), 15);
-        const Reply end = get(&M::V5Index, "user_id=0&page=4");
+        const Reply end = getCall(&M::V5Index, "user_id=0&page=4");
         QVERIFY(!end.success);
         QCOMPARE(end.result.toMap().value("code").toInt(), 9001);
     }
@@ -199,7 +166,7 @@ private Q_SLOTS:
     {
         QSet<QString> types;
         for (int page = 1;; ++page) {
-            const Reply r = get(&M::V3getIndex, QString("page=%1").arg(page));
+            const Reply r = getCall(&M::V3getIndex, QString("page=%1").arg(page));
             if (!r.success) {
                 QCOMPARE(r.result.toMap().value("code").toInt(), 1702);
                 QVERIFY(page > 1);
@@ -219,22 +186,22 @@ private Q_SLOTS:
         QCOMPARE(types, (QSet<QString> {"1", "2"}));
         QVERIFY(fetch(server->baseUrl() + "Consultation/Page?id=999").isEmpty());
 
-        const Reply banners = get(&M::V3getBanner, "");
+        const Reply banners = getCall(&M::V3getBanner, "");
         QVERIFY(banners.success);
         for (const QVariant &row : banners.result.toList()) {
             const QString id = row.toMap().value("demand_id").toString();
-            QVERIFY(get(&M::V3getPre, QString("user_id=0&demand_id=%1").arg(id)).success);
+            QVERIFY(getCall(&M::V3getPre, QString("user_id=0&demand_id=%1").arg(id)).success);
         }
 
         // A guest has no reservations; a signed-in user two pages of them.
-        const Reply guest = get(&M::V3yuyue, "user_id=0&page=1");
+        const Reply guest = getCall(&M::V3yuyue, "user_id=0&page=1");
         QVERIFY(guest.success);
         QVERIFY(guest.result.toList().isEmpty());
         const QString id = registerUser("13800000011", "secret11");
         QVERIFY(!id.isEmpty());
-        const Reply first = get(&M::V3yuyue, QString("user_id=%1&page=1").arg(id));
-        const Reply second = get(&M::V3yuyue, QString("user_id=%1&page=2").arg(id));
-        const Reply third = get(&M::V3yuyue, QString("user_id=%1&page=3").arg(id));
+        const Reply first = getCall(&M::V3yuyue, QString("user_id=%1&page=1").arg(id));
+        const Reply second = getCall(&M::V3yuyue, QString("user_id=%1&page=2").arg(id));
+        const Reply third = getCall(&M::V3yuyue, QString("user_id=%1&page=3").arg(id));
         QVERIFY(first.success && second.success && third.success);
         QVERIFY(!first.result.toList().isEmpty());
         QVERIFY(!second.result.toList().isEmpty());
@@ -252,26 +219,27 @@ private Q_SLOTS:
         QVERIFY(printed.last().contains(server->lastCode("13800000001")));
 
         // A second registration of the same phone is refused at the code already.
-        QVERIFY(!post(&M::postCode, {{"phone_number", "13800000001"}}).success);
+        QVERIFY(!postCall(&M::postCode, {{"phone_number", "13800000001"}}).success);
 
         const Reply wrong
-            = post(&M::phoneLog,
-                   {{"phone_number", "13800000001"}, {"password", "nope00"}, {"is_ios", "1"}});
+            = postCall(&M::phoneLog,
+                       {{"phone_number", "13800000001"}, {"password", "nope00"}, {"is_ios", "1"}});
         QVERIFY(!wrong.success);
         QVERIFY(!wrong.result.toString().isEmpty());
         const Reply login
-            = post(&M::phoneLog,
-                   {{"phone_number", "13800000001"}, {"password", "secret1"}, {"is_ios", "1"}});
+            = postCall(&M::phoneLog,
+                       {{"phone_number", "13800000001"}, {"password", "secret1"}, {"is_ios", "1"}});
         QVERIFY(login.success);
         const QVariantMap info = login.result.toMap().value("info").toMap();
         QCOMPARE(info.value("user_id").toString(), id);
 
-        const Reply token = post(&M::putToken, {{"user_id", id}, {"token", "1"}, {"is_ios", "1"}});
+        const Reply token
+            = postCall(&M::putToken, {{"user_id", id}, {"token", "1"}, {"is_ios", "1"}});
         QVERIFY(token.success);
         QCOMPARE(server->store().rowCount("tokens"), 1);
 
         // The head picture chosen at registration is served back.
-        const Reply profile = post(&M::V3postCenter, {{"user_id", id}, {"current_id", id}});
+        const Reply profile = postCall(&M::V3postCenter, {{"user_id", id}, {"current_id", id}});
         QVERIFY(profile.success);
         const QString headUrl = profile.result.toMap().value("headportrait").toString();
         QVERIFY(headUrl.startsWith(server->baseUrl() + "uploads/"));
@@ -280,14 +248,14 @@ private Q_SLOTS:
 
     void wrongCodeDoesNotRegister()
     {
-        QVERIFY(post(&M::postCode, {{"phone_number", "13800000002"}}).success);
+        QVERIFY(postCall(&M::postCode, {{"phone_number", "13800000002"}}).success);
         const QString code = server->lastCode("13800000002");
         const QString other = code == "000000" ? "111111" : "000000";
-        const Reply r = post(&M::zhuce,
-                             {{"phone_number", "13800000002"},
-                              {"password", "secret2"},
-                              {"code", other},
-                              {"nickname", "x"}});
+        const Reply r = postCall(&M::zhuce,
+                                 {{"phone_number", "13800000002"},
+                                  {"password", "secret2"},
+                                  {"code", other},
+                                  {"nickname", "x"}});
         QVERIFY(!r.success);
         QCOMPARE(server->store().rowCount("users"), 0);
     }
@@ -295,24 +263,24 @@ private Q_SLOTS:
     void passwordReset()
     {
         const QString id = registerUser("13800000003", "first1");
-        QVERIFY(post(&M::yanCode, {{"phone_number", "13800000003"}}).success);
-        const Reply reset = post(&M::wangjiMima,
-                                 {{"phone_number", "13800000003"},
-                                  {"password", "second2"},
-                                  {"code", server->lastCode("13800000003")}});
+        QVERIFY(postCall(&M::yanCode, {{"phone_number", "13800000003"}}).success);
+        const Reply reset = postCall(&M::wangjiMima,
+                                     {{"phone_number", "13800000003"},
+                                      {"password", "second2"},
+                                      {"code", server->lastCode("13800000003")}});
         QVERIFY(reset.success);
         QCOMPARE(reset.result.toMap().value("user_id").toString(), id);
-        QVERIFY(
-            !post(&M::phoneLog, {{"phone_number", "13800000003"}, {"password", "first1"}}).success);
-        QVERIFY(
-            post(&M::phoneLog, {{"phone_number", "13800000003"}, {"password", "second2"}}).success);
+        QVERIFY(!postCall(&M::phoneLog, {{"phone_number", "13800000003"}, {"password", "first1"}})
+                     .success);
+        QVERIFY(postCall(&M::phoneLog, {{"phone_number", "13800000003"}, {"password", "second2"}})
+                    .success);
         // An unknown phone gets no code.
-        QVERIFY(!post(&M::yanCode, {{"phone_number", "13899999999"}}).success);
+        QVERIFY(!postCall(&M::yanCode, {{"phone_number", "13899999999"}}).success);
     }
 
     void outsidePlatformSignIn()
     {
-        const Reply union_ = get(&M::getUnionid, "access_token=t&openid=o1");
+        const Reply union_ = getCall(&M::getUnionid, "access_token=t&openid=o1");
         QVERIFY(union_.success);
         const QString unionid = union_.result.toMap().value("unionid").toString();
         QVERIFY(!unionid.isEmpty());
@@ -320,10 +288,10 @@ private Q_SLOTS:
             {"three_name", "weixin"}, {"three_openid", unionid}, {"three_nickname", "微信用户"},
             {"token", "1"},           {"is_ios", "1"},           {"three_headpic", ""},
             {"three_sex", ""}};
-        const Reply first = post(&M::otherLog, params);
+        const Reply first = postCall(&M::otherLog, params);
         QVERIFY(first.success);
         QCOMPARE(first.result.toMap().value("code").toInt(), 3002);
-        const Reply again = post(&M::otherLog, params);
+        const Reply again = postCall(&M::otherLog, params);
         QVERIFY(again.success);
         QCOMPARE(again.result.toMap().value("code").toInt(), 3003);
         QCOMPARE(again.result.toMap().value("info").toMap().value("user_id"),
@@ -334,35 +302,37 @@ private Q_SLOTS:
     {
         const QString id = registerUser("13800000004", "secret4");
         const QVariantMap v2 {{"user_id", id}, {"demand_id", "2"}};
-        QVERIFY(post(&M::V5zan, v2).success);
+        QVERIFY(postCall(&M::V5zan, v2).success);
         // A repeat like fails and counts nothing.
-        const Reply again = post(&M::V5zan, v2);
+        const Reply again = postCall(&M::V5zan, v2);
         QVERIFY(!again.success);
         QCOMPARE(again.result.toString(), QString("已经赞过了"));
-        QVERIFY(post(&M::V5postCollect, v2).success);
-        QVERIFY(post(&M::V5postCollect, {{"user_id", id}, {"demand_id", "7"}}).success);
+        QVERIFY(postCall(&M::V5postCollect, v2).success);
+        QVERIFY(postCall(&M::V5postCollect, {{"user_id", id}, {"demand_id", "7"}}).success);
         // A guest cannot collect.
-        QVERIFY(!post(&M::V5postCollect, {{"user_id", "0"}, {"demand_id", "3"}}).success);
+        QVERIFY(!postCall(&M::V5postCollect, {{"user_id", "0"}, {"demand_id", "3"}}).success);
 
-        const QVariantMap row
-            = get(&M::V5Index, QString("user_id=%1&page=1").arg(id)).result.toList().at(1).toMap();
+        const QVariantMap row = getCall(&M::V5Index, QString("user_id=%1&page=1").arg(id))
+                                    .result.toList()
+                                    .at(1)
+                                    .toMap();
         QCOMPARE(row.value("demand_id").toString(), QString("2"));
         QCOMPARE(row.value("is_like").toString(), QString("1"));
         QCOMPARE(row.value("is_collection").toString(), QString("1"));
         QCOMPARE(row.value("click_like_num").toString(), QString("59"));
         QCOMPARE(row.value("collection_num").toString(), QString("21"));
 
-        const Reply list = get(&M::V5collectXX, QString("user_id=%1&page=1").arg(id));
+        const Reply list = getCall(&M::V5collectXX, QString("user_id=%1&page=1").arg(id));
         QVERIFY(list.success);
         QCOMPARE(list.result.toList().size(), 2);
         QVERIFY(!list.result.toList().at(0).toMap().value("time").toString().isEmpty());
 
-        QVERIFY(post(&M::V5delCollect, {{"user_id", id}, {"collection_id", "7"}}).success);
-        QVERIFY(post(&M::V5postNoCollect, v2).success);
-        const Reply empty = get(&M::V5collectXX, QString("user_id=%1&page=1").arg(id));
+        QVERIFY(postCall(&M::V5delCollect, {{"user_id", id}, {"collection_id", "7"}}).success);
+        QVERIFY(postCall(&M::V5postNoCollect, v2).success);
+        const Reply empty = getCall(&M::V5collectXX, QString("user_id=%1&page=1").arg(id));
         QVERIFY(!empty.success);
 
-        const Reply detail = get(&M::V5zhibo, QString("user_id=%1&demand_id=2").arg(id));
+        const Reply detail = getCall(&M::V5zhibo, QString("user_id=%1&demand_id=2").arg(id));
         QVERIFY(detail.success);
         QCOMPARE(detail.result.toMap().value("is_collection").toString(), QString("0"));
         QCOMPARE(detail.result.toMap().value("is_like").toString(), QString("1"));
@@ -371,7 +341,7 @@ private Q_SLOTS:
     void commentsPageAndGrow()
     {
         // Video 3 starts with 14 comments: a full page, then the last page.
-        const Reply first = get(&M::V5pingX, "user_id=0&demand_id=3&page=1");
+        const Reply first = getCall(&M::V5pingX, "user_id=0&demand_id=3&page=1");
         QVERIFY(first.success);
         QCOMPARE(first.result.toMap().value("code").toInt(), 1203);
         const QVariantList rows = first.result.toMap().value("info").toList();
@@ -383,18 +353,18 @@ private Q_SLOTS:
         for (const QVariant &row : rows)
             voice = voice || row.toMap().value("type").toString() == "2";
         QVERIFY(voice);
-        const Reply second = get(&M::V5pingX, "user_id=0&demand_id=3&page=2");
+        const Reply second = getCall(&M::V5pingX, "user_id=0&demand_id=3&page=2");
         QCOMPARE(second.result.toMap().value("code").toInt(), 1202);
         QCOMPARE(second.result.toMap().value("info").toList().size(), 4);
-        QVERIFY(!get(&M::V5pingX, "user_id=0&demand_id=3&page=3").success);
+        QVERIFY(!getCall(&M::V5pingX, "user_id=0&demand_id=3&page=3").success);
 
-        const Reply sent = post(&M::V5resume,
-                                {{"user_id", "0"},
-                                 {"demand_id", "3"},
-                                 {"content", "第一条*n0X86第二行"},
-                                 {"nickname", "梦游者42"}});
+        const Reply sent = postCall(&M::V5resume,
+                                    {{"user_id", "0"},
+                                     {"demand_id", "3"},
+                                     {"content", "第一条*n0X86第二行"},
+                                     {"nickname", "梦游者42"}});
         QVERIFY(sent.success);
-        const QVariantList last = get(&M::V5pingX, "user_id=0&demand_id=3&page=2")
+        const QVariantList last = getCall(&M::V5pingX, "user_id=0&demand_id=3&page=2")
                                       .result.toMap()
                                       .value("info")
                                       .toList();
@@ -403,35 +373,35 @@ private Q_SLOTS:
         QCOMPARE(last.last().toMap().value("content").toString(), QString("第一条*n0X86第二行"));
 
         // A video without comments fails its first page.
-        QVERIFY(!get(&M::V5pingX, "user_id=0&demand_id=7&page=1").success);
+        QVERIFY(!getCall(&M::V5pingX, "user_id=0&demand_id=7&page=1").success);
     }
 
     void profileEditsAndFeedback()
     {
         const QString id = registerUser("13800000005", "secret5");
-        const Reply name
-            = post(&M::V5postEdit,
-                   {{"user_id", id}, {"type", "nickname"}, {"nickname", "新名字"}, {"label", ""}});
+        const Reply name = postCall(
+            &M::V5postEdit,
+            {{"user_id", id}, {"type", "nickname"}, {"nickname", "新名字"}, {"label", ""}});
         QVERIFY(name.success);
         QCOMPARE(name.result.toMap().value("code").toInt(), 8002);
-        const Reply sign
-            = post(&M::V5postEdit,
-                   {{"user_id", id}, {"type", "label"}, {"nickname", ""}, {"label", "我的签名"}});
+        const Reply sign = postCall(
+            &M::V5postEdit,
+            {{"user_id", id}, {"type", "label"}, {"nickname", ""}, {"label", "我的签名"}});
         QCOMPARE(sign.result.toMap().value("code").toInt(), 8004);
         const Reply head
-            = post(&M::V5postEdit,
-                   {{"user_id", id}, {"type", "headportrait"}, {"nickname", ""}, {"label", ""}},
-                   {{"file", writePng("h2.png")}});
+            = postCall(&M::V5postEdit,
+                       {{"user_id", id}, {"type", "headportrait"}, {"nickname", ""}, {"label", ""}},
+                       {{"file", writePng("h2.png")}});
         QVERIFY(head.success);
         const QVariantMap profile
-            = post(&M::V3postCenter, {{"user_id", id}, {"current_id", id}}).result.toMap();
+            = postCall(&M::V3postCenter, {{"user_id", id}, {"current_id", id}}).result.toMap();
         QCOMPARE(profile.value("nickname").toString(), QString("新名字"));
         QCOMPARE(profile.value("label").toString(), QString("我的签名"));
         QVERIFY(!QImage::fromData(fetch(profile.value("headportrait").toString())).isNull());
         // No profile for a guest.
-        QVERIFY(!post(&M::V3postCenter, {{"user_id", "0"}, {"current_id", "0"}}).success);
+        QVERIFY(!postCall(&M::V3postCenter, {{"user_id", "0"}, {"current_id", "0"}}).success);
 
-        QVERIFY(post(&M::V5fan, {{"user_id", id}, {"content", "希望多些猫的视频"}}).success);
+        QVERIFY(postCall(&M::V5fan, {{"user_id", id}, {"content", "希望多些猫的视频"}}).success);
         QCOMPARE(server->store().rowCount("feedback"), 1);
     }
 
@@ -442,32 +412,32 @@ private Q_SLOTS:
         const QString id = registerUser("13800000006", "secret6");
         const QString other = registerUser("13800000007", "secret7");
         auto isV = [](const QString &user) {
-            return post(&M::V3postCenter, {{"user_id", user}, {"current_id", user}})
+            return postCall(&M::V3postCenter, {{"user_id", user}, {"current_id", user}})
                 .result.toMap()
                 .value("is_v");
         };
         QCOMPARE(isV(id), QVariant("0"));
-        const Reply applied = post(&M::V3postGuest,
-                                   {{"user_id", id},
-                                    {"telphone", "13800000006"},
-                                    {"weixin", "wx"},
-                                    {"career_info", "主播"},
-                                    {"skilful_info", "唱歌"},
-                                    {"information", "你好"}});
+        const Reply applied = postCall(&M::V3postGuest,
+                                       {{"user_id", id},
+                                        {"telphone", "13800000006"},
+                                        {"weixin", "wx"},
+                                        {"career_info", "主播"},
+                                        {"skilful_info", "唱歌"},
+                                        {"information", "你好"}});
         QVERIFY(applied.success);
         QCOMPARE(isV(id), QVariant("1"));
         QCOMPARE(isV(other), QVariant("0"));
-        const Reply name
-            = post(&M::V3xinxiFile, {{"user_id", id}, {"type", "nickname"}, {"nickname", "主播"}});
+        const Reply name = postCall(&M::V3xinxiFile,
+                                    {{"user_id", id}, {"type", "nickname"}, {"nickname", "主播"}});
         QVERIFY(name.success);
         QCOMPARE(name.result.toMap().value("is_v"), QVariant("1"));
-        const Reply head = post(&M::V3xinxiFile,
-                                {{"user_id", other}, {"type", "headportrait"}, {"nickname", ""}},
-                                {{"file", writePng("h3.png")}});
+        const Reply head = postCall(
+            &M::V3xinxiFile, {{"user_id", other}, {"type", "headportrait"}, {"nickname", ""}},
+            {{"file", writePng("h3.png")}});
         QVERIFY(head.success);
         QCOMPARE(head.result.toMap().value("is_v"), QVariant("0"));
         // A guest's application flags nobody.
-        post(&M::V3postGuest, {{"user_id", "0"}, {"telphone", "13800000008"}});
+        postCall(&M::V3postGuest, {{"user_id", "0"}, {"telphone", "13800000008"}});
         QCOMPARE(server->hostFlag(0), QString("0"));
         QCOMPARE(server->guestApplications().size(), 2);
     }
@@ -475,19 +445,20 @@ private Q_SLOTS:
     void everythingSurvivesARestart()
     {
         const QString id = registerUser("13800000006", "secret6");
-        QVERIFY(post(&M::V5postCollect, {{"user_id", id}, {"demand_id", "5"}}).success);
-        QVERIFY(
-            post(&M::V5resume,
-                 {{"user_id", id}, {"demand_id", "5"}, {"content", "还在吗"}, {"nickname", "n"}})
-                .success);
-        QVERIFY(post(&M::V5fan, {{"user_id", id}, {"content", "反馈"}}).success);
+        QVERIFY(postCall(&M::V5postCollect, {{"user_id", id}, {"demand_id", "5"}}).success);
+        QVERIFY(postCall(
+                    &M::V5resume,
+                    {{"user_id", id}, {"demand_id", "5"}, {"content", "还在吗"}, {"nickname", "n"}})
+                    .success);
+        QVERIFY(postCall(&M::V5fan, {{"user_id", id}, {"content", "反馈"}}).success);
         QTRY_COMPARE(QDVNetworkManager::share()->networkQueue()->requestsCount(), 0);
         server.reset();
         start();
-        QVERIFY(
-            post(&M::phoneLog, {{"phone_number", "13800000006"}, {"password", "secret6"}}).success);
-        QCOMPARE(get(&M::V5collectXX, QString("user_id=%1&page=1").arg(id)).result.toList().size(),
-                 1);
+        QVERIFY(postCall(&M::phoneLog, {{"phone_number", "13800000006"}, {"password", "secret6"}})
+                    .success);
+        QCOMPARE(
+            getCall(&M::V5collectXX, QString("user_id=%1&page=1").arg(id)).result.toList().size(),
+            1);
         QCOMPARE(server->store().rowCount("comments"), 1);
         QCOMPARE(server->store().rowCount("feedback"), 1);
     }
@@ -512,188 +483,188 @@ private Q_SLOTS:
         const QList<Case> cases = {
             {"V3getBanner",
              [] {
-                 return get(&M::V3getBanner, "");
+                 return getCall(&M::V3getBanner, "");
              }},
             {"V3getIndex",
              [] {
-                 return get(&M::V3getIndex, "page=1");
+                 return getCall(&M::V3getIndex, "page=1");
              }},
             {"V3getPre",
              [&] {
-                 return get(&M::V3getPre, q);
+                 return getCall(&M::V3getPre, q);
              }},
             {"V3postEnroll",
              [&] {
-                 return post(&M::V3postEnroll, ud);
+                 return postCall(&M::V3postEnroll, ud);
              }},
             {"V3postDown",
              [&] {
-                 return post(&M::V3postDown, ud);
+                 return postCall(&M::V3postDown, ud);
              }},
             {"V3getQuestionList",
              [&] {
-                 return get(&M::V3getQuestionList, q);
+                 return getCall(&M::V3getQuestionList, q);
              }},
             {"V3postQuestion",
              [&] {
-                 return post(&M::V3postQuestion,
-                             {{"user_id", id},
-                              {"demand_id", "4"},
-                              {"type", "2"},
-                              {"content", ""},
-                              {"return_id", ""},
-                              {"return_user_id", ""},
-                              {"voice_time", "3"}},
-                             {{"voice", voice}});
+                 return postCall(&M::V3postQuestion,
+                                 {{"user_id", id},
+                                  {"demand_id", "4"},
+                                  {"type", "2"},
+                                  {"content", ""},
+                                  {"return_id", ""},
+                                  {"return_user_id", ""},
+                                  {"voice_time", "3"}},
+                                 {{"voice", voice}});
              }},
             {"V3postAddCollect",
              [&] {
-                 return post(&M::V3postAddCollect,
-                             {{"user_id", id}, {"style_id", "4"}, {"type", "1"}});
+                 return postCall(&M::V3postAddCollect,
+                                 {{"user_id", id}, {"style_id", "4"}, {"type", "1"}});
              }},
             {"V3postDelCollect",
              [&] {
-                 return post(&M::V3postDelCollect,
-                             {{"user_id", id}, {"style_id", "4"}, {"type", "1"}});
+                 return postCall(&M::V3postDelCollect,
+                                 {{"user_id", id}, {"style_id", "4"}, {"type", "1"}});
              }},
             {"V3postZan",
              [&] {
-                 return post(&M::V3postZan, {{"user_id", id}, {"comment_id", "401"}});
+                 return postCall(&M::V3postZan, {{"user_id", id}, {"comment_id", "401"}});
              }},
             {"V3postGuest",
              [&] {
-                 return post(&M::V3postGuest, u);
+                 return postCall(&M::V3postGuest, u);
              }},
             {"V3xinxiFile",
              [&] {
-                 return post(&M::V3xinxiFile,
-                             {{"user_id", id}, {"type", "nickname"}, {"nickname", "abc"}});
+                 return postCall(&M::V3xinxiFile,
+                                 {{"user_id", id}, {"type", "nickname"}, {"nickname", "abc"}});
              }},
             {"V3getCollect",
              [&] {
-                 return get(&M::V3getCollect, q);
+                 return getCall(&M::V3getCollect, q);
              }},
             {"V3LiveDetail",
              [&] {
-                 return get(&M::V3LiveDetail, q);
+                 return getCall(&M::V3LiveDetail, q);
              }},
             {"V3Jiaming",
              [&] {
-                 return get(&M::V3Jiaming, q);
+                 return getCall(&M::V3Jiaming, q);
              }},
             {"V3JBList",
              [&] {
-                 return get(&M::V3JBList, "page=1&demand_id=4");
+                 return getCall(&M::V3JBList, "page=1&demand_id=4");
              }},
             {"V3ActiveList",
              [&] {
-                 return get(&M::V3ActiveList, QString("user_id=%1&activity_id=1").arg(id));
+                 return getCall(&M::V3ActiveList, QString("user_id=%1&activity_id=1").arg(id));
              }},
             {"V3ActiveX",
              [&] {
-                 return get(&M::V3ActiveX, q);
+                 return getCall(&M::V3ActiveX, q);
              }},
             {"V3recommonMine",
              [&] {
-                 return get(&M::V3recommonMine, q);
+                 return getCall(&M::V3recommonMine, q);
              }},
             {"V3sendcomment",
              [&] {
-                 return get(&M::V3sendcomment, q);
+                 return getCall(&M::V3sendcomment, q);
              }},
             {"V3postDelComment",
              [&] {
-                 return post(&M::V3postDelComment, {{"user_id", id}, {"comment_id", "1"}});
+                 return postCall(&M::V3postDelComment, {{"user_id", id}, {"comment_id", "1"}});
              }},
             {"V3yuyue",
              [&] {
-                 return get(&M::V3yuyue, q);
+                 return getCall(&M::V3yuyue, q);
              }},
             {"getMoney",
              [&] {
-                 return post(&M::getMoney, u);
+                 return postCall(&M::getMoney, u);
              }},
             {"getTixian",
              [&] {
-                 return post(&M::getTixian, {{"user_id", id}, {"page", 1}});
+                 return postCall(&M::getTixian, {{"user_id", id}, {"page", 1}});
              }},
             {"getShouru",
              [&] {
-                 return post(&M::getShouru, {{"user_id", id}, {"page", 1}});
+                 return postCall(&M::getShouru, {{"user_id", id}, {"page", 1}});
              }},
             // The wallet's calls in the order a user makes them: each step needs the one
             // before (a code that was sent, a proved phone, a bound account, a password).
             {"getPhoneCode",
              [&] {
-                 return post(&M::getPhoneCode, {{"phone_number", "13800000007"}});
+                 return postCall(&M::getPhoneCode, {{"phone_number", "13800000007"}});
              }},
             {"yanzhengshouji",
              [&] {
-                 return post(&M::yanzhengshouji,
-                             {{"user_id", id},
-                              {"phone_number", "13800000007"},
-                              {"code", server->lastCode("13800000007")}});
+                 return postCall(&M::yanzhengshouji,
+                                 {{"user_id", id},
+                                  {"phone_number", "13800000007"},
+                                  {"code", server->lastCode("13800000007")}});
              }},
             {"bindAlipay",
              [&] {
-                 return post(&M::bindAlipay,
-                             {{"user_id", id},
-                              {"zhifubao", "payee@example.cn"},
-                              {"zhifubao_xingming", "王五"}});
+                 return postCall(&M::bindAlipay,
+                                 {{"user_id", id},
+                                  {"zhifubao", "payee@example.cn"},
+                                  {"zhifubao_xingming", "王五"}});
              }},
             {"getZhifuList",
              [&] {
-                 return post(&M::getZhifuList, u);
+                 return postCall(&M::getZhifuList, u);
              }},
             {"setPWD",
              [&] {
-                 return post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}});
+                 return postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}});
              }},
             {"yanzhengPwd",
              [&] {
-                 return post(&M::yanzhengPwd, {{"user_id", id}, {"password", "123456"}});
+                 return postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", "123456"}});
              }},
             {"forgetCode",
              [&] {
-                 return post(&M::forgetCode, {{"phone_number", "13800000007"}});
+                 return postCall(&M::forgetCode, {{"phone_number", "13800000007"}});
              }},
             {"forgetAlipayCode",
              [&] {
-                 return post(&M::forgetAlipayCode,
-                             {{"user_id", id},
-                              {"zhifubao", "payee@example.cn"},
-                              {"zhifubao_xingming", "王五"},
-                              {"phone_number", "13800000007"},
-                              {"code", server->lastCode("13800000007")}});
+                 return postCall(&M::forgetAlipayCode,
+                                 {{"user_id", id},
+                                  {"zhifubao", "payee@example.cn"},
+                                  {"zhifubao_xingming", "王五"},
+                                  {"phone_number", "13800000007"},
+                                  {"code", server->lastCode("13800000007")}});
              }},
             {"tixianMoney",
              [&] {
-                 return post(&M::tixianMoney,
-                             {{"user_id", id},
-                              {"wool", "1000"},
-                              {"zhifubao_xingming", "王五"},
-                              {"zhifubao", "payee@example.cn"}});
+                 return postCall(&M::tixianMoney,
+                                 {{"user_id", id},
+                                  {"wool", "1000"},
+                                  {"zhifubao_xingming", "王五"},
+                                  {"zhifubao", "payee@example.cn"}});
              }},
             {"V3postYang",
              [&] {
-                 return post(&M::V3postYang, u);
+                 return postCall(&M::V3postYang, u);
              }},
             {"V3Weixin",
              [&] {
-                 return post(&M::V3Weixin, QVariantMap {{"user_id", id}, {"rmb", "3000"}});
+                 return postCall(&M::V3Weixin, QVariantMap {{"user_id", id}, {"rmb", "3000"}});
              }},
             {"V3Alipay",
              [&] {
-                 return post(&M::V3Alipay, QVariantMap {{"user_id", id}, {"rmb", "30"}});
+                 return postCall(&M::V3Alipay, QVariantMap {{"user_id", id}, {"rmb", "30"}});
              }},
             {"tuisong",
              [&] {
-                 return post(&M::tuisong, u);
+                 return postCall(&M::tuisong, u);
              }},
             {"tupianFiles",
              [&] {
-                 return call(&M::tupianFiles,
-                             QVariantMap {{"images", QStringList {writePng("a.png")}}});
+                 return sendCall(&M::tupianFiles,
+                                 QVariantMap {{"images", QStringList {writePng("a.png")}}});
              }},
         };
         for (const Case &c : cases) {
@@ -714,29 +685,30 @@ private Q_SLOTS:
             {"user_id", id}, {"zhifubao", "13912345678"}, {"zhifubao_xingming", "李四"}};
 
         // No accounts: another code, with the password flag.
-        Reply list = post(&M::getZhifuList, u);
+        Reply list = postCall(&M::getZhifuList, u);
         QVERIFY(!list.success);
         QCOMPARE(list.result, QVariant("0"));
         // Binding before any phone was proved, and a phone check with a code never sent.
-        QVERIFY(!post(&M::bindAlipay, account).success);
-        QVERIFY(!post(&M::yanzhengshouji,
-                      {{"user_id", id}, {"phone_number", phone}, {"code", "000000"}})
+        QVERIFY(!postCall(&M::bindAlipay, account).success);
+        QVERIFY(!postCall(&M::yanzhengshouji,
+                          {{"user_id", id}, {"phone_number", phone}, {"code", "000000"}})
                      .success);
-        QVERIFY(post(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
         const QString code = server->lastCode(phone);
-        QVERIFY(!post(&M::yanzhengshouji,
-                      {{"user_id", id}, {"phone_number", phone}, {"code", "x" + code}})
+        QVERIFY(!postCall(&M::yanzhengshouji,
+                          {{"user_id", id}, {"phone_number", phone}, {"code", "x" + code}})
                      .success);
-        QVERIFY(post(&M::yanzhengshouji, {{"user_id", id}, {"phone_number", phone}, {"code", code}})
-                    .success);
-        // A code is used once.
         QVERIFY(
-            !post(&M::yanzhengshouji, {{"user_id", id}, {"phone_number", phone}, {"code", code}})
-                 .success);
-        QVERIFY(post(&M::bindAlipay, account).success);
-        QVERIFY(!post(&M::bindAlipay, account).success);
+            postCall(&M::yanzhengshouji, {{"user_id", id}, {"phone_number", phone}, {"code", code}})
+                .success);
+        // A code is used once.
+        QVERIFY(!postCall(&M::yanzhengshouji,
+                          {{"user_id", id}, {"phone_number", phone}, {"code", code}})
+                     .success);
+        QVERIFY(postCall(&M::bindAlipay, account).success);
+        QVERIFY(!postCall(&M::bindAlipay, account).success);
 
-        list = post(&M::getZhifuList, u);
+        list = postCall(&M::getZhifuList, u);
         QVERIFY(list.success);
         const QVariantMap reply = list.result.toMap();
         QCOMPARE(reply.value("code").toInt(), 3603);
@@ -748,25 +720,25 @@ private Q_SLOTS:
 
         // The password: six digits, checked only when right, changed only after a proved
         // identity.
-        QVERIFY(!post(&M::yanzhengPwd, {{"user_id", id}, {"password", "123456"}}).success);
-        QVERIFY(!post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "12345a"}}).success);
-        QVERIFY(post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
-        QVERIFY(post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
-        QVERIFY(!post(&M::yanzhengPwd, {{"user_id", id}, {"password", "654321"}}).success);
-        QVERIFY(post(&M::yanzhengPwd, {{"user_id", id}, {"password", "123456"}}).success);
-        QVERIFY(!post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "654321"}}).success);
-        QCOMPARE(post(&M::getZhifuList, u).result.toMap().value("is_zhifumima").toString(),
+        QVERIFY(!postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", "123456"}}).success);
+        QVERIFY(!postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "12345a"}}).success);
+        QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        QVERIFY(!postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", "654321"}}).success);
+        QVERIFY(postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", "123456"}}).success);
+        QVERIFY(!postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "654321"}}).success);
+        QCOMPARE(postCall(&M::getZhifuList, u).result.toMap().value("is_zhifumima").toString(),
                  QString("1"));
-        QVERIFY(post(&M::forgetCode, {{"phone_number", phone}}).success);
+        QVERIFY(postCall(&M::forgetCode, {{"phone_number", phone}}).success);
         QVariantMap identity = account;
         identity.insert("phone_number", phone);
         identity.insert("code", server->lastCode(phone));
         identity.insert("zhifubao_xingming", "别人");
-        QVERIFY(!post(&M::forgetAlipayCode, identity).success);
+        QVERIFY(!postCall(&M::forgetAlipayCode, identity).success);
         identity.insert("zhifubao_xingming", "李四");
-        QVERIFY(post(&M::forgetAlipayCode, identity).success);
-        QVERIFY(post(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "654321"}}).success);
-        QVERIFY(post(&M::yanzhengPwd, {{"user_id", id}, {"password", "654321"}}).success);
+        QVERIFY(postCall(&M::forgetAlipayCode, identity).success);
+        QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "654321"}}).success);
+        QVERIFY(postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", "654321"}}).success);
 
         // Withdrawals: the demo grant is the balance.
         const qint64 grant = demo::DemoStore::demoGrant;
@@ -775,13 +747,13 @@ private Q_SLOTS:
         for (const QString &wool : {QString("999"), QString::number(grant + 1), QString("12.9"),
                                     QString("-1000"), QString(""), QString(25, '9')}) {
             money.insert("wool", wool);
-            QVERIFY2(!post(&M::tixianMoney, money).success, qPrintable(wool));
+            QVERIFY2(!postCall(&M::tixianMoney, money).success, qPrintable(wool));
         }
         money.insert("wool", "1000");
         money.insert("zhifubao", "someone@else.cn");
-        QVERIFY(!post(&M::tixianMoney, money).success);
+        QVERIFY(!postCall(&M::tixianMoney, money).success);
         money.insert("zhifubao", "13912345678");
-        QVERIFY(post(&M::tixianMoney, money).success);
+        QVERIFY(postCall(&M::tixianMoney, money).success);
         QCOMPARE(server->store().wallet(id.toLongLong()).balance, grant - 1000);
         QCOMPARE(server->store().withdrawalCount(id.toLongLong()), 1);
 
@@ -798,7 +770,7 @@ private Q_SLOTS:
         const QVariantMap u {{"user_id", id}};
 
         // The balance: wool in `info`, the yuan beside it, 100 wool to the yuan.
-        Reply balance = post(&M::V3postYang, u);
+        Reply balance = postCall(&M::V3postYang, u);
         QVERIFY(balance.success);
         QVariantMap whole = balance.result.toMap();
         QCOMPARE(whole.value("code").toInt(), 3302);
@@ -808,20 +780,20 @@ private Q_SLOTS:
         QVERIFY(!whole.value("info").toMap().contains("is_wool"));
         for (int i = 0; i < 11; ++i)
             QVERIFY(server->store().withdraw(user, 650, "13912345678", "李四"));
-        whole = post(&M::V3postYang, u).result.toMap();
+        whole = postCall(&M::V3postYang, u).result.toMap();
         QCOMPARE(whole.value("info").toMap().value("wool"), QVariant("850"));
         QCOMPARE(whole.value("is_wool"), QVariant("8.5"));
         // The host flag is the profile's: set once the user's host application is stored.
-        QVERIFY(post(&M::V3postGuest, {{"user_id", id}, {"telphone", "13800000009"}}).success);
-        whole = post(&M::V3postYang, u).result.toMap();
+        QVERIFY(postCall(&M::V3postGuest, {{"user_id", id}, {"telphone", "13800000009"}}).success);
+        whole = postCall(&M::V3postYang, u).result.toMap();
         QCOMPARE(whole.value("info").toMap().value("is_v"), QVariant("1"));
-        QCOMPARE(post(&M::V3postCenter, {{"user_id", id}, {"current_id", id}})
+        QCOMPARE(postCall(&M::V3postCenter, {{"user_id", id}, {"current_id", id}})
                      .result.toMap()
                      .value("is_v"),
                  QVariant("1"));
 
         // Withdrawals, ten a page, with the total in yuan on every page.
-        Reply first = post(&M::getTixian, {{"user_id", id}, {"page", 1}});
+        Reply first = postCall(&M::getTixian, {{"user_id", id}, {"page", 1}});
         QVERIFY(first.success);
         whole = first.result.toMap();
         QCOMPARE(whole.value("code").toInt(), 3503);
@@ -831,16 +803,16 @@ private Q_SLOTS:
         QCOMPARE(row.value("rmb"), QVariant("6.5"));
         QVERIFY(!row.value("title").toString().isEmpty());
         QVERIFY(!row.value("time").toString().isEmpty());
-        whole = post(&M::getTixian, {{"user_id", id}, {"page", 2}}).result.toMap();
+        whole = postCall(&M::getTixian, {{"user_id", id}, {"page", 2}}).result.toMap();
         QCOMPARE(whole.value("code").toInt(), 3504);
         QCOMPARE(whole.value("info").toList().size(), 1);
 
         // The ledger: eleven withdrawals out and the grant in, newest first.
-        whole = post(&M::getShouru, {{"user_id", id}, {"page", 1}}).result.toMap();
+        whole = postCall(&M::getShouru, {{"user_id", id}, {"page", 1}}).result.toMap();
         QCOMPARE(whole.value("code").toInt(), 3403);
         QCOMPARE(whole.value("info").toList().size(), 10);
         QCOMPARE(whole.value("info").toList().first().toMap().value("type"), QVariant("1"));
-        Reply second = post(&M::getShouru, {{"user_id", id}, {"page", 2}});
+        Reply second = postCall(&M::getShouru, {{"user_id", id}, {"page", 2}});
         QVERIFY(second.success);
         whole = second.result.toMap();
         QCOMPARE(whole.value("code").toInt(), 3404);
@@ -854,18 +826,18 @@ private Q_SLOTS:
         // Pages outside the list, a page past 32 bits, and a guest: empty pages.
         for (const QVariant &page :
              {QVariant(0), QVariant(-1), QVariant(qint64(1) << 40), QVariant(3), QVariant("x")}) {
-            const Reply past = post(&M::getShouru, {{"user_id", id}, {"page", page}});
+            const Reply past = postCall(&M::getShouru, {{"user_id", id}, {"page", page}});
             QVERIFY2(past.success, qPrintable(page.toString()));
             QVERIFY(past.result.toMap().value("info").toList().isEmpty());
         }
-        whole = post(&M::getTixian, {{"user_id", "0"}, {"page", 1}}).result.toMap();
+        whole = postCall(&M::getTixian, {{"user_id", "0"}, {"page", 1}}).result.toMap();
         QVERIFY(whole.value("info").toList().isEmpty());
         QCOMPARE(whole.value("his_rmb"), QVariant("0"));
 
         // A wallet survives a restart with its ledger.
         server.reset();
         start();
-        whole = post(&M::getShouru, {{"user_id", id}, {"page", 2}}).result.toMap();
+        whole = postCall(&M::getShouru, {{"user_id", id}, {"page", 2}}).result.toMap();
         QCOMPARE(whole.value("info").toList().size(), 2);
     }
 
@@ -895,16 +867,16 @@ private Q_SLOTS:
                            {"guest_id", ""},     {"demand_id", ""}};
         if (!rmb.isNull())
             order.insert("rmb", rmb);
-        const Reply platform = post(&M::V3Alipay, order);
+        const Reply platform = postCall(&M::V3Alipay, order);
         QCOMPARE(platform.success, taken);
         order.insert("describe", "微信支付30元");
         if (!rmb.isNull())
             order.insert("rmb", rmb + "00");
-        const Reply chat = post(&M::V3Weixin, order);
+        const Reply chat = postCall(&M::V3Weixin, order);
         QCOMPARE(chat.success, taken);
         QCOMPARE(server->store().rowCount("orders"), taken ? 2 : 0);
         const QVariantList mine
-            = get(&M::V3ActiveX, QString("user_id=%1&page=1").arg(id)).result.toList();
+            = getCall(&M::V3ActiveX, QString("user_id=%1&page=1").arg(id)).result.toList();
         QCOMPARE(mine.size(), taken ? 1 : 0);
         if (!taken)
             return;
@@ -945,7 +917,7 @@ private Q_SLOTS:
         QSet<QString> videos;
         QSet<QString> voices;
         for (int page = 1;; ++page) {
-            const Reply feed = get(&M::V5Index, QString("user_id=0&page=%1").arg(page));
+            const Reply feed = getCall(&M::V5Index, QString("user_id=0&page=%1").arg(page));
             if (!feed.success)
                 break;
             for (const QVariant &row : feed.result.toList()) {
@@ -953,10 +925,10 @@ private Q_SLOTS:
                 pictures << v.value("image").toString() << v.value("headportrait").toString();
                 videos << v.value("video").toString();
                 for (int commentPage = 1; commentPage <= 2; ++commentPage) {
-                    const Reply comments = get(&M::V5pingX,
-                                               QString("user_id=0&demand_id=%1&page=%2")
-                                                   .arg(v.value("demand_id").toString())
-                                                   .arg(commentPage));
+                    const Reply comments = getCall(&M::V5pingX,
+                                                   QString("user_id=0&demand_id=%1&page=%2")
+                                                       .arg(v.value("demand_id").toString())
+                                                       .arg(commentPage));
                     for (const QVariant &c : comments.result.toMap().value("info").toList()) {
                         pictures << c.toMap().value("headportrait").toString();
                         if (!c.toMap().value("voice").toString().isEmpty())

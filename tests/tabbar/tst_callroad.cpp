@@ -1,4 +1,5 @@
 #include "DemoHome.h"
+#include "ManagerCall.h"
 
 #include "common/QDV.h"
 #include "network/NetworkQueue.h"
@@ -22,12 +23,10 @@ using M = QDVNetworkManager;
 using PostCall = void (M::*)(const QVariantMap &, QDVCallBack, QObject *);
 using GetCall = void (M::*)(const QString &, QDVCallBack, QObject *);
 
-struct Reply
-{
-    int calls = 0;
-    QVariant result;
-    bool success = false;
-};
+using Reply = testsupport::ManagerReply;
+using testsupport::getCall;
+using testsupport::postCall;
+using testsupport::sendCall;
 
 // What the completion is handed on success.
 enum class Shape {
@@ -54,38 +53,6 @@ struct Row
     // What else the screen relies on; empty when nothing.
     std::function<void(Road &, const QVariant &)> check = {};
 };
-
-// Sends one call and waits for its completion.
-template<class Arg, class Call> Reply send(Call method, const Arg &arg)
-{
-    auto reply = std::make_shared<Reply>();
-    (QDVNetworkManager::share()->*method)(
-        arg,
-        [reply](const QVariant &result, bool success) {
-            ++reply->calls;
-            reply->result = result;
-            reply->success = success;
-        },
-        nullptr);
-    (void)QTest::qWaitFor([&] { return reply->calls > 0; }, 15000);
-    // A second completion would come in the same pass of the queue.
-    (void)QTest::qWaitFor(
-        [] { return QDVNetworkManager::share()->networkQueue()->requestsCount() == 0; }, 15000);
-    QCoreApplication::processEvents();
-    return *reply;
-}
-
-Reply post(PostCall method, const QVariantMap &params, const QVariantMap &files = {})
-{
-    QVariantMap form = files;
-    form.insert("data", QDV::jiami(QDV::dictionaryToJson(params)));
-    return send(method, form);
-}
-
-Reply get(GetCall method, const QString &query)
-{
-    return send(method, query);
-}
 
 QVariantMap infoOf(const QVariant &whole)
 {
@@ -185,26 +152,26 @@ QList<Row> table()
     // The tab-bar home: banners, picks and the reservations list.
     rows.append(Row {"banners",
                      "tab-bar home",
-                     [](Road &) { return get(&M::V3getBanner, QString()); },
+                     [](Road &) { return getCall(&M::V3getBanner, QString()); },
                      Shape::Rows,
                      {},
                      {"image", "demand_id"}});
     rows.append(Row {"picks",
                      "tab-bar home",
-                     [](Road &) { return get(&M::V3getIndex, "page=1"); },
+                     [](Road &) { return getCall(&M::V3getIndex, "page=1"); },
                      Shape::Rows,
                      {},
                      {"image", "title", "label", "type", "style_id", "href"}});
     rows.append(Row {"reservations",
                      "tab-bar home",
-                     [](Road &r) { return get(&M::V3yuyue, r.q("&page=1")); },
+                     [](Road &r) { return getCall(&M::V3yuyue, r.q("&page=1")); },
                      Shape::Rows,
                      {},
                      {"image", "start_time", "title", "demand_id"}});
     // The course page: details, enrolment and its questions.
     rows.append(Row {"course",
                      "course",
-                     [](Road &r) { return get(&M::V3getPre, r.q("&demand_id=4")); },
+                     [](Road &r) { return getCall(&M::V3getPre, r.q("&demand_id=4")); },
                      Shape::Info,
                      {},
                      {"user_id", "image", "start_time", "title", "nickname", "label",
@@ -212,21 +179,21 @@ QList<Row> table()
     rows.append(Row {"enrolment",
                      "course",
                      [](Road &r) {
-                         return post(&M::V3postEnroll, r.u({{"demand_id", "4"}}));
+                         return postCall(&M::V3postEnroll, r.u({{"demand_id", "4"}}));
                      },
                      Shape::Whole,
                      {1106},
                      {},
                      {},
                      [](Road &r, const QVariant &) {
-                         const Reply course = get(&M::V3getPre, r.q("&demand_id=4"));
+                         const Reply course = getCall(&M::V3getPre, r.q("&demand_id=4"));
                          QCOMPARE(course.result.toMap().value("is_enroll").toString(),
                                   QString("1"));
                      }});
     rows.append(Row {"enrolment withdrawn",
                      "course",
                      [](Road &r) {
-                         return post(&M::V3postDown, r.u({{"demand_id", "4"}}));
+                         return postCall(&M::V3postDown, r.u({{"demand_id", "4"}}));
                      },
                      Shape::Whole,
                      {1111},
@@ -234,27 +201,28 @@ QList<Row> table()
     rows.append(Row {"question",
                      "course",
                      [](Road &r) {
-                         return post(&M::V3postQuestion,
-                                     r.u({{"demand_id", "4"},
-                                          {"type", "1"},
-                                          {"content", QStringLiteral("几点开始？")},
-                                          {"return_id", "0"},
-                                          {"return_user_id", "9000"},
-                                          {"voice_time", ""}}));
+                         return postCall(&M::V3postQuestion,
+                                         r.u({{"demand_id", "4"},
+                                              {"type", "1"},
+                                              {"content", QStringLiteral("几点开始？")},
+                                              {"return_id", "0"},
+                                              {"return_user_id", "9000"},
+                                              {"voice_time", ""}}));
                      },
                      Shape::Info,
                      {},
                      {}});
-    rows.append(Row {"questions",
-                     "course",
-                     [](Road &r) { return get(&M::V3getQuestionList, r.q("&demand_id=4&page=1")); },
-                     Shape::Rows,
-                     {},
-                     comment});
+    rows.append(
+        Row {"questions",
+             "course",
+             [](Road &r) { return getCall(&M::V3getQuestionList, r.q("&demand_id=4&page=1")); },
+             Shape::Rows,
+             {},
+             comment});
     // Activities: the activity record and the featured-host application.
     rows.append(Row {"activity record",
                      "activities",
-                     [](Road &r) { return get(&M::V3ActiveList, r.q("&activity_id=1")); },
+                     [](Road &r) { return getCall(&M::V3ActiveList, r.q("&activity_id=1")); },
                      Shape::Info,
                      {},
                      activity,
@@ -268,12 +236,12 @@ QList<Row> table()
     rows.append(Row {"host application",
                      "activities",
                      [](Road &r) {
-                         return post(&M::V3postGuest,
-                                     r.u({{"telphone", r.phone},
-                                          {"weixin", "wx-27"},
-                                          {"career_info", QStringLiteral("厨师")},
-                                          {"skilful_info", QStringLiteral("家常菜")},
-                                          {"information", QStringLiteral("十年掌勺")}}));
+                         return postCall(&M::V3postGuest,
+                                         r.u({{"telphone", r.phone},
+                                              {"weixin", "wx-27"},
+                                              {"career_info", QStringLiteral("厨师")},
+                                              {"skilful_info", QStringLiteral("家常菜")},
+                                              {"information", QStringLiteral("十年掌勺")}}));
                      },
                      Shape::Whole,
                      {4504},
@@ -282,7 +250,7 @@ QList<Row> table()
     // targets, voice questions and tips.
     rows.append(Row {"live details",
                      "live tab",
-                     [](Road &r) { return get(&M::V3LiveDetail, r.q("&demand_id=")); },
+                     [](Road &r) { return getCall(&M::V3LiveDetail, r.q("&demand_id=")); },
                      Shape::Info,
                      {},
                      {"id", "user_id", "wool_info", "title", "image", "video", "headportrait",
@@ -297,21 +265,22 @@ QList<Row> table()
     rows.append(
         Row {"past episodes",
              "live tab",
-             [](Road &r) { return get(&M::V3Jiaming, r.q("&page=1&demand_id=") + r.liveShow); },
+             [](Road &r) { return getCall(&M::V3Jiaming, r.q("&page=1&demand_id=") + r.liveShow); },
              Shape::Rows,
              {},
              {"id", "image", "headportrait", "title"}});
-    rows.append(Row {"guest replies",
-                     "live tab",
-                     [](Road &r) { return get(&M::V3JBList, "page=1&demand_id=" + r.liveShow); },
-                     Shape::Rows,
-                     {},
-                     {"headportrait", "type", "content", "voice", "voice_time"}});
+    rows.append(
+        Row {"guest replies",
+             "live tab",
+             [](Road &r) { return getCall(&M::V3JBList, "page=1&demand_id=" + r.liveShow); },
+             Shape::Rows,
+             {},
+             {"headportrait", "type", "content", "voice", "voice_time"}});
     rows.append(Row {"question targets",
                      "live tab",
                      [](Road &r) {
-                         return get(&M::V3getQuestionList,
-                                    r.q("&demand_id=" + r.liveShow + "&page=1"));
+                         return getCall(&M::V3getQuestionList,
+                                        r.q("&demand_id=" + r.liveShow + "&page=1"));
                      },
                      Shape::Rows,
                      {},
@@ -325,13 +294,13 @@ QList<Row> table()
                      "live tab",
                      [](Road &r) {
                          const QString mp3 = writeFile("amrFileluyin.mp3", mp3Bytes());
-                         return post(&M::V3postQuestion,
-                                     r.u({{"demand_id", r.liveShow},
-                                          {"type", "2"},
-                                          {"return_id", "0"},
-                                          {"return_user_id", r.host},
-                                          {"voice_time", "5"}}),
-                                     {{"voice", mp3}});
+                         return postCall(&M::V3postQuestion,
+                                         r.u({{"demand_id", r.liveShow},
+                                              {"type", "2"},
+                                              {"return_id", "0"},
+                                              {"return_user_id", r.host},
+                                              {"voice_time", "5"}}),
+                                         {{"voice", mp3}});
                      },
                      Shape::Info,
                      {},
@@ -341,9 +310,10 @@ QList<Row> table()
                          // The question is listed as a voice row that plays the clip.
                          QVariantList rows;
                          for (int page = 1; page < 20; ++page) {
-                             const Reply more = get(&M::V3getQuestionList,
-                                                    r.q("&demand_id=" + r.liveShow
-                                                        + QStringLiteral("&page=%1").arg(page)));
+                             const Reply more
+                                 = getCall(&M::V3getQuestionList,
+                                           r.q("&demand_id=" + r.liveShow
+                                               + QStringLiteral("&page=%1").arg(page)));
                              QVERIFY(more.success);
                              if (more.result.toList().isEmpty())
                                  break;
@@ -361,15 +331,15 @@ QList<Row> table()
     rows.append(Row {"tip order (chat platform)",
                      "live tab",
                      [](Road &r) {
-                         return post(&M::V3Weixin,
-                                     r.u({{"describe", QStringLiteral("微信支付30元")},
-                                          {"rmb", "3000"},
-                                          {"guest_id", r.host},
-                                          {"demand_id", r.liveShow},
-                                          {"type", "2"},
-                                          {"type_style", "wool"},
-                                          {"activity_id", ""},
-                                          {"telphone", ""}}));
+                         return postCall(&M::V3Weixin,
+                                         r.u({{"describe", QStringLiteral("微信支付30元")},
+                                              {"rmb", "3000"},
+                                              {"guest_id", r.host},
+                                              {"demand_id", r.liveShow},
+                                              {"type", "2"},
+                                              {"type_style", "wool"},
+                                              {"activity_id", ""},
+                                              {"telphone", ""}}));
                      },
                      Shape::Whole,
                      {3201},
@@ -379,31 +349,32 @@ QList<Row> table()
     rows.append(Row {"tip order (payment platform)",
                      "live tab",
                      [](Road &r) {
-                         return post(&M::V3Alipay,
-                                     r.u({{"describe", QStringLiteral("支付宝支付1元")},
-                                          {"rmb", "1"},
-                                          {"guest_id", r.host},
-                                          {"demand_id", r.liveShow},
-                                          {"type", "1"},
-                                          {"type_style", "wool"},
-                                          {"activity_id", ""},
-                                          {"telphone", ""}}));
+                         return postCall(&M::V3Alipay,
+                                         r.u({{"describe", QStringLiteral("支付宝支付1元")},
+                                              {"rmb", "1"},
+                                              {"guest_id", r.host},
+                                              {"demand_id", r.liveShow},
+                                              {"type", "1"},
+                                              {"type_style", "wool"},
+                                              {"activity_id", ""},
+                                              {"telphone", ""}}));
                      },
                      Shape::Info,
                      {},
                      platformPay});
     // The detail screen: the programme, its collection and likes of its questions.
-    rows.append(Row {"collect programme",
-                     "detail screen",
-                     [](Road &r) {
-                         return post(&M::V3postAddCollect, r.u({{"style_id", "4"}, {"type", "1"}}));
-                     },
-                     Shape::Whole,
-                     {1506},
-                     {}});
+    rows.append(
+        Row {"collect programme",
+             "detail screen",
+             [](Road &r) {
+                 return postCall(&M::V3postAddCollect, r.u({{"style_id", "4"}, {"type", "1"}}));
+             },
+             Shape::Whole,
+             {1506},
+             {}});
     rows.append(Row {"programme details",
                      "detail screen",
-                     [](Road &r) { return get(&M::V3LiveDetail, r.q("&demand_id=4")); },
+                     [](Road &r) { return getCall(&M::V3LiveDetail, r.q("&demand_id=4")); },
                      Shape::Info,
                      {},
                      {"user_id", "collection_num", "comment_num", "is_collection", "image", "title",
@@ -412,24 +383,24 @@ QList<Row> table()
                      [](Road &, const QVariant &info) {
                          QCOMPARE(info.toMap().value("is_collection").toString(), QString("1"));
                      }});
-    rows.append(Row {"uncollect programme",
-                     "detail screen",
-                     [](Road &r) {
-                         return post(&M::V3postDelCollect, r.u({{"style_id", "4"}, {"type", "1"}}));
-                     },
-                     Shape::Whole,
-                     {1509},
-                     {},
-                     {},
-                     [](Road &r, const QVariant &) {
-                         const Reply details = get(&M::V3LiveDetail, r.q("&demand_id=4"));
-                         QCOMPARE(details.result.toMap().value("is_collection").toString(),
-                                  QString("0"));
-                     }});
+    rows.append(
+        Row {"uncollect programme",
+             "detail screen",
+             [](Road &r) {
+                 return postCall(&M::V3postDelCollect, r.u({{"style_id", "4"}, {"type", "1"}}));
+             },
+             Shape::Whole,
+             {1509},
+             {},
+             {},
+             [](Road &r, const QVariant &) {
+                 const Reply details = getCall(&M::V3LiveDetail, r.q("&demand_id=4"));
+                 QCOMPARE(details.result.toMap().value("is_collection").toString(), QString("0"));
+             }});
     rows.append(Row {"like a question",
                      "detail screen",
                      [](Road &r) {
-                         return post(&M::V3postZan, r.u({{"comment_id", "401"}}));
+                         return postCall(&M::V3postZan, r.u({{"comment_id", "401"}}));
                      },
                      Shape::Whole,
                      {4605},
@@ -438,15 +409,15 @@ QList<Row> table()
     rows.append(Row {"activity order (chat platform)",
                      "payments",
                      [](Road &r) {
-                         return post(&M::V3Weixin,
-                                     r.u({{"describe", QStringLiteral("微信支付58元")},
-                                          {"rmb", "5800"},
-                                          {"guest_id", ""},
-                                          {"demand_id", ""},
-                                          {"type", "2"},
-                                          {"type_style", "activity"},
-                                          {"activity_id", "1"},
-                                          {"telphone", r.phone}}));
+                         return postCall(&M::V3Weixin,
+                                         r.u({{"describe", QStringLiteral("微信支付58元")},
+                                              {"rmb", "5800"},
+                                              {"guest_id", ""},
+                                              {"demand_id", ""},
+                                              {"type", "2"},
+                                              {"type_style", "activity"},
+                                              {"activity_id", "1"},
+                                              {"telphone", r.phone}}));
                      },
                      Shape::Whole,
                      {3201},
@@ -456,55 +427,55 @@ QList<Row> table()
     rows.append(Row {"activity order (payment platform)",
                      "payments",
                      [](Road &r) {
-                         return post(&M::V3Alipay,
-                                     r.u({{"describe", QStringLiteral("支付宝支付58元")},
-                                          {"rmb", "58"},
-                                          {"guest_id", ""},
-                                          {"demand_id", ""},
-                                          {"type", "1"},
-                                          {"type_style", "activity"},
-                                          {"activity_id", "1"},
-                                          {"telphone", r.phone}}));
+                         return postCall(&M::V3Alipay,
+                                         r.u({{"describe", QStringLiteral("支付宝支付58元")},
+                                              {"rmb", "58"},
+                                              {"guest_id", ""},
+                                              {"demand_id", ""},
+                                              {"type", "1"},
+                                              {"type_style", "activity"},
+                                              {"activity_id", "1"},
+                                              {"telphone", r.phone}}));
                      },
                      Shape::Info,
                      {},
                      platformPay});
     // The mine tab's lists and their deletions.
-    rows.append(Row {
-        "my collections",
-        "comment rows",
-        [](Road &r) {
-            const Reply add = post(&M::V3postAddCollect, r.u({{"style_id", "5"}, {"type", "1"}}));
-            if (!add.success)
-                return add;
-            return get(&M::V3getCollect, r.q("&page=1"));
-        },
-        Shape::Rows,
-        {},
-        {"style_id", "image", "title", "label"}});
+    rows.append(Row {"my collections",
+                     "comment rows",
+                     [](Road &r) {
+                         const Reply add = postCall(&M::V3postAddCollect,
+                                                    r.u({{"style_id", "5"}, {"type", "1"}}));
+                         if (!add.success)
+                             return add;
+                         return getCall(&M::V3getCollect, r.q("&page=1"));
+                     },
+                     Shape::Rows,
+                     {},
+                     {"style_id", "image", "title", "label"}});
     rows.append(Row {"delete collections",
                      "comment rows",
                      [](Road &r) {
-                         return post(&M::V3postCollect, r.u({{"collection_id", "5"}}));
+                         return postCall(&M::V3postCollect, r.u({{"collection_id", "5"}}));
                      },
                      Shape::Whole,
                      {2202},
                      {},
                      {},
                      [](Road &r, const QVariant &) {
-                         const Reply left = get(&M::V3getCollect, r.q("&page=1"));
+                         const Reply left = getCall(&M::V3getCollect, r.q("&page=1"));
                          QVERIFY(left.success);
                          QVERIFY(left.result.toList().isEmpty());
                      }});
     rows.append(Row {"comments received",
                      "comment rows",
-                     [](Road &r) { return get(&M::V3recommonMine, r.q("&page=1")); },
+                     [](Road &r) { return getCall(&M::V3recommonMine, r.q("&page=1")); },
                      Shape::Rows,
                      {},
                      comment});
     rows.append(Row {"comments sent",
                      "comment rows",
-                     [](Road &r) { return get(&M::V3sendcomment, r.q("&page=1")); },
+                     [](Road &r) { return getCall(&M::V3sendcomment, r.q("&page=1")); },
                      Shape::Rows,
                      {},
                      comment,
@@ -512,23 +483,24 @@ QList<Row> table()
                      [](Road &r, const QVariant &rows) {
                          r.sentComment = rows.toList().first().toMap().value("id").toString();
                      }});
-    rows.append(Row {"delete comments",
-                     "comment rows",
-                     [](Road &r) {
-                         return post(&M::V3postDelComment, r.u({{"comment_id", r.sentComment}}));
-                     },
-                     Shape::Whole,
-                     {2501},
-                     {},
-                     {},
-                     [](Road &r, const QVariant &) {
-                         const Reply left = get(&M::V3sendcomment, r.q("&page=1"));
-                         for (const QVariant &row : left.result.toList())
-                             QVERIFY(row.toMap().value("id").toString() != r.sentComment);
-                     }});
+    rows.append(
+        Row {"delete comments",
+             "comment rows",
+             [](Road &r) {
+                 return postCall(&M::V3postDelComment, r.u({{"comment_id", r.sentComment}}));
+             },
+             Shape::Whole,
+             {2501},
+             {},
+             {},
+             [](Road &r, const QVariant &) {
+                 const Reply left = getCall(&M::V3sendcomment, r.q("&page=1"));
+                 for (const QVariant &row : left.result.toList())
+                     QVERIFY(row.toMap().value("id").toString() != r.sentComment);
+             }});
     rows.append(Row {"my activities",
                      "comment rows",
-                     [](Road &r) { return get(&M::V3ActiveX, r.q("&page=1")); },
+                     [](Road &r) { return getCall(&M::V3ActiveX, r.q("&page=1")); },
                      Shape::Rows,
                      {},
                      {"id", "image", "title"}});
@@ -536,7 +508,7 @@ QList<Row> table()
     rows.append(Row {"profile",
                      "mine tab",
                      [](Road &r) {
-                         return post(&M::V3postCenter, r.u({{"current_id", r.user}}));
+                         return postCall(&M::V3postCenter, r.u({{"current_id", r.user}}));
                      },
                      Shape::Info,
                      {},
@@ -549,7 +521,7 @@ QList<Row> table()
     rows.append(Row {"nickname",
                      "mine tab",
                      [](Road &r) {
-                         return post(
+                         return postCall(
                              &M::V3xinxiFile,
                              r.u({{"type", "nickname"}, {"nickname", QStringLiteral("掌勺人")}}),
                              {{"file", QString()}});
@@ -561,16 +533,16 @@ QList<Row> table()
         "head picture",
         "mine tab",
         [](Road &r) {
-            return post(&M::V3xinxiFile,
-                        r.u({{"type", "headportrait"}, {"nickname", QStringLiteral("掌勺人")}}),
-                        {{"file", writeJpeg("temp27.png")}});
+            return postCall(&M::V3xinxiFile,
+                            r.u({{"type", "headportrait"}, {"nickname", QStringLiteral("掌勺人")}}),
+                            {{"file", writeJpeg("temp27.png")}});
         },
         Shape::Info,
         {},
         {},
         {},
         [](Road &r, const QVariant &) {
-            const Reply profile = post(&M::V3postCenter, r.u({{"current_id", r.user}}));
+            const Reply profile = postCall(&M::V3postCenter, r.u({{"current_id", r.user}}));
             QVERIFY(profile.result.toMap().value("headportrait").toString().startsWith("http"));
             QCOMPARE(profile.result.toMap().value("nickname").toString(), QStringLiteral("掌勺人"));
         }});
@@ -579,7 +551,7 @@ QList<Row> table()
     rows.append(Row {"phone code",
                      "withdrawal",
                      [](Road &r) {
-                         return post(&M::getPhoneCode, {{"phone_number", r.phone}});
+                         return postCall(&M::getPhoneCode, {{"phone_number", r.phone}});
                      },
                      Shape::Info,
                      {},
@@ -587,9 +559,9 @@ QList<Row> table()
     rows.append(Row {"phone check",
                      "withdrawal",
                      [](Road &r) {
-                         return post(&M::yanzhengshouji,
-                                     r.u({{"phone_number", r.phone},
-                                          {"code", r.demo->server().lastCode(r.phone)}}));
+                         return postCall(&M::yanzhengshouji,
+                                         r.u({{"phone_number", r.phone},
+                                              {"code", r.demo->server().lastCode(r.phone)}}));
                      },
                      Shape::Info,
                      {},
@@ -597,16 +569,16 @@ QList<Row> table()
     rows.append(Row {"account binding",
                      "withdrawal",
                      [](Road &r) {
-                         return post(&M::bindAlipay,
-                                     r.u({{"zhifubao", "cook@example.cn"},
-                                          {"zhifubao_xingming", QStringLiteral("王五")}}));
+                         return postCall(&M::bindAlipay,
+                                         r.u({{"zhifubao", "cook@example.cn"},
+                                              {"zhifubao_xingming", QStringLiteral("王五")}}));
                      },
                      Shape::Info,
                      {},
                      {}});
     rows.append(Row {"accounts",
                      "withdrawal",
-                     [](Road &r) { return post(&M::getZhifuList, r.u()); },
+                     [](Road &r) { return postCall(&M::getZhifuList, r.u()); },
                      Shape::Whole,
                      {3603},
                      {"zhifubao", "zhifubao_xingming", "zhifu_telphone"},
@@ -614,7 +586,7 @@ QList<Row> table()
     rows.append(Row {"password setting",
                      "withdrawal",
                      [](Road &r) {
-                         return post(&M::setPWD, r.u({{"zhifu_mima", "246810"}}));
+                         return postCall(&M::setPWD, r.u({{"zhifu_mima", "246810"}}));
                      },
                      Shape::Info,
                      {},
@@ -622,7 +594,7 @@ QList<Row> table()
     rows.append(Row {"password check",
                      "withdrawal",
                      [](Road &r) {
-                         return post(&M::yanzhengPwd, r.u({{"password", "246810"}}));
+                         return postCall(&M::yanzhengPwd, r.u({{"password", "246810"}}));
                      },
                      Shape::Info,
                      {},
@@ -630,17 +602,17 @@ QList<Row> table()
     rows.append(Row {"withdrawal",
                      "withdrawal",
                      [](Road &r) {
-                         return post(&M::tixianMoney,
-                                     r.u({{"wool", "3000"},
-                                          {"zhifubao_xingming", QStringLiteral("王五")},
-                                          {"zhifubao", "cook@example.cn"}}));
+                         return postCall(&M::tixianMoney,
+                                         r.u({{"wool", "3000"},
+                                              {"zhifubao_xingming", QStringLiteral("王五")},
+                                              {"zhifubao", "cook@example.cn"}}));
                      },
                      Shape::Info,
                      {},
                      {}});
     rows.append(Row {"balance",
                      "wallet home",
-                     [](Road &r) { return post(&M::V3postYang, r.u()); },
+                     [](Road &r) { return postCall(&M::V3postYang, r.u()); },
                      Shape::Whole,
                      {3302},
                      {"wool", "is_v"},
@@ -654,7 +626,7 @@ QList<Row> table()
     rows.append(Row {"income history",
                      "wallet home",
                      [](Road &r) {
-                         return post(&M::getShouru, r.u({{"page", 1}}));
+                         return postCall(&M::getShouru, r.u({{"page", 1}}));
                      },
                      Shape::Whole,
                      {3403, 3404},
@@ -662,7 +634,7 @@ QList<Row> table()
     rows.append(Row {"withdrawal history",
                      "wallet home",
                      [](Road &r) {
-                         return post(&M::getTixian, r.u({{"page", 1}}));
+                         return postCall(&M::getTixian, r.u({{"page", 1}}));
                      },
                      Shape::Whole,
                      {3503, 3504},
@@ -674,7 +646,7 @@ QList<Row> table()
     rows.append(Row {"forgotten password code",
                      "withdrawal",
                      [](Road &r) {
-                         return post(&M::forgetCode, {{"phone_number", r.phone}});
+                         return postCall(&M::forgetCode, {{"phone_number", r.phone}});
                      },
                      Shape::Info,
                      {},
@@ -682,11 +654,11 @@ QList<Row> table()
     rows.append(Row {"identity check",
                      "withdrawal",
                      [](Road &r) {
-                         return post(&M::forgetAlipayCode,
-                                     r.u({{"zhifubao", "cook@example.cn"},
-                                          {"zhifubao_xingming", QStringLiteral("王五")},
-                                          {"phone_number", r.phone},
-                                          {"code", r.demo->server().lastCode(r.phone)}}));
+                         return postCall(&M::forgetAlipayCode,
+                                         r.u({{"zhifubao", "cook@example.cn"},
+                                              {"zhifubao_xingming", QStringLiteral("王五")},
+                                              {"phone_number", r.phone},
+                                              {"code", r.demo->server().lastCode(r.phone)}}));
                      },
                      Shape::Info,
                      {},
