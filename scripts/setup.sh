@@ -14,7 +14,7 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libsqlite3-dev libssl-dev zlib1g-dev
     libmp3lame-dev libopencore-amrnb-dev libspeexdsp-dev libsoundtouch-dev
-    libgl-dev libbenchmark-dev fonts-noto-cjk ffmpeg espeak-ng lame openssl soundstretch curl
+    libgl-dev libbenchmark-dev fonts-noto-cjk ffmpeg espeak-ng lame openssl soundstretch curl locales
 )
 
 missing=()

@@ -8,19 +8,23 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <clocale>
 #include <cstdlib>
+#include <locale.h>
 
 namespace {
 
 // The number a text starts with, as the platform's floatValue reads it: blanks skipped, then
-// as much of a decimal number as there is; 0 when there is none.
+// as much of a decimal number as there is; 0 when there is none. Sizes are written with a
+// point whatever the user's locale, so they are read in the C locale.
 float leadingFloat(const QString &text)
 {
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
     const QByteArray bytes = text.trimmed().toLatin1();
     if (bytes.isEmpty())
         return 0.0f;
     char *end = nullptr;
-    const float value = std::strtof(bytes.constData(), &end);
+    const float value = strtof_l(bytes.constData(), &end, cLocale);
     if (end == bytes.constData())
         return 0.0f;
     return value;

@@ -4,11 +4,33 @@
 #include "tabbar/live/core/CommonHelper.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <clocale>
 
 class TestCommonHelper : public QObject
 {
     Q_OBJECT
+    QTemporaryDir m_locales;
+
+    // A locale that writes decimals with a comma, built here so that no machine needs one
+    // installed; false when the machine cannot build it.
+    bool useCommaLocale()
+    {
+        const QString name = QStringLiteral("de_DE.UTF-8");
+        const QString dir = m_locales.filePath(name);
+        if (!QFile::exists(dir)) {
+            QProcess localedef;
+            localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", dir});
+            if (!localedef.waitForFinished(60000) || !QFile::exists(dir))
+                return false;
+        }
+        qputenv("LOCPATH", m_locales.path().toLocal8Bit());
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            return false;
+        return *std::localeconv()->decimal_point == ',';
+    }
 
 private Q_SLOTS:
     void init() { testsupport::useFreshHome(); }
@@ -55,6 +77,20 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QTEST(CommonHelper::getFileSizeNumber(text), "number");
+    }
+
+    // Sizes are written with a point, so they read the same whatever the user's locale.
+    void sizesUnderACommaLocale_data() { sizeNumbers_data(); }
+    void sizesUnderACommaLocale()
+    {
+        QFETCH(QString, text);
+        if (!useCommaLocale())
+            QSKIP("no comma-decimal locale can be built on this machine");
+        const float number = CommonHelper::getFileSizeNumber(text);
+        const QString written = CommonHelper::getFileSizeString("1536");
+        std::setlocale(LC_NUMERIC, "C");
+        QTEST(number, "number");
+        QCOMPARE(written, QString("1.50K"));
     }
 
     void digests()
