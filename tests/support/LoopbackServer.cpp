@@ -191,6 +191,9 @@ void LoopbackServer::answer(const QPointer<QTcpSocket> &socket, const Reply &rep
     options.contentLength = !reply.noContentLength;
     options.stallAfter = reply.stallAfter;
     options.cutAfter = reply.cutAfter;
+    options.partBytes = reply.partBytes;
+    options.partFrom = reply.partFrom;
+    options.ignoreIfRange = reply.ignoreIfRange;
     if (!reply.file.isEmpty()) {
         wire::serveFile(socket, request, reply.file, response.header("Content-Type"),
                         !reply.ignoreRange, options);

@@ -34,6 +34,9 @@ public:
         // connection drains; the body above is then not used.
         QString file;
         bool ignoreRange = false; // answer 200 with the whole body whatever Range asks
+        bool ignoreIfRange = false; // answer the range even for another version of the file
+        qint64 partBytes = -1; // at most this many bytes in one 206
+        qint64 partFrom = -1; // every 206 starts at this byte, whatever was asked
         bool noContentLength = false; // no Content-Length: the body ends with the close
         qint64 stallAfter = -1; // send this many body bytes, then nothing while left open
         qint64 cutAfter = -1; // send this many body bytes, then close the connection

@@ -4,6 +4,8 @@
 #include "WireRequest.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -176,10 +178,28 @@ void serveFile(QTcpSocket *socket, const WireRequest &request, const QString &pa
         return;
     }
     const qint64 size = file->size();
-    const ByteRange range
-        = honourRange ? ByteRange::of(request.header("Range"), size) : ByteRange::whole(size);
+    // The version of the file: a client resuming a download sends one of these back in
+    // If-Range, and gets the whole new file rather than a part of it when it changed.
+    const QDateTime modified = QFileInfo(path).lastModified().toUTC();
+    const QByteArray etag = '"' + QByteArray::number(size, 16) + '-'
+        + QByteArray::number(modified.toMSecsSinceEpoch(), 16) + '"';
+    const QByteArray lastModified
+        = QLocale::c().toString(modified, u"ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1();
+    QByteArray rangeHeader = request.header("Range");
+    const QByteArray ifRange = request.header("If-Range").trimmed();
+    if (!ifRange.isEmpty() && !options.ignoreIfRange && ifRange != etag && ifRange != lastModified)
+        rangeHeader.clear();
+    ByteRange range = honourRange ? ByteRange::of(rangeHeader, size) : ByteRange::whole(size);
+    if (range.status == 206 && options.partFrom >= 0 && options.partFrom < size) {
+        range.from = options.partFrom;
+        range.length = size - range.from;
+    }
+    if (range.status == 206 && options.partBytes > 0)
+        range.length = std::min(range.length, options.partBytes);
     HttpResponse head;
     head.setHeader("Content-Type", contentType);
+    head.setHeader("ETag", etag);
+    head.setHeader("Last-Modified", lastModified);
     range.applyTo(head);
     if (!honourRange)
         head.setHeader("Accept-Ranges", "none");

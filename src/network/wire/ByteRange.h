@@ -31,9 +31,16 @@ struct ByteRange
     void applyTo(HttpResponse &response) const;
 };
 
-// How a streamed body ends. The test server's misbehaving replies set these.
+// How a streamed body ends, and how a file answers a range. The test server's misbehaving
+// replies set these.
 struct StreamOptions
 {
+    // At most this many bytes in one 206, as a server may answer an open range; -1 no limit.
+    qint64 partBytes = -1;
+    // Answer every range from this byte, whatever was asked; -1 as asked.
+    qint64 partFrom = -1;
+    // Serve the range even when If-Range names another version of the file.
+    bool ignoreIfRange = false;
     // False: no Content-Length; the body ends when the server closes the connection.
     bool contentLength = true;
     // Send this many bytes of the body, then nothing more while the connection stays open.
@@ -76,7 +83,8 @@ private:
 };
 
 // Answers a GET or HEAD of the file at `path`: 404 when it cannot be opened, else the part
-// the Range header asks for (the whole file when `honourRange` is false), streamed from disk.
+// the Range header asks for (the whole file when `honourRange` is false, or when If-Range names
+// another version than the ETag or Last-Modified sent with it), streamed from disk.
 void serveFile(QTcpSocket *socket, const WireRequest &request, const QString &path,
                const QByteArray &contentType, bool honourRange = true,
                const StreamOptions &options = {});

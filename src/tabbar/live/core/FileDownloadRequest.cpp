@@ -12,6 +12,16 @@ FileDownloadRequest::FileDownloadRequest(const QUrl &url, QObject *parent)
 
 FileDownloadRequest::~FileDownloadRequest() = default;
 
+qint64 FileDownloadRequest::knownTotal() const
+{
+    return m_transfer ? m_transfer->knownTotal() : m_knownTotal;
+}
+
+QByteArray FileDownloadRequest::validator() const
+{
+    return m_transfer ? m_transfer->validator() : m_validator;
+}
+
 void FileDownloadRequest::startAsynchronous()
 {
     if (m_executing)
@@ -33,9 +43,17 @@ void FileDownloadRequest::begin()
     m_firstReport = true;
     m_transfer = new ResumableTransfer(m_url, m_temporary, this);
     m_transfer->setInactivityTimeout(m_timeoutSeconds * 1000);
+    m_transfer->setKnownTotal(m_knownTotal);
+    m_transfer->setValidator(m_validator);
     connect(m_transfer, &ResumableTransfer::responded, this, [this](qint64 held, qint64) {
-        if (m_firstReport)
+        m_heldAtResponse = held;
+        m_knownTotal = m_transfer->knownTotal();
+        m_validator = m_transfer->validator();
+        // An answer that rewrites the file from its first byte starts the count again.
+        if (m_firstReport || held == 0) {
+            m_firstReport = true;
             m_heldAtStart = held;
+        }
         if (m_delegate)
             m_delegate->requestReceivedResponseHeaders(this, m_transfer->contentLength());
     });

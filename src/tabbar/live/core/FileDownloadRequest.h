@@ -61,6 +61,14 @@ public:
     void setAllowResumeForFileDownloads(bool allow) { m_allowResume = allow; }
     void setTimeOutSeconds(int seconds) { m_timeoutSeconds = seconds; }
     int timeOutSeconds() const { return m_timeoutSeconds; }
+    // The full size and version an earlier answer named for the partial file (0 or empty when
+    // unknown); after an answer, those it named.
+    void setKnownTotal(qint64 total) { m_knownTotal = total; }
+    qint64 knownTotal() const;
+    void setValidator(const QByteArray &validator) { m_validator = validator; }
+    QByteArray validator() const;
+    // The bytes of the partial file that the last answer builds on: 0 when it rewrites it.
+    qint64 heldAtResponse() const { return m_heldAtResponse; }
     void setNumberOfTimesToRetryOnTimeout(int times) { m_retries = times; }
     int numberOfTimesToRetryOnTimeout() const { return m_retries; }
     // The user information's "File".
@@ -97,5 +105,8 @@ private:
     bool m_finished = false;
     bool m_firstReport = true;
     qint64 m_heldAtStart = 0;
+    qint64 m_heldAtResponse = 0;
+    qint64 m_knownTotal = 0;
+    QByteArray m_validator;
     Error m_error = Error::None;
 };

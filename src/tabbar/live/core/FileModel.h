@@ -32,6 +32,9 @@ public:
     QString usrname;
     QString MD5;
     QImage fileimage;
+    // The version of the file the partial data came from (its ETag, else its Last-Modified),
+    // sent back on resuming so that another version is never spliced onto it.
+    QString validator;
 };
 
 using FileModelPtr = std::shared_ptr<FileModel>;

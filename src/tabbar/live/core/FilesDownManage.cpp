@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSaveFile>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -25,9 +26,11 @@ namespace {
 const QString maxCountKey = QStringLiteral("kMaxRequestCount");
 const QString soundKey = QStringLiteral("kAudioAlertSetting");
 
-QMutex &classLock()
+// Re-entrant, as the class lock of the phone: a delegate told of the downloads of a new base
+// reads the manager through sharedFilesDownManage() while the switch still holds it.
+QRecursiveMutex &classLock()
 {
-    static QMutex lock;
+    static QRecursiveMutex lock;
     return lock;
 }
 
@@ -285,6 +288,8 @@ void FilesDownManage::beginRequest(const FileModelPtr &fileInfo, bool isBeginDow
     request->setFile(fileInfo);
     request->setTimeOutSeconds(timeOutSeconds);
     request->setNumberOfTimesToRetryOnTimeout(triesAfterTimeOut);
+    request->setKnownTotal(QDV::integerValue(fileInfo->fileSize));
+    request->setValidator(fileInfo->validator.toLatin1());
     if (isBeginDown)
         request->startAsynchronous();
 
@@ -318,10 +323,19 @@ void FilesDownManage::requestReceivedResponseHeaders(FileDownloadRequest *reques
     const FileModelPtr file = request->file();
     if (!file)
         return;
-    if (contentLength >= QDV::integerValue(file->fileSize)) {
-        file->fileSize = QString::asprintf("%lld", static_cast<long long>(contentLength));
-        saveDownloadFile(file);
+    // The full size the answer names (its Content-Range total for a part), else its length.
+    const qint64 total = request->knownTotal() > 0 ? request->knownTotal() : contentLength;
+    const QString size = QString::asprintf("%lld", static_cast<long long>(total));
+    if (request->heldAtResponse() == 0) {
+        // The file is written again from its first byte: its size and its count start anew.
+        file->isFirstReceived = true;
+        if (total >= 0)
+            file->fileSize = size;
+    } else if (total >= QDV::integerValue(file->fileSize)) {
+        file->fileSize = size;
     }
+    file->validator = QString::fromLatin1(request->validator());
+    saveDownloadFile(file);
 }
 
 void FilesDownManage::requestDidReceiveBytes(FileDownloadRequest *request, qint64 bytes)
@@ -350,6 +364,7 @@ void FilesDownManage::requestFinished(FileDownloadRequest *request)
     const QString record = file->tempPath + QStringLiteral(".plist");
     if (QFile::exists(record))
         QFile::remove(record);
+    m_savedRecords.remove(record);
     DowLoadModel row;
     row.programId = file->fileName;
     row.saveToDB();
@@ -462,6 +477,7 @@ void FilesDownManage::deleteRequest(FileDownloadRequest *request)
     }
     QFile::remove(file->tempPath);
     QFile::remove(file->tempPath + QStringLiteral(".plist"));
+    m_savedRecords.remove(file->tempPath + QStringLiteral(".plist"));
     if (wasRunning)
         startLoad();
     m_count = qint32(m_filelist.size());
@@ -489,6 +505,7 @@ void FilesDownManage::clearAllRquests()
         }
     }
     m_filelist.clear();
+    m_savedRecords.clear();
 }
 
 void FilesDownManage::clearAllFinished()
@@ -599,6 +616,7 @@ FileModelPtr FilesDownManage::getTempfile(const QString &path)
     file->fileSize = record.value(QStringLiteral("filesize")).toString();
     file->fileReceivedSize = record.value(QStringLiteral("filerecievesize")).toString();
     file->time = record.value(QStringLiteral("time")).toString();
+    file->validator = record.value(QStringLiteral("validator")).toString();
     const QByteArray png = record.value(QStringLiteral("fileimage")).toByteArray();
     if (!png.isEmpty()) {
         file->fileimage = QImage::fromData(png, "PNG");
@@ -638,12 +656,28 @@ void FilesDownManage::saveDownloadFile(const FileModelPtr &fileinfo)
     put("tarpath", subPathOf(fileinfo));
     put("filesize", fileinfo->fileSize);
     put("filerecievesize", fileinfo->fileReceivedSize);
-    const QByteArray png = pngOf(fileinfo->fileimage);
-    if (!png.isEmpty())
-        record.insert(QStringLiteral("fileimage"), png);
-    if (!PropertyList::write(fileinfo->tempPath + QStringLiteral(".plist"),
-                             QVariant::fromValue(record)))
+    const QString path = fileinfo->tempPath + QStringLiteral(".plist");
+    SavedRecord &saved = m_savedRecords[path];
+    const qint64 imageKey = fileinfo->fileimage.isNull() ? 0 : fileinfo->fileimage.cacheKey();
+    if (imageKey != saved.imageKey || (imageKey == 0 && !saved.png.isEmpty())) {
+        saved.imageKey = imageKey;
+        saved.png = pngOf(fileinfo->fileimage);
+    }
+    if (!saved.png.isEmpty())
+        record.insert(QStringLiteral("fileimage"), saved.png);
+    if (!fileinfo->validator.isEmpty())
+        record.insert(QStringLiteral("validator"), fileinfo->validator);
+    const QByteArray xml = PropertyList::toXml(QVariant::fromValue(record));
+    if (xml == saved.xml && QFile::exists(path))
+        return;
+    QSaveFile file(path);
+    if (xml.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size()
+        || !file.commit()) {
+        saved.xml.clear();
         qCInfo(lcDownload, "write plist fail");
+        return;
+    }
+    saved.xml = xml;
 }
 
 void FilesDownManage::cleanLastInfo()
@@ -658,6 +692,7 @@ void FilesDownManage::cleanLastInfo()
     m_downinglist.clear();
     m_finishedlist.clear();
     m_filelist.clear();
+    m_savedRecords.clear();
 }
 
 QList<FileModelPtr> FilesDownManage::sortbyTime(const QList<FileModelPtr> &array)

@@ -4,6 +4,7 @@
 #include "FileDownloadRequest.h"
 #include "FileModel.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -104,6 +105,16 @@ private:
     FileDownloadRequest *matchingRequest(const FileModelPtr &file) const;
     void discard(FileDownloadRequest *request);
     void playSound(platform::AudioPlayer *&player, bool complete);
+
+    // What was last written to a record file, so that an unchanged record is not written (nor
+    // its picture encoded) again at every scheduling step.
+    struct SavedRecord
+    {
+        qint64 imageKey = 0;
+        QByteArray png;
+        QByteArray xml;
+    };
+    QHash<QString, SavedRecord> m_savedRecords;
 
     QList<FileModelPtr> m_filelist;
     QList<FileDownloadRequest *> m_downinglist;

@@ -47,6 +47,30 @@ QString HSDownloadManager::totalLengthFile()
     return cacheDirectory() + QStringLiteral("/totalLength.plist");
 }
 
+QString HSDownloadManager::validatorFile()
+{
+    return cacheDirectory() + QStringLiteral("/validators.plist");
+}
+
+QByteArray HSDownloadManager::fileValidator(const QString &url) const
+{
+    return PropertyList::read(validatorFile()).toMap().value(keyOf(url)).toString().toLatin1();
+}
+
+void HSDownloadManager::writeValidator(const QString &url, const QByteArray &validator)
+{
+    QVariantMap list = PropertyList::read(validatorFile()).toMap();
+    const QString key = keyOf(url);
+    if (list.value(key).toString().toLatin1() == validator
+        && (list.contains(key) || validator.isEmpty()))
+        return;
+    if (validator.isEmpty())
+        list.remove(key);
+    else
+        list.insert(key, QString::fromLatin1(validator));
+    PropertyList::write(validatorFile(), list);
+}
+
 void HSDownloadManager::setRandomSource(std::function<quint32()> source)
 {
     m_random = source ? std::move(source) : [] {
@@ -100,6 +124,8 @@ void HSDownloadManager::download(const QString &url, HSSessionModel::ProgressBlo
     const QString key = keyOf(url);
     auto *transfer = new ResumableTransfer(QUrl(url), fileOf(url), this);
     transfer->setInactivityTimeout(inactivitySeconds * 1000);
+    transfer->setKnownTotal(fileTotalLength(url));
+    transfer->setValidator(fileValidator(url));
     const quint32 identifier = drawIdentifier();
     connect(transfer, &ResumableTransfer::responded, this,
             [this, identifier](qint64, qint64 expected) { responded(identifier, expected); });
@@ -200,6 +226,8 @@ void HSDownloadManager::responded(quint32 identifier, qint64 expected)
     // an earlier answer would no longer be true.
     model->totalLength = expected >= 0 ? expected : 0;
     writeTotalLength(model->url, expected);
+    if (model->stream)
+        writeValidator(model->url, model->stream->validator());
 }
 
 void HSDownloadManager::received(quint32 identifier)
@@ -237,8 +265,12 @@ void HSDownloadManager::completed(quint32 identifier, bool failed)
 void HSDownloadManager::forget(const QString &url)
 {
     const QString key = keyOf(url);
-    const quint32 identifier = m_identifiers.take(key);
-    m_sessionModels.remove(QString::number(identifier));
+    // An address without a transfer has no record; 0 may be another transfer's identifier.
+    const auto it = m_identifiers.constFind(key);
+    if (it != m_identifiers.constEnd()) {
+        m_sessionModels.remove(QString::number(it.value()));
+        m_identifiers.erase(it);
+    }
     if (ResumableTransfer *task = m_tasks.take(key)) {
         task->disconnect(this);
         task->stop();
@@ -259,6 +291,8 @@ void HSDownloadManager::deleteFile(const QString &url)
         list.remove(keyOf(url));
         PropertyList::write(totalLengthFile(), list);
     }
+    if (QFile::exists(validatorFile()))
+        writeValidator(url, {});
 }
 
 void HSDownloadManager::deleteAllFile()

@@ -40,6 +40,10 @@ public:
     static QString cacheDirectory();
     static QString fileOf(const QString &url);
     static QString totalLengthFile();
+    // The version (ETag, else Last-Modified) each stored file came from, by key; a resumed
+    // transfer sends it back so that another version is never spliced onto the stored bytes.
+    static QString validatorFile();
+    QByteArray fileValidator(const QString &url) const;
 
     // Seconds without a byte after which a transfer fails.
     static constexpr int inactivitySeconds = 60;
@@ -63,6 +67,7 @@ private:
     quint32 drawIdentifier();
     void forget(const QString &url);
     void writeTotalLength(const QString &url, qint64 length);
+    void writeValidator(const QString &url, const QByteArray &validator);
 
     void responded(quint32 identifier, qint64 expected);
     void received(quint32 identifier);

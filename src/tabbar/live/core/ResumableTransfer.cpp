@@ -95,14 +95,25 @@ void ResumableTransfer::start()
 {
     if (m_reply)
         return;
+    m_failure = Failure::None;
+    send();
+}
+
+void ResumableTransfer::send()
+{
     m_decided = false;
     m_accepted = false;
+    m_waiting = true;
     m_expected = -1;
+    m_partEnd = -1;
     m_contentLength = -1;
     m_status = 0;
-    m_failure = Failure::None;
+    const qint64 stored = storedSize();
     QNetworkRequest request(m_url);
-    request.setRawHeader("Range", "bytes=" + QByteArray::number(storedSize()) + '-');
+    request.setRawHeader("Range", "bytes=" + QByteArray::number(stored) + '-');
+    // A server whose file is no longer the one the stored bytes came from answers it whole.
+    if (stored > 0 && !m_validator.isEmpty())
+        request.setRawHeader("If-Range", m_validator);
     // The bytes on disk are the resource's own: a compressed answer would not fit them.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
@@ -115,14 +126,21 @@ void ResumableTransfer::start()
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &ResumableTransfer::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &ResumableTransfer::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &ResumableTransfer::onFinished);
-    if (m_timeoutMs > 0) {
-        if (!m_timer) {
-            m_timer = new platform::Timer(this);
-            m_timer->setSingleShot(true);
-            connect(m_timer, &platform::Timer::timeout, this, [this] { fail(Failure::TimedOut); });
-        }
+    // The network stack holds requests beyond its connections to a host back; the clock runs
+    // only once this one has a connection of its own.
+    const auto goneOut = [this] {
+        m_waiting = false;
         restartTimer();
+    };
+    connect(m_reply, &QNetworkReply::socketStartedConnecting, this, goneOut);
+    connect(m_reply, &QNetworkReply::requestSent, this, goneOut);
+    if (m_timeoutMs > 0 && !m_timer) {
+        m_timer = new platform::Timer(this);
+        m_timer->setSingleShot(true);
+        connect(m_timer, &platform::Timer::timeout, this, [this] { fail(Failure::TimedOut); });
     }
+    if (m_timer)
+        m_timer->stop();
 }
 
 void ResumableTransfer::stop()
@@ -132,7 +150,7 @@ void ResumableTransfer::stop()
 
 void ResumableTransfer::restartTimer()
 {
-    if (m_timer && m_timeoutMs > 0)
+    if (m_timer && m_timeoutMs > 0 && !m_waiting)
         m_timer->start(m_timeoutMs);
 }
 
@@ -154,6 +172,7 @@ void ResumableTransfer::drop()
 
 void ResumableTransfer::onMetaData()
 {
+    m_waiting = false;
     restartTimer();
     if (!m_decided && m_reply
         && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
@@ -170,19 +189,41 @@ bool ResumableTransfer::decide()
     qint64 from = -1;
     qint64 total = -1;
     parseContentRange(m_reply->rawHeader("Content-Range"), from, total);
+    QByteArray validator = m_reply->rawHeader("ETag").trimmed();
+    if (validator.isEmpty())
+        validator = m_reply->rawHeader("Last-Modified").trimmed();
 
-    if (m_status == 206) {
+    // The version of the stored bytes is known and the server names another size: what is
+    // stored belongs to another file, and nothing may be spliced onto it.
+    const bool otherVersion = stored > 0 && m_knownTotal > 0 && total >= 0 && total != m_knownTotal;
+    if ((m_status == 206 || m_status == 416) && otherVersion) {
+        restartFromZero();
+        return false;
+    }
+
+    bool whole = m_status == 200;
+    if (m_status == 206 && from == 0) {
+        // The whole resource from its first byte, though more was stored: as a 200.
+        whole = true;
+        m_expected = total >= 0 ? total : length;
+        m_partEnd = length >= 0 ? length : -1;
+    }
+    if (m_status == 206 && !whole) {
         if (from != stored) {
             fail(Failure::Status);
             return false;
         }
-        m_expected = length >= 0 ? stored + length : -1;
+        m_partEnd = length >= 0 ? stored + length : -1;
+        m_expected = total >= 0 ? total : m_partEnd;
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
             fail(Failure::File);
             return false;
         }
-    } else if (m_status == 200) {
-        m_expected = length;
+    } else if (whole) {
+        if (m_status == 200) {
+            m_expected = length;
+            m_partEnd = length;
+        }
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             fail(Failure::File);
             return false;
@@ -191,6 +232,9 @@ bool ResumableTransfer::decide()
         // Nothing follows the stored bytes: whole when the server names that very size.
         if (total >= 0 && total == stored) {
             m_expected = stored;
+            m_knownTotal = stored;
+            if (!validator.isEmpty())
+                m_validator = validator;
             m_accepted = true;
             Q_EMIT responded(stored, stored);
             if (m_reply)
@@ -204,8 +248,21 @@ bool ResumableTransfer::decide()
         return false;
     }
     m_accepted = true;
-    Q_EMIT responded(m_status == 200 ? 0 : stored, m_expected);
+    if (whole || !validator.isEmpty())
+        m_validator = validator;
+    m_knownTotal = m_expected > 0 ? m_expected : 0;
+    Q_EMIT responded(whole ? 0 : stored, m_expected);
     return m_reply != nullptr;
+}
+
+void ResumableTransfer::restartFromZero()
+{
+    // The stored bytes go; the next request asks for the whole file, with no If-Range.
+    drop();
+    m_knownTotal = 0;
+    m_validator.clear();
+    QFile::resize(m_path, 0);
+    send();
 }
 
 void ResumableTransfer::onReadyRead()
@@ -253,12 +310,27 @@ void ResumableTransfer::onFinished()
     }
     // A body of the length announced, or one ended by a clean close when none was.
     const qint64 stored = storedSize();
-    if (m_expected >= 0 && stored != m_expected) {
+    if (m_partEnd >= 0 && stored != m_partEnd) {
         fail(Failure::Transport);
         return;
     }
     if (m_expected < 0)
         m_expected = stored;
+    if (stored < m_expected) {
+        // A part of the file, whole in itself: the rest is asked for at once. A part that
+        // brought nothing would be asked for without end.
+        if (m_status == 206 && m_contentLength > 0) {
+            drop();
+            send();
+            return;
+        }
+        fail(Failure::Transport);
+        return;
+    }
+    if (stored != m_expected) {
+        fail(Failure::Transport);
+        return;
+    }
     end(Failure::None);
 }
 

@@ -14,14 +14,21 @@ class Timer;
 }
 
 // One resumable download of an address into a file: a GET asking with "Range: bytes=S-" for
-// what follows the S bytes already on disk, the chunks appended as they arrive. The status
-// decides before a byte is written, so that no answer spoils what is stored:
-//   206  appended, when its Content-Range starts at S (else nothing is written: failure);
+// what follows the S bytes already on disk (with "If-Range" naming the version they came
+// from), the chunks appended as they arrive. The status decides before a byte is written, so
+// that no answer spoils what is stored:
+//   206  appended, when its Content-Range starts at S; one that starts at 0 is taken as a 200;
+//        one that starts elsewhere writes nothing (failure). Its total is the full size: a part
+//        that ends short of it is followed by a request for the rest, and a total other than
+//        the one known from an earlier answer means another version: the stored bytes are
+//        dropped and the download starts again from 0;
 //   200  the whole resource again: written from byte 0, the stored bytes dropped;
 //   416  complete when S equals the size the server names, else a failure;
 //   else nothing is written, the stored bytes stay: failure.
 // A transfer that receives nothing for the inactivity time (on the movable clock) fails as
-// timed out. Everything lives on the GUI thread; the reports come there too.
+// timed out; the clock starts when the request has gone out, so a request that waits inside
+// the network stack for a free connection never times out. Everything lives on the GUI thread;
+// the reports come there too.
 class ResumableTransfer : public QObject
 {
     Q_OBJECT
@@ -41,6 +48,12 @@ public:
     QString filePath() const { return m_path; }
     // 0 for none.
     void setInactivityTimeout(int ms) { m_timeoutMs = ms; }
+    // The full size and the version (ETag, else Last-Modified) that an earlier answer named
+    // for the stored bytes; 0 or empty when unknown. The running transfer updates both.
+    void setKnownTotal(qint64 total) { m_knownTotal = total; }
+    qint64 knownTotal() const { return m_knownTotal; }
+    void setValidator(const QByteArray &validator) { m_validator = validator; }
+    QByteArray validator() const { return m_validator; }
 
     // Sends the request from the size stored now. A running transfer is left as it is.
     void start();
@@ -79,6 +92,7 @@ Q_SIGNALS:
     void finished(ResumableTransfer::Failure failure);
 
 private:
+    void send();
     void onMetaData();
     void onReadyRead();
     void onFinished();
@@ -87,6 +101,7 @@ private:
     void end(Failure failure);
     void drop();
     void restartTimer();
+    void restartFromZero();
 
     QUrl m_url;
     QString m_path;
@@ -96,7 +111,11 @@ private:
     QFile m_file;
     bool m_decided = false;
     bool m_accepted = false;
+    bool m_waiting = true; // the request has not gone out yet: no inactivity clock
     qint64 m_expected = -1;
+    qint64 m_partEnd = -1; // the stored size at which this answer's body is whole; -1 unknown
+    qint64 m_knownTotal = 0;
+    QByteArray m_validator;
     qint64 m_contentLength = -1;
     int m_status = 0;
     Failure m_failure = Failure::None;

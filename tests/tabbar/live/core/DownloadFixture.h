@@ -39,25 +39,58 @@ inline qint64 sizeOf(const QString &path)
     return QFileInfo(path).exists() ? QFileInfo(path).size() : -1;
 }
 
-// One table of server behaviours: how the server answers, what is stored before, whether the
-// download completes, and whether a later normal answer completes what a failure kept.
+// The most one 206 holds in the "short" behaviour.
+constexpr qint64 partBytes = 400000;
+// The version the stored bytes of the "changed" rows came from.
+inline const QByteArray oldValidator = "\"old-version\"";
+
+// One table of server behaviours: how the server answers, what is stored before (and the full
+// size and version recorded with it, 0 and empty for none), how many requests the download
+// makes, whether it completes, and whether a later normal answer completes what a failure kept.
 inline void behaviourRows()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<qint64>("stored");
     QTest::addColumn<bool>("garbage");
+    QTest::addColumn<qint64>("recorded");
+    QTest::addColumn<QByteArray>("validator");
+    QTest::addColumn<int>("requests");
     QTest::addColumn<bool>("completes");
     QTest::addColumn<bool>("resumes");
-    QTest::newRow("206 from zero") << "file" << 0ll << false << true << false;
-    QTest::newRow("206 resumed") << "file" << 1000ll << false << true << false;
-    QTest::newRow("200 after a partial") << "norange" << 1000ll << true << true << false;
-    QTest::newRow("416 when complete") << "file" << servedSize << false << true << false;
-    QTest::newRow("416 longer than served") << "file" << servedSize + 10 << false << false << false;
-    QTest::newRow("404 page") << "404" << 1000ll << false << false << true;
-    QTest::newRow("500 page") << "500" << 1000ll << false << false << true;
-    QTest::newRow("no Content-Length") << "nolength" << 0ll << false << true << false;
-    QTest::newRow("no Content-Length resumed") << "nolength" << 1000ll << false << true << false;
-    QTest::newRow("cut mid-body, then resumed") << "cut" << 0ll << false << false << true;
+    const QByteArray none;
+    QTest::newRow("206 from zero") << "file" << 0ll << false << 0ll << none << 1 << true << false;
+    QTest::newRow("206 resumed") << "file" << 1000ll << false << 0ll << none << 1 << true << false;
+    QTest::newRow("200 after a partial")
+        << "norange" << 1000ll << true << 0ll << none << 1 << true << false;
+    QTest::newRow("416 when complete")
+        << "file" << servedSize << false << 0ll << none << 1 << true << false;
+    QTest::newRow("416 longer than served")
+        << "file" << servedSize + 10 << false << 0ll << none << 1 << false << false;
+    QTest::newRow("404 page") << "404" << 1000ll << false << 0ll << none << 1 << false << true;
+    QTest::newRow("500 page") << "500" << 1000ll << false << 0ll << none << 1 << false << true;
+    QTest::newRow("no Content-Length")
+        << "nolength" << 0ll << false << 0ll << none << 1 << true << false;
+    QTest::newRow("no Content-Length resumed")
+        << "nolength" << 1000ll << false << 0ll << none << 1 << true << false;
+    QTest::newRow("cut mid-body, then resumed")
+        << "cut" << 0ll << false << 0ll << none << 1 << false << true;
+    // A 206 may hold less than an open range asked for; the rest is asked for in turn.
+    const int parts = int((servedSize + partBytes - 1) / partBytes);
+    QTest::newRow("short 206") << "short" << 0ll << false << 0ll << none << parts << true << false;
+    QTest::newRow("short 206 resumed")
+        << "short" << 1000ll << false << 0ll << none
+        << int((servedSize - 1000 + partBytes - 1) / partBytes) << true << false;
+    // The stored bytes are of an older version of another size, and the server ignores
+    // If-Range: its 206 names the new total, so the download starts again from 0.
+    QTest::newRow("changed total")
+        << "noifrange" << 1000ll << true << servedSize + 4096 << oldValidator << 2 << true << false;
+    // An older version of the same size: the server sees If-Range and answers the whole file.
+    QTest::newRow("changed validator, same size")
+        << "file" << 1000ll << true << servedSize << oldValidator << 1 << true << false;
+    QTest::newRow("206 from byte 0")
+        << "from0" << 1000ll << true << 0ll << none << 1 << true << false;
+    QTest::newRow("206 from another byte")
+        << "from5" << 1000ll << false << 0ll << none << 1 << false << true;
 }
 
 inline testsupport::LoopbackServer::Reply replyFor(const QString &mode, const QString &file)
@@ -75,6 +108,13 @@ inline testsupport::LoopbackServer::Reply replyFor(const QString &mode, const QS
         reply.cutAfter = breakAt;
     if (mode == "stall")
         reply.stallAfter = breakAt;
+    if (mode == "short")
+        reply.partBytes = partBytes;
+    reply.ignoreIfRange = mode == "noifrange";
+    if (mode == "from0")
+        reply.partFrom = 0;
+    if (mode == "from5")
+        reply.partFrom = 5;
     return reply;
 }
 

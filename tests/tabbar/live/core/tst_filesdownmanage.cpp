@@ -152,6 +152,9 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(qint64, stored);
         QFETCH(bool, garbage);
+        QFETCH(qint64, recorded);
+        QFETCH(QByteArray, validator);
+        QFETCH(int, requests);
         QFETCH(bool, completes);
         QFETCH(bool, resumes);
         const QByteArray before = storedBytes(stored, garbage);
@@ -160,11 +163,30 @@ private Q_SLOTS:
             QVERIFY(writeFile(tempOf("a.mp4"), before));
         }
         serve("a.mp4", mode);
-        add("a.mp4");
-        QCOMPARE(m_recorder.allowed, 1);
+        if (recorded > 0 || !validator.isEmpty()) {
+            // A download of an earlier run, with the size and version its record names.
+            PropertyList::Dict record;
+            record.insert("filename", "a.mp4");
+            record.insert("fileurl", url("a.mp4"));
+            record.insert("time", "01-01 00:00:00");
+            record.insert("basepath", base);
+            record.insert("tarpath", "sub");
+            record.insert("filesize", QString::number(recorded));
+            record.insert("validator", QString::fromLatin1(validator));
+            QVERIFY(PropertyList::write(tempOf("a.mp4.plist"), QVariant::fromValue(record)));
+            FilesDownManage::releaseShared();
+            manager()->setDownloadDelegate(&m_recorder);
+            QCOMPARE(stateOf("a.mp4"), QString("stopped"));
+            manager()->resumeRequest(requestOf("a.mp4"));
+        } else {
+            add("a.mp4");
+            QCOMPARE(m_recorder.allowed, 1);
+        }
         QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") != "running"; }, 10000));
-        QCOMPARE(m_server->count(), 1);
-        QCOMPARE(m_server->last().header("Range"), "bytes=" + QByteArray::number(stored) + '-');
+        QCOMPARE(m_server->count(), requests);
+        const wire::WireRequest first = m_server->requests().first();
+        QCOMPARE(first.header("Range"), "bytes=" + QByteArray::number(stored) + '-');
+        QCOMPARE(first.header("If-Range"), validator);
         if (completes) {
             QCOMPARE(stateOf("a.mp4"), QString("gone"));
             QCOMPARE(m_recorder.finished, 1);
@@ -181,6 +203,9 @@ private Q_SLOTS:
             QCOMPARE(finished.first().toMap().value("filename").toString(), QString("a.mp4"));
             QCOMPARE(DowLoadModel::searchWithWhere({}, {}, 0, 0).size(), 1);
             QCOMPARE(DowLoadModel::searchSingleWithWhere()->programId, QString("a.mp4"));
+            const FileModelPtr done = manager()->finishedlist().first();
+            QCOMPARE(done->fileSize, QString::number(servedSize));
+            QVERIFY(!done->validator.isEmpty() && done->validator.toLatin1() != oldValidator);
             return;
         }
         QCOMPARE(stateOf("a.mp4"), QString("failed"));
@@ -249,6 +274,72 @@ private Q_SLOTS:
         QTRY_COMPARE(m_server->count(), 6);
         QCOMPARE(m_server->last().path, QString("media/f6.mp4"));
         QCOMPARE(manager()->count(), 6);
+    }
+
+    // Above six at once the network stack holds the further requests back until a connection
+    // is free: they wait without a clock and never fail by themselves.
+    void limitAboveTheConnectionsOfAHost()
+    {
+        FilesDownManage::releaseShared();
+        platform::UserDefaults::standard().setObject(QStringLiteral("8"), "kMaxRequestCount");
+        manager()->setDownloadDelegate(&m_recorder);
+        platform::Clock::instance().setManual(true);
+        const QByteArray body(60, 'b');
+        LoopbackServer::Reply slow = LoopbackServer::raw(body, "video/mp4");
+        slow.trickle = true;
+        for (int i = 1; i <= 6; ++i)
+            m_server->setReply(QString("media/f%1.mp4").arg(i), slow);
+        for (int i = 1; i <= 8; ++i)
+            add(QString("f%1.mp4").arg(i));
+        QCOMPARE(states(8), QStringList(8, "running"));
+        QTRY_COMPARE(m_server->tricklingCount(), 6);
+        QCOMPARE(m_server->count(), 6);
+        // Longer than all three tries of a waiting request would last, the six kept busy.
+        for (int step = 1; step <= 5; ++step) {
+            platform::Clock::instance().advance(FilesDownManage::timeOutSeconds * 1000 - 1000);
+            m_server->trickle(body.left(10));
+            for (int i = 1; i <= 6; ++i)
+                QTRY_COMPARE(sizeOf(tempOf(QString("f%1.mp4").arg(i))), step * 10);
+        }
+        QCOMPARE(states(8), QStringList(8, "running"));
+        QCOMPARE(requestOf("f7.mp4")->retryCount(), 0);
+        QCOMPARE(requestOf("f8.mp4")->retryCount(), 0);
+        QCOMPARE(m_server->count(), 6);
+        m_server->trickle(body.left(10));
+        QTRY_COMPARE(manager()->finishedlist().size(), 8);
+        QCOMPARE(m_server->count(), 8);
+        QVERIFY(readAll(targetOf("f8.mp4")) == servedBytes());
+        QVERIFY(readAll(targetOf("f1.mp4")) == body);
+    }
+
+    // A list that reads the manager while told of the downloads of a new base.
+    void delegateCallsBackDuringABaseSwitch()
+    {
+        struct Reader : DownloadDelegate
+        {
+            QList<int> seen;
+            void updateCellProgress(FileDownloadRequest *) override
+            {
+                seen.append(int(FilesDownManage::sharedFilesDownManage()->filelist().size()));
+            }
+        } reader;
+        PropertyList::Dict record;
+        record.insert("filename", "o.mp4");
+        record.insert("fileurl", url("o.mp4"));
+        record.insert("time", "01-01 00:00:00");
+        record.insert("basepath", "other");
+        record.insert("tarpath", "sub");
+        QVERIFY(PropertyList::write(CommonHelper::getTempFolderPathWithBasepath("other")
+                                        + "/o.mp4.plist",
+                                    QVariant::fromValue(record)));
+        manager()->setDownloadDelegate(&reader);
+        FilesDownManage *switched
+            = FilesDownManage::sharedFilesDownManageWithBasepath("other", {"sub"});
+        QCOMPARE(switched, FilesDownManage::sharedFilesDownManage());
+        QVERIFY(!reader.seen.isEmpty());
+        QCOMPARE(reader.seen.last(), 1);
+        QCOMPARE(switched->filelist().first()->fileName, QString("o.mp4"));
+        switched->setDownloadDelegate(nullptr);
     }
 
     void resumeAtTheLimit()

@@ -96,6 +96,9 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(qint64, stored);
         QFETCH(bool, garbage);
+        QFETCH(qint64, recorded);
+        QFETCH(QByteArray, validator);
+        QFETCH(int, requests);
         QFETCH(bool, completes);
         QFETCH(bool, resumes);
         const QByteArray before = storedBytes(stored, garbage);
@@ -103,13 +106,24 @@ private Q_SLOTS:
             QDir().mkpath(HSDownloadManager::cacheDirectory());
             QVERIFY(writeFile(cached(), before));
         }
+        const QString key = HSDownloadManager::keyOf(m_url);
+        if (recorded > 0)
+            QVERIFY(PropertyList::write(HSDownloadManager::totalLengthFile(),
+                                        QVariantMap {{key, recorded}}));
+        if (!validator.isEmpty())
+            QVERIFY(PropertyList::write(HSDownloadManager::validatorFile(),
+                                        QVariantMap {{key, QString::fromLatin1(validator)}}));
         m_server->setReply("media/clip.mp4", replyFor(mode, m_file));
 
         auto reports = track(m_url);
         QCOMPARE(reports->states.value(0, -1), int(DownloadStateStart));
         QVERIFY(ended(reports));
-        QCOMPARE(m_server->count(), 1);
-        QCOMPARE(m_server->last().header("Range"), "bytes=" + QByteArray::number(stored) + '-');
+        QCOMPARE(m_server->count(), requests);
+        const wire::WireRequest first = m_server->requests().first();
+        QCOMPARE(first.header("Range"), "bytes=" + QByteArray::number(stored) + '-');
+        QCOMPARE(first.header("If-Range"), validator);
+        // Nothing was reported complete before the whole file was there.
+        QCOMPARE(reports->states.count(DownloadStateCompleted), completes ? 1 : 0);
         for (double p : std::as_const(reports->progress))
             QVERIFY(!std::isnan(p));
         QCOMPARE(manager.taskCount(), 0);
@@ -119,6 +133,9 @@ private Q_SLOTS:
             QCOMPARE(manager.fileTotalLength(m_url), servedSize);
             QVERIFY(manager.isCompletion(m_url));
             QCOMPARE(manager.progress(m_url), 1.0);
+            // The version the file came from is kept for the next resume.
+            QVERIFY(!manager.fileValidator(m_url).isEmpty());
+            QVERIFY(manager.fileValidator(m_url) != oldValidator);
             return;
         }
         QCOMPARE(reports->states.last(), int(DownloadStateFailed));
@@ -151,10 +168,11 @@ private Q_SLOTS:
         // Received sizes are the file's sizes as it grew.
         QVERIFY(std::is_sorted(reports->received.cbegin(), reports->received.cend()));
 
-        // Without a length the size is unknown until the end: progress 0, never NaN.
+        // Without a length or a range the size is unknown until the end: progress 0, never NaN.
         manager.deleteFile(m_url);
         LoopbackServer::Reply noLength = LoopbackServer::fileReply(m_file);
         noLength.noContentLength = true;
+        noLength.ignoreRange = true;
         m_server->setReply("media/clip.mp4", noLength);
         auto unknown = track(m_url);
         QVERIFY(ended(unknown));
@@ -248,6 +266,23 @@ private Q_SLOTS:
         const QString other = m_server->baseUrl() + "media/other.mp4";
         manager.deleteFile(other);
         QVERIFY(manager.isCompletion(m_url));
+    }
+
+    // Identifiers are drawn from a range that holds 0: deleting an address that has no
+    // transfer must not take the record of the transfer numbered 0.
+    void deletingAnAddressWithoutTransferKeepsOthers()
+    {
+        QList<quint32> draws {0, 3, 4};
+        manager.setRandomSource([&draws] { return draws.isEmpty() ? 1u : draws.takeFirst(); });
+        m_server->setReply("media/clip.mp4", replyFor("stall", m_file));
+        auto first = track(m_url);
+        QCOMPARE(manager.taskIdentifier(m_url), 0u);
+        QTRY_COMPARE(sizeOf(cached()), breakAt);
+        manager.deleteFile(m_server->baseUrl() + "media/none.mp4");
+        QCOMPARE(manager.taskCount(), 1);
+        // The transfer still reports to its blocks: a further call pauses it.
+        track(m_url);
+        QCOMPARE(first->states, QList<int>({DownloadStateStart, DownloadStateSuspended}));
     }
 
     void deleteAllRemovesTheFolder()
