@@ -259,6 +259,47 @@ BENCHMARK(BM_Curl7x30MBBy5)
     ->Repetitions(5)
     ->UseRealTime();
 
+// One scheduling step of the queued manager with 50 downloads, each with a picture: five run
+// against a server that never answers, the others wait. The step runs on the GUI thread.
+constexpr int scheduledCount = 50;
+qint64 longestStepNs = 0;
+
+void BM_SchedulingStep50(benchmark::State &state)
+{
+    QTcpServer silent;
+    silent.listen(QHostAddress::LocalHost, 0);
+    FilesDownManage::releaseShared();
+    QDir(CommonHelper::getDocumentPath() + QStringLiteral("/sched")).removeRecursively();
+    FilesDownManage *manager = FilesDownManage::sharedFilesDownManageWithBasepath(
+        QStringLiteral("sched"), {QStringLiteral("sub")});
+    QImage picture(240, 180, QImage::Format_RGB32);
+    quint32 x = 2463534242u;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int i = 0; i < picture.width(); ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            picture.setPixel(i, y, x);
+        }
+    }
+    for (int i = 1; i <= scheduledCount; ++i)
+        manager->downFileUrl(
+            QStringLiteral("http://127.0.0.1:%1/media/s%2.mp4").arg(silent.serverPort()).arg(i),
+            QStringLiteral("s%1.mp4").arg(i), QStringLiteral("sub"), picture);
+    for (auto _ : state) {
+        QElapsedTimer step;
+        step.start();
+        manager->startLoad();
+        longestStepNs = std::max(longestStepNs, step.nsecsElapsed());
+        state.PauseTiming();
+        // The requests each step replaces go with the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    FilesDownManage::releaseShared();
+}
+BENCHMARK(BM_SchedulingStep50)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 QStringList listingFolders;
 long listingGrowthKb = 0;
 
@@ -377,6 +418,8 @@ int main(int argc, char **argv)
                         "BM_Queued7x30MB", "BM_Curl7x30MBBy5", 1.25);
     summary.add("7 x 30 MB: most connections open at once", std::to_string(maxConnections), "5",
                 maxConnections == 5 ? "ok" : "OVER");
+    summary.atMost("scheduling step, 50 queued with pictures: GUI-thread block",
+                   double(longestStepNs) / 1e6, "ms", 16.0);
     reporter.printRatio("finished listing, 1,000 files + 2 x 1 GiB sparse / bare entryInfoList",
                         "BM_FinishedListing", "BM_BareListing", 1.5);
     summary.atMost("finished listing: memory growth", double(listingGrowthKb) / 1024.0, "MB", 2.0);

@@ -342,6 +342,35 @@ private Q_SLOTS:
         switched->setDownloadDelegate(nullptr);
     }
 
+    // A scheduling step writes a waiting download's record (and encodes its picture) only when
+    // something in it changed.
+    void unchangedRecordsAreNotWrittenAgain()
+    {
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::blue);
+        for (int i = 1; i <= 6; ++i) {
+            serve(QString("f%1.mp4").arg(i), "stall");
+            manager()->downFileUrl(url(QString("f%1.mp4").arg(i)), QString("f%1.mp4").arg(i), "sub",
+                                   picture);
+        }
+        QCOMPARE(stateOf("f6.mp4"), QString("waiting"));
+        // The step after adding records the size held so far, which was not known before.
+        manager()->startLoad();
+        const QString record = tempOf("f6.mp4.plist");
+        QCOMPARE(PropertyList::read(record).toMap().value("filename").toString(),
+                 QString("f6.mp4"));
+        QVERIFY(writeFile(record, "untouched"));
+        manager()->startLoad();
+        manager()->startLoad();
+        QCOMPARE(readAll(record), QByteArray("untouched"));
+        fileNamed("f6.mp4")->fileReceivedSize = "77";
+        manager()->startLoad();
+        const QVariantMap written = PropertyList::read(record).toMap();
+        QCOMPARE(written.value("filerecievesize").toString(), QString("77"));
+        QCOMPARE(QImage::fromData(written.value("fileimage").toByteArray()).pixelColor(0, 0),
+                 QColor(Qt::blue));
+    }
+
     void resumeAtTheLimit()
     {
         for (int i = 1; i <= 6; ++i) {
