@@ -981,6 +981,10 @@ private Q_SLOTS:
         QVERIFY(!stalled.failed);
         QVERIFY(stalled.body == sample.left(half));
         QCOMPARE(fetchPart(base + "download/other/sample.mp4", {}).status, 404);
+        // The test download of the live tab and the detail screen is the sample too.
+        const Part test = fetchPart(base + "media/test.mp4", "bytes=1000-");
+        QCOMPARE(test.status, 206);
+        QVERIFY(test.body == sample.mid(1000));
 
         // The media are kept: a later start on the same folder listens without making them.
         const QString clip = server->content().mediaDir() + "/video-1.mp4";

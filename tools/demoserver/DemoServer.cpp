@@ -407,6 +407,9 @@ bool DemoServer::serveFile(const WireRequest &request, QTcpSocket *socket) const
     if (request.path.startsWith(QLatin1String("media/"))) {
         folder = QStringLiteral("media");
         name = request.path.mid(6);
+        // The test download of the live tab and the video detail screen fetches the sample.
+        if (name == QLatin1String("test.mp4"))
+            name = DemoContent::sampleFile();
     } else if (request.path.startsWith(QLatin1String("uploads/"))) {
         folder = QStringLiteral("uploads");
         name = request.path.mid(8);

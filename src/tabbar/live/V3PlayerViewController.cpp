@@ -10,6 +10,7 @@
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/PagedRows.h"
 #include "common/ui/QuestionCommentBar.h"
+#include "common/ui/TextViewHeight.h"
 #include "core/HSDownloadManager.h"
 #include "feed/player/JRPlayerView.h"
 #include "network/QDVNetworkManager.h"
@@ -119,7 +120,7 @@ void V3PlayerViewController::viewDidLoad()
     m_jianDic = QVariantMap();
     m_scrollHeight = 0;
     m_jinge = 0;
-    m_downloadUrlx = QStringLiteral("http://127.0.0.1:8848/media/test.mp4");
+    m_downloadUrlx = QDV::serverBase() + QStringLiteral("media/test.mp4");
     setNav();
     setviews();
 }
@@ -607,8 +608,9 @@ void V3PlayerViewController::goView(platform::Button *tile)
 
 void V3PlayerViewController::jiajiang()
 {
+    // Shown where it was built: the input bars, the recording overlay and the tip panel stay
+    // above it.
     m_JBTable->setHidden(false);
-    m_JBTable->raise();
     setBarShown(false);
     setTabBarHidden(false);
 }
@@ -799,6 +801,11 @@ void V3PlayerViewController::statusBarOrientationChange(platform::Orientation or
 }
 
 void V3PlayerViewController::changeStatusOrientation(int) { }
+
+qreal V3PlayerViewController::heightForString(const QString &text, qreal fontSize, qreal width)
+{
+    return TextViewHeight::heightForString(text, fontSize, width);
+}
 
 void V3PlayerViewController::down()
 {

@@ -134,6 +134,9 @@ public:
 
     // The test download of `downloadUrlx`; nothing on the screen starts it.
     void down();
+    // The height a text view `width` wide needs for `text` in the system font of `fontSize`;
+    // the screen holds it but does not call it.
+    static qreal heightForString(const QString &text, qreal fontSize, qreal width);
     void goBack();
 
     // Voice questions: the recording overlay over the page, and the hold-to-talk road from

@@ -70,6 +70,11 @@ bool V3playerTableViewCell::fills(const QVariantMap &details)
     return video.typeId() == QMetaType::QString && !video.toString().isEmpty();
 }
 
+qreal V3playerTableViewCell::heightForString(const QString &text, qreal fontSize, qreal width)
+{
+    return TextViewHeight::heightForString(text, fontSize, width);
+}
+
 qreal V3playerTableViewCell::contentHeight(const QString &brief)
 {
     return TextViewHeight::spacedHeight(brief, Screen::w(300), 8, 17);

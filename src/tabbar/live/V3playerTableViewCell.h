@@ -27,6 +27,8 @@ public:
     static qreal heightForDic(const QVariantMap &details);
     // The brief's spaced height in points.
     static qreal contentHeight(const QString &brief);
+    // The height a text view `width` wide needs for `text` in the system font of `fontSize`.
+    static qreal heightForString(const QString &text, qreal fontSize, qreal width);
     // Height of the card before it is filled (a plain row's).
     static constexpr qreal defaultHeight = 44;
 

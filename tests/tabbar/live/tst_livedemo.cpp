@@ -13,6 +13,7 @@
 #include "platform/ui/View.h"
 #include "tabbar/live/V3DetailVideoViewController.h"
 #include "tabbar/live/V3playerTableViewCell.h"
+#include "tabbar/live/core/HSDownloadManager.h"
 
 using namespace livetest;
 
@@ -162,6 +163,37 @@ private Q_SLOTS:
         QVERIFY(kept.last().content.endsWith(QStringLiteral("同问")));
         testsupport::saveScreen(m_window.get(), "livetab_demo_questions");
         platform::UserDefaults::standard().setObject(QString("0"), DefaultsKeys::vy_userid);
+    }
+
+    // The test download fetches the demo server's sample from the configured server, whole.
+    void theTestDownloadCompletes()
+    {
+        QVERIFY(m_live);
+        const QString url = m_live->downloadUrlx();
+        QCOMPARE(url, m_server->baseUrl() + "media/test.mp4");
+        // A stand-in for the sample that the demo content makes with ffmpeg.
+        const QString sample
+            = m_server->content().mediaDir() + '/' + demo::DemoContent::sampleFile();
+        if (!QFile::exists(sample)) {
+            QDir().mkpath(m_server->content().mediaDir());
+            QFile out(sample);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QByteArray bytes(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                bytes[i] = char((i * 7 + i / 1021) & 0xff);
+            out.write(bytes);
+        }
+        QFile in(sample);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray expected = in.readAll();
+        HSDownloadManager &downloads = HSDownloadManager::sharedInstance();
+        downloads.deleteFile(url);
+        m_live->down();
+        QTRY_VERIFY_WITH_TIMEOUT(downloads.isCompletion(url), 30000);
+        QFile got(HSDownloadManager::fileOf(url));
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QVERIFY(got.readAll() == expected);
+        downloads.deleteFile(url);
     }
 
     // A question posted with a target keeps it.

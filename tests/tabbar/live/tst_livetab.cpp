@@ -225,6 +225,31 @@ private Q_SLOTS:
         QCOMPARE(o.live->pastPlayView() != nullptr, episodesOk);
     }
 
+    // The screen's and the card's text measure: a text view of that width, taller for every
+    // further line; the card's brief height is worked out from it.
+    void textHeights_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line") << QStringLiteral("主播") << 1;
+        QTest::newRow("two lines") << QStringLiteral("主播\n嘉宾") << 2;
+        QTest::newRow("five lines") << QStringLiteral("一\n二\n三\n四\n五") << 5;
+    }
+    void textHeights()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        const qreal width = Screen::w(300);
+        const qreal one = V3PlayerViewController::heightForString(QStringLiteral("主"), 14, width);
+        const qreal h = V3PlayerViewController::heightForString(text, 14, width);
+        QCOMPARE(V3playerTableViewCell::heightForString(text, 14, width), h);
+        // 8 points above and below the text: each further line adds one line's height.
+        QCOMPARE(h - 16, (one - 16) * lines);
+        QVERIFY(V3PlayerViewController::heightForString(text, 20, width) > h);
+        QCOMPARE(float(V3playerTableViewCell::contentHeight(text)),
+                 float(h + 8 * (h - 33 * Screen::designScale()) / 17));
+    }
+
     // A tile opens its episode's detail screen with the episode's id.
     void tileOpensEpisode()
     {
@@ -430,6 +455,12 @@ private Q_SLOTS:
         QVERIFY(!o.live->barShown());
         QVERIFY(!o.tabBarHidden());
         QCOMPARE(o.live->JBTable()->numberOfRowsInSection(0), 4);
+        // The recording overlay and the tip panel stay above the open guest replies.
+        const QObjectList stack = o.live->view()->children();
+        const qsizetype table = stack.indexOf(o.live->JBTable());
+        QVERIFY(table >= 0);
+        QVERIFY(stack.indexOf(o.live->view()->findChild<QWidget *>("luyinImg")) > table);
+        QVERIFY(stack.indexOf(o.live->xuanView()) > table);
         QTest::mouseClick(o.live->JBTable()->findChild<platform::Label *>("shouLab"),
                           Qt::LeftButton);
         QVERIFY(o.live->JBTable()->isHidden());

@@ -68,9 +68,19 @@ void RecordViewController::startRecording(bool markRecording)
 {
     if (m_recorderVC->isRecording())
         recordStop();
+    m_waitingStart = 0;
     if (markRecording)
         m_isRecodring = true;
-    m_originWav = VoiceRecorderBaseVC::getCurrentTimeString();
+    const QString name = VoiceRecorderBaseVC::getCurrentTimeString();
+    if (m_filesInUse.contains(inTaviAmr(name, QStringLiteral("wav")))
+        || m_filesInUse.contains(
+            inTaviAmr(name + QStringLiteral("wavToAmr"), QStringLiteral("amr")))) {
+        // The conversion of the last clip still reads or writes these files: recording over
+        // them now would garble both copies.
+        m_waitingStart = markRecording ? 2 : 1;
+        return;
+    }
+    m_originWav = name;
     if (!m_recorderVC->beginRecordByFileName(m_originWav)) {
         // Nothing records, so no conversion may wait for the file to grow.
         m_isRecodring = false;
@@ -83,6 +93,7 @@ void RecordViewController::startRecording(bool markRecording)
 void RecordViewController::recordStop()
 {
     m_isRecodring = false;
+    m_waitingStart = 0;
     // The file is complete before follow mode ends, so the conversion reads all of it.
     m_recorderVC->endRecord();
     setFollowing(false);
@@ -95,7 +106,7 @@ void RecordViewController::wavToAmrBtnPressed()
     m_convertAmr = m_originWav + QStringLiteral("wavToAmr");
     const QString wav = inTaviAmr(m_originWav, QStringLiteral("wav"));
     const QString amr = inTaviAmr(m_convertAmr, QStringLiteral("amr"));
-    convert(amr, [wav, amr] { return VoiceConverter::wavToAmr(wav, amr) == 0; });
+    convert({wav, amr}, amr, [wav, amr] { return VoiceConverter::wavToAmr(wav, amr) == 0; });
 }
 
 void RecordViewController::amrToWavBtnPressed()
@@ -107,7 +118,7 @@ void RecordViewController::amrToWavBtnPressed()
     const QString amr = inTaviAmr(m_convertAmr, QStringLiteral("amr"));
     const QString wav
         = VoiceRecorderBaseVC::getPathByFileNameOfType(m_convertWav, QStringLiteral("wav"));
-    convert(wav, [amr, wav] { return VoiceConverter::amrToWav(amr, wav) == 1; });
+    convert({amr, wav}, wav, [amr, wav] { return VoiceConverter::amrToWav(amr, wav) == 1; });
 }
 
 void RecordViewController::playConvertWavBtnPressed()
@@ -124,11 +135,14 @@ void RecordViewController::VoiceRecorderBaseVCRecordFinish(const QString &path,
     wavToAmrBtnPressed();
 }
 
-void RecordViewController::convert(const QString &outputPath, std::function<bool()> work)
+void RecordViewController::convert(const QStringList &files, const QString &outputPath,
+                                   std::function<bool()> work)
 {
     ++*m_running;
+    for (const QString &file : files)
+        ++m_filesInUse[file];
     conversionQueue().start([running = m_running, screen = QPointer<RecordViewController>(this),
-                             outputPath, work = std::move(work)] {
+                             files, outputPath, work = std::move(work)] {
         const bool ok = work();
         --*running;
         QCoreApplication *app = QCoreApplication::instance();
@@ -138,10 +152,23 @@ void RecordViewController::convert(const QString &outputPath, std::function<bool
         // nothing.
         QMetaObject::invokeMethod(
             app,
-            [screen, outputPath, ok] {
-                if (screen)
-                    Q_EMIT screen->conversionFinished(outputPath, ok);
+            [screen, files, outputPath, ok] {
+                if (!screen)
+                    return;
+                screen->conversionEnded(files);
+                Q_EMIT screen->conversionFinished(outputPath, ok);
             },
             Qt::QueuedConnection);
     });
+}
+
+void RecordViewController::conversionEnded(const QStringList &files)
+{
+    for (const QString &file : files) {
+        auto it = m_filesInUse.find(file);
+        if (it != m_filesInUse.end() && --it.value() <= 0)
+            m_filesInUse.erase(it);
+    }
+    if (m_waitingStart != 0)
+        startRecording(m_waitingStart == 2);
 }

@@ -5,7 +5,9 @@
 
 #include "platform/ui/ViewController.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QStringList>
 #include <QThreadPool>
 #include <atomic>
 #include <functional>
@@ -36,7 +38,9 @@ public:
     bool isRecodring() const { return m_isRecodring; }
 
     // Records a new clip and converts it as it grows (a recording still running is stopped
-    // first). `recordLuyinStart` does the same without marking the screen as recording.
+    // first). `recordLuyinStart` does the same without marking the screen as recording. A
+    // clip of the same clock second as one still being converted has the same name: its
+    // recording starts only when that conversion has let go of the files.
     void recordStart();
     void recordLuyinStart();
     // Ends the recording; the running conversion then finishes with the whole file.
@@ -66,7 +70,14 @@ protected:
 
 private:
     void startRecording(bool markRecording);
-    void convert(const QString &outputPath, std::function<bool()> work);
+    void convert(const QStringList &files, const QString &outputPath, std::function<bool()> work);
+    void conversionEnded(const QStringList &files);
+
+    // The files that conversions of this screen read or write now, with their counts.
+    QHash<QString, int> m_filesInUse;
+    // A start that waits for a conversion to let go of its name's files: 0 none, 1 without
+    // and 2 with the recording mark.
+    int m_waitingStart = 0;
 
     ChatVoiceRecorderVC *m_recorderVC = nullptr;
     QString m_originWav;

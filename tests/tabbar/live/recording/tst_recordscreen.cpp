@@ -224,6 +224,54 @@ private Q_SLOTS:
         QCOMPARE(readAll(documents("TaviAmr/20231114221321wavToAmr.amr")).size(), 6 + 32 * 2);
     }
 
+    // A restart within the same clock second reuses the name: the new recording waits until
+    // the first conversion has let go of the name's files, so neither copy is garbled.
+    void restartWithinTheSameSecond_data()
+    {
+        QTest::addColumn<bool>("mark");
+        QTest::newRow("recordStart") << true;
+        QTest::newRow("recordLuyinStart") << false;
+    }
+    void restartWithinTheSameSecond()
+    {
+        QFETCH(bool, mark);
+        const QString amr = documents("TaviAmr/" + kName + "wavToAmr.amr");
+        screen->recordStart();
+        QVERIFY(recorder()->appendSamples(frames(4)));
+        QSignalSpy finished(screen.get(), &RecordViewController::conversionFinished);
+        mark ? screen->recordStart() : screen->recordLuyinStart();
+        QVERIFY(!screen->recorderVC()->isRecording());
+        QCOMPARE(screen->isRecodring(), mark);
+        QTRY_VERIFY(screen->recorderVC()->isRecording());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first(), (QVariantList {amr, true}));
+        QCOMPARE(screen->originWav(), kName);
+        QVERIFY(VoiceConverter::isFollowing());
+        QVERIFY(recorder()->appendSamples(frames(2, 20)));
+        screen->recordStop();
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(screen->conversionsRunning(), 0);
+        // The second recording's copy, whole and alone.
+        const QByteArray copy = readAll(amr);
+        QVERIFY(copy.startsWith("#!AMR\n"));
+        QCOMPARE(copy.size(), 6 + 32 * 2);
+        QCOMPARE(readAll(documents("TaviAmr/" + kName + ".wav")).size(), 48 + 2 * 320);
+    }
+
+    // A stop before the waiting start begins cancels it.
+    void stopCancelsAWaitingStart()
+    {
+        screen->recordStart();
+        QVERIFY(recorder()->appendSamples(frames(3)));
+        screen->recordStart();
+        screen->recordStop();
+        QTRY_COMPARE(screen->conversionsRunning(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!screen->recorderVC()->isRecording());
+        QVERIFY(!VoiceConverter::isFollowing());
+        QCOMPARE(readAll(documents("TaviAmr/" + kName + "wavToAmr.amr")).size(), 6 + 32 * 3);
+    }
+
     void recordLuyinStartLeavesTheFlag()
     {
         screen->recordLuyinStart();
