@@ -98,19 +98,35 @@ private Q_SLOTS:
         QCOMPARE(player->geometry(), QRect(0, 20, 375, 375 * 9 / 16));
     }
 
-    // Every appearance plays, every disappearance pauses; "返回" pops the screen.
+    // Every appearance plays, every disappearance pauses; "返回" pops the screen. The pause
+    // is seen as it happens, whether or not the screen outlives its pop.
     void playsWhileShownAndGoesBack()
     {
         show({{"video", "http://127.0.0.1:9/programme.mp4"}, {"title", "t"}});
         auto *backend = qobject_cast<platform::VideoBackendFake *>(screen->player()->player());
         QVERIFY(backend);
         QVERIFY(backend->isPlaying());
+        // For each pause: whether the screen was still there (not being destroyed).
+        QList<bool> aliveAtPause;
+        connect(backend, &platform::VideoBackendFake::rateChanged, this, [&, backend] {
+            if (!backend->isPlaying())
+                aliveAtPause.append(!screen.isNull());
+        });
+        // Covered by another screen and shown again.
+        stage->nav->pushViewController(new platform::ViewController, false);
+        settle();
+        QCOMPARE(aliveAtPause, QList<bool>({true}));
+        QVERIFY(!backend->isPlaying());
+        stage->nav->popViewController(false);
+        settle();
+        QVERIFY(backend->isPlaying());
+
         QTest::mouseClick(child<platform::Button>("backButton"), Qt::LeftButton);
         settle();
         QCOMPARE(stage->nav->viewControllers().size(), 1);
         QVERIFY(screen.isNull() || !screen->isAppearing());
-        if (!screen.isNull())
-            QVERIFY(!backend->isPlaying());
+        // Paused once more as it went, not by being destroyed.
+        QCOMPARE(aliveAtPause, QList<bool>({true, true}));
     }
 
     // Once registered, the device's turns follow: landscape hides the navigation bar,
