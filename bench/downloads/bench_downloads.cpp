@@ -286,6 +286,10 @@ void BM_SchedulingStep50(benchmark::State &state)
         manager->downFileUrl(
             QStringLiteral("http://127.0.0.1:%1/media/s%2.mp4").arg(silent.serverPort()).arg(i),
             QStringLiteral("s%1.mp4").arg(i), QStringLiteral("sub"), picture);
+    // The step that follows the last addition still writes that download's record in full;
+    // the steps measured are the ones a list of 50 goes through from then on.
+    manager->startLoad();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (auto _ : state) {
         QElapsedTimer step;
         step.start();

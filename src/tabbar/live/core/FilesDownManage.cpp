@@ -645,9 +645,12 @@ void FilesDownManage::saveDownloadFile(const FileModelPtr &fileinfo)
     if (!fileinfo || !isSafeName(fileinfo->fileName) || fileinfo->tempPath.isEmpty())
         return;
     PropertyList::Dict record;
-    auto put = [&record](const char *key, const QString &value) {
-        if (!value.isNull())
-            record.insert(QString::fromLatin1(key), value);
+    QStringList fields;
+    auto put = [&record, &fields](const char *key, const QString &value) {
+        if (value.isNull())
+            return;
+        record.insert(QString::fromLatin1(key), value);
+        fields << QString::fromLatin1(key) + '=' + value;
     };
     put("filename", fileinfo->fileName);
     put("fileurl", fileinfo->fileURL);
@@ -656,28 +659,32 @@ void FilesDownManage::saveDownloadFile(const FileModelPtr &fileinfo)
     put("tarpath", subPathOf(fileinfo));
     put("filesize", fileinfo->fileSize);
     put("filerecievesize", fileinfo->fileReceivedSize);
+    if (!fileinfo->validator.isEmpty())
+        fields << QStringLiteral("validator=") + fileinfo->validator;
+    // The picture is known by its image's key: it is encoded only for a record that is
+    // written, and the record only when something in it changed.
+    const qint64 imageKey = fileinfo->fileimage.isNull() ? 0 : fileinfo->fileimage.cacheKey();
     const QString path = fileinfo->tempPath + QStringLiteral(".plist");
     SavedRecord &saved = m_savedRecords[path];
-    const qint64 imageKey = fileinfo->fileimage.isNull() ? 0 : fileinfo->fileimage.cacheKey();
-    if (imageKey != saved.imageKey || (imageKey == 0 && !saved.png.isEmpty())) {
-        saved.imageKey = imageKey;
-        saved.png = pngOf(fileinfo->fileimage);
-    }
-    if (!saved.png.isEmpty())
-        record.insert(QStringLiteral("fileimage"), saved.png);
+    if (saved.written && saved.imageKey == imageKey && saved.fields == fields
+        && QFile::exists(path))
+        return;
+    const QByteArray png = pngOf(fileinfo->fileimage);
+    if (!png.isEmpty())
+        record.insert(QStringLiteral("fileimage"), png);
     if (!fileinfo->validator.isEmpty())
         record.insert(QStringLiteral("validator"), fileinfo->validator);
+    saved.written = false;
     const QByteArray xml = PropertyList::toXml(QVariant::fromValue(record));
-    if (xml == saved.xml && QFile::exists(path))
-        return;
     QSaveFile file(path);
     if (xml.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size()
         || !file.commit()) {
-        saved.xml.clear();
         qCInfo(lcDownload, "write plist fail");
         return;
     }
-    saved.xml = xml;
+    saved.written = true;
+    saved.imageKey = imageKey;
+    saved.fields = fields;
 }
 
 void FilesDownManage::cleanLastInfo()

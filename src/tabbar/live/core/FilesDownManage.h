@@ -110,9 +110,9 @@ private:
     // its picture encoded) again at every scheduling step.
     struct SavedRecord
     {
+        bool written = false;
         qint64 imageKey = 0;
-        QByteArray png;
-        QByteArray xml;
+        QStringList fields;
     };
     QHash<QString, SavedRecord> m_savedRecords;
 
