@@ -96,6 +96,7 @@ void ResumableTransfer::start()
     if (m_reply)
         return;
     m_failure = Failure::None;
+    m_restarted = false;
     send();
 }
 
@@ -257,11 +258,20 @@ bool ResumableTransfer::decide()
 
 void ResumableTransfer::restartFromZero()
 {
+    // A server that names yet another size at once is not followed round in circles.
+    if (m_restarted) {
+        fail(Failure::Status);
+        return;
+    }
     // The stored bytes go; the next request asks for the whole file, with no If-Range.
     drop();
+    if (!QFile::resize(m_path, 0) && storedSize() > 0) {
+        end(Failure::File);
+        return;
+    }
+    m_restarted = true;
     m_knownTotal = 0;
     m_validator.clear();
-    QFile::resize(m_path, 0);
     send();
 }
 

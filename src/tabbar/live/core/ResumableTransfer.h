@@ -112,6 +112,7 @@ private:
     bool m_decided = false;
     bool m_accepted = false;
     bool m_waiting = true; // the request has not gone out yet: no inactivity clock
+    bool m_restarted = false; // the stored bytes were dropped once since start()
     qint64 m_expected = -1;
     qint64 m_partEnd = -1; // the stored size at which this answer's body is whole; -1 unknown
     qint64 m_knownTotal = 0;
