@@ -268,6 +268,35 @@ private Q_SLOTS:
         QVERIFY(manager.isCompletion(m_url));
     }
 
+    // A server whose file changes size between every two parts: the stored bytes are dropped
+    // once, and the next change ends the transfer as failed rather than going round for ever.
+    void aServerThatKeepsChangingItsSize()
+    {
+        const QString other = m_dir.filePath("other.mp4");
+        QVERIFY(writeFile(other, servedBytes() + QByteArray(1000, 'o')));
+        int answers = 0;
+        m_server->clearReplies();
+        m_server->setHandler([&](const wire::WireRequest &) {
+            LoopbackServer::Reply reply = LoopbackServer::fileReply(answers++ % 2 ? other : m_file);
+            reply.partBytes = partBytes;
+            reply.ignoreIfRange = true;
+            return reply;
+        });
+        QDir().mkpath(HSDownloadManager::cacheDirectory());
+        QVERIFY(writeFile(cached(), QByteArray(1000, 'Z')));
+        QVERIFY(PropertyList::write(HSDownloadManager::totalLengthFile(),
+                                    QVariantMap {{HSDownloadManager::keyOf(m_url), 4242}}));
+        auto reports = track(m_url);
+        QVERIFY(ended(reports));
+        QCOMPARE(reports->states.last(), int(DownloadStateFailed));
+        // Dropped once (1000 bytes of another size), then a part of the other file, then a
+        // third size: failed there.
+        QCOMPARE(m_server->count(), 3);
+        QCOMPARE(m_server->requests().at(1).header("Range"), QByteArray("bytes=0-"));
+        QVERIFY(readAll(cached()) == (servedBytes() + QByteArray(1000, 'o')).left(partBytes));
+        QVERIFY(!manager.isCompletion(m_url));
+    }
+
     // Identifiers are drawn from a range that holds 0: deleting an address that has no
     // transfer must not take the record of the transfer numbered 0.
     void deletingAnAddressWithoutTransferKeepsOthers()
