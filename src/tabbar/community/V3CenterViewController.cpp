@@ -489,10 +489,12 @@ void V3CenterViewController::alertViewClickedButtonAtIndex(platform::AlertView *
         return;
     }
     // Ten thousand cached files take longer than a frame may, so the files go on a worker
-    // and the toast comes once they are gone.
-    CacheClearing::clearCachesInBackground(this, [this] {
+    // and the toast comes once they are gone; success is said only when they all went.
+    CacheClearing::clearCachesInBackground(this, [this](bool cleared) {
         if (m_scrollV)
-            Toast::showTitle(QStringLiteral("1"), QStringLiteral("清除成功"), m_scrollV, 2.0f);
+            Toast::showTitle(QStringLiteral("1"),
+                             cleared ? QStringLiteral("清除成功") : QStringLiteral("清除失败"),
+                             m_scrollV, 2.0f);
     });
 }
 
