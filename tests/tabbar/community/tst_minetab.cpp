@@ -117,6 +117,13 @@ void answerAlert(QWidget *view, int index)
     alerts.first()->dismissWithClickedButtonIndex(index);
 }
 
+// The head picture is written on a worker; the screen counts as busy until it was written
+// and its upload has answered.
+void waitForWrites(QObject *screen)
+{
+    QTRY_COMPARE(platform::PendingWork::instance().count(screen), 0);
+}
+
 void writeFile(const QString &path, int bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -441,6 +448,7 @@ private Q_SLOTS:
         server.editReply = LoopbackServer::envelope(2606, "修改成功", QVariantMap {{"is_v", "0"}});
         Mine mine = showMine(stage, server);
         mine.screen->sendImg(picture());
+        waitForWrites(mine.screen);
         Stage::waitIdle();
         const QString expected = platform::Paths::documents() + "/TaviAmr/" + fileName;
         QCOMPARE(mine.screen->imgPath(), expected);
@@ -469,6 +477,7 @@ private Q_SLOTS:
         MineServer server;
         Mine mine = showMine(stage, server);
         mine.screen->sendImg(picture());
+        waitForWrites(mine.screen);
         Stage::waitIdle();
         QCOMPARE(stage.requestsTo(kEdit), 1);
         const QString path = platform::Paths::documents() + "/TaviAmr/temp42.png";
@@ -480,6 +489,7 @@ private Q_SLOTS:
         mine.screen->sendImg(picture());
         // Nor can a null picture be written.
         mine.screen->sendImg(QImage());
+        waitForWrites(mine.screen);
         QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(stage.requestsTo(kEdit), 1);
         QCOMPARE(toastsOn(mine.screen->view()), QStringList({"头像保存失败", "头像保存失败"}));
