@@ -457,7 +457,7 @@ void V5CenterViewController::animationDidStop()
 {
     // Ten thousand cached files take longer than a frame may, so the files go on a worker;
     // the row shows the size again once they are gone.
-    CacheClearing::clearCachesInBackground(this, [this] { clearingDone(); });
+    CacheClearing::clearCachesInBackground(this, [this](bool) { clearingDone(); });
 }
 
 void V5CenterViewController::clearingDone()

@@ -4,6 +4,7 @@
 #include "common/ui/Toast.h"
 #include "feed/V4playerViewController.h"
 #include "feed/core/VideoShare.h"
+#include "feed/player/JRControlView.h"
 #include "feed/player/JRPlayerView.h"
 #include "feed/player/PlayerSpinner.h"
 #include "platform/media/VideoBackendFake.h"
@@ -334,8 +335,12 @@ private Q_SLOTS:
         QVERIFY(player->activity()->isAnimating());
         auto *fake = qobject_cast<platform::VideoBackendFake *>(player->player());
         QVERIFY(fake);
+        QVERIFY(player->smallControlView()->playBtn()->isSelected());
         fake->makeFailed();
         QCoreApplication::processEvents();
+        // Nothing plays: the button shows play, not pause.
+        QVERIFY(!player->smallControlView()->playBtn()->isSelected());
+        QCOMPARE(fake->rate(), 0.0f);
         QVERIFY(!player->activity()->isAnimating());
         QVERIFY(player->activity()->isHidden());
         QStringList shown;

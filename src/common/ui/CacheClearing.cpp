@@ -25,11 +25,12 @@ QThreadPool &worker()
     return *pool;
 }
 
-// The file part, safe off the GUI thread: it touches only files, no loader state.
-void clearFiles(const QString &imageFolder, const QString &folder)
+// The file part, safe off the GUI thread: it touches only files, no loader state. True when
+// both folders were left empty.
+bool clearFiles(const QString &imageFolder, const QString &folder)
 {
-    ImageLoader::clearDiskFolder(imageFolder);
-    QDV::resetFolder(folder);
+    const bool images = ImageLoader::clearDiskFolder(imageFolder);
+    return QDV::resetFolder(folder) && images;
 }
 
 } // namespace
@@ -39,9 +40,8 @@ QString folderPath()
     return platform::Paths::documents() + QStringLiteral("/TaviAmr");
 }
 
-void clearCachesInBackground(QObject *context, std::function<void()> done)
+void clearCachesInBackground(QObject *context, std::function<void(bool cleared)> done)
 {
-    ImageLoader::shared().clearMemory();
     const QString imageFolder = ImageLoader::shared().diskFolder();
     const QString folder = folderPath();
     QPointer<QObject> guard(context);
@@ -49,14 +49,17 @@ void clearCachesInBackground(QObject *context, std::function<void()> done)
     if (context)
         platform::PendingWork::instance().retain(context);
     worker().start([imageFolder, folder, guard, done = std::move(done)]() mutable {
-        clearFiles(imageFolder, folder);
+        const bool cleared = clearFiles(imageFolder, folder);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, done = std::move(done)] {
+            [guard, cleared, done = std::move(done)] {
+                // Disk first, then memory: a picture read back from disk in between would
+                // otherwise stay in memory after the clearing.
+                ImageLoader::shared().clearMemory();
                 if (!guard)
                     return;
                 if (done)
-                    done();
+                    done(cleared);
                 platform::PendingWork::instance().release(guard);
             },
             Qt::QueuedConnection);

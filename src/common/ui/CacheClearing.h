@@ -13,10 +13,10 @@ namespace CacheClearing {
 // Documents/TaviAmr under the application's home.
 QString folderPath();
 
-// Clears the memory part at once and the files on a worker, so that ten thousand files do
-// not hold the screen; `done` runs on the GUI thread once the files are gone, unless
-// `context` is gone by then.
-void clearCachesInBackground(QObject *context, std::function<void()> done);
+// Clears the files on a worker, so that ten thousand files do not hold the screen, then
+// the pictures kept in memory on the GUI thread; `done` runs on the GUI thread after that,
+// unless `context` is gone by then, told whether both folders were left empty.
+void clearCachesInBackground(QObject *context, std::function<void(bool cleared)> done);
 
 // Waits for background clearings started so far (for tests and shutdown).
 void waitForBackground();

@@ -128,11 +128,13 @@ void ImageLoader::clearDisk()
     clearDiskFolder(diskFolder());
 }
 
-void ImageLoader::clearDiskFolder(const QString &path)
+bool ImageLoader::clearDiskFolder(const QString &path)
 {
     QDir folder(path);
+    bool removed = true;
     for (const QString &name : folder.entryList(QDir::Files))
-        folder.remove(name);
+        removed = folder.remove(name) && removed;
+    return removed;
 }
 
 void ImageLoader::trimDisk()

@@ -58,7 +58,8 @@ public:
     // Removes every cached file (the folder stays).
     void clearDisk();
     // The same for a given disk folder; touches no loader state, so a worker may run it.
-    static void clearDiskFolder(const QString &folder);
+    // False when a file could not be removed.
+    static bool clearDiskFolder(const QString &folder);
     QString diskFolder() const;
     // Whether the file of an address is on disk.
     bool isOnDisk(const QString &url) const;

@@ -293,9 +293,14 @@ void JRPlayerView::updateControlView()
         if (m_playControl && m_player->rate() == 0)
             m_playControl->show();
     } else if (m_player && m_player->status() == VideoBackend::Status::Failed) {
-        // A failed load never becomes ready: the spinner stops, and the user is told once.
+        // A failed load never becomes ready: the spinner stops, nothing plays, so the play
+        // button offers play again, and the user is told once.
         if (m_activity)
             m_activity->stopAnimating();
+        if (m_player->rate() != 0)
+            m_player->pause();
+        if (m_smallControlView)
+            m_smallControlView->playBtn()->setSelected(false);
         if (!m_failureShown) {
             m_failureShown = true;
             Toast::showTitle(QStringLiteral("2"), loadFailedText(), this, 2.0f);

@@ -214,8 +214,27 @@ void TaviPlayViewController::toggleRow(TaviPlayViewControllerDelegate *row, QWid
             idleIcon->show();
     } else if (isThisMp3(clipUrl)) {
         play();
+    } else if (clipUrl.isEmpty()) {
+        // A row without a clip has nothing to fetch: it fails at once, like a clip that
+        // could not be had, so the row shows its still icon again.
+        Q_EMIT clipFailed(clipUrl);
+        if (m_delegate)
+            m_delegate->audioPlayerDidFinish(nullptr);
     } else {
         playByUrlStr2(clipUrl);
+    }
+}
+
+void TaviPlayViewController::takeBack(QWidget *soundView)
+{
+    if (!soundView)
+        return;
+    for (QWidget *view : {static_cast<QWidget *>(sharex()), static_cast<QWidget *>(shareimg())}) {
+        if (view->parentWidget() != soundView)
+            continue;
+        QObject::disconnect(hostWatches().take(view));
+        view->hide();
+        view->setParent(nullptr);
     }
 }
 

@@ -50,9 +50,13 @@ public:
     // What a row does when its sound view is tapped: posts "StopImg" (every row shows its
     // idle icon), moves the spinner and the speaker animation into `soundView`, hides
     // `idleIcon`, makes `row` the delegate, then pauses the playing clip (showing the idle
-    // icon again), resumes this row's clip, or starts `clipUrl`.
+    // icon again), resumes this row's clip, or starts `clipUrl`; an empty `clipUrl` fails
+    // at once (clipFailed, then the row's audioPlayerDidFinish).
     void toggleRow(TaviPlayViewControllerDelegate *row, QWidget *soundView, QWidget *idleIcon,
                    const QString &clipUrl);
+    // A row filled with another comment gives back the spinner and the speaker animation
+    // it was lent, so they do not show over the new comment's still icon.
+    static void takeBack(QWidget *soundView);
     // Shows `idleIcon` whenever "StopImg" is posted, for as long as the icon exists.
     static void observeStopImg(QWidget *idleIcon);
 

@@ -5,14 +5,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QTimer>
 
 namespace platform {
 
 namespace {
+Q_LOGGING_CATEGORY(lcPush, "velmora.push", QtInfoMsg)
+
 void note(const QString &name, const QVariantList &args = {})
 {
     ServiceJournal::shared().record("push", name, args);
@@ -129,29 +135,36 @@ QVariantMap LocalPushService::payload(const QString &alert, const QVariantMap &o
 void LocalPushService::watchFolder(const QString &folder)
 {
     m_folder = folder;
+    m_seen.clear();
     QDir().mkpath(folder);
     if (!m_watcher) {
         m_watcher = new QFileSystemWatcher(this);
         connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { scanFolder(); });
+        // A file written in place changes without a change of the folder: while any is
+        // waiting, the folder is looked at again.
+        m_poll = new Timer(this);
+        m_poll->setSingleShot(true);
+        m_poll->setInterval(settleMs);
+        connect(m_poll, &Timer::timeout, this, [this] { scanFolder(); });
     }
-    m_watcher->addPath(folder);
+    if (!m_watcher->directories().contains(folder))
+        m_watcher->addPath(folder);
     scanFolder();
 }
 
 QVariantMap LocalPushService::readPayloadFile(const QString &path, bool *readable)
 {
     QFile file(path);
-    *readable = file.open(QIODevice::ReadOnly);
-    if (!*readable)
+    *readable = false;
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.readAll();
-    file.close();
-    file.remove();
-    // Whatever the file holds is delivered as it stands, as a real push would be.
-    QVariantMap payload = QJsonDocument::fromJson(bytes).toVariant().toMap();
-    if (payload.isEmpty())
-        payload = {{"aps", QVariantMap {{"alert", QString::fromUtf8(bytes)}}}};
-    return payload;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    // Half a payload is no JSON object yet: the writer has not finished.
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    *readable = true;
+    return document.object().toVariantMap();
 }
 
 bool LocalPushService::takeLaunchFile(const QString &folder)
@@ -160,26 +173,65 @@ bool LocalPushService::takeLaunchFile(const QString &folder)
     for (const QString &name : dir.entryList({"*.launch.json"}, QDir::Files, QDir::Name)) {
         bool readable = false;
         const QVariantMap payload = readPayloadFile(dir.filePath(name), &readable);
-        if (readable)
+        if (readable) {
+            QFile::remove(dir.filePath(name));
             return deliver(payload, ApplicationState::Launch);
+        }
     }
     return false;
+}
+
+void LocalPushService::moveAside(const QString &name)
+{
+    QDir dir(m_folder);
+    const QString aside = QStringLiteral("unreadable");
+    dir.mkpath(aside);
+    QString target = dir.filePath(aside + QLatin1Char('/') + name);
+    for (int n = 1; QFile::exists(target); ++n)
+        target = dir.filePath(QStringLiteral("%1/%2.%3").arg(aside, name).arg(n));
+    if (QFile::rename(dir.filePath(name), target))
+        qCWarning(lcPush, "push file %s holds no JSON object; moved to %s", qPrintable(name),
+                  qPrintable(target));
+    else
+        qCWarning(lcPush, "push file %s holds no JSON object and could not be moved aside",
+                  qPrintable(name));
 }
 
 void LocalPushService::scanFolder()
 {
     QDir dir(m_folder);
-    const QStringList names = dir.entryList({"*.json"}, QDir::Files, QDir::Name);
-    for (const QString &name : names) {
+    const qint64 now = Clock::instance().currentMSecsSinceEpoch();
+    const QFileInfoList files = dir.entryInfoList({"*.json"}, QDir::Files, QDir::Name);
+    QHash<QString, Seen> seen;
+    QStringList gone;
+    for (const QFileInfo &info : files) {
+        const QString name = info.fileName();
+        Seen look {info.size(), info.lastModified(), now};
+        const auto before = m_seen.constFind(name);
+        if (before != m_seen.cend() && before->size == look.size
+            && before->modified == look.modified)
+            look.unchangedSinceMs = before->unchangedSinceMs;
+        const qint64 unchanged = now - look.unchangedSinceMs;
         bool readable = false;
-        const QVariantMap payload = readPayloadFile(dir.filePath(name), &readable);
-        if (!readable)
+        const QVariantMap payload
+            = unchanged >= settleMs ? readPayloadFile(info.filePath(), &readable) : QVariantMap();
+        if (readable) {
+            QFile::remove(info.filePath());
+            // A notification that would have launched the application was tapped, as far as
+            // a running application can tell.
+            const bool tapped = name.endsWith(".background.json") || name.endsWith(".launch.json");
+            deliver(payload, tapped ? ApplicationState::Background : ApplicationState::Active);
             continue;
-        // A notification that would have launched the application was tapped, as far as a
-        // running application can tell.
-        const bool tapped = name.endsWith(".background.json") || name.endsWith(".launch.json");
-        deliver(payload, tapped ? ApplicationState::Background : ApplicationState::Active);
+        }
+        if (unchanged >= giveUpMs) {
+            moveAside(name);
+            continue;
+        }
+        seen.insert(name, look);
     }
+    m_seen = seen;
+    if (!m_seen.isEmpty() && m_poll && !m_poll->isActive())
+        m_poll->start();
 }
 
 } // namespace platform

@@ -2,11 +2,15 @@
 
 #include "PushService.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 
 class QFileSystemWatcher;
 
 namespace platform {
+
+class Timer;
 
 // Push without any outside service. It records every call in the service journal, hands
 // out a device token on registration (a fixed random one, or the one a test sets), and
@@ -47,11 +51,17 @@ public:
     static QVariantMap payload(const QString &alert, const QVariantMap &own);
     // Every "*.json" file dropped into `folder` is delivered and removed; a name ending in
     // ".background.json" or ".launch.json" arrives as a tapped notification. Lets a user
-    // exercise push.
+    // exercise push. A file is taken only once it is complete: it holds a JSON object and
+    // has not changed for settleMs. One that still holds no JSON object after giveUpMs
+    // without a change is moved, unread, into the sub-folder "unreadable", with a warning.
     void watchFolder(const QString &folder);
+    static constexpr int settleMs = 300;
+    static constexpr int giveUpMs = 5000;
+    // Files of the folder seen but not yet taken or moved aside.
+    int pendingFiles() const { return int(m_seen.size()); }
     // At start, before the launch notification is taken: the first "*.launch.json" file in
-    // `folder` (by name) becomes the notification that launched the application, and is
-    // removed. Answers whether there was one.
+    // `folder` (by name) that holds a JSON object becomes the notification that launched the
+    // application, and is removed. Answers whether there was one.
     bool takeLaunchFile(const QString &folder);
 
     // What the service was told.
@@ -64,7 +74,17 @@ public:
 
 private:
     void scanFolder();
+    void moveAside(const QString &name);
+    // The payload a file holds; `readable` is false unless it opened and holds a JSON object.
     static QVariantMap readPayloadFile(const QString &path, bool *readable);
+
+    // What a look at a file found, to tell when it stopped changing.
+    struct Seen
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        qint64 unchangedSinceMs = 0;
+    };
 
     TokenHandler m_onToken;
     ErrorHandler m_onError;
@@ -80,6 +100,8 @@ private:
     QByteArray m_registeredToken;
     QVariantList m_received;
     QFileSystemWatcher *m_watcher = nullptr;
+    Timer *m_poll = nullptr;
+    QHash<QString, Seen> m_seen;
     int m_delayMs = defaultRegistrationDelayMs;
     QString m_folder;
 };

@@ -7,6 +7,7 @@
 #include "View.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
@@ -36,26 +37,22 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
+        // Scaling a photo of many megapixels takes longer than a frame, so the scene is drawn
+        // once per placement and kept: a spinner or a toast over it repaints from the copy.
+        const Placement now = placement();
+        if (now != m_placement || m_scene.isNull()) {
+            m_placement = now;
+            const qreal dpr = devicePixelRatioF();
+            m_scene = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            m_scene.setDevicePixelRatio(dpr);
+            QPainter scene(&m_scene);
+            drawScene(scene);
+        }
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(rect(), Qt::black);
-        if (!m_controller)
-            return;
-        painter.drawImage(m_controller->imageRect(), m_controller->originalImage());
-        const QRectF mask = m_controller->maskRect();
-        QPainterPath hole;
-        if (m_controller->cropMode() == ImageCropViewController::CropMode::Circle)
-            hole.addEllipse(mask);
-        else
-            hole.addRect(mask);
-        QPainterPath shade;
-        shade.addRect(rect());
-        painter.fillPath(shade.subtracted(hole), QColor(0, 0, 0, 153));
-        painter.setPen(QPen(QColor(255, 255, 255, 160), 1));
-        painter.drawPath(hole);
+        painter.setClipRegion(event->region());
+        painter.drawImage(QPointF(0, 0), m_scene);
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -78,8 +75,49 @@ protected:
     }
 
 private:
+    // What the scene depends on.
+    struct Placement
+    {
+        QSize size;
+        QRectF image;
+        QRectF mask;
+        qint64 picture = 0;
+        int mode = 0;
+        bool operator==(const Placement &) const = default;
+    };
+    Placement placement() const
+    {
+        if (!m_controller)
+            return {size(), {}, {}, 0, -1};
+        return {size(), m_controller->imageRect(), m_controller->maskRect(),
+                m_controller->originalImage().cacheKey(), int(m_controller->cropMode())};
+    }
+
+    void drawScene(QPainter &painter)
+    {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect(), Qt::black);
+        if (!m_controller)
+            return;
+        painter.drawImage(m_controller->imageRect(), m_controller->originalImage());
+        const QRectF mask = m_controller->maskRect();
+        QPainterPath hole;
+        if (m_controller->cropMode() == ImageCropViewController::CropMode::Circle)
+            hole.addEllipse(mask);
+        else
+            hole.addRect(mask);
+        QPainterPath shade;
+        shade.addRect(rect());
+        painter.fillPath(shade.subtracted(hole), QColor(0, 0, 0, 153));
+        painter.setPen(QPen(QColor(255, 255, 255, 160), 1));
+        painter.drawPath(hole);
+    }
+
     QPointer<ImageCropViewController> m_controller;
     QPointF m_last;
+    Placement m_placement;
+    QImage m_scene;
 };
 
 } // namespace

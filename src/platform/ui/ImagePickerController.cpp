@@ -84,6 +84,18 @@ public:
         place(view);
     }
 
+    // A file that turned out not to decode leaves the grid; the others close up in order.
+    void drop(ImageView *cell)
+    {
+        if (!m_cells.removeOne(cell))
+            return;
+        delete cell;
+        if (m_empty)
+            m_empty->setHidden(!m_cells.isEmpty());
+        if (auto *view = qobject_cast<QWidget *>(parent()))
+            place(view);
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -200,7 +212,7 @@ void ImagePickerController::buildAlbum(QWidget *view)
         cell->setTapHandler([this, file] { pickFile(file); });
         cells.append(cell);
     }
-    new AlbumLayout(view, grid, cells, empty);
+    QPointer<AlbumLayout> layout = new AlbumLayout(view, grid, cells, empty);
     m_grid = grid;
 
     // Small copies are decoded off the GUI thread, so a large roll opens at once.
@@ -208,14 +220,18 @@ void ImagePickerController::buildAlbum(QWidget *view)
     for (ImageView *cell : std::as_const(cells)) {
         QPointer<ImageView> target(cell);
         const QString file = cell->property("albumFile").toString();
-        QThreadPool::globalInstance()->start([target, file, side] {
+        QThreadPool::globalInstance()->start([target, layout, file, side] {
             // The library's reading: the middle square at tile size, huge pictures skipped.
             const QImage thumbnail = PhotoLibrary::readThumbnail(file, side);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [target, thumbnail] {
-                    if (target && !thumbnail.isNull())
+                [target, layout, thumbnail] {
+                    if (!target)
+                        return;
+                    if (!thumbnail.isNull())
                         target->setImage(thumbnail);
+                    else if (layout)
+                        layout->drop(target);
                 },
                 Qt::QueuedConnection);
         });

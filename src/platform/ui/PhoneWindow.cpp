@@ -291,6 +291,15 @@ void PhoneWindow::attemptRotationToDeviceOrientation()
     turnTo(wanted);
 }
 
+void PhoneWindow::keepFrontOrientation()
+{
+    if (m_orientation == Orientation::Portrait)
+        return;
+    ViewController *front = frontViewController();
+    if (front && !(front->supportedInterfaceOrientations() & maskOf(m_orientation)))
+        turnTo(Orientation::Portrait);
+}
+
 void PhoneWindow::turnTo(Orientation orientation)
 {
     m_orientation = orientation;

@@ -67,6 +67,9 @@ private:
                  std::function<void()> completion);
     void dismiss(ViewController *presenter, bool animated, std::function<void()> completion);
     void turnTo(Orientation orientation);
+    // A screen came to the front: one that does not allow the landscape the window is in
+    // turns it back to portrait.
+    void keepFrontOrientation();
     void layoutScreens();
     void finishRunning();
 

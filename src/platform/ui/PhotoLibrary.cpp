@@ -142,7 +142,7 @@ void PhotoLibrary::enumerateGroups(QObject *context, GroupBlock group, FailureBl
 }
 
 void PhotoLibrary::enumerateAssets(const QString &groupName, int thumbnailSide, QObject *context,
-                                   AssetsBlock done) const
+                                   AssetsBlock done, qsizetype keepNewest) const
 {
     using Read = QList<std::pair<PhotoAsset, QImage>>;
     const QString folder = groupName == cameraRollName() ? directory() : QString();
@@ -153,8 +153,10 @@ void PhotoLibrary::enumerateAssets(const QString &groupName, int thumbnailSide, 
         *watch = QObject::connect(context, &QObject::destroyed, [cancelled] { *cancelled = true; });
     offGuiThread<Read>(
         context,
-        [folder, thumbnailSide, cancelled] {
-            return folder.isEmpty() ? Read() : readAssets(folder, thumbnailSide, cancelled.get());
+        [folder, thumbnailSide, cancelled, keepNewest] {
+            return folder.isEmpty()
+                ? Read()
+                : readAssets(folder, thumbnailSide, cancelled.get(), keepNewest);
         },
         [done = std::move(done), watch](const Read &read) {
             // A context that asks again and again keeps no watch per finished reading.
@@ -187,18 +189,29 @@ QSize PhotoLibrary::fullScreenSize()
 }
 
 QList<std::pair<PhotoAsset, QImage>> PhotoLibrary::readAssets(const QString &directory, int side,
-                                                              const std::atomic_bool *cancelled)
+                                                              const std::atomic_bool *cancelled,
+                                                              qsizetype keepNewest)
 {
     QList<std::pair<PhotoAsset, QImage>> read;
     const QFileInfoList pictures = pictureInfos(directory);
     read.reserve(pictures.size());
+    // Oldest first: once more thumbnails are kept than asked for, the oldest kept one goes.
+    qsizetype oldestKept = 0;
+    qsizetype kept = 0;
     for (const QFileInfo &info : pictures) {
         if (cancelled && cancelled->load())
             break;
         PhotoAsset asset {info.absoluteFilePath(), info.lastModified(), QSize()};
         QImage thumbnail = readThumbnail(asset.filePath, side, &asset.pixelSize);
-        if (!thumbnail.isNull())
-            read.append({asset, std::move(thumbnail)});
+        if (thumbnail.isNull())
+            continue;
+        read.append({asset, std::move(thumbnail)});
+        if (keepNewest >= 0 && ++kept > keepNewest) {
+            while (read[oldestKept].second.isNull())
+                ++oldestKept;
+            read[oldestKept].second = QImage();
+            --kept;
+        }
     }
     return read;
 }

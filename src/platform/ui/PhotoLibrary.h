@@ -68,9 +68,11 @@ public:
     // Reads the photos of a group off the GUI thread, oldest first, each with a square
     // thumbnail of the middle of the picture at most `thumbnailSide` pixels a side, and hands
     // both lists to `done` on the GUI thread (not at all once `context` is gone). An unknown
-    // group gives empty lists.
+    // group gives empty lists. Every photo is decoded, so one that does not decode is left
+    // out, but with `keepNewest` >= 0 only the newest that many thumbnails are kept (the
+    // others are null), so a large roll never sits in memory whole.
     void enumerateAssets(const QString &groupName, int thumbnailSide, QObject *context,
-                         AssetsBlock done) const;
+                         AssetsBlock done, qsizetype keepNewest = -1) const;
 
     // Decodes a photo off the GUI thread, fitted into `box` pixels (never enlarged), and hands
     // it to `done` on the GUI thread; a null picture when it cannot be read.
@@ -80,10 +82,12 @@ public:
     static QSize fullScreenSize();
 
     // The work behind the calls above, on the calling thread.
-    // The roll's photos, oldest first (modification time, then file name), with thumbnails;
-    // stops early, returning what it has, when `cancelled` is set.
+    // The roll's photos, oldest first (modification time, then file name), with thumbnails
+    // (the newest `keepNewest` of them when that is >= 0, the others null); stops early,
+    // returning what it has, when `cancelled` is set.
     static QList<std::pair<PhotoAsset, QImage>>
-    readAssets(const QString &directory, int side, const std::atomic_bool *cancelled = nullptr);
+    readAssets(const QString &directory, int side, const std::atomic_bool *cancelled = nullptr,
+               qsizetype keepNewest = -1);
     // The middle square of a picture at most `side` pixels a side; null for a file that is no
     // picture, is corrupt or is larger than maximumPixels. `pixelSize` gets the stored size.
     static QImage readThumbnail(const QString &path, int side, QSize *pixelSize = nullptr);

@@ -154,6 +154,26 @@ bool ViewController::shouldAutorotateToInterfaceOrientation(Orientation orientat
     return orientation == Orientation::Portrait;
 }
 
+namespace {
+
+// The window a screen is shown in, found through the screens that hold it while its own view
+// is not placed yet.
+PhoneWindow *windowOf(ViewController *controller)
+{
+    for (ViewController *c = controller; c; c = c->parentViewController()) {
+        if (c->isViewLoaded())
+            if (PhoneWindow *window = PhoneWindow::forWidget(c->view()))
+                return window;
+        if (ViewController *presenter = c->presentingViewController())
+            if (presenter->isViewLoaded())
+                if (PhoneWindow *window = PhoneWindow::forWidget(presenter->view()))
+                    return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void ViewController::beginAppearanceTransition(bool appearing, bool animated)
 {
     if (appearing) {
@@ -161,6 +181,9 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
             return;
         view();
         m_appearance = Appearance::Appearing;
+        // A portrait screen arriving over a landscape one is laid out upright.
+        if (PhoneWindow *window = windowOf(this))
+            window->keepFrontOrientation();
         viewWillAppear(animated);
     } else {
         if (m_appearance == Appearance::Disappearing || m_appearance == Appearance::Disappeared)
@@ -175,6 +198,8 @@ void ViewController::endAppearanceTransition()
 {
     if (m_appearance == Appearance::Appearing) {
         m_appearance = Appearance::Appeared;
+        if (PhoneWindow *window = windowOf(this))
+            window->keepFrontOrientation();
         viewDidAppear(m_lastAnimated);
     } else if (m_appearance == Appearance::Disappearing) {
         m_appearance = Appearance::Disappeared;

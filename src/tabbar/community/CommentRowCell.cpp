@@ -121,6 +121,8 @@ void CommentRowCell::loadHead(const QVariantMap &dic)
 
 void CommentRowCell::showText(const QString &text, const QRectF &frame)
 {
+    // The shared player's views belong to the clip this row showed before, not to this text.
+    TaviPlayViewController::takeBack(soundImg);
     content->show();
     soundImg->hide();
     bofang->hide();
@@ -134,10 +136,14 @@ void CommentRowCell::showText(const QString &text, const QRectF &frame)
 void CommentRowCell::showVoice(const QVariantMap &dic, const QRectF &balloon, const QRectF &seconds,
                                const QRectF &dot)
 {
+    const QString url = QDV::textValue(dic.value(QStringLiteral("voice")));
+    // Another clip: the spinner or animation lent for the previous one leaves with it.
+    if (url != soundUrl)
+        TaviPlayViewController::takeBack(soundImg);
     content->hide();
     soundImg->show();
     bofang->show();
-    soundUrl = QDV::textValue(dic.value(QStringLiteral("voice")));
+    soundUrl = url;
     circle->show();
     timeLab->show();
     timeLab->setText(QDV::textValue(dic.value(QStringLiteral("voice_time"))) + QLatin1Char('"'));

@@ -5,6 +5,7 @@
 #include "common/Extension.h"
 #include "common/QDVText.h"
 #include "common/ui/ImageQDV.h"
+#include "platform/core/PendingWork.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageCropViewController.h"
@@ -18,9 +19,12 @@
 #include "platform/ui/View.h"
 #include "usercentre/CentreNavBar.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QThreadPool>
 #include <QtMath>
 #include <algorithm>
+#include <cmath>
 
 using platform::ImageCropViewController;
 using platform::ImagePickerController;
@@ -67,8 +71,10 @@ void V2SelectViewController::viewDidLoad()
 void V2SelectViewController::viewDidLayoutSubviews()
 {
     RootViewController::viewDidLayoutSubviews();
-    if (m_grid)
+    if (m_grid) {
         m_grid->setGeometry(view()->rect());
+        layoutTiles();
+    }
 }
 
 void V2SelectViewController::setNav()
@@ -80,6 +86,7 @@ void V2SelectViewController::setNav()
 
 void V2SelectViewController::goBack()
 {
+    m_closed = true;
     // The picker sits in a navigation controller of its own; that presentation goes.
     platform::ViewController *shown = this;
     while (!shown->presentingViewController() && shown->parentViewController())
@@ -101,15 +108,18 @@ void V2SelectViewController::getPhotos()
             // The final call without a group only ends the enumeration.
             if (!guard || groupName != platform::PhotoLibrary::cameraRollName())
                 return;
-            library.enumerateAssets(groupName, thumbnailSide(), guard,
-                                    [guard](const QList<platform::PhotoAsset> &assets,
-                                            const QList<QImage> &thumbnails) {
-                                        if (!guard)
-                                            return;
-                                        guard->m_assets = assets;
-                                        guard->m_imageArray = thumbnails;
-                                        guard->allPhotosCollected(guard->m_imageArray);
-                                    });
+            library.enumerateAssets(
+                groupName, thumbnailSide(), guard,
+                [guard](const QList<platform::PhotoAsset> &assets,
+                        const QList<QImage> &thumbnails) {
+                    if (!guard)
+                        return;
+                    guard->m_assets = assets;
+                    guard->m_imageArray = thumbnails;
+                    guard->allPhotosCollected(guard->m_imageArray);
+                },
+                // Only what the first rows show stays decoded; the rest is read as it nears.
+                keptTiles());
         },
         [](const QString &) { qCInfo(lcSelect, "Group not found!"); });
 }
@@ -122,6 +132,9 @@ void V2SelectViewController::allPhotosCollected(const QList<QImage> &imageArray)
     while (platform::ProgressHUD::hideHUDForView(view(), true)) { }
 
     delete m_grid;
+    m_tiles.clear();
+    m_reading.clear();
+    ++m_generation;
     auto *grid = new platform::ScrollView(view());
     grid->setObjectName("gridView");
     grid->setGeometry(view()->rect());
@@ -133,33 +146,111 @@ void V2SelectViewController::allPhotosCollected(const QList<QImage> &imageArray)
     m_photoSArr.reserve(m_imageArray.size() + 1);
     m_photoSArr.append(platform::imageNamed("V2photo"));
     m_photoSArr.append(m_imageArray);
-    for (int i = 0; i < m_photoSArr.size(); ++i) {
-        auto *tile = new platform::ImageView(m_photoSArr.at(i), grid->contentView());
-        tile->setObjectName(QStringLiteral("photoTile"));
-        tile->setGeometry(
-            Screen::rect(5 + (i % kColumns) * kPitch, 10 + (i / kColumns) * kPitch, kTile, kTile));
-        tile->setContentMode(platform::ContentMode::ScaleAspectFill);
-        tile->setClipsToBounds(true);
-        platform::ViewHelpers::setUserInteractionEnabled(tile, true);
-        platform::ViewHelpers::setTag(tile, i);
-        tile->setTapHandler([this, tile] { tapImage(tile); });
-        tile->show();
-    }
     const int rows = (int(m_photoSArr.size()) + kColumns - 1) / kColumns;
     grid->setContentSize(QSizeF(0, rows * Screen::w(kPitch)));
+    connect(grid, &platform::ScrollView::didScroll, this, &V2SelectViewController::layoutTiles);
     grid->show();
+    layoutTiles();
+}
+
+int V2SelectViewController::keptTiles()
+{
+    // The rows a screen shows, and as many again above and below it.
+    const int screenRows = qCeil(Screen::bounds().height() / Screen::w(kPitch)) + 1;
+    return 3 * screenRows * kColumns;
+}
+
+void V2SelectViewController::layoutTiles()
+{
+    if (!m_grid)
+        return;
+    const qreal pitch = Screen::w(kPitch);
+    const int count = int(m_photoSArr.size());
+    const qreal top = m_grid->contentOffset().y();
+    const int screenRows = qCeil(qMax<qreal>(m_grid->height(), 1) / pitch) + 1;
+    // Tiles are made for the rows in sight and a screen's rows either side; thumbnails stay
+    // decoded within that and one more screen, so scrolling back and forth does not decode
+    // them again and again, and everything further away is let go.
+    const int firstRow = qMax(0, int(std::floor(top / pitch)) - screenRows);
+    const int lastRow = int(std::floor(top / pitch)) + 2 * screenRows;
+    const int first = firstRow * kColumns;
+    const int last = qMin(count - 1, (lastRow + 1) * kColumns - 1);
+    const int keepFirst = qMax(0, first - screenRows * kColumns);
+    const int keepLast = last + screenRows * kColumns;
+
+    for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+        if (it.key() < first || it.key() > last) {
+            delete it.value();
+            it = m_tiles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i = 1; i < count; ++i) {
+        if ((i < keepFirst || i > keepLast) && !m_photoSArr.at(i).isNull()) {
+            m_photoSArr[i] = QImage();
+            m_imageArray[i - 1] = QImage();
+        }
+    }
+    for (int i = first; i <= last; ++i) {
+        if (!m_tiles.contains(i))
+            makeTile(i);
+    }
+}
+
+void V2SelectViewController::makeTile(int i)
+{
+    auto *tile = new platform::ImageView(m_photoSArr.at(i), m_grid->contentView());
+    tile->setObjectName(QStringLiteral("photoTile"));
+    tile->setGeometry(
+        Screen::rect(5 + (i % kColumns) * kPitch, 10 + (i / kColumns) * kPitch, kTile, kTile));
+    tile->setContentMode(platform::ContentMode::ScaleAspectFill);
+    tile->setClipsToBounds(true);
+    platform::ViewHelpers::setUserInteractionEnabled(tile, true);
+    platform::ViewHelpers::setTag(tile, i);
+    tile->setTapHandler([this, tile] { tapImage(tile); });
+    tile->show();
+    m_tiles.insert(i, tile);
+    if (i >= 1 && m_photoSArr.at(i).isNull())
+        readThumbnail(i);
+}
+
+void V2SelectViewController::readThumbnail(int i)
+{
+    if (m_reading.contains(i))
+        return;
+    m_reading.insert(i);
+    const QString path = m_assets.at(i - 1).filePath;
+    const int side = thumbnailSide();
+    const int generation = m_generation;
+    QPointer<V2SelectViewController> guard(this);
+    QThreadPool::globalInstance()->start([guard, path, side, i, generation] {
+        const QImage thumbnail = platform::PhotoLibrary::readThumbnail(path, side);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, thumbnail, i, generation] {
+                if (guard && guard->m_generation == generation)
+                    guard->thumbnailRead(i, thumbnail);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void V2SelectViewController::thumbnailRead(int i, const QImage &thumbnail)
+{
+    m_reading.remove(i);
+    platform::ImageView *tile = m_tiles.value(i);
+    // A tile scrolled far away meanwhile keeps nothing.
+    if (!tile || thumbnail.isNull())
+        return;
+    m_photoSArr[i] = thumbnail;
+    m_imageArray[i - 1] = thumbnail;
+    tile->setImage(thumbnail);
 }
 
 QList<platform::ImageView *> V2SelectViewController::tiles() const
 {
-    if (!m_grid)
-        return {};
-    QList<platform::ImageView *> found = m_grid->contentView()->findChildren<platform::ImageView *>(
-        QStringLiteral("photoTile"), Qt::FindDirectChildrenOnly);
-    std::sort(found.begin(), found.end(), [](QWidget *a, QWidget *b) {
-        return platform::ViewHelpers::tag(a) < platform::ViewHelpers::tag(b);
-    });
-    return found;
+    return m_tiles.values();
 }
 
 void V2SelectViewController::tapImage(QWidget *tile)
@@ -231,8 +322,34 @@ void V2SelectViewController::imageCropViewController(ImageCropViewController *co
     if (controller != m_crop || croppedImage.isNull())
         return;
     m_crop = nullptr;
-    const QImage picture = QDV::sizeIMg(
-        croppedImage, redrawSize(croppedImage.size(), Screen::portraitSize().width()));
+    // Redrawing a crop of up to 2048 pixels a side takes longer than a frame: it is done on a
+    // worker while the spinner shows over the crop screen.
+    platform::ProgressHUD::showHUDAddedTo(controller->view(), true);
+    const QSizeF size = redrawSize(croppedImage.size(), Screen::portraitSize().width());
+    QPointer<V2SelectViewController> guard(this);
+    QPointer<ImageCropViewController> crop(controller);
+    platform::PendingWork::instance().retain(this);
+    QThreadPool::globalInstance()->start([guard, crop, croppedImage, size] {
+        const QImage picture = QDV::sizeIMg(croppedImage, size);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, crop, picture] {
+                if (crop && crop->isViewLoaded())
+                    while (platform::ProgressHUD::hideHUDForView(crop->view(), false)) { }
+                if (!guard)
+                    return;
+                platform::PendingWork::instance().release(guard);
+                guard->deliver(picture);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void V2SelectViewController::deliver(const QImage &picture)
+{
+    // The back button closed the picker while the picture was redrawn: nothing is handed over.
+    if (m_closed)
+        return;
     if (m_delegate)
         m_delegate->sendImg(picture);
     QPointer<V2SelectViewController> guard(this);

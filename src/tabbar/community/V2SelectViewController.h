@@ -9,7 +9,9 @@
 
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QSizeF>
 
@@ -48,14 +50,18 @@ public:
     // A tap on a tile: the camera for tag 0, else the crop of that photo.
     void tapImage(QWidget *tile);
 
-    // The photos, newest first once the grid is built, and their thumbnails in that order.
+    // The photos, newest first once the grid is built, and their thumbnails in that order;
+    // only thumbnails near the rows in sight are kept, the others are null.
     const QList<platform::PhotoAsset> &assets() const { return m_assets; }
     const QList<QImage> &imageArray() const { return m_imageArray; }
-    // What the grid shows: the camera tile's picture, then the thumbnails.
+    // What the grid shows: the camera tile's picture, then the thumbnails (null as above).
     const QList<QImage> &photoSArr() const { return m_photoSArr; }
-    // The grid (null until the roll was read) and its tiles by tag.
+    // The grid (null until the roll was read) and its tiles by tag. Tiles exist for the rows
+    // in sight and a screen's rows either side; a long roll has none for the rest.
     platform::ScrollView *gridView() const { return m_grid; }
     QList<platform::ImageView *> tiles() const;
+    // How many thumbnails the first reading of the roll keeps: three screens of tiles.
+    static int keptTiles();
     // The crop screen on show, if any.
     platform::ImageCropViewController *cropViewController() const { return m_crop; }
 
@@ -82,13 +88,28 @@ protected:
 private:
     void setNav();
     void openCrop(const QImage &picture, platform::ViewController *presenter);
+    // Makes the tiles near the rows in sight, drops the far ones and their thumbnails.
+    void layoutTiles();
+    void makeTile(int tag);
+    // Decodes a tile's thumbnail on a worker.
+    void readThumbnail(int tag);
+    void thumbnailRead(int tag, const QImage &thumbnail);
+    // The redrawn picture is back on the GUI thread: to the delegate, then the picker closes.
+    void deliver(const QImage &picture);
 
     SelDelegate *m_delegate = nullptr;
     QList<platform::PhotoAsset> m_assets;
     QList<QImage> m_imageArray;
     QList<QImage> m_photoSArr;
     QPointer<platform::ScrollView> m_grid;
+    // The tiles made, by tag, and the thumbnails being decoded; the generation tells a
+    // decode meant for an earlier grid.
+    QMap<int, platform::ImageView *> m_tiles;
+    QSet<int> m_reading;
+    int m_generation = 0;
     QPointer<platform::ImageCropViewController> m_crop;
     // A tapped photo is being decoded; further taps wait for it.
     bool m_choosing = false;
+    // The picker was closed; a picture still being redrawn is not handed over.
+    bool m_closed = false;
 };

@@ -17,6 +17,7 @@
 #include "common/ui/ImageLoader.h"
 #include "common/ui/Toast.h"
 #include "network/QDVNetworkManager.h"
+#include "platform/core/PendingWork.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -41,8 +42,11 @@
 #include "usercentre/HeadPicturePicker.h"
 #include "usercentre/V3LoginViewController.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
+#include <QThreadPool>
 #include <limits>
 
 using platform::Screen;
@@ -392,8 +396,33 @@ void V3CenterViewController::sendImg(const QImage &img)
         return;
     }
     const QString path = uploadPath(uid);
+    // Encoding and writing a picture of up to 2048 pixels a side takes longer than a frame, so
+    // it is done on a worker; one at a time, so a later picture always replaces an earlier.
+    static QThreadPool *writer = [] {
+        auto *pool = new QThreadPool;
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    QPointer<V3CenterViewController> guard(this);
+    platform::PendingWork::instance().retain(this);
+    writer->start([guard, img, path, uid] {
+        const bool written = HeadPicturePicker::writeUploadPicture(img, path);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, path, uid, written] {
+                if (!guard)
+                    return;
+                platform::PendingWork::instance().release(guard);
+                guard->uploadWritten(uid, path, written);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void V3CenterViewController::uploadWritten(const QString &uid, const QString &path, bool written)
+{
     // A failed write sends nothing, so an older picture left there never goes out instead.
-    if (!HeadPicturePicker::writeUploadPicture(img, path)) {
+    if (!written) {
         Toast::showTitle(QStringLiteral("2"), QStringLiteral("头像保存失败"), view(), 2.0f);
         return;
     }
@@ -489,10 +518,12 @@ void V3CenterViewController::alertViewClickedButtonAtIndex(platform::AlertView *
         return;
     }
     // Ten thousand cached files take longer than a frame may, so the files go on a worker
-    // and the toast comes once they are gone.
-    CacheClearing::clearCachesInBackground(this, [this] {
+    // and the toast comes once they are gone; success is said only when they all went.
+    CacheClearing::clearCachesInBackground(this, [this](bool cleared) {
         if (m_scrollV)
-            Toast::showTitle(QStringLiteral("1"), QStringLiteral("清除成功"), m_scrollV, 2.0f);
+            Toast::showTitle(QStringLiteral("1"),
+                             cleared ? QStringLiteral("清除成功") : QStringLiteral("清除失败"),
+                             m_scrollV, 2.0f);
     });
 }
 

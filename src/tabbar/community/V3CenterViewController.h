@@ -88,6 +88,8 @@ private:
     void push(platform::ViewController *screen);
     void applyHostFlag(bool host);
     void saveProfileEdit(const QVariantMap &params);
+    // The head picture's file was written (or not) on its worker: upload it or say it failed.
+    void uploadWritten(const QString &uid, const QString &path, bool written);
     void signOut();
 
     QString m_folderPath;

@@ -74,6 +74,18 @@ class TestLauncher : public QObject
         Launcher::start(*app, nullptr, urls);
         settle();
     }
+    // A push file is taken once it has stayed the same for a while of the test clock: the
+    // clock moves on while the folder's change is awaited.
+    static bool awaitPush(const std::function<bool()> &arrived)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                Clock::instance().advance(LocalPushService::settleMs);
+                return arrived();
+            },
+            5000);
+    }
+
     static void settle()
     {
         for (int i = 0; i < 5; ++i) {
@@ -183,7 +195,7 @@ private Q_SLOTS:
         start();
         QCOMPARE(stack(), QStringList {"V4IndexViewController"});
         writeFile(Launcher::pushFolder() + "/later.launch.json", launchPayload("8", "2"));
-        QTRY_COMPARE(V5MessInbox::messages().size(), 1);
+        QVERIFY(awaitPush([] { return V5MessInbox::messages().size() == 1; }));
         settle();
         QCOMPARE(stack(), QStringList({"V4IndexViewController", "V5MessViewController"}));
         // A running application was not launched by it.
@@ -197,7 +209,7 @@ private Q_SLOTS:
         notFirstRun();
         start();
         writeFile(Launcher::pushFolder() + "/example.json", example);
-        QTRY_COMPARE(V5MessInbox::messages().size(), 1);
+        QVERIFY(awaitPush([] { return V5MessInbox::messages().size() == 1; }));
         const V5TuisongModel row = V5MessInbox::messages().first();
         QVERIFY(!row.demand_id.isEmpty());
         QVERIFY(!row.title.isEmpty());

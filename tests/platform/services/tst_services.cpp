@@ -1,5 +1,6 @@
 #include "TestHome.h"
 
+#include "platform/core/Clock.h"
 #include "platform/services/LocalAnalyticsService.h"
 #include "platform/services/LocalChatPlatform.h"
 #include "platform/services/LocalMapService.h"
@@ -37,6 +38,7 @@ private Q_SLOTS:
         local = Services::installLocal();
         Services::setURLOpener({});
     }
+    void cleanup() { Clock::instance().setManual(false); }
 
     void registryHandsOutTheInstalledServices()
     {
@@ -145,12 +147,15 @@ private Q_SLOTS:
         QVERIFY(local.push->takeLaunchNotification().isEmpty());
     }
 
+    // A file is taken once it holds a JSON object and has stopped changing; the time is the
+    // test clock's, so a pause in the writing is no sleep.
     void droppedFilesAreDelivered()
     {
         QList<QPair<QVariantMap, ApplicationState>> got;
         Services::push().setNotificationHandler([&](const QVariantMap &p, ApplicationState s) {
             got.append({p, s});
         });
+        Clock::instance().setManual(true);
         const QString folder = QDir::tempPath() + "/velmora-push-" + QString::number(qrand64());
         QDir().mkpath(folder);
         QFile a(folder + "/a.json");
@@ -158,16 +163,73 @@ private Q_SLOTS:
         a.write(R"({"aps":{"alert":"hello"}})");
         a.close();
         local.push->watchFolder(folder);
+        QCOMPARE(local.push->pendingFiles(), 1);
+        Clock::instance().advance(LocalPushService::settleMs);
         QCOMPARE(got.size(), 1);
         QCOMPARE(got[0].second, ApplicationState::Active);
+        QCOMPARE(got[0].first.value("aps").toMap().value("alert").toString(), QString("hello"));
         QVERIFY(!QFile::exists(folder + "/a.json"));
+
+        // Written in place in two parts with a pause between them, the cut inside a
+        // character: nothing is taken during the pause, then the whole payload once.
+        const QByteArray whole
+            = QStringLiteral(R"({"aps":{"alert":"晚上好","zidingyi":"{}"}})").toUtf8();
+        const qsizetype cut = whole.indexOf("alert") + 9;
         QFile b(folder + "/b.background.json");
         QVERIFY(b.open(QIODevice::WriteOnly));
-        b.write("not json");
+        QCOMPARE(b.write(whole.left(cut)), cut);
+        QVERIFY(b.flush());
+        local.push->watchFolder(folder);
+        Clock::instance().advance(LocalPushService::giveUpMs - LocalPushService::settleMs);
+        QCOMPARE(got.size(), 1);
+        QVERIFY(QFile::exists(folder + "/b.background.json"));
+        QCOMPARE(local.push->pendingFiles(), 1);
+        QCOMPARE(b.write(whole.mid(cut)), whole.size() - cut);
         b.close();
-        QTRY_COMPARE(got.size(), 2);
+        Clock::instance().advance(LocalPushService::settleMs);
+        Clock::instance().advance(LocalPushService::settleMs);
+        QCOMPARE(got.size(), 2);
         QCOMPARE(got[1].second, ApplicationState::Background);
-        QCOMPARE(got[1].first.value("aps").toMap().value("alert").toString(), QString("not json"));
+        QCOMPARE(got[1].first.value("aps").toMap().value("alert").toString(), QString("晚上好"));
+        QVERIFY(!QFile::exists(folder + "/b.background.json"));
+        QCOMPARE(local.push->pendingFiles(), 0);
+
+        // A file that never holds a JSON object is kept, unread, beside the folder's files.
+        QFile c(folder + "/c.json");
+        QVERIFY(c.open(QIODevice::WriteOnly));
+        c.write("not json");
+        c.close();
+        local.push->watchFolder(folder);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("c\\.json holds no JSON object"));
+        Clock::instance().advance(LocalPushService::giveUpMs + LocalPushService::settleMs);
+        QCOMPARE(got.size(), 2);
+        QVERIFY(!QFile::exists(folder + "/c.json"));
+        QFile aside(folder + "/unreadable/c.json");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("not json"));
+        QCOMPARE(local.push->pendingFiles(), 0);
+        QDir(folder).removeRecursively();
+    }
+
+    // At start only a launch file holding a JSON object is taken.
+    void launchFileIsTakenWhole()
+    {
+        const QString folder = QDir::tempPath() + "/velmora-push-" + QString::number(qrand64());
+        QDir().mkpath(folder);
+        QFile half(folder + "/a.launch.json");
+        QVERIFY(half.open(QIODevice::WriteOnly));
+        half.write(R"({"aps":{"al)");
+        half.close();
+        QVERIFY(!local.push->takeLaunchFile(folder));
+        QVERIFY(QFile::exists(folder + "/a.launch.json"));
+        QFile whole(folder + "/b.launch.json");
+        QVERIFY(whole.open(QIODevice::WriteOnly));
+        whole.write(R"({"aps":{"alert":"hi"}})");
+        whole.close();
+        QVERIFY(local.push->takeLaunchFile(folder));
+        QVERIFY(!QFile::exists(folder + "/b.launch.json"));
+        QCOMPARE(local.push->takeLaunchNotification().value("aps").toMap().value("alert"),
+                 QVariant("hi"));
         QDir(folder).removeRecursively();
     }
 

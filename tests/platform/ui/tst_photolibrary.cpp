@@ -89,6 +89,17 @@ private slots:
         QCOMPARE(oldestFirst,
                  QStringList({"z-oldest.png", "a-same.png", "b-same.jpg", "m-newest.bmp"}));
 
+        // Asked to keep only the newest thumbnails, it still lists every photo in order.
+        for (int keep : {0, 2}) {
+            const auto newest
+                = PhotoLibrary::readAssets(PhotoLibrary::shared().directory(), 40, nullptr, keep);
+            QCOMPARE(newest.size(), 4);
+            for (int i = 0; i < 4; ++i) {
+                QCOMPARE(newest[i].first.filePath, read[i].first.filePath);
+                QCOMPARE(newest[i].second.isNull(), i < 4 - keep);
+            }
+        }
+
         // Another folder named by the user or a test is the roll from then on.
         QTemporaryDir elsewhere;
         qputenv("VELMORA_CAMERA_ROLL", elsewhere.path().toLocal8Bit());

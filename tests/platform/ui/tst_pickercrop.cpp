@@ -252,16 +252,26 @@ private slots:
         settle();
         QVERIFY(!picker->cameraPreview());
         QCOMPARE(picker->viewControllers().first()->title(), QStringLiteral("相机胶卷"));
-        // Pictures only, newest first, in rows of four squares; nothing to type in.
+        // Pictures only, newest first, in rows of four squares; nothing to type in. The file
+        // named as a picture that does not decode is left out once read, and the others close
+        // up in their order.
         QCOMPARE(ImagePickerController::albumFiles().size(), 3);
         QCOMPARE(ImagePickerController::albumFiles().last(), QFileInfo(older).absoluteFilePath());
-        const QList<ImageView *> cells = picker->albumCells();
-        QCOMPARE(cells.size(), 3);
+        QTRY_COMPARE(picker->albumCells().size(), 2);
+        QList<ImageView *> cells = picker->albumCells();
+        std::sort(cells.begin(), cells.end(),
+                  [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+        QCOMPARE(cells[0]->property("albumFile").toString(), QFileInfo(newer).absoluteFilePath());
+        QCOMPARE(cells[1]->property("albumFile").toString(), QFileInfo(older).absoluteFilePath());
+        QCOMPARE(cells[0]->pos(), QPoint(0, 0));
         QCOMPARE(cells[0]->width(), cells[0]->height());
         QCOMPARE(cells[1]->y(), cells[0]->y());
         QVERIFY(cells[1]->x() > cells[0]->geometry().right());
+        for (ImageView *cell : std::as_const(cells))
+            QTRY_VERIFY(!cell->image().isNull());
         QVERIFY(picker->albumGrid()->findChildren<QLineEdit *>().isEmpty());
-        QTRY_VERIFY(!cells[2]->image().isNull());
+        auto *empty = picker->viewControllers().first()->view()->findChild<Label *>("albumEmpty");
+        QVERIFY(empty && empty->isHidden());
         testsupport::saveScreen(&window, "account_album_picker");
 
         // A tap lands on the cell as a finger's would, through the window.
@@ -271,16 +281,31 @@ private slots:
             QCOMPARE(hit, cell);
             QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, at));
         };
-        QSignalSpy rejected(picker, &ImagePickerController::fileRejected);
-        const int noteCell
-            = ImagePickerController::albumFiles().indexOf(QFileInfo(note).absoluteFilePath());
-        tap(cells[noteCell]);
-        QTRY_COMPARE(rejected.size(), 1);
-        QVERIFY(recorder.picked.isEmpty());
-
-        tap(cells[2]);
+        tap(cells[1]);
         QTRY_COMPARE(recorder.picked.size(), 1);
         QCOMPARE(recorder.picked.first().size(), QSize(120, 90));
+        QVERIFY(QDir(roll).removeRecursively());
+    }
+
+    // A roll of files that only look like pictures shows no blank tiles: it says it is empty.
+    void aRollOfUndecodableFilesSaysItIsEmpty()
+    {
+        const QString roll = ImagePickerController::albumDirectory();
+        QVERIFY(QDir().mkpath(roll));
+        QFile text(roll + "/note.jpg");
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture");
+        text.close();
+        PhoneWindow window;
+        auto *host = new ViewController;
+        window.setRootViewController(host);
+        window.show();
+        auto *picker = new ImagePickerController(ImagePickerController::SourceType::PhotoLibrary);
+        host->presentViewController(picker, true);
+        settle();
+        QTRY_VERIFY(picker->albumCells().isEmpty());
+        auto *empty = picker->viewControllers().first()->view()->findChild<Label *>("albumEmpty");
+        QVERIFY(empty && !empty->isHidden());
         QVERIFY(QDir(roll).removeRecursively());
     }
 

@@ -107,6 +107,38 @@ private slots:
         QVERIFY(!Screen::isLandscape());
     }
 
+    // A portrait screen pushed or presented over a landscape one (a tapped notification
+    // over a video) turns the window back upright, laid out at the upright size.
+    void aPortraitScreenInFrontTurnsTheWindowBack_data()
+    {
+        QTest::addColumn<bool>("presented");
+        QTest::newRow("pushed") << false;
+        QTest::newRow("presented") << true;
+    }
+    void aPortraitScreenInFrontTurnsTheWindowBack()
+    {
+        QFETCH(bool, presented);
+        PhoneWindow window;
+        auto *nav = new NavigationController(new FormScreen(OrientationMask::Portrait));
+        window.setRootViewController(nav);
+        window.show();
+        auto *video = new FormScreen(OrientationMask::All);
+        nav->pushViewController(video, false);
+        Device::current().setOrientation(Orientation::LandscapeLeft);
+        QCOMPARE(window.interfaceOrientation(), Orientation::LandscapeLeft);
+
+        auto *list = new FormScreen(OrientationMask::Portrait);
+        if (presented)
+            video->presentViewController(new NavigationController(list), false);
+        else
+            nav->pushViewController(list, false);
+        QCOMPARE(window.interfaceOrientation(), Orientation::Portrait);
+        QCOMPARE(window.size(), QSize(375, 667));
+        QVERIFY(!Screen::isLandscape());
+        QCOMPARE(list->view()->width(), 375);
+        Device::current().setOrientation(Orientation::Portrait);
+    }
+
     void tabsKeepTheirStacks()
     {
         PhoneWindow window;

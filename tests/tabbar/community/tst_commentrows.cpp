@@ -444,6 +444,53 @@ private Q_SLOTS:
         platform::NotificationCenter::defaultCenter().postNotification("StopImg");
     }
 
+    // A row showing a clip that plays (or loads), filled with another comment, gives the
+    // spinner and the animation back and shows its own still icon; filled again with the
+    // same clip it keeps them. A row without a clip address shows its still icon after a tap.
+    void refillAndEmptyClip_data()
+    {
+        QTest::addColumn<QString>("cls");
+        for (const QString &cls : rowClasses())
+            QTest::newRow(qPrintable(cls)) << cls;
+    }
+    void refillAndEmptyClip()
+    {
+        QFETCH(QString, cls);
+        Screen::setPortraitSize(QSize(320, 568));
+        MyAudioPlayer::share()->stop();
+        const QString url = "http://127.0.0.1:9/refill-" + cls + ".amr";
+        QVERIFY(voicefixtures::writeFile(TaviPlayViewController::wavPath(url),
+                                         voicefixtures::toneWav(10)));
+        platform::ImageView *speaker = TaviPlayViewController::shareimg();
+        TaviSpinnerView *spinner = TaviPlayViewController::sharex();
+
+        std::unique_ptr<CommentRowCell> row(makeRow(cls));
+        row->show();
+        row->setDic(voiceComment("1", url, "3"));
+        QTest::mouseClick(row->soundImg, Qt::LeftButton);
+        QVERIFY(TaviPlayViewController::share()->isPlaying());
+        QCOMPARE(speaker->parentWidget(), row->soundImg);
+        QVERIFY(speaker->isVisible());
+        row->setDic(voiceComment("1", url, "3"));
+        QCOMPARE(speaker->parentWidget(), row->soundImg);
+
+        row->setDic(voiceComment("2", "http://127.0.0.1:9/other.amr", "4"));
+        QVERIFY(speaker->parentWidget() != row->soundImg);
+        QVERIFY(spinner->parentWidget() != row->soundImg);
+        QVERIFY(!speaker->isVisible());
+        QVERIFY(!row->bofang->isHidden());
+        MyAudioPlayer::share()->stop();
+
+        // No address: the tap fails at once and the still icon comes back.
+        row->setDic(voiceComment("3", QString(), "2"));
+        QSignalSpy failed(TaviPlayViewController::share(), &TaviPlayViewController::clipFailed);
+        QTest::mouseClick(row->soundImg, Qt::LeftButton);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!row->bofang->isHidden());
+        QVERIFY(!TaviPlayViewController::share()->isPlaying());
+        QVERIFY(!spinner->isAnimating());
+    }
+
     // A guest's like sends nothing; a signed-in user's two successes add two, counted in 64
     // bits from a count at the top of the 32-bit range.
     void likes()

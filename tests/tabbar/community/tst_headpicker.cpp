@@ -29,7 +29,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QThreadPool>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 using platform::ImageCropViewController;
@@ -73,6 +75,8 @@ void settle()
 {
     for (int i = 0; i < 3; ++i) {
         platform::Clock::instance().advance(1000);
+        // Work handed to workers (a crop being redrawn) reports before the next step.
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }
 }
@@ -231,6 +235,71 @@ private slots:
         QCOMPARE(p.picker->gridView()->contentSize().height(), rows * 105 * Screen::designScale());
     }
 
+    // A long roll: tiles and thumbnails exist only near the rows in sight; scrolling makes
+    // the far tiles, in the grid's order, decodes their thumbnails and lets the far ones go;
+    // a tap on a tile made late still crops its own photo.
+    void aLongRollKeepsOnlyTheTilesNearTheRowsInSight()
+    {
+        constexpr int photos = 240;
+        Picker p;
+        for (int i = 0; i < photos; ++i) {
+            // The oldest photo red, the newest blue, the rest grey.
+            const QColor colour = i == 0 ? QColor(Qt::red)
+                : i == photos - 1        ? QColor(Qt::blue)
+                                         : QColor(Qt::gray);
+            QVERIFY(!addPhoto(QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0')),
+                              QSize(300, 300), colour, 2 * photos - i)
+                         .isEmpty());
+        }
+        p.open();
+        QTRY_VERIFY(p.gridShown());
+        platform::ScrollView *grid = p.picker->gridView();
+        V2SelectViewController *picker = p.picker;
+        auto kept = [picker] {
+            return std::count_if(picker->photoSArr().cbegin(), picker->photoSArr().cend(),
+                                 [](const QImage &image) { return !image.isNull(); });
+        };
+        auto tile = [picker](int tag) -> platform::ImageView * {
+            for (platform::ImageView *t : picker->tiles())
+                if (platform::ViewHelpers::tag(t) == tag)
+                    return t;
+            return nullptr;
+        };
+        QCOMPARE(p.picker->assets().size(), photos);
+        QCOMPARE(p.picker->photoSArr().size(), photos + 1);
+        const int rows = (photos + 1 + 2) / 3;
+        QCOMPARE(grid->contentSize().height(), rows * 105 * Screen::designScale());
+        QVERIFY(p.picker->tiles().size() < photos / 2);
+        QVERIFY(kept() <= V2SelectViewController::keptTiles() + 1);
+        QTRY_VERIFY(tile(1) && !tile(1)->image().isNull()
+                    && middle(tile(1)->image()) == QColor(Qt::blue));
+
+        // To the end: the last tiles come, in their places; the first go with their pictures.
+        grid->setContentOffset(QPointF(0, grid->contentSize().height() - grid->height()));
+        QTRY_VERIFY(tile(photos) && !tile(photos)->image().isNull()
+                    && middle(tile(photos)->image()) == QColor(Qt::red));
+        QCOMPARE(tile(photos)->geometry(),
+                 Screen::rect(5 + (photos % 3) * 105, 10 + (photos / 3) * 105, 100, 100));
+        QVERIFY(!tile(0) && !tile(1));
+        QVERIFY(p.picker->photoSArr().at(1).isNull());
+        QVERIFY(p.picker->tiles().size() < photos / 2);
+        QVERIFY(kept() < photos / 2);
+        p.tap(tile(photos));
+        QTRY_VERIFY(picker->cropViewController());
+        settle();
+        ImageCropViewController *crop = picker->cropViewController();
+        QCOMPARE(middle(crop->originalImage()), QColor(Qt::red));
+        QTest::mouseClick(crop->cancelButton(), Qt::LeftButton);
+        settle();
+
+        // And back: the first tiles are made and decoded again.
+        grid->setContentOffset(QPointF(0, 0));
+        QTRY_VERIFY(tile(1) && !tile(1)->image().isNull()
+                    && middle(tile(1)->image()) == QColor(Qt::blue));
+        QCOMPARE(tile(0)->image(), platform::imageNamed("V2photo"));
+        QVERIFY(!tile(photos));
+    }
+
     void oneSendImgPerCropAndNoneOnCancelOrBack_data()
     {
         QTest::addColumn<QString>("road");
@@ -307,6 +376,27 @@ private slots:
             QVERIFY(p.gridShown());
         }
         QVERIFY(!platform::Application::shared().isStatusBarHidden());
+    }
+
+    // The choose button only starts the redraw: the spinner shows over the crop screen, and
+    // the picture goes to the delegate once the worker has made it.
+    void theCropIsRedrawnOffTheGuiThread()
+    {
+        Picker p;
+        addPhoto("big.jpg", QSize(1500, 1000), Qt::blue, 5);
+        p.open();
+        QTRY_VERIFY(p.gridShown());
+        ImageCropViewController *crop = p.cropOf(1);
+        QVERIFY(crop);
+        QPointer<ImageCropViewController> guard(crop);
+        QTest::mouseClick(crop->chooseButton(), Qt::LeftButton);
+        QVERIFY(p.recorder.sent.isEmpty());
+        QCOMPARE(platform::ProgressHUD::allHUDsForView(crop->view()).size(), 1);
+        QTRY_COMPARE(p.recorder.sent.size(), 1);
+        QVERIFY(!guard || platform::ProgressHUD::allHUDsForView(crop->view()).isEmpty());
+        settle();
+        QVERIFY(!p.pickerShown());
+        QCOMPARE(p.recorder.sent.size(), 1);
     }
 
     void theSentPictureIsTheCropRedrawnAndCapped_data()

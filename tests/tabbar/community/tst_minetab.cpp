@@ -3,6 +3,7 @@
 #include "QueueIdle.h"
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
+#include "common/ObjectStore.h"
 #include "common/QDVFiles.h"
 #include "common/ui/CacheClearing.h"
 #include "common/ui/ImageLoader.h"
@@ -30,12 +31,15 @@
 #include "tabbar/live/V3DownloadViewController.h"
 #include "usercentre/V3LoginViewController.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
+#include <memory>
 
 using namespace tabtest;
 
@@ -111,6 +115,13 @@ void answerAlert(QWidget *view, int index)
     const QList<platform::AlertView *> alerts = platform::AlertView::visibleAlerts(view);
     QCOMPARE(alerts.size(), 1);
     alerts.first()->dismissWithClickedButtonIndex(index);
+}
+
+// The head picture is written on a worker; the screen counts as busy until it was written
+// and its upload has answered.
+void waitForWrites(QObject *screen)
+{
+    QTRY_COMPARE(platform::PendingWork::instance().count(screen), 0);
 }
 
 void writeFile(const QString &path, int bytes)
@@ -437,6 +448,7 @@ private Q_SLOTS:
         server.editReply = LoopbackServer::envelope(2606, "修改成功", QVariantMap {{"is_v", "0"}});
         Mine mine = showMine(stage, server);
         mine.screen->sendImg(picture());
+        waitForWrites(mine.screen);
         Stage::waitIdle();
         const QString expected = platform::Paths::documents() + "/TaviAmr/" + fileName;
         QCOMPARE(mine.screen->imgPath(), expected);
@@ -465,6 +477,7 @@ private Q_SLOTS:
         MineServer server;
         Mine mine = showMine(stage, server);
         mine.screen->sendImg(picture());
+        waitForWrites(mine.screen);
         Stage::waitIdle();
         QCOMPARE(stage.requestsTo(kEdit), 1);
         const QString path = platform::Paths::documents() + "/TaviAmr/temp42.png";
@@ -476,6 +489,7 @@ private Q_SLOTS:
         mine.screen->sendImg(picture());
         // Nor can a null picture be written.
         mine.screen->sendImg(QImage());
+        waitForWrites(mine.screen);
         QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(stage.requestsTo(kEdit), 1);
         QCOMPARE(toastsOn(mine.screen->view()), QStringList({"头像保存失败", "头像保存失败"}));
@@ -538,6 +552,61 @@ private Q_SLOTS:
         QVERIFY(!mine.settings()->isHidden());
         if (form == "folder")
             testsupport::saveScreen(stage.window.get(), "minetab_cleared");
+    }
+
+    // The disk goes first and the pictures kept in memory after it; the toast says whether
+    // the folder could be emptied (a store still open inside it keeps it from being reset).
+    void clearingReportsWhatHappened_data()
+    {
+        QTest::addColumn<bool>("storeOpen");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("emptied") << false << "清除成功";
+        QTest::newRow("store open inside") << true << "清除失败";
+    }
+    void clearingReportsWhatHappened()
+    {
+        QFETCH(bool, storeOpen);
+        QFETCH(QString, toast);
+        Stage stage;
+        MineServer server;
+        const QString folder = CacheClearing::folderPath();
+        QDV::delFile(folder);
+        writeFile(folder + "/clip.amr", 3000);
+        std::unique_ptr<ObjectStore> store;
+        if (storeOpen) {
+            store = std::make_unique<ObjectStore>(folder + "/held.db");
+            QVERIFY(store->insertRow({"T", "id", {"id"}}, {{"id", "1"}}));
+        }
+        // A picture on disk and, once read, in memory.
+        const QString url = "http://127.0.0.1:9/kept.png";
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QDir().mkpath(ImageLoader::shared().diskFolder());
+        QVERIFY(picture.save(
+            ImageLoader::shared().diskFolder() + '/'
+                + QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex(),
+            "PNG"));
+        bool read = false;
+        QObject reader;
+        ImageLoader::shared().load(url, {}, &reader,
+                                   [&](const QImage &image) { read = !image.isNull(); });
+        QTRY_VERIFY(read);
+        QVERIFY(ImageLoader::shared().memorySizeInBytes() > 0);
+
+        Mine mine = showMine(stage, server);
+        mine.tap("setBtn");
+        mine.tap("cleanBtn");
+        answerAlert(mine.screen->view(), 1);
+        // Memory is still as it was while the files go.
+        QVERIFY(ImageLoader::shared().memorySizeInBytes() > 0);
+        CacheClearing::waitForBackground();
+        auto *scroll = mine.find<QWidget>("scrollV");
+        QTRY_COMPARE(toastsOn(scroll), QStringList {toast});
+        QCOMPARE(ImageLoader::shared().memorySizeInBytes(), 0);
+        QVERIFY(!ImageLoader::shared().isOnDisk(url));
+        QCOMPARE(QFile::exists(folder + "/held.db"), storeOpen);
+        QVERIFY(!QFile::exists(folder + "/clip.amr") || storeOpen);
+        store.reset();
     }
 
     // Sign-out puts a new bar on its home tab at the window's root; the push token stays.
