@@ -3,6 +3,8 @@
 #include "View.h"
 
 #include <QPainter>
+#include <QTextLayout>
+#include <cmath>
 
 namespace platform {
 
@@ -72,16 +74,104 @@ QSize Label::sizeThatFits(int width) const
     return box.size();
 }
 
-void Label::paintEvent(QPaintEvent *event)
+qreal Label::lineHeight() const
+{
+    return QFontMetricsF(font()).lineSpacing();
+}
+
+QStringList Label::visibleLines() const
+{
+    const QString all = text();
+    if (all.isEmpty() || width() <= 0)
+        return {};
+    QString flow = all;
+    flow.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(flow, font());
+    QTextOption option;
+    option.setWrapMode(m_lines == 1 ? QTextOption::NoWrap
+                                    : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QList<QPair<int, int>> spans;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(m_lines == 1 ? 1e6 : width());
+        spans.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+
+    // A frame lower than one line still shows that one line, standing out above and below.
+    int room = qMax(1, int(std::floor(height() / lineHeight() + 1e-6)));
+    if (m_lines > 0)
+        room = qMin(room, m_lines);
+    const QFontMetricsF metrics(font());
+    QStringList lines;
+    for (int i = 0; i < spans.size() && i < room; ++i) {
+        const bool last = i == room - 1 || i == spans.size() - 1;
+        QString piece = last ? flow.mid(spans[i].first) : flow.mid(spans[i].first, spans[i].second);
+        piece.replace(QChar::LineSeparator, ' ');
+        if (!last) {
+            lines.append(piece.trimmed());
+            continue;
+        }
+        const bool more = i < spans.size() - 1;
+        if (more)
+            piece = piece.trimmed();
+        if (more || metrics.horizontalAdvance(piece) > width() + 0.5) {
+            QString cut = metrics.elidedText(piece, Qt::ElideRight, width());
+            if (more && !cut.endsWith(QChar(0x2026))) {
+                // The line itself fits but text follows it: give way to "…" at its tail.
+                cut = metrics.elidedText(piece + QChar(0x2026) + QChar(0x2026), Qt::ElideRight,
+                                         width());
+            }
+            piece = cut;
+        }
+        lines.append(piece.trimmed());
+    }
+    return lines;
+}
+
+QRect Label::textRect() const
+{
+    const int count = int(visibleLines().size());
+    if (count == 0)
+        return {};
+    const qreal block = count * lineHeight();
+    const qreal top = (height() - block) / 2;
+    return QRectF(0, top, width(), block).toAlignedRect();
+}
+
+void Label::drawContents(QPainter &painter) const
 {
     if (m_background.alpha() > 0) {
-        QPainter painter(this);
+        painter.save();
         painter.setRenderHint(QPainter::Antialiasing, m_cornerRadius > 0);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_background);
         painter.drawRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+        painter.restore();
     }
-    QLabel::paintEvent(event);
+    const QStringList lines = visibleLines();
+    if (lines.isEmpty())
+        return;
+    const qreal h = lineHeight();
+    const qreal top = (height() - lines.size() * h) / 2;
+    painter.save();
+    painter.setFont(font());
+    QColor pen = m_textColor;
+    if (!isEnabled())
+        pen = palette().color(QPalette::Disabled, QPalette::WindowText);
+    painter.setPen(pen);
+    const int horizontal = int(alignment() & Qt::AlignHorizontal_Mask);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(QRectF(0, top + i * h, width(), h),
+                         horizontal | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
+    painter.restore();
+}
+
+void Label::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    drawContents(painter);
 }
 
 } // namespace platform
