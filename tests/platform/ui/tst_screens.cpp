@@ -33,6 +33,8 @@ public:
     { }
     QStringList events;
     QLineEdit *field = nullptr;
+    QLineEdit *pin = nullptr;
+    QLineEdit *phone = nullptr;
     PlaceholderTextView *text = nullptr;
     ScrollView *scroll = nullptr;
     Button *send = nullptr;
@@ -43,6 +45,12 @@ public:
     {
         field = new QLineEdit(view());
         field->setGeometry(10, 10, 200, 30);
+        pin = new QLineEdit(view());
+        pin->setGeometry(220, 10, 100, 30);
+        pin->setInputMethodHints(Qt::ImhDigitsOnly);
+        phone = new QLineEdit(view());
+        phone->setGeometry(220, 100, 100, 30);
+        phone->setInputMethodHints(Qt::ImhPreferNumbers);
         text = new PlaceholderTextView(QRect(10, 50, 200, 80), view());
         text->setPlaceholder("说点什么吧");
         scroll = new ScrollView(view());
@@ -226,6 +234,76 @@ private slots:
         QCOMPARE(screen->events.size(), 2);
         QVERIFY(!Keyboard::shared().isVisible());
         QVERIFY(hides >= 1);
+    }
+
+    // Every key shows its character and types it into the field being edited; the field says
+    // which keys come up; the physical keyboard goes on working.
+    void keyboardKeysTypeWhatTheyShow()
+    {
+        PhoneWindow window;
+        auto *screen = new FormScreen;
+        window.setRootViewController(new NavigationController(screen));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        int returns = 0;
+        connect(screen->field, &QLineEdit::returnPressed, &window, [&returns] { ++returns; });
+        Keyboard &keyboard = Keyboard::shared();
+        auto press = [&keyboard](const QString &title) {
+            const QRect key = keyboard.keyRect(title);
+            QVERIFY2(!key.isEmpty(), qPrintable(title));
+            QTest::mouseClick(keyboard.panel(), Qt::LeftButton, {}, key.center());
+        };
+
+        QTest::mouseClick(screen->field, Qt::LeftButton);
+        QVERIFY(keyboard.isVisible());
+        QCOMPARE(keyboard.page(), Keyboard::Page::Letters);
+        for (QChar c : QStringLiteral("qwertyuiopasdfghjklzxcvbnm"))
+            QVERIFY(keyboard.keyTitles().contains(QString(c)));
+        // Each key draws its character: dark ink inside the white key.
+        const QImage shot = keyboard.panel()->grab().toImage();
+        for (const QString &title : keyboard.keyTitles())
+            QVERIFY2(!blankKey(shot, keyboard.keyRect(title)), qPrintable(title));
+        QTest::keyClicks(screen->field, "ok ");
+        for (const QString &title :
+             {"h", "i", "space", "⇧", "A", "⌫", "⇧", "B", "123", "1", "@", "?", "ABC", "z"})
+            press(title);
+        QCOMPARE(screen->field->text(), QString("ok hi B1@?z"));
+        QCOMPARE(QApplication::focusWidget(), screen->field);
+        press("return");
+        QCOMPARE(returns, 1);
+        QTest::keyClicks(screen->field, "!");
+        QCOMPARE(screen->field->text(), QString("ok hi B1@?z!"));
+
+        // A field of digits only brings the number pad, one that prefers numbers the digits.
+        QTest::mouseClick(screen->pin, Qt::LeftButton);
+        QCOMPARE(keyboard.page(), Keyboard::Page::NumberPad);
+        QCOMPARE(keyboard.keyTitles(),
+                 QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "⌫"}));
+        for (const QString &title : {"7", "0", "3", "⌫", "5"})
+            press(title);
+        QCOMPARE(screen->pin->text(), QString("705"));
+        QTest::mouseClick(screen->phone, Qt::LeftButton);
+        QCOMPARE(keyboard.page(), Keyboard::Page::Symbols);
+        press("8");
+        QCOMPARE(screen->phone->text(), QString("8"));
+        QCOMPARE(screen->field->text(), QString("ok hi B1@?z!"));
+        testsupport::saveScreen(&window, "platformui_keyboard_digits");
+        Keyboard::endEditing(screen->view());
+        QVERIFY(!keyboard.isVisible());
+    }
+
+private:
+    // Whether `rect` of `image` holds no pixel darker than mid grey (a blank key).
+    static bool blankKey(const QImage &image, const QRect &rect)
+    {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                if (qGray(image.pixel(x, y)) < 100)
+                    return false;
+            }
+        }
+        return true;
     }
 };
 
