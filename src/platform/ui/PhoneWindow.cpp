@@ -194,7 +194,10 @@ void PhoneWindow::present(ViewController *presenter, ViewController *controller,
     auto finish = [this, beforeGuard, guard, completion] {
         if (beforeGuard) {
             beforeGuard->endAppearanceTransition();
-            if (beforeGuard->isViewLoaded() && beforeGuard != m_root)
+            // A full-screen presentation takes what presented it off the screen, the root with
+            // its tab bar included: nothing of it shows through a clear background or takes a
+            // touch; the window's own colour lies behind.
+            if (beforeGuard->isViewLoaded())
                 beforeGuard->view()->hide();
         }
         if (guard) {

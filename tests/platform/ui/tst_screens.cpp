@@ -10,11 +10,13 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/PlaceholderTextView.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
 #include <QLineEdit>
@@ -293,7 +295,75 @@ private slots:
         QVERIFY(!keyboard.isVisible());
     }
 
+    // A full-screen modal takes what presented it off the screen, tab bar included: through
+    // its clear background only the window's own colour shows, and it takes every tap.
+    void aFullScreenModalHidesWhatPresentedIt()
+    {
+        PhoneWindow window;
+        window.setBackgroundColor(Qt::black);
+        auto *tabs = new TabBarController;
+        auto *root = new FormScreen;
+        tabs->setViewControllers({new NavigationController(root)});
+        window.setRootViewController(tabs);
+        window.show();
+        auto *picker = new ViewController;
+        ViewHelpers::setBackgroundColor(picker->view(), Qt::transparent);
+        root->presentViewController(new NavigationController(picker), true);
+        Clock::instance().advance(PhoneWindow::presentationMs + 20);
+        QCoreApplication::processEvents();
+
+        const QPoint barPoint = tabs->tabBar()->mapTo(&window, tabs->tabBar()->rect().center());
+        const QPoint fieldPoint = root->field->mapTo(&window, QPoint(5, 5));
+        QVERIFY(!tabs->view()->isVisible());
+        QVERIFY(!tabs->tabBar()->isVisible());
+        const QImage shot = window.grab().toImage();
+        QCOMPARE(shot.pixelColor(barPoint), QColor(Qt::black));
+        QCOMPARE(shot.pixelColor(QPoint(187, 400)), QColor(Qt::black));
+        for (const QPoint &point : {barPoint, fieldPoint}) {
+            QWidget *hit = window.childAt(point);
+            QVERIFY(hit && picker->navigationController()->view()->isAncestorOf(hit));
+        }
+        QTest::mouseClick(&window, Qt::LeftButton, {}, fieldPoint);
+        QVERIFY(!root->field->hasFocus());
+
+        root->dismissViewController(false);
+        QVERIFY(tabs->view()->isVisible());
+        QVERIFY(tabs->tabBar()->isVisible());
+        QVERIFY(root->view()->isVisible());
+    }
+
+    // A toast added last lies above the bars beside it, even one brought up after it.
+    void aToastLiesAboveABarRaisedAfterIt()
+    {
+        PhoneWindow window;
+        auto *screen = new FormScreen;
+        window.setRootViewController(new NavigationController(screen));
+        window.show();
+        const int middleY = screen->view()->height() / 2;
+        auto *bar = new View(QRect(0, middleY - 21, 375, 42), screen->view());
+        bar->setBackgroundColor(Qt::red);
+        bar->show();
+        ProgressHUD *toast = ProgressHUD::showHUDAddedTo(screen->view(), false);
+        toast->setMode(ProgressHUD::Mode::Text);
+        toast->setLabelText(QStringLiteral("亲不能回复自己"));
+        bar->raise();
+        const QPoint middle = toast->mapTo(&window, toast->rect().center());
+        QWidget *hit = window.childAt(middle);
+        QVERIFY(hit == toast || toast->isAncestorOf(hit));
+        QVERIFY(window.grab().toImage().pixelColor(middle) != QColor(Qt::red));
+        // Once the toast has gone, the bar is on top again.
+        toast->hide(false);
+        flushDeletes();
+        bar->raise();
+        QCOMPARE(window.childAt(middle), bar);
+    }
+
 private:
+    static void flushDeletes()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // Whether `rect` of `image` holds no pixel darker than mid grey (a blank key).
     static bool blankKey(const QImage &image, const QRect &rect)
     {
