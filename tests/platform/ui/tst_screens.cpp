@@ -267,7 +267,7 @@ private slots:
         for (const QString &title : keyboard.keyTitles())
             QVERIFY2(!blankKey(shot, keyboard.keyRect(title)), qPrintable(title));
         QTest::keyClicks(screen->field, "ok ");
-        for (const QString &title :
+        for (const char *title :
              {"h", "i", "space", "⇧", "A", "⌫", "⇧", "B", "123", "1", "@", "?", "ABC", "z"})
             press(title);
         QCOMPARE(screen->field->text(), QString("ok hi B1@?z"));
@@ -282,7 +282,7 @@ private slots:
         QCOMPARE(keyboard.page(), Keyboard::Page::NumberPad);
         QCOMPARE(keyboard.keyTitles(),
                  QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "⌫"}));
-        for (const QString &title : {"7", "0", "3", "⌫", "5"})
+        for (const char *title : {"7", "0", "3", "⌫", "5"})
             press(title);
         QCOMPARE(screen->pin->text(), QString("705"));
         QTest::mouseClick(screen->phone, Qt::LeftButton);
