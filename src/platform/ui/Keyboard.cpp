@@ -338,10 +338,60 @@ void Keyboard::endEditing(QWidget *view)
         shared().hide();
 }
 
+namespace {
+
+// Waits for a hidden input to show, then gives it the focus; gone once done or resigned.
+class FocusWhenShown : public QObject
+{
+public:
+    explicit FocusWhenShown(QWidget *input)
+        : QObject(input)
+    {
+        setObjectName("focusWhenShown");
+        input->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *input = static_cast<QWidget *>(watched);
+            input->removeEventFilter(this);
+            deleteLater();
+            input->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    }
+};
+
+void cancelFocusWhenShown(QWidget *input)
+{
+    QObject *found
+        = input->findChild<QObject *>(QStringLiteral("focusWhenShown"), Qt::FindDirectChildrenOnly);
+    if (auto *pending = dynamic_cast<FocusWhenShown *>(found)) {
+        input->removeEventFilter(pending);
+        pending->deleteLater();
+        pending->setParent(nullptr);
+    }
+}
+
+} // namespace
+
+void Keyboard::becomeFirstResponder(QWidget *input)
+{
+    if (!input)
+        return;
+    cancelFocusWhenShown(input);
+    if (!input->isVisible())
+        new FocusWhenShown(input);
+    input->setFocus(Qt::OtherFocusReason);
+}
+
 void Keyboard::resignFirstResponder(QWidget *input)
 {
     if (!input)
         return;
+    cancelFocusWhenShown(input);
     input->clearFocus();
     if (shared().m_visible && !isTextInput(QApplication::focusWidget()))
         shared().hide();

@@ -51,6 +51,10 @@ public:
 
     // Takes the focus from every text input inside `view` (the phone's endEditing).
     static void endEditing(QWidget *view);
+    // Gives `input` the focus (becomeFirstResponder), bringing the keyboard it asks for; an
+    // input not on the screen yet takes the focus as it shows, so a screen that makes a field
+    // first responder while it is built has the keyboard up when it appears.
+    static void becomeFirstResponder(QWidget *input);
     // Takes the focus from one input (resignFirstResponder).
     static void resignFirstResponder(QWidget *input);
 
@@ -64,7 +68,8 @@ private:
     void hide();
 
     bool m_visible = false;
-    QPointer<PhoneWindow> m_window;
+    // A plain widget pointer: the window may be half destroyed when the focus leaves it.
+    QPointer<QWidget> m_window;
     QPointer<QWidget> m_panel;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QTextLayout>
+#include <QtMath>
 #include <cmath>
 
 namespace platform {
@@ -64,11 +65,20 @@ void Label::setNumberOfLines(int lines)
     setWordWrap(lines != 1);
 }
 
+QSize Label::sizeHint() const
+{
+    return m_lines == 1 ? sizeThatFits(0) : QLabel::sizeHint();
+}
+
 QSize Label::sizeThatFits(int width) const
 {
     const QFontMetrics metrics(font());
-    if (m_lines == 1 || width <= 0)
-        return metrics.size(Qt::TextSingleLine, text());
+    if (m_lines == 1 || width <= 0) {
+        // As wide as the label draws the line, so a frame of this width shows it whole.
+        const QSize size = metrics.size(Qt::TextSingleLine, text());
+        const qreal exact = QFontMetricsF(font()).horizontalAdvance(text());
+        return QSize(qMax(size.width(), qCeil(exact)), size.height());
+    }
     const QRect box = metrics.boundingRect(QRect(0, 0, width, 1 << 20),
                                            Qt::TextWordWrap | int(alignment()), text());
     return box.size();

@@ -36,6 +36,8 @@ public:
 
     // The size the text needs within `width` (or unbounded when width <= 0).
     QSize sizeThatFits(int width) const;
+    // A one-line label's size as it draws its line (whole points up).
+    QSize sizeHint() const override;
 
     // The lines drawn for the current frame and text, the last one cut with "…" when the
     // text goes on.
