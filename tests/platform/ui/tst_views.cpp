@@ -9,9 +9,12 @@
 #include "platform/ui/Overhang.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollAreaIndicator.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace platform;
@@ -389,6 +392,49 @@ private slots:
         shot = window.grab().toImage();
         QCOMPARE(shot.pixelColor(40, 75), QColor(Qt::white));
         QCOMPARE(shot.pixelColor(90, 77), clips ? QColor(Qt::white) : QColor(Qt::red));
+    }
+
+    void textViewsShowAThinIndicatorWhileScrolling_data()
+    {
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("indicator on") << true;
+        QTest::newRow("indicator turned off") << false;
+    }
+
+    // A text view longer than its box (a growing comment box) has no desktop scroll bar: a
+    // thin indicator shows while the text moves and goes soon after, or never when turned off.
+    void textViewsShowAThinIndicatorWhileScrolling()
+    {
+        QFETCH(bool, shows);
+        Clock::instance().setManual(true, 1'700'000'000'000);
+        QWidget window;
+        window.resize(200, 200);
+        TextView text(QRect(10, 10, 150, 60), &window);
+        text.setShowsVerticalScrollIndicator(shows);
+        QStringList lines;
+        for (int i = 0; i < 30; ++i)
+            lines << QStringLiteral("第%1行").arg(i);
+        text.setText(lines.join('\n'));
+        window.show();
+        QCoreApplication::processEvents();
+        QVERIFY(text.verticalScrollBar()->maximum() > 0);
+        QVERIFY(!text.verticalScrollBar()->isVisible());
+        QVERIFY(!text.horizontalScrollBar()->isVisible());
+        QCOMPARE(text.viewport()->width(), 150);
+        ScrollAreaIndicator *indicator = ScrollAreaIndicator::of(&text);
+        QVERIFY(indicator);
+        QVERIFY(!indicator->isVisible());
+
+        text.verticalScrollBar()->setValue(text.verticalScrollBar()->maximum() / 2);
+        QCOMPARE(indicator->isVisible(), shows);
+        if (shows) {
+            QVERIFY(indicator->width() <= 3);
+            QVERIFY(indicator->geometry().right() >= 145);
+            QVERIFY(indicator->y() > 0 && indicator->geometry().bottom() < 60);
+        }
+        Clock::instance().advance(ScrollAreaIndicator::lingerMs + 10);
+        QVERIFY(!indicator->isVisible());
+        Clock::instance().setManual(false);
     }
 
     void labelsLeaveTheirTouchesToWhatLiesBehind()
