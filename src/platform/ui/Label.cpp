@@ -1,5 +1,6 @@
 #include "Label.h"
 
+#include "Overhang.h"
 #include "View.h"
 
 #include <QPainter>
@@ -16,6 +17,8 @@ Label::Label(QWidget *parent)
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextFormat(Qt::PlainText);
     applyPalette();
+    // Lines may stand out of the frame: the overlays that show them follow every window.
+    Overhang::install();
     // A phone label takes no touches: a title laid over a button leaves the button its taps.
     ViewHelpers::setUserInteractionEnabled(this, false);
 }

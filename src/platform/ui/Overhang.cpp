@@ -264,6 +264,9 @@ QStringList Overhang::cutViews(QWidget *window)
     if (!window)
         return cut;
     window = window->window();
+    // A window that is not on the screen shows nothing, cut or not.
+    if (!window->isVisible())
+        return cut;
     const auto &list = overlays();
     for (const Found &found : findCut(window)) {
         QRegion shown;
@@ -324,6 +327,7 @@ bool Overhang::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::ParentChange:
+    case QEvent::LayoutRequest:
     case QEvent::Paint:
         break;
     default:
