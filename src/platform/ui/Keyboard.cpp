@@ -64,7 +64,7 @@ struct Key
 {
     QString title;
     QRectF rect;
-    bool special = false;
+    bool control = false;
 };
 
 // What the keyboard looks like: rows of keys on grey, each showing what it types, taking the
@@ -161,7 +161,7 @@ protected:
         QFont font = painter.font();
         for (const Key &key : keys()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(key.special ? QColor(171, 177, 186) : Qt::white);
+            painter.setBrush(key.control ? QColor(171, 177, 186) : Qt::white);
             painter.drawRoundedRect(key.rect, 5, 5);
             font.setPixelSize(key.title.size() > 1 ? 15 : 22);
             painter.setFont(font);
