@@ -1,5 +1,7 @@
 #include "TestHome.h"
 
+#include "platform/ui/Overhang.h"
+
 #include <QDir>
 #include <QPixmap>
 #include <QWidget>
@@ -8,6 +10,13 @@ namespace testsupport {
 
 QString saveScreen(QWidget *widget, const QString &name)
 {
+    // What stands out of a parent that does not clip shows on the phone; every screen saved
+    // here is checked for views that the widget tree still cuts, and they are listed.
+    platform::Overhang::install();
+    platform::Overhang::flush();
+    for (const QString &view : platform::Overhang::cutViews(widget->window()))
+        qWarning().noquote() << "cut view in" << name << ":" << view;
+
     QString dir = qEnvironmentVariable("VELMORA_SCREENS_DIR");
     if (dir.isEmpty())
         dir = QDir::tempPath() + "/velmora-screens";

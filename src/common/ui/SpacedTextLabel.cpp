@@ -55,7 +55,8 @@ void SpacedTextLabel::forgetLines()
 
 void SpacedTextLabel::resizeEvent(QResizeEvent *event)
 {
-    if (event->oldSize().width() != width())
+    // The width breaks the lines, the height says how many of them show.
+    if (event->oldSize() != size())
         forgetLines();
     QWidget::resizeEvent(event);
 }
@@ -111,21 +112,29 @@ void SpacedTextLabel::paintEvent(QPaintEvent *event)
         return;
     if (!m_lines) {
         m_lines = std::make_unique<QTextLayout>(withLineBreaks(m_text), font());
-        qreal bottom = 0;
-        layLines(*m_lines, width(), m_lineSpacing,
-                 [&bottom](const QTextLine &line) { bottom = line.y() + line.height(); });
-        m_linesBottom = bottom;
+        layLines(*m_lines, width(), m_lineSpacing, [](const QTextLine &) {});
+        // As the phone's label: only the lines that fit the frame's height are drawn (at
+        // least one), never half a line, and they stand in the middle of the frame's height.
+        m_shownLines = 0;
+        m_linesBottom = 0;
+        for (int i = 0; i < m_lines->lineCount(); ++i) {
+            const QTextLine line = m_lines->lineAt(i);
+            const qreal bottom = line.y() + line.height();
+            if (i > 0 && bottom > height() + 0.5)
+                break;
+            m_shownLines = i + 1;
+            m_linesBottom = bottom;
+        }
     }
     QPainter painter(this);
     painter.setPen(m_color);
     painter.setClipRect(rect());
-    // As the phone's label: the lines stand in the middle of the frame's height.
     const QPointF origin(0, qMax<qreal>(0, (height() - m_linesBottom) / 2));
     // Only the lines in the exposed part are drawn, so a long text scrolls as fast as a short
     // one; the first of them is found by halving.
     const QRectF exposed = QRectF(event->rect()).translated(-origin);
     int first = 0;
-    int last = m_lines->lineCount();
+    int last = m_shownLines;
     while (first < last) {
         const int middle = (first + last) / 2;
         const QTextLine line = m_lines->lineAt(middle);
@@ -134,7 +143,7 @@ void SpacedTextLabel::paintEvent(QPaintEvent *event)
         else
             last = middle;
     }
-    for (int i = first; i < m_lines->lineCount(); ++i) {
+    for (int i = first; i < m_shownLines; ++i) {
         const QTextLine line = m_lines->lineAt(i);
         if (line.y() > exposed.bottom())
             break;

@@ -8,7 +8,8 @@
 class QTextLayout;
 
 // Many lines of text in one colour and font, broken at any character, with extra space
-// between the lines, standing in the middle of the frame's height. The text is laid out only when
+// between the lines, standing in the middle of the frame's height; only the lines that fit the
+// height are drawn, never half a line. The text is laid out only when
 // it is painted, so filling a row that scrolls past costs nothing but the copy of the text, and
 // the lines are kept for the next paint until the text, font, spacing or width change; a paint
 // draws only the lines it exposes. Line feeds in the text break its lines.
@@ -41,6 +42,7 @@ private:
     // The lines as last laid out, and their bottom.
     std::unique_ptr<QTextLayout> m_lines;
     qreal m_linesBottom = 0;
+    int m_shownLines = 0;
     QString m_text;
     QColor m_color = Qt::black;
     qreal m_lineSpacing = 0;

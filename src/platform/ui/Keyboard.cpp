@@ -6,6 +6,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,10 +35,40 @@ bool isTextInput(const QWidget *widget)
         return !text->isReadOnly();
     if (auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
         return !plain->isReadOnly();
-    return qobject_cast<const QAbstractSpinBox *>(widget) != nullptr;
+    if (qobject_cast<const QAbstractSpinBox *>(widget))
+        return true;
+    // A view that takes typed text itself (a password box drawn as cells).
+    return widget->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
-// What the keyboard looks like: rows of keys on grey, taking the touches that land on it.
+Keyboard::Page pageFor(const QWidget *input)
+{
+    if (!input)
+        return Keyboard::Page::Letters;
+    const Qt::InputMethodHints hints = input->inputMethodHints();
+    if (hints & (Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly))
+        return Keyboard::Page::NumberPad;
+    if (hints & (Qt::ImhPreferNumbers | Qt::ImhDialableCharactersOnly))
+        return Keyboard::Page::Symbols;
+    return Keyboard::Page::Letters;
+}
+
+const QString shiftKey = QStringLiteral("⇧");
+const QString deleteKey = QStringLiteral("⌫");
+const QString symbolsKey = QStringLiteral("123");
+const QString lettersKey = QStringLiteral("ABC");
+const QString spaceKey = QStringLiteral("space");
+const QString returnKey = QStringLiteral("return");
+
+struct Key
+{
+    QString title;
+    QRectF rect;
+    bool control = false;
+};
+
+// What the keyboard looks like: rows of keys on grey, each showing what it types, taking the
+// touches that land on it and typing into the field being edited.
 class KeyboardPanel : public QWidget
 {
 public:
@@ -48,25 +79,139 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
+    Keyboard::Page page = Keyboard::Page::Letters;
+    bool shifted = false;
+
+    QList<Key> keys() const
+    {
+        QList<QStringList> rows;
+        switch (page) {
+        case Keyboard::Page::Letters: {
+            const QStringList letters {QStringLiteral("qwertyuiop"), QStringLiteral("asdfghjkl"),
+                                       QStringLiteral("zxcvbnm")};
+            for (const QString &row : letters) {
+                QStringList keys;
+                for (QChar c : row)
+                    keys << (shifted ? c.toUpper() : c);
+                rows << keys;
+            }
+            rows[2].prepend(shiftKey);
+            rows[2].append(deleteKey);
+            rows << QStringList {symbolsKey, spaceKey, returnKey};
+            break;
+        }
+        case Keyboard::Page::Symbols:
+            rows << QStringList {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"}
+                 << QStringList {"-", "/", ":", ";", "(", ")", "$", "&", "@", "\""}
+                 << QStringList {".", ",", "?", "!", "'", "#", "%", "+", "=", deleteKey}
+                 << QStringList {lettersKey, spaceKey, returnKey};
+            break;
+        case Keyboard::Page::NumberPad:
+            rows << QStringList {"1", "2", "3"} << QStringList {"4", "5", "6"}
+                 << QStringList {"7", "8", "9"} << QStringList {QString(), "0", deleteKey};
+            break;
+        }
+        QList<Key> result;
+        const qreal rowHeight = (height() - 8.0) / rows.size();
+        for (int r = 0; r < rows.size(); ++r) {
+            const QStringList &row = rows[r];
+            // The bottom row of the typing pages: a narrow switch, a wide space bar, return.
+            const bool bottom = page != Keyboard::Page::NumberPad && r == rows.size() - 1;
+            QList<qreal> weights;
+            for (const QString &title : row)
+                weights << (bottom && title == spaceKey ? 5.0 : bottom ? 2.0 : 1.0);
+            qreal total = 0;
+            for (qreal w : weights)
+                total += w;
+            const qreal unit = (width() - 4.0)
+                / (page == Keyboard::Page::Letters && !bottom ? qMax<qreal>(10, total) : total);
+            qreal x = 2 + (width() - 4.0 - unit * total) / 2;
+            for (int k = 0; k < row.size(); ++k) {
+                const QString &title = row[k];
+                const QRectF cell(x, 4 + r * rowHeight, unit * weights[k], rowHeight);
+                x += cell.width();
+                if (title.isEmpty())
+                    continue;
+                result.append({title, cell.adjusted(3, 5, -3, -5),
+                               title == shiftKey || title == deleteKey || title == symbolsKey
+                                   || title == lettersKey || title == returnKey});
+            }
+        }
+        return result;
+    }
+
 protected:
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        for (const Key &key : keys()) {
+            if (key.rect.contains(event->position())) {
+                press(key.title);
+                return;
+            }
+        }
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillRect(rect(), QColor(209, 213, 219));
-        const int rows = 4;
-        const int rowHeight = (height() - 10) / rows;
-        for (int r = 0; r < rows; ++r) {
-            const int keys = r == 3 ? 3 : 10 - r;
-            const int w = (width() - 6) / keys;
-            for (int k = 0; k < keys; ++k) {
-                const QRectF key(3 + k * w + 3, 5 + r * rowHeight + 5, w - 6, rowHeight - 10);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(Qt::white);
-                painter.drawRoundedRect(key, 5, 5);
-            }
+        QFont font = painter.font();
+        for (const Key &key : keys()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(key.control ? QColor(171, 177, 186) : Qt::white);
+            painter.drawRoundedRect(key.rect, 5, 5);
+            font.setPixelSize(key.title.size() > 1 ? 15 : 22);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(key.rect, Qt::AlignCenter, key.title);
         }
+    }
+
+private:
+    void press(const QString &title)
+    {
+        if (title == shiftKey) {
+            shifted = !shifted;
+            update();
+            return;
+        }
+        if (title == symbolsKey || title == lettersKey) {
+            page = title == symbolsKey ? Keyboard::Page::Symbols : Keyboard::Page::Letters;
+            update();
+            return;
+        }
+        if (title == deleteKey)
+            type(Qt::Key_Backspace, QString());
+        else if (title == spaceKey)
+            type(Qt::Key_Space, QStringLiteral(" "));
+        else if (title == returnKey)
+            type(Qt::Key_Return, QStringLiteral("\r"));
+        else
+            type(Qt::Key_unknown, title);
+        if (shifted && page == Keyboard::Page::Letters && title != deleteKey) {
+            shifted = false;
+            update();
+        }
+    }
+
+    static void type(int key, const QString &text)
+    {
+        QWidget *input = QApplication::focusWidget();
+        if (!isTextInput(input))
+            return;
+        if (key == Qt::Key_unknown && text.size() == 1) {
+            const QChar c = text.at(0).toUpper();
+            if (c.unicode() < 0x80)
+                key = c.unicode();
+        }
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(input, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        if (input == QApplication::focusWidget())
+            QCoreApplication::sendEvent(input, &release);
     }
 };
 
@@ -95,9 +240,47 @@ QRect Keyboard::frame() const
     return QRect(0, m_window->height() - keyboardHeight, m_window->width(), keyboardHeight);
 }
 
+QWidget *Keyboard::panel() const
+{
+    return m_visible ? m_panel.data() : nullptr;
+}
+
+Keyboard::Page Keyboard::page() const
+{
+    return m_panel ? static_cast<KeyboardPanel *>(m_panel.data())->page : Page::Letters;
+}
+
+QRect Keyboard::keyRect(const QString &title) const
+{
+    if (!m_panel)
+        return {};
+    for (const Key &key : static_cast<KeyboardPanel *>(m_panel.data())->keys()) {
+        if (key.title == title)
+            return key.rect.toRect();
+    }
+    return {};
+}
+
+QStringList Keyboard::keyTitles() const
+{
+    QStringList titles;
+    if (m_panel) {
+        for (const Key &key : static_cast<KeyboardPanel *>(m_panel.data())->keys())
+            titles << key.title;
+    }
+    return titles;
+}
+
 void Keyboard::focusChanged(QWidget *, QWidget *now)
 {
     if (isTextInput(now)) {
+        if (m_panel) {
+            // Each field brings the keyboard it asks for.
+            auto *panel = static_cast<KeyboardPanel *>(m_panel.data());
+            panel->page = pageFor(now);
+            panel->shifted = false;
+            panel->update();
+        }
         if (auto *window = PhoneWindow::forWidget(now)) {
             showIn(window);
             return;
@@ -118,8 +301,11 @@ void Keyboard::showIn(PhoneWindow *window)
                             {animationDurationUserInfoKey, animationDuration}};
     NotificationCenter::defaultCenter().postNotification(willShowNotification, {}, info);
     m_visible = true;
-    if (!m_panel)
+    if (!m_panel || m_panel->window() != window) {
+        delete m_panel.data();
         m_panel = new KeyboardPanel(window);
+    }
+    static_cast<KeyboardPanel *>(m_panel.data())->page = pageFor(QApplication::focusWidget());
     m_panel->setGeometry(end);
     m_panel->show();
     m_panel->raise();
@@ -152,10 +338,60 @@ void Keyboard::endEditing(QWidget *view)
         shared().hide();
 }
 
+namespace {
+
+// Waits for a hidden input to show, then gives it the focus; gone once done or resigned.
+class FocusWhenShown : public QObject
+{
+public:
+    explicit FocusWhenShown(QWidget *input)
+        : QObject(input)
+    {
+        setObjectName("focusWhenShown");
+        input->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *input = static_cast<QWidget *>(watched);
+            input->removeEventFilter(this);
+            deleteLater();
+            input->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    }
+};
+
+void cancelFocusWhenShown(QWidget *input)
+{
+    QObject *found
+        = input->findChild<QObject *>(QStringLiteral("focusWhenShown"), Qt::FindDirectChildrenOnly);
+    if (auto *pending = dynamic_cast<FocusWhenShown *>(found)) {
+        input->removeEventFilter(pending);
+        pending->deleteLater();
+        pending->setParent(nullptr);
+    }
+}
+
+} // namespace
+
+void Keyboard::becomeFirstResponder(QWidget *input)
+{
+    if (!input)
+        return;
+    cancelFocusWhenShown(input);
+    if (!input->isVisible())
+        new FocusWhenShown(input);
+    input->setFocus(Qt::OtherFocusReason);
+}
+
 void Keyboard::resignFirstResponder(QWidget *input)
 {
     if (!input)
         return;
+    cancelFocusWhenShown(input);
     input->clearFocus();
     if (shared().m_visible && !isTextInput(QApplication::focusWidget()))
         shared().hide();

@@ -2,12 +2,17 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QStringList>
+
+class QPainter;
 
 namespace platform {
 
-// The phone's label: one line of text by default, clipped at its frame, with a text colour,
-// a background colour that may be rounded (badges) and the phone's alignment names.
-// Untouchable unless made interactive, as on the phone.
+// The phone's label: one line of text by default, with a text colour, a background colour that
+// may be rounded (badges) and the phone's alignment names. Its lines are centred on the frame
+// and drawn whole even where they stand out of it (the part outside is drawn by the overhang
+// overlay); only the lines that fit the frame's height are drawn, never half a line, and text
+// that does not fit ends in "…". Untouchable unless made interactive, as on the phone.
 class Label : public QLabel
 {
     Q_OBJECT
@@ -31,12 +36,23 @@ public:
 
     // The size the text needs within `width` (or unbounded when width <= 0).
     QSize sizeThatFits(int width) const;
+    // A one-line label's size as it draws its line (whole points up).
+    QSize sizeHint() const override;
+
+    // The lines drawn for the current frame and text, the last one cut with "…" when the
+    // text goes on.
+    QStringList visibleLines() const;
+    // Where the lines are drawn, in the label's coordinates; may stand out of rect().
+    QRect textRect() const;
+    // Draws the background and the lines without clipping to the frame.
+    void drawContents(QPainter &painter) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyPalette();
+    qreal lineHeight() const;
 
     QColor m_textColor = Qt::black;
     QColor m_background = Qt::transparent;

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Device.h"
 #include "Keyboard.h"
+#include "Overhang.h"
 #include "Screen.h"
 #include "StatusBar.h"
 #include "TouchTracker.h"
@@ -29,6 +30,7 @@ PhoneWindow::PhoneWindow(const QSize &points, QWidget *parent)
     connect(&Device::current(), &Device::orientationChanged, this,
             &PhoneWindow::attemptRotationToDeviceOrientation);
     Keyboard::install();
+    Overhang::install();
     TouchTracker::install();
     // The window holds the focus itself until a field is tapped: on the phone nothing is
     // being edited when a screen comes up. A tap on a button or on empty space leaves the
@@ -192,7 +194,10 @@ void PhoneWindow::present(ViewController *presenter, ViewController *controller,
     auto finish = [this, beforeGuard, guard, completion] {
         if (beforeGuard) {
             beforeGuard->endAppearanceTransition();
-            if (beforeGuard->isViewLoaded() && beforeGuard != m_root)
+            // A full-screen presentation takes what presented it off the screen, the root with
+            // its tab bar included: nothing of it shows through a clear background or takes a
+            // touch; the window's own colour lies behind.
+            if (beforeGuard->isViewLoaded())
                 beforeGuard->view()->hide();
         }
         if (guard) {

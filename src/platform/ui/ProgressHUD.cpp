@@ -199,6 +199,11 @@ bool ProgressHUD::eventFilter(QObject *watched, QEvent *event)
         setGeometry(parentWidget()->rect());
         relayout();
     }
+    // Added last, the overlay lies above the views beside it while it shows, even when one of
+    // them (an input bar) is brought up meanwhile.
+    if (event->type() == QEvent::ZOrderChange && m_showing && watched != this
+        && watched->parent() == parent() && !qobject_cast<ProgressHUD *>(watched))
+        raise();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -235,6 +240,12 @@ void ProgressHUD::show(bool animated)
     relayout();
     QWidget::show();
     raise();
+    if (QWidget *view = parentWidget()) {
+        for (QObject *sibling : view->children()) {
+            if (sibling != this && sibling->isWidgetType())
+                sibling->installEventFilter(this);
+        }
+    }
     if (!animated) {
         setOpacity(1);
         return;

@@ -1,6 +1,7 @@
 #include "TextView.h"
 
 #include "Keyboard.h"
+#include "ScrollAreaIndicator.h"
 #include "TouchTracker.h"
 #include "View.h"
 
@@ -18,6 +19,7 @@ TextView::TextView(QWidget *parent)
     Keyboard::install();
     setProperty("velmoraForwardsTouches", true);
     setFrameShape(QFrame::NoFrame);
+    ScrollAreaIndicator::attach(this);
     // Like the phone, it starts editing when the tap ends, after the screen saw the tap begin.
     setFocusPolicy(Qt::NoFocus);
     setFont(ViewHelpers::systemFont(12));
@@ -35,6 +37,11 @@ TextView::TextView(const QRect &frame, QWidget *parent)
     setGeometry(frame);
     if (parent)
         show();
+}
+
+void TextView::setShowsVerticalScrollIndicator(bool shows)
+{
+    ScrollAreaIndicator::attach(this)->setShown(shows);
 }
 
 void TextView::setTextColor(const QColor &color)

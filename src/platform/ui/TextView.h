@@ -23,6 +23,9 @@ public:
     void setEditable(bool editable) { setReadOnly(!editable); }
     bool isEditable() const { return !isReadOnly(); }
 
+    // The thin indicator that shows while the text scrolls (on by default).
+    void setShowsVerticalScrollIndicator(bool shows);
+
     // The cursor's colour (the phone's tint), apart from the text colour.
     void setTintColor(const QColor &color);
     QColor tintColor() const { return m_tint; }

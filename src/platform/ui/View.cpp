@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "Overhang.h"
 #include "ScrollView.h"
 #include "TableViewCell.h"
 
@@ -16,10 +17,13 @@ namespace platform {
 
 View::View(QWidget *parent)
     : QWidget(parent)
-{ }
+{
+    // Children may stand out of a view: the overlays that show them follow every window.
+    Overhang::install();
+}
 
 View::View(const QRect &frame, QWidget *parent)
-    : QWidget(parent)
+    : View(parent)
 {
     setGeometry(frame);
     if (parent)

@@ -1,9 +1,12 @@
 #include "WebView.h"
 
+#include "ScrollAreaIndicator.h"
+
 #include <QBuffer>
 #include <QCache>
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QResizeEvent>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -13,6 +16,7 @@
 #include <QTextImageFormat>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace platform {
 
@@ -60,9 +64,20 @@ public:
         setOpenLinks(false);
         setOpenExternalLinks(false);
         setFrameShape(QFrame::NoFrame);
+        ScrollAreaIndicator::attach(this);
     }
 
-    QVariant loadResource(int, const QUrl &) override { return {}; }
+    QVariant loadResource(int type, const QUrl &) override
+    {
+        // A picture that is still coming, or never comes, takes no room and shows nothing
+        // (not the browser's broken-picture mark).
+        if (type == QTextDocument::ImageResource) {
+            QImage blank(1, 1, QImage::Format_ARGB32_Premultiplied);
+            blank.fill(Qt::transparent);
+            return blank;
+        }
+        return {};
+    }
 };
 
 } // namespace
@@ -80,6 +95,7 @@ WebView::WebView(QWidget *parent)
     m_browser = new PageBrowser(this);
     m_browser->setObjectName("webBrowser");
     layout->addWidget(m_browser);
+    m_browser->viewport()->installEventFilter(this);
     connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl &link) {
         if (link.isRelative() && link.path().isEmpty() && link.hasFragment()) {
             m_browser->scrollToAnchor(link.fragment());
@@ -109,6 +125,7 @@ void WebView::navigate(const QUrl &url, WebViewDelegate::NavigationType type)
         return;
     const quint64 generation = ++m_generation;
     m_pendingPictures = 0;
+    m_pictures.clear();
     if (!isLoadable(url)) {
         // The page shown stays; nothing but the web is ever opened.
         QPointer<WebView> self(this);
@@ -180,7 +197,7 @@ void WebView::fetchPictures(quint64 generation)
         if (!isLoadable(address))
             continue;
         if (const QImage *kept = pictureCache().object(address)) {
-            document->addResource(QTextDocument::ImageResource, address, *kept);
+            showPicture(address, *kept);
             continue;
         }
         ++m_pendingPictures;
@@ -217,11 +234,10 @@ void WebView::pictureArrived(quint64 generation, const QUrl &address, const QIma
         return;
     --m_pendingPictures;
     if (!image.isNull()) {
-        QTextDocument *document = m_browser->document();
-        // The document looks its pictures up by their address resolved against the page's.
-        document->addResource(QTextDocument::ImageResource, address, image);
+        showPicture(address, image);
         pictureCache().insert(address, new QImage(image), costOf(image));
         // The picture's room is laid out again now that its size is known.
+        QTextDocument *document = m_browser->document();
         document->markContentsDirty(0, document->characterCount());
     }
     finishIfDone(generation);
@@ -234,6 +250,47 @@ void WebView::finishIfDone(quint64 generation)
     m_loading = false;
     if (m_delegate)
         m_delegate->webViewDidFinishLoad(this);
+}
+
+void WebView::showPicture(const QUrl &address, const QImage &image)
+{
+    m_pictures.insert(address, image);
+    QImage shown = image;
+    const int room
+        = m_browser->viewport()->width() - 2 * qCeil(m_browser->document()->documentMargin());
+    if (m_scalesPageToFit && room > 0 && image.width() > room)
+        shown = image.scaledToWidth(room, Qt::SmoothTransformation);
+    // The document looks its pictures up by their address resolved against the page's.
+    m_browser->document()->addResource(QTextDocument::ImageResource, address, shown);
+}
+
+void WebView::fitPictures()
+{
+    if (m_pictures.isEmpty())
+        return;
+    const QHash<QUrl, QImage> pictures = m_pictures;
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
+        showPicture(it.key(), it.value());
+    QTextDocument *document = m_browser->document();
+    document->markContentsDirty(0, document->characterCount());
+}
+
+void WebView::setScalesPageToFit(bool scales)
+{
+    if (m_scalesPageToFit == scales)
+        return;
+    m_scalesPageToFit = scales;
+    fitPictures();
+}
+
+bool WebView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_browser->viewport() && event->type() == QEvent::Resize && m_scalesPageToFit) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            fitPictures();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString WebView::plainText() const

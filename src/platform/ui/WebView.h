@@ -67,6 +67,13 @@ public:
     // Only http(s) addresses are loaded.
     static bool isLoadable(const QUrl &url);
 
+    // Pictures wider than the view are drawn at its width (the phone's scalesPageToFit).
+    void setScalesPageToFit(bool scales);
+    bool scalesPageToFit() const { return m_scalesPageToFit; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void navigate(const QUrl &url, WebViewDelegate::NavigationType type);
     void documentArrived(quint64 generation, const Response &response);
@@ -74,6 +81,8 @@ private:
     void pictureArrived(quint64 generation, const QUrl &address, const QImage &image);
     void fail(const QString &error);
     void finishIfDone(quint64 generation);
+    void showPicture(const QUrl &address, const QImage &image);
+    void fitPictures();
 
     QTextBrowser *m_browser = nullptr;
     WebViewDelegate *m_delegate = nullptr;
@@ -81,6 +90,9 @@ private:
     bool m_loading = false;
     quint64 m_generation = 0;
     int m_pendingPictures = 0;
+    bool m_scalesPageToFit = false;
+    // The pictures of the page as they came, to fit them again when the view's width changes.
+    QHash<QUrl, QImage> m_pictures;
 };
 
 } // namespace platform

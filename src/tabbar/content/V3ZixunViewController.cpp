@@ -111,6 +111,7 @@ void V3ZixunViewController::setviews()
     m_webView->setGeometry(Screen::rect(0, 0, 320, 504));
     m_webView->hide();
     m_webView->setDelegate(this);
+    m_webView->setScalesPageToFit(true);
 
     tabV = new platform::TableView(QRect(), platform::TableView::Style::Plain, view());
     tabV->setObjectName("tabV");

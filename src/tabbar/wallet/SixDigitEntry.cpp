@@ -2,6 +2,8 @@
 
 #include "tabbar/wallet/core/PasswordEntry.h"
 
+#include "platform/ui/Keyboard.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -24,6 +26,8 @@ SixDigitEntry::SixDigitEntry(qreal width, qreal dot, QWidget *parent)
     setBorder(1, grey());
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);
+    // Digits only: the number pad comes up for it.
+    setInputMethodHints(Qt::ImhDigitsOnly);
     const qreal cell = width / PasswordEntry::length;
     for (int i = 0; i < PasswordEntry::length; ++i) {
         auto *indicator = new platform::View(this);
@@ -68,7 +72,7 @@ int SixDigitEntry::visibleDots() const
 
 void SixDigitEntry::becomeFirstResponder()
 {
-    setFocus(Qt::OtherFocusReason);
+    platform::Keyboard::becomeFirstResponder(this);
 }
 
 void SixDigitEntry::offer(const QString &inserted)

@@ -10,11 +10,13 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/PlaceholderTextView.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
 #include <QLineEdit>
@@ -33,6 +35,8 @@ public:
     { }
     QStringList events;
     QLineEdit *field = nullptr;
+    QLineEdit *pin = nullptr;
+    QLineEdit *phone = nullptr;
     PlaceholderTextView *text = nullptr;
     ScrollView *scroll = nullptr;
     Button *send = nullptr;
@@ -43,6 +47,12 @@ public:
     {
         field = new QLineEdit(view());
         field->setGeometry(10, 10, 200, 30);
+        pin = new QLineEdit(view());
+        pin->setGeometry(220, 10, 100, 30);
+        pin->setInputMethodHints(Qt::ImhDigitsOnly);
+        phone = new QLineEdit(view());
+        phone->setGeometry(220, 100, 100, 30);
+        phone->setInputMethodHints(Qt::ImhPreferNumbers);
         text = new PlaceholderTextView(QRect(10, 50, 200, 80), view());
         text->setPlaceholder("说点什么吧");
         scroll = new ScrollView(view());
@@ -258,6 +268,144 @@ private slots:
         QCOMPARE(screen->events.size(), 2);
         QVERIFY(!Keyboard::shared().isVisible());
         QVERIFY(hides >= 1);
+    }
+
+    // Every key shows its character and types it into the field being edited; the field says
+    // which keys come up; the physical keyboard goes on working.
+    void keyboardKeysTypeWhatTheyShow()
+    {
+        PhoneWindow window;
+        auto *screen = new FormScreen;
+        window.setRootViewController(new NavigationController(screen));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        int returns = 0;
+        connect(screen->field, &QLineEdit::returnPressed, &window, [&returns] { ++returns; });
+        Keyboard &keyboard = Keyboard::shared();
+        auto press = [&keyboard](const QString &title) {
+            const QRect key = keyboard.keyRect(title);
+            QVERIFY2(!key.isEmpty(), qPrintable(title));
+            QTest::mouseClick(keyboard.panel(), Qt::LeftButton, {}, key.center());
+        };
+
+        QTest::mouseClick(screen->field, Qt::LeftButton);
+        QVERIFY(keyboard.isVisible());
+        QCOMPARE(keyboard.page(), Keyboard::Page::Letters);
+        for (QChar c : QStringLiteral("qwertyuiopasdfghjklzxcvbnm"))
+            QVERIFY(keyboard.keyTitles().contains(QString(c)));
+        // Each key draws its character: dark ink inside the white key.
+        const QImage shot = keyboard.panel()->grab().toImage();
+        for (const QString &title : keyboard.keyTitles())
+            QVERIFY2(!blankKey(shot, keyboard.keyRect(title)), qPrintable(title));
+        QTest::keyClicks(screen->field, "ok ");
+        for (const char *title :
+             {"h", "i", "space", "⇧", "A", "⌫", "⇧", "B", "123", "1", "@", "?", "ABC", "z"})
+            press(title);
+        QCOMPARE(screen->field->text(), QString("ok hi B1@?z"));
+        QCOMPARE(QApplication::focusWidget(), screen->field);
+        press("return");
+        QCOMPARE(returns, 1);
+        QTest::keyClicks(screen->field, "!");
+        QCOMPARE(screen->field->text(), QString("ok hi B1@?z!"));
+
+        // A field of digits only brings the number pad, one that prefers numbers the digits.
+        QTest::mouseClick(screen->pin, Qt::LeftButton);
+        QCOMPARE(keyboard.page(), Keyboard::Page::NumberPad);
+        QCOMPARE(keyboard.keyTitles(),
+                 QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "⌫"}));
+        for (const char *title : {"7", "0", "3", "⌫", "5"})
+            press(title);
+        QCOMPARE(screen->pin->text(), QString("705"));
+        QTest::mouseClick(screen->phone, Qt::LeftButton);
+        QCOMPARE(keyboard.page(), Keyboard::Page::Symbols);
+        press("8");
+        QCOMPARE(screen->phone->text(), QString("8"));
+        QCOMPARE(screen->field->text(), QString("ok hi B1@?z!"));
+        testsupport::saveScreen(&window, "platformui_keyboard_digits");
+        Keyboard::endEditing(screen->view());
+        QVERIFY(!keyboard.isVisible());
+    }
+
+    // A full-screen modal takes what presented it off the screen, tab bar included: through
+    // its clear background only the window's own colour shows, and it takes every tap.
+    void aFullScreenModalHidesWhatPresentedIt()
+    {
+        PhoneWindow window;
+        window.setBackgroundColor(Qt::black);
+        auto *tabs = new TabBarController;
+        auto *root = new FormScreen;
+        tabs->setViewControllers({new NavigationController(root)});
+        window.setRootViewController(tabs);
+        window.show();
+        auto *picker = new ViewController;
+        ViewHelpers::setBackgroundColor(picker->view(), Qt::transparent);
+        root->presentViewController(new NavigationController(picker), true);
+        Clock::instance().advance(PhoneWindow::presentationMs + 20);
+        QCoreApplication::processEvents();
+
+        const QPoint barPoint = tabs->tabBar()->mapTo(&window, tabs->tabBar()->rect().center());
+        const QPoint fieldPoint = root->field->mapTo(&window, QPoint(5, 5));
+        QVERIFY(!tabs->view()->isVisible());
+        QVERIFY(!tabs->tabBar()->isVisible());
+        const QImage shot = window.grab().toImage();
+        QCOMPARE(shot.pixelColor(barPoint), QColor(Qt::black));
+        QCOMPARE(shot.pixelColor(QPoint(187, 400)), QColor(Qt::black));
+        for (const QPoint &point : {barPoint, fieldPoint}) {
+            QWidget *hit = window.childAt(point);
+            QVERIFY(hit && picker->navigationController()->view()->isAncestorOf(hit));
+        }
+        QTest::mouseClick(&window, Qt::LeftButton, {}, fieldPoint);
+        QVERIFY(!root->field->hasFocus());
+
+        root->dismissViewController(false);
+        QVERIFY(tabs->view()->isVisible());
+        QVERIFY(tabs->tabBar()->isVisible());
+        QVERIFY(root->view()->isVisible());
+    }
+
+    // A toast added last lies above the bars beside it, even one brought up after it.
+    void aToastLiesAboveABarRaisedAfterIt()
+    {
+        PhoneWindow window;
+        auto *screen = new FormScreen;
+        window.setRootViewController(new NavigationController(screen));
+        window.show();
+        const int middleY = screen->view()->height() / 2;
+        auto *bar = new View(QRect(0, middleY - 21, 375, 42), screen->view());
+        bar->setBackgroundColor(Qt::red);
+        bar->show();
+        ProgressHUD *toast = ProgressHUD::showHUDAddedTo(screen->view(), false);
+        toast->setMode(ProgressHUD::Mode::Text);
+        toast->setLabelText(QStringLiteral("亲不能回复自己"));
+        bar->raise();
+        const QPoint middle = toast->mapTo(&window, toast->rect().center());
+        QWidget *hit = window.childAt(middle);
+        QVERIFY(hit == toast || toast->isAncestorOf(hit));
+        QVERIFY(window.grab().toImage().pixelColor(middle) != QColor(Qt::red));
+        // Once the toast has gone, the bar is on top again.
+        toast->hide(false);
+        flushDeletes();
+        bar->raise();
+        QCOMPARE(window.childAt(middle), bar);
+    }
+
+private:
+    static void flushDeletes()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Whether `rect` of `image` holds no pixel darker than mid grey (a blank key).
+    static bool blankKey(const QImage &image, const QRect &rect)
+    {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                if (qGray(image.pixel(x, y)) < 100)
+                    return false;
+            }
+        }
+        return true;
     }
 };
 

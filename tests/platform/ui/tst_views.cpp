@@ -6,16 +6,46 @@
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Overhang.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollAreaIndicator.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace platform;
 
 namespace {
+
+// The rows of `image` (within columns [left, right)) holding a pixel darker than mid grey.
+QList<int> darkRows(const QImage &image, int left = 0, int right = -1)
+{
+    if (right < 0)
+        right = image.width();
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = left; x < right; ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                rows << y;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// How many separate bands of dark rows there are (lines of text).
+int bandsOf(const QList<int> &rows)
+{
+    int bands = 0;
+    for (int i = 0; i < rows.size(); ++i)
+        bands += i == 0 || rows[i] != rows[i - 1] + 1 ? 1 : 0;
+    return bands;
+}
 
 QImage solid(const QColor &color, QSize size = QSize(20, 20))
 {
@@ -240,6 +270,171 @@ private slots:
         const int one = label.sizeThatFits(100).height();
         label.setNumberOfLines(0);
         QVERIFY(label.sizeThatFits(100).height() > one);
+    }
+
+    void labelsDrawTheLinesThatFit_data()
+    {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<int>("fontSize");
+        QTest::addColumn<int>("numberOfLines");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("ellipsis");
+        const QString many
+            = QStringLiteral("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十");
+        QTest::newRow("a frame lower than the text still shows its one line")
+            << QSize(200, 10) << 16 << 1 << QStringLiteral("可预定时间：") << 1 << false;
+        QTest::newRow("a long title ends in an ellipsis")
+            << QSize(100, 44) << 17 << 1 << QStringLiteral("选择提现到支付宝账户") << 1 << true;
+        QTest::newRow("a title that fits is whole")
+            << QSize(200, 44) << 17 << 1 << QStringLiteral("设置提现密码") << 1 << false;
+        QTest::newRow("one and a half lines of room draw one line")
+            << QSize(100, 24) << 14 << 0 << many << 1 << true;
+        QTest::newRow("two lines of room draw two")
+            << QSize(100, 34) << 14 << 0 << many << 2 << true;
+        QTest::newRow("the line count caps a tall frame")
+            << QSize(100, 300) << 14 << 2 << many << 2 << true;
+        QTest::newRow("a short text in a tall frame")
+            << QSize(100, 300) << 14 << 0 << QStringLiteral("羊毛") << 1 << false;
+        QTest::newRow("a line break on a one-line label ends it")
+            << QSize(200, 20) << 14 << 1 << QStringLiteral("关于\n更多") << 1 << true;
+    }
+
+    // The lines a label draws: only those that fit its height (at least one), centred on the
+    // frame and drawn whole; the last one cut with "…" at its tail when text follows.
+    void labelsDrawTheLinesThatFit()
+    {
+        QFETCH(QSize, frame);
+        QFETCH(int, fontSize);
+        QFETCH(int, numberOfLines);
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(bool, ellipsis);
+
+        // The label sits in the middle of a white window that does not cut what it draws.
+        QWidget window;
+        window.resize(frame.width() + 40, frame.height() + 80);
+        ViewHelpers::setBackgroundColor(&window, Qt::white);
+        Label label(QRect(QPoint(20, 40), frame), &window);
+        label.setFontSize(fontSize);
+        label.setNumberOfLines(numberOfLines);
+        label.setText(text);
+        window.show();
+        Overhang::sweep(&window);
+
+        const QStringList shown = label.visibleLines();
+        QCOMPARE(shown.size(), lines);
+        QCOMPARE(shown.last().endsWith(QChar(0x2026)), ellipsis);
+        QVERIFY(!shown.join(QString()).contains(QChar::LineSeparator));
+
+        const QList<int> rows = darkRows(window.grab().toImage(), 20, 20 + frame.width());
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(bandsOf(rows), lines);
+        // Centred on the frame: as much ink stands out above as below.
+        const int above = 40 - rows.first();
+        const int below = rows.last() - (40 + frame.height() - 1);
+        QVERIFY2(qAbs((rows.first() - 40) - (40 + frame.height() - 1 - rows.last())) <= 3,
+                 qPrintable(QStringLiteral("ink %1..%2").arg(rows.first()).arg(rows.last())));
+        // What the frame cannot hold stands out whole, not cut at the frame.
+        const qreal lineHeight = QFontMetricsF(label.font()).height();
+        if (lineHeight > frame.height()) {
+            QVERIFY(above > 0);
+            QVERIFY(below > 0);
+        }
+    }
+
+    void childrenStandOutOfParentsThatDoNotClip_data()
+    {
+        QTest::addColumn<bool>("clips");
+        QTest::newRow("a plain parent shows what stands out") << false;
+        QTest::newRow("a clipping parent cuts it") << true;
+    }
+
+    // The phone cuts a child at its parent only when the parent clips; what stands out is seen
+    // (not touched) and a view added after the parent still covers it.
+    void childrenStandOutOfParentsThatDoNotClip()
+    {
+        QFETCH(bool, clips);
+        Overhang::install();
+        QWidget window;
+        window.resize(200, 200);
+        ViewHelpers::setBackgroundColor(&window, Qt::white);
+        View header(QRect(20, 20, 100, 50), &window);
+        header.setObjectName("header");
+        header.setClipsToBounds(clips);
+        View button(QRect(10, 40, 40, 30), &header);
+        button.setObjectName("button");
+        button.setBackgroundColor(Qt::red);
+        int taps = 0;
+        button.setTapHandler([&taps] { ++taps; });
+        View cover(QRect(0, 80, 200, 20), &window);
+        cover.setBackgroundColor(Qt::blue);
+        window.show();
+
+        // Nothing has been swept yet: the tree cuts the button where the header ends.
+        QCOMPARE(Overhang::cutViews(&window).size(), clips ? 0 : 1);
+        if (!clips)
+            QVERIFY(Overhang::cutViews(&window).first().startsWith("header/button"));
+        Overhang::flush();
+        QCOMPARE(Overhang::cutViews(&window), QStringList());
+        QImage shot = window.grab().toImage();
+        QCOMPARE(shot.pixelColor(40, 65), QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(40, 75), clips ? QColor(Qt::white) : QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(40, 85), QColor(Qt::blue));
+        QCOMPARE(window.childAt(QPoint(40, 75)), nullptr);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(40, 75));
+        QCOMPARE(taps, 0);
+
+        // Moving the button is followed once the event loop runs the overlay's update.
+        button.move(60, 45);
+        Overhang::flush();
+        QCOMPARE(Overhang::cutViews(&window), QStringList());
+        shot = window.grab().toImage();
+        QCOMPARE(shot.pixelColor(40, 75), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(90, 77), clips ? QColor(Qt::white) : QColor(Qt::red));
+    }
+
+    void textViewsShowAThinIndicatorWhileScrolling_data()
+    {
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("indicator on") << true;
+        QTest::newRow("indicator turned off") << false;
+    }
+
+    // A text view longer than its box (a growing comment box) has no desktop scroll bar: a
+    // thin indicator shows while the text moves and goes soon after, or never when turned off.
+    void textViewsShowAThinIndicatorWhileScrolling()
+    {
+        QFETCH(bool, shows);
+        Clock::instance().setManual(true, 1'700'000'000'000);
+        QWidget window;
+        window.resize(200, 200);
+        TextView text(QRect(10, 10, 150, 60), &window);
+        text.setShowsVerticalScrollIndicator(shows);
+        QStringList lines;
+        for (int i = 0; i < 30; ++i)
+            lines << QStringLiteral("第%1行").arg(i);
+        text.setText(lines.join('\n'));
+        window.show();
+        QCoreApplication::processEvents();
+        QVERIFY(text.verticalScrollBar()->maximum() > 0);
+        QVERIFY(!text.verticalScrollBar()->isVisible());
+        QVERIFY(!text.horizontalScrollBar()->isVisible());
+        QCOMPARE(text.viewport()->width(), 150);
+        ScrollAreaIndicator *indicator = ScrollAreaIndicator::of(&text);
+        QVERIFY(indicator);
+        QVERIFY(!indicator->isVisible());
+
+        text.verticalScrollBar()->setValue(text.verticalScrollBar()->maximum() / 2);
+        QCOMPARE(indicator->isVisible(), shows);
+        if (shows) {
+            QVERIFY(indicator->width() <= 3);
+            QVERIFY(indicator->geometry().right() >= 145);
+            QVERIFY(indicator->y() > 0 && indicator->geometry().bottom() < 60);
+        }
+        Clock::instance().advance(ScrollAreaIndicator::lingerMs + 10);
+        QVERIFY(!indicator->isVisible());
+        Clock::instance().setManual(false);
     }
 
     void labelsLeaveTheirTouchesToWhatLiesBehind()

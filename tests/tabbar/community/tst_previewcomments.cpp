@@ -138,6 +138,24 @@ private Q_SLOTS:
             QCOMPARE(row->selectionStyle(), platform::TableViewCell::SelectionStyle::None);
             QCOMPARE(row->nameLab->text(), QStringLiteral("不将就"));
             QVERIFY(!row->contentLab->text().isEmpty());
+            // The 30-point frame holds one whole line of the sample text, and only that line
+            // is drawn: no half of a second one cut at the frame's bottom.
+            const QImage ink = row->contentLab->grab().toImage();
+            QList<int> dark;
+            for (int y = 0; y < ink.height(); ++y) {
+                for (int x = 0; x < ink.width(); ++x) {
+                    if (qGray(ink.pixel(x, y)) < 170 && qAlpha(ink.pixel(x, y)) > 128) {
+                        dark << y;
+                        break;
+                    }
+                }
+            }
+            QVERIFY(!dark.isEmpty());
+            int bands = 1;
+            for (int i = 1; i < dark.size(); ++i)
+                bands += dark[i] != dark[i - 1] + 1 ? 1 : 0;
+            QCOMPARE(bands, 1);
+            QVERIFY(dark.last() < ink.height() - 1);
         }
         // Scrolled to its end the table has built all ten, and still no more.
         table->setContentOffset(table->maximumOffset());

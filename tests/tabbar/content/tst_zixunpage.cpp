@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QScrollBar>
 #include <QTextBrowser>
 
 using namespace tabtest;
@@ -26,9 +27,9 @@ namespace {
 const QString kQuestions = QStringLiteral("QuestionList/Information");
 const QString kPost = QStringLiteral("PutQuestion/Information");
 
-QByteArray picture()
+QByteArray picture(QSize size = QSize(40, 30))
 {
-    QImage image(40, 30, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(QColor("#3a7bd5"));
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -180,6 +181,40 @@ private Q_SLOTS:
         stage.nav->popViewController(false);
         Stage::waitIdle();
         QCOMPARE(stage.server->requestsTo("zixun/1.html").size(), 1);
+    }
+
+    // The page is scaled to fit: a picture wider than the page is drawn at the page's width,
+    // and a picture that does not come shows nothing (no broken-picture mark).
+    void widePicturesFitAndMissingOnesShowNothing()
+    {
+        Stage stage;
+        Zixun server;
+        server.web["zixun/1.html"]
+            = page("<h1>咨询一</h1><img src=\"wide.png\"><p>中间</p><img src=\"gone.png\">");
+        server.web["zixun/wide.png"] = LoopbackServer::raw(picture(QSize(900, 90)), "image/png");
+        server.install(stage);
+        const QString href = stage.server->baseUrl() + "zixun/1.html";
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(href));
+        V3ZixunViewController *zixun = showZixun(stage, href);
+        platform::WebView *web = zixun->webView();
+        QVERIFY(web->scalesPageToFit());
+        QVERIFY(web->isVisible());
+        QTextBrowser *browser = web->browser();
+        QTextDocument *document = browser->document();
+        const int room = browser->viewport()->width();
+        const QImage wide
+            = document->resource(QTextDocument::ImageResource, QUrl("wide.png")).value<QImage>();
+        QVERIFY(!wide.isNull());
+        QVERIFY2(wide.width() <= room, qPrintable(QString::number(wide.width())));
+        QCOMPARE(wide.height(), qRound(90.0 * wide.width() / 900));
+        QVERIFY(document->idealWidth() <= room);
+        QCOMPARE(browser->horizontalScrollBar()->maximum(), 0);
+        const QImage gone
+            = document->resource(QTextDocument::ImageResource, QUrl("gone.png")).value<QImage>();
+        QVERIFY(!gone.isNull());
+        QVERIFY(gone.size().width() <= 1 && gone.size().height() <= 1);
+        QCOMPARE(gone.pixelColor(0, 0).alpha(), 0);
+        testsupport::saveScreen(stage.window.get(), "zixun_page_wide_picture");
     }
 
     // Whatever fails, the page stays hidden, its room stays and the list works.

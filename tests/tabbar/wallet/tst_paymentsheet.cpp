@@ -1,6 +1,7 @@
 #include "WalletFixture.h"
 
 #include "common/Extension.h"
+#include "platform/ui/Keyboard.h"
 
 using namespace wallettest;
 
@@ -85,8 +86,12 @@ private Q_SLOTS:
             QCOMPARE(dot->x(), qRound((cell - 10) / 2 + cell * i));
             QVERIFY(dot->isHidden());
         }
-        // The overlay takes every touch: nothing behind the card can be reached.
-        const QPoint outside(5, points.height() - 5);
+        // The number pad comes up for the box.
+        QVERIFY(platform::Keyboard::shared().isVisible());
+        QCOMPARE(platform::Keyboard::shared().page(), platform::Keyboard::Page::NumberPad);
+        // The overlay takes every touch: nothing behind the card (above the keyboard) can be
+        // reached.
+        const QPoint outside(5, points.height() - platform::Keyboard::keyboardHeight - 5);
         QWidget *hit = stage.window->childAt(outside);
         QVERIFY(hit == sheet || sheet->isAncestorOf(hit));
         QCOMPARE(sheet->findChild<platform::Label *>("amountLabel")->text(), QString());

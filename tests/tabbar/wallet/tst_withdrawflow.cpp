@@ -1,5 +1,7 @@
 #include "WalletFixture.h"
 
+#include "platform/ui/Keyboard.h"
+
 #include "tabbar/wallet/V2TXPWS2ViewController.h"
 #include "tabbar/wallet/V2TXPWSViewController.h"
 #include "tabbar/wallet/V2Tixian2ViewController.h"
@@ -31,6 +33,13 @@ class WithdrawFlowTest : public QObject
     void setPassword(Stage &stage, const QString &digits)
     {
         QVERIFY(stage.top<V2TXPWSViewController>());
+        // The box is first responder as the screen is built: the number pad is up as it shows.
+        auto numberPadFor = [](QWidget *box) {
+            return platform::Keyboard::shared().isVisible()
+                && platform::Keyboard::shared().page() == platform::Keyboard::Page::NumberPad
+                && QApplication::focusWidget() == box;
+        };
+        QVERIFY(numberPadFor(stage.top<V2TXPWSViewController>()->pwdTextField()));
         QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), digits.left(3));
         testsupport::saveScreen(stage.window.get(), "withdraw_password");
         QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), digits.mid(3));
@@ -38,6 +47,7 @@ class WithdrawFlowTest : public QObject
         auto *confirm = stage.top<V2TXPWS2ViewController>();
         QVERIFY(confirm);
         QCOMPARE(confirm->pwd(), digits);
+        QVERIFY(numberPadFor(confirm->pwdTextField()));
         QTest::keyClicks(confirm->pwdTextField(), digits);
         testsupport::saveScreen(stage.window.get(), "withdraw_password_confirm");
         stage.click(confirm->nextBtn());

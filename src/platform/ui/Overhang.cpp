@@ -1,0 +1,360 @@
+#include "Overhang.h"
+
+#include "Button.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "TableViewCell.h"
+#include "View.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QPixmap>
+
+namespace platform {
+
+namespace {
+
+constexpr const char *overlayName = "velmoraOverhang";
+
+// One part of a view that Qt cuts away: the view, and where it must show (overlay coordinates).
+struct Piece
+{
+    QPointer<QWidget> view;
+    QRegion region;
+    QPoint origin;
+    bool operator==(const Piece &other) const
+    {
+        return view == other.view && region == other.region && origin == other.origin;
+    }
+};
+
+// Draws the pieces of one branch of a clipping view on top of that branch.
+class Overlay : public QWidget
+{
+public:
+    Overlay(QWidget *host, QWidget *branch)
+        : QWidget(host)
+        , branch(branch)
+    {
+        setObjectName(overlayName);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    QPointer<QWidget> branch;
+    QList<Piece> pieces;
+    bool used = false;
+
+    static bool painting;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (painting)
+            return;
+        painting = true;
+        QPainter painter(this);
+        for (const Piece &piece : std::as_const(pieces)) {
+            if (!piece.view)
+                continue;
+            painter.save();
+            painter.setClipRegion(piece.region);
+            painter.translate(piece.origin);
+            if (auto *label = qobject_cast<Label *>(piece.view.data())) {
+                label->drawContents(painter);
+            } else {
+                const qreal ratio = devicePixelRatioF();
+                QPixmap picture(piece.view->size() * ratio);
+                picture.setDevicePixelRatio(ratio);
+                picture.fill(Qt::transparent);
+                piece.view->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+                painter.drawPixmap(0, 0, picture);
+            }
+            painter.restore();
+        }
+        painting = false;
+    }
+};
+
+bool Overlay::painting = false;
+
+QList<QPointer<Overlay>> &overlays()
+{
+    static QList<QPointer<Overlay>> list;
+    return list;
+}
+
+bool isOverlay(const QObject *object)
+{
+    return object->objectName() == QLatin1String(overlayName)
+        && dynamic_cast<const Overlay *>(object);
+}
+
+// Where a label's lines stand, in the label's coordinates, or its rectangle.
+QRect inkOf(const QWidget *view)
+{
+    QRect ink = view->rect();
+    if (auto *label = qobject_cast<const Label *>(view))
+        ink |= label->textRect();
+    return ink;
+}
+
+struct Found
+{
+    QWidget *view;
+    QWidget *host; // the nearest ancestor that clips
+    QRegion region; // window coordinates
+};
+
+void collect(QWidget *window, QWidget *parent, const QRect &parentRect, const QRegion &clip,
+             QWidget *host, QList<Found> &found)
+{
+    const bool clips = Overhang::clipsChildren(parent);
+    const QRegion inside = clips ? clip & parentRect : clip;
+    QWidget *childHost = clips ? parent : host;
+    for (QObject *object : parent->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (!child || child->isWindow() || child->isHidden() || isOverlay(child))
+            continue;
+        const QRect rect(child->mapTo(window, QPoint()), child->size());
+        const QRegion ink = QRegion(inkOf(child).translated(rect.topLeft())) & inside;
+        const QRegion cut = ink - (rect & parentRect);
+        if (!cut.isEmpty())
+            found.append({child, childHost, cut});
+        collect(window, child, rect, inside, childHost, found);
+    }
+}
+
+QList<Found> findCut(QWidget *window)
+{
+    QList<Found> found;
+    if (window)
+        collect(window, window, window->rect(), QRegion(window->rect()), window, found);
+    return found;
+}
+
+// The child of `host` on the way down to `view`.
+QWidget *branchOf(QWidget *host, QWidget *view)
+{
+    QWidget *branch = view;
+    while (branch && branch->parentWidget() != host)
+        branch = branch->parentWidget();
+    return branch;
+}
+
+void placeAbove(Overlay *overlay, QWidget *branch)
+{
+    QWidget *host = overlay->parentWidget();
+    if (overlay->geometry() != host->rect())
+        overlay->setGeometry(host->rect());
+    const QObjectList &siblings = host->children();
+    const qsizetype at = siblings.indexOf(branch);
+    const qsizetype mine = siblings.indexOf(overlay);
+    QWidget *next = nullptr;
+    for (qsizetype i = at + 1; i < siblings.size(); ++i) {
+        auto *w = qobject_cast<QWidget *>(siblings[i]);
+        if (w && w != overlay && !w->isWindow()) {
+            next = w;
+            break;
+        }
+    }
+    if (next) {
+        if (mine < at || mine > siblings.indexOf(next))
+            overlay->stackUnder(next);
+    } else if (mine != siblings.size() - 1) {
+        overlay->raise();
+    }
+    overlay->show();
+}
+
+} // namespace
+
+Overhang &Overhang::shared()
+{
+    static Overhang *instance = new Overhang;
+    return *instance;
+}
+
+void Overhang::install()
+{
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    installed = true;
+    qApp->installEventFilter(&shared());
+}
+
+bool Overhang::clipsChildren(const QWidget *view)
+{
+    if (!view || view->isWindow())
+        return true;
+    const QVariant asked = view->property("velmoraClipsToBounds");
+    if (asked.isValid())
+        return asked.toBool();
+    if (auto *plain = qobject_cast<const View *>(view))
+        return plain->clipsToBounds();
+    if (qobject_cast<const Label *>(view) || qobject_cast<const Button *>(view)
+        || qobject_cast<const TableViewCell *>(view))
+        return false;
+    // Containers made of bare widgets are the phone's plain views; Qt's own controls (scroll
+    // areas, text fields, web views) cut at their bounds as the phone's do.
+    return view->metaObject() != &QWidget::staticMetaObject;
+}
+
+void Overhang::sweep(QWidget *window)
+{
+    if (!window)
+        return;
+    window = window->window();
+    QHash<QWidget *, QList<Piece>> wanted;
+    QHash<QWidget *, QWidget *> hostOf;
+    for (const Found &found : findCut(window)) {
+        QWidget *branch = branchOf(found.host, found.view);
+        if (!branch)
+            continue;
+        const QPoint hostAt = found.host->mapTo(window, QPoint());
+        wanted[branch].append({found.view, found.region.translated(-hostAt),
+                               found.view->mapTo(found.host, QPoint())});
+        hostOf.insert(branch, found.host);
+    }
+    auto &list = overlays();
+    list.removeAll(nullptr);
+    for (const QPointer<Overlay> &overlay : std::as_const(list)) {
+        if (overlay->window() == window)
+            overlay->used = false;
+    }
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        QWidget *host = hostOf.value(it.key());
+        Overlay *overlay = nullptr;
+        for (const QPointer<Overlay> &candidate : std::as_const(list)) {
+            if (candidate->branch == it.key() && candidate->parentWidget() == host) {
+                overlay = candidate;
+                break;
+            }
+        }
+        if (!overlay) {
+            overlay = new Overlay(host, it.key());
+            list.append(overlay);
+        }
+        overlay->used = true;
+        placeAbove(overlay, it.key());
+        if (overlay->pieces != it.value()) {
+            overlay->pieces = it.value();
+            overlay->update();
+        }
+    }
+    for (const QPointer<Overlay> &overlay : std::as_const(list)) {
+        if (overlay->window() == window && !overlay->used && !overlay->pieces.isEmpty()) {
+            overlay->pieces.clear();
+            overlay->hide();
+        }
+    }
+}
+
+void Overhang::flush()
+{
+    shared().runScheduled();
+}
+
+QStringList Overhang::cutViews(QWidget *window)
+{
+    QStringList cut;
+    if (!window)
+        return cut;
+    window = window->window();
+    // A window that is not on the screen shows nothing, cut or not.
+    if (!window->isVisible())
+        return cut;
+    const auto &list = overlays();
+    for (const Found &found : findCut(window)) {
+        QRegion shown;
+        for (const QPointer<Overlay> &overlay : list) {
+            if (!overlay || overlay->isHidden() || overlay->window() != window)
+                continue;
+            const QPoint at = overlay->mapTo(window, QPoint());
+            for (const Piece &piece : std::as_const(overlay->pieces)) {
+                if (piece.view == found.view)
+                    shown |= piece.region.translated(at);
+            }
+        }
+        if ((found.region - shown).isEmpty())
+            continue;
+        QString path;
+        for (QWidget *w = found.view; w && w != window; w = w->parentWidget()) {
+            const QString name
+                = w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName();
+            path = path.isEmpty() ? name : name + '/' + path;
+        }
+        const QRect r = found.region.boundingRect();
+        cut.append(QStringLiteral("%1 (cut at %2,%3 %4x%5)")
+                       .arg(path)
+                       .arg(r.x())
+                       .arg(r.y())
+                       .arg(r.width())
+                       .arg(r.height()));
+    }
+    return cut;
+}
+
+void Overhang::schedule(QWidget *window)
+{
+    if (!m_pending.contains(window))
+        m_pending.append(window);
+    if (m_posted)
+        return;
+    m_posted = true;
+    QMetaObject::invokeMethod(
+        this, [this] { runScheduled(); }, Qt::QueuedConnection);
+}
+
+void Overhang::runScheduled()
+{
+    m_posted = false;
+    const QList<QPointer<QWidget>> pending = std::exchange(m_pending, {});
+    for (const QPointer<QWidget> &window : pending) {
+        if (window)
+            sweep(window);
+    }
+}
+
+bool Overhang::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+    case QEvent::LayoutRequest:
+    case QEvent::Paint:
+        break;
+    default:
+        return false;
+    }
+    if (!watched->isWidgetType() || Overlay::painting || isOverlay(watched))
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::Paint) {
+        // A view drawn again may be one an overlay shows.
+        for (const QPointer<Overlay> &overlay : std::as_const(overlays())) {
+            if (!overlay || overlay->isHidden())
+                continue;
+            for (const Piece &piece : std::as_const(overlay->pieces)) {
+                if (piece.view && (piece.view == widget || piece.view->isAncestorOf(widget))) {
+                    overlay->update();
+                    break;
+                }
+            }
+        }
+        // A label's lines may have changed with its text.
+        if (!qobject_cast<Label *>(widget))
+            return false;
+    }
+    if (QWidget *window = widget->window())
+        schedule(window);
+    return false;
+}
+
+} // namespace platform
