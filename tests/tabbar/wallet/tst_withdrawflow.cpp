@@ -393,6 +393,28 @@ private Q_SLOTS:
         QCOMPARE(stage.server->requestsTo(kWithdraw).size(), 0);
     }
 
+    // What goes out is what was checked: edits made while a check or a binding is out change
+    // nothing that is sent.
+    void editsWhileACheckIsOutAreNotSent()
+    {
+        Stage stage;
+        stage.wallet.accounts = {account("13912345678")};
+        stage.wallet.password = "123456";
+        stage.open();
+        stage.tapRow(0);
+        stage.wallet.holding = {kPasswordCheck};
+        askFor(stage, "2000");
+        stage.confirmOnSheet("123456");
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        // Over the balance of 5000, then below the minimum: neither was ever accepted.
+        auto *amountScreen = stage.top<V2Tixian2ViewController>();
+        Stage::type(amountScreen->amountField(), "9");
+        QCOMPARE(amountScreen->amountField()->text(), QString("20009"));
+        stage.server->release();
+        Stage::flush();
+        checkWithdrawal(stage, "13912345678", "2000");
+    }
+
     void failuresEnableTheButtonsAgain()
     {
         Stage stage;
