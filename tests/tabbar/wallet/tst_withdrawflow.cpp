@@ -415,6 +415,37 @@ private Q_SLOTS:
         checkWithdrawal(stage, "13912345678", "2000");
     }
 
+    void editsWhileABindingIsOutAreNotPassedOn()
+    {
+        Stage stage;
+        auto *choice = stage.open();
+        stage.click(choice->view()->findChild<platform::View *>("addAccount"));
+        stage.settle();
+        auto *phone = stage.top<V2TixianInfoViewController>();
+        Stage::type(phone->phone(), "13800000000");
+        stage.click(phone->codeBtn());
+        Stage::type(phone->phone1(), kGoodCode);
+        stage.click(phone->nextBtn());
+        Stage::flush();
+        auto *entry = stage.top<V2TixianInfo2ViewController>();
+        QVERIFY(entry);
+        Stage::type(entry->phone(), "13912345678");
+        Stage::type(entry->phone1(), "13912345678");
+        Stage::type(entry->phone2(), QStringLiteral("王五"));
+        stage.wallet.holding = {kBind};
+        stage.click(entry->nextBtn());
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        Stage::type(entry->phone(), "0");
+        Stage::type(entry->phone2(), QStringLiteral("六"));
+        stage.server->release();
+        Stage::flush();
+        QCOMPARE(stage.last(kBind).arg("zhifubao"), QString("13912345678"));
+        auto *amountScreen = stage.top<V2Tixian2ViewController>();
+        QVERIFY(amountScreen);
+        QCOMPARE(amountScreen->accountStr(), QString("13912345678"));
+        QCOMPARE(amountScreen->accountName(), QStringLiteral("王五"));
+    }
+
     void failuresEnableTheButtonsAgain()
     {
         Stage stage;
