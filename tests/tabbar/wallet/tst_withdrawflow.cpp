@@ -446,6 +446,32 @@ private Q_SLOTS:
         QCOMPARE(amountScreen->accountName(), QStringLiteral("王五"));
     }
 
+    // "添加支付宝账户" pressed again while its password check is out starts nothing more.
+    void aFurtherAccountOneAtATime()
+    {
+        Stage stage;
+        stage.wallet.accounts = {account("13912345678")};
+        stage.wallet.password = "123456";
+        auto *choice = stage.open();
+        auto *footer = choice->view()->findChild<platform::View *>("addAccount");
+        stage.click(footer);
+        stage.wallet.holding = {kPasswordCheck};
+        stage.confirmOnSheet("123456");
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        stage.click(footer);
+        stage.settle(DCPaymentView::showMs);
+        QVERIFY2(!stage.sheet(), "a second sheet while the check is out");
+        stage.server->release();
+        Stage::flush();
+        QCOMPARE(stage.server->requestsTo(kPasswordCheck).size(), 1);
+        QCOMPARE(stage.stack(), base({"V2ZhifubaoInfoViewController"}));
+        // Once the check has answered, the footer works again.
+        stage.top()->navigationController()->popViewController(false);
+        stage.settle();
+        stage.click(footer);
+        QVERIFY(stage.sheet());
+    }
+
     void failuresEnableTheButtonsAgain()
     {
         Stage stage;
