@@ -744,15 +744,22 @@ private Q_SLOTS:
         const qint64 grant = demo::DemoStore::demoGrant;
         QCOMPARE(server->store().wallet(id.toLongLong()).balance, grant);
         QVariantMap money = account;
+        // Each try is made on a fresh password check: the withdrawal alone proves nothing.
+        const auto prove = [&] {
+            return postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", "654321"}}).success;
+        };
         for (const QString &wool : {QString("999"), QString::number(grant + 1), QString("12.9"),
                                     QString("-1000"), QString(""), QString(25, '9')}) {
             money.insert("wool", wool);
+            QVERIFY(prove());
             QVERIFY2(!postCall(&M::tixianMoney, money).success, qPrintable(wool));
         }
         money.insert("wool", "1000");
         money.insert("zhifubao", "someone@else.cn");
+        QVERIFY(prove());
         QVERIFY(!postCall(&M::tixianMoney, money).success);
         money.insert("zhifubao", "13912345678");
+        QVERIFY(prove());
         QVERIFY(postCall(&M::tixianMoney, money).success);
         QCOMPARE(server->store().wallet(id.toLongLong()).balance, grant - 1000);
         QCOMPARE(server->store().withdrawalCount(id.toLongLong()), 1);
@@ -760,6 +767,135 @@ private Q_SLOTS:
         // Codes are printed, passwords never.
         QCOMPARE(printed.filter(phone).size(), 3);
         QVERIFY(printed.filter("123456").isEmpty() && printed.filter("654321").isEmpty());
+    }
+
+    // The wire names the user and proves nothing, so each step that moves money or binds an
+    // account needs the proof made just before it, and uses it up: a password check (or a new
+    // password) for one withdrawal or one further binding, a proved phone for a first one.
+    void walletAsksForProof()
+    {
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        server->setWalletClock([&clock] { return clock; });
+        const QString id = registerUser("13800000010", "secret10");
+        QVERIFY(!id.isEmpty());
+        const qint64 user = id.toLongLong();
+        const QString phone = "13800000010";
+        const QVariantMap first {
+            {"user_id", id}, {"zhifubao", "13912345670"}, {"zhifubao_xingming", "李四"}};
+        const QVariantMap second {
+            {"user_id", id}, {"zhifubao", "second@example.cn"}, {"zhifubao_xingming", "李四"}};
+        const auto accounts = [&] {
+            return server->store().accounts(user).size();
+        };
+        const auto provePhone = [&] {
+            return postCall(&M::getPhoneCode, {{"phone_number", phone}}).success
+                && postCall(&M::yanzhengshouji,
+                            {{"user_id", id},
+                             {"phone_number", phone},
+                             {"code", server->lastCode(phone)}})
+                       .success;
+        };
+        const auto check = [&](const QString &password) {
+            return postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", password}}).success;
+        };
+        QVariantMap money = first;
+        money.insert("wool", "1000");
+        const auto withdraw = [&] {
+            return postCall(&M::tixianMoney, money).success;
+        };
+        const qint64 grant = demo::DemoStore::demoGrant;
+
+        // A phone proof binds one account; the second binding on it fails.
+        QVERIFY(provePhone());
+        QVERIFY(postCall(&M::bindAlipay, first).success);
+        QVERIFY(!postCall(&M::bindAlipay, second).success);
+        QCOMPARE(accounts(), 1);
+        // A proof that has waited too long proves nothing.
+        QVERIFY(provePhone());
+        clock += demo::DemoServer::proofWindowSecs + 1;
+        QVERIFY(!postCall(&M::bindAlipay, second).success);
+        QCOMPARE(accounts(), 1);
+
+        // The first password needs none; it then allows one withdrawal, and only one.
+        QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        QVERIFY(withdraw());
+        QCOMPARE(server->store().wallet(user).balance, grant - 1000);
+        QVERIFY(!withdraw());
+        QCOMPARE(server->store().wallet(user).balance, grant - 1000);
+        QCOMPARE(server->store().withdrawalCount(user), 1);
+        // A check allows one withdrawal within the window.
+        QVERIFY(check("123456"));
+        QVERIFY(withdraw());
+        QVERIFY(!withdraw());
+        QVERIFY(check("123456"));
+        clock += demo::DemoServer::proofWindowSecs + 1;
+        QVERIFY(!withdraw());
+        QCOMPARE(server->store().wallet(user).balance, grant - 2000);
+        QCOMPARE(server->store().withdrawalCount(user), 2);
+
+        // With a password, a further account needs it confirmed, not a phone; the proof is
+        // used up by the binding, so no withdrawal follows on it.
+        QVERIFY(provePhone());
+        QVERIFY(!postCall(&M::bindAlipay, second).success);
+        QCOMPARE(accounts(), 1);
+        QVERIFY(check("123456"));
+        QVERIFY(postCall(&M::bindAlipay, second).success);
+        QCOMPARE(accounts(), 2);
+        QVERIFY(!withdraw());
+        QCOMPARE(server->store().wallet(user).balance, grant - 2000);
+    }
+
+    // Wrong codes void a code after five tries; wrong withdrawal passwords close the check
+    // for fifteen minutes, the right one included, and a re-sent password counts as a try.
+    void walletLimitsGuesses()
+    {
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        server->setWalletClock([&clock] { return clock; });
+        const QString id = registerUser("13800000011", "secret11");
+        QVERIFY(!id.isEmpty());
+        const QString phone = "13800000011";
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        const QString code = server->lastCode(phone);
+        const QString wrong = code == "000000" ? "000001" : "000000";
+        const auto phoneCheck = [&](const QString &typed) {
+            return postCall(&M::yanzhengshouji,
+                            {{"user_id", id}, {"phone_number", phone}, {"code", typed}})
+                .success;
+        };
+        for (int i = 0; i < demo::DemoStore::maxCodeTries - 1; ++i)
+            QVERIFY(!phoneCheck(wrong));
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        const QString fresh = server->lastCode(phone);
+        // A new code starts its own count.
+        for (int i = 0; i < demo::DemoStore::maxCodeTries - 1; ++i)
+            QVERIFY(!phoneCheck(fresh == "000000" ? "000001" : "000000"));
+        QVERIFY(phoneCheck(fresh));
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        const QString last = server->lastCode(phone);
+        for (int i = 0; i < demo::DemoStore::maxCodeTries; ++i)
+            QVERIFY(!phoneCheck(last == "000000" ? "000001" : "000000"));
+        QVERIFY2(!phoneCheck(last), "the right code after five wrong ones");
+
+        QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        const auto check = [&](const QString &password) {
+            return postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", password}}).success;
+        };
+        for (int i = 0; i < demo::DemoServer::maxPasswordTries - 1; ++i)
+            QVERIFY(!check("000000"));
+        // A wrong password re-sent as the new one is a wrong try too: the fifth.
+        QVERIFY(!postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "111111"}}).success);
+        QVERIFY2(!check("123456"), "the right password while the check is closed");
+        QVERIFY(!postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        clock += demo::DemoServer::passwordLockSecs - 1;
+        QVERIFY(!check("123456"));
+        clock += 2;
+        QVERIFY(check("123456"));
+        // A right password clears the count.
+        for (int i = 0; i < demo::DemoServer::maxPasswordTries - 1; ++i)
+            QVERIFY(!check("000000"));
+        QVERIFY(check("123456"));
+        QVERIFY(!check("000000"));
+        QVERIFY(check("123456"));
     }
 
     void walletBalanceAndHistories()

@@ -1165,6 +1165,43 @@ bool isDigits(const QString &text, int length = -1)
 
 } // namespace
 
+qint64 DemoServer::walletNow() const
+{
+    return m_walletClock ? m_walletClock() : QDateTime::currentSecsSinceEpoch();
+}
+
+bool DemoServer::takeProof(QHash<qint64, qint64> &proofs, qint64 user)
+{
+    const auto it = proofs.constFind(user);
+    if (it == proofs.constEnd())
+        return false;
+    const qint64 provedAt = it.value();
+    proofs.erase(it);
+    const qint64 age = walletNow() - provedAt;
+    return age >= 0 && age <= proofWindowSecs;
+}
+
+bool DemoServer::passwordLocked(qint64 user) const
+{
+    return m_passwordTries.value(user).lockedUntil > walletNow();
+}
+
+bool DemoServer::checkPasswordTry(qint64 user, const QString &password)
+{
+    if (passwordLocked(user))
+        return false;
+    if (m_store->checkWithdrawPassword(user, password)) {
+        m_passwordTries.remove(user);
+        return true;
+    }
+    PasswordTries &tries = m_passwordTries[user];
+    if (++tries.wrong >= maxPasswordTries) {
+        tries.wrong = 0;
+        tries.lockedUntil = walletNow() + passwordLockSecs;
+    }
+    return false;
+}
+
 QVariantMap DemoServer::walletInfo(const WireRequest &r) const
 {
     const qint64 user = signedIn(r);
@@ -1209,6 +1246,7 @@ HttpResponse DemoServer::walletPhoneCheck(const WireRequest &r)
         return fail(3901, QStringLiteral("验证码错误"));
     if (!m_store->setVerifiedPhone(user, phone))
         return fail(3901, QStringLiteral("验证失败"));
+    m_phoneProofs.insert(user, walletNow());
     return ok(3902, QStringLiteral("验证成功"));
 }
 
@@ -1221,11 +1259,17 @@ HttpResponse DemoServer::walletBinding(const WireRequest &r)
     const QString name = r.arg("zhifubao_xingming");
     if (!(QDV::isValidateEmail(account) || QDV::checkPhoneNumInput(account)) || name.isEmpty())
         return fail(4401, QStringLiteral("账号或姓名不正确"));
-    // An account is bound only for a phone proved by a code that was sent to it.
-    const QString phone = m_store->wallet(user).verifiedPhone;
-    if (phone.isEmpty())
+    // The wire names the user but proves nothing: a first binding needs a phone just proved
+    // by a code sent to it, a further one the withdrawal password just confirmed. Either
+    // proof is used up by this one request.
+    const DemoStore::Wallet wallet = m_store->wallet(user);
+    if (wallet.hasPassword) {
+        if (!takeProof(m_passwordProofs, user))
+            return fail(4401, QStringLiteral("请先验证提现密码"));
+    } else if (!takeProof(m_phoneProofs, user) || wallet.verifiedPhone.isEmpty()) {
         return fail(4401, QStringLiteral("请先验证手机号"));
-    if (!m_store->bindAccount(user, {account, name, phone}))
+    }
+    if (!m_store->bindAccount(user, {account, name, wallet.verifiedPhone}))
         return fail(4401, QStringLiteral("该账号已绑定"));
     return ok(4402, QStringLiteral("绑定成功"));
 }
@@ -1233,8 +1277,13 @@ HttpResponse DemoServer::walletBinding(const WireRequest &r)
 HttpResponse DemoServer::walletPasswordCheck(const WireRequest &r)
 {
     const qint64 user = signedIn(r);
-    if (!user || !m_store->checkWithdrawPassword(user, r.arg("password")))
+    if (!user)
         return fail(4101, QStringLiteral("密码错误"));
+    if (passwordLocked(user))
+        return fail(4101, QStringLiteral("密码错误次数过多，请稍后再试"));
+    if (!checkPasswordTry(user, r.arg("password")))
+        return fail(4101, QStringLiteral("密码错误"));
+    m_passwordProofs.insert(user, walletNow());
     return ok(4103, QStringLiteral("验证成功"));
 }
 
@@ -1247,12 +1296,16 @@ HttpResponse DemoServer::walletPassword(const WireRequest &r)
     const DemoStore::Wallet wallet = m_store->wallet(user);
     const bool proved = wallet.identityCheckedAt > 0
         && QDateTime::currentSecsSinceEpoch() - wallet.identityCheckedAt <= identityWindowSecs;
-    // Storing the same password again is harmless; another one needs no password yet or a
-    // proved identity.
-    if (wallet.hasPassword && !proved && !m_store->checkWithdrawPassword(user, password))
+    // Storing the same password again is harmless, but it is a password check like any
+    // other and counts its wrong tries; another one needs no password yet or a proved
+    // identity.
+    if (wallet.hasPassword && !proved && !checkPasswordTry(user, password))
         return fail(3701, QStringLiteral("请先验证身份"));
     if (!m_store->setWithdrawPassword(user, password))
         return fail(3701, QStringLiteral("设置失败"));
+    // The pending withdrawal (or the binding) that follows a new password needs no check.
+    m_passwordTries.remove(user);
+    m_passwordProofs.insert(user, walletNow());
     return ok(3702, QStringLiteral("设置成功"));
 }
 
@@ -1278,6 +1331,10 @@ HttpResponse DemoServer::withdrawal(const WireRequest &r)
     const qint64 user = signedIn(r);
     if (!user)
         return fail(4301, QStringLiteral("请先登录"));
+    // The withdrawal carries no password: it is allowed by the check (or the new password)
+    // just before it, and uses that proof up whatever the answer.
+    if (!takeProof(m_passwordProofs, user))
+        return fail(4301, QStringLiteral("请先验证提现密码"));
     const QString text = r.arg("wool");
     bool okNumber = false;
     const qint64 wool = text.toLongLong(&okNumber);

@@ -53,6 +53,15 @@ public:
     // "1" once a featured-host application of `user` has been stored, else "0": the `is_v`
     // that the replies about that user carry.
     QString hostFlag(qint64 user) const;
+    // The wallet's clock, in seconds since 1970: how long a proof holds and a refused
+    // password check waits. Tests move it.
+    void setWalletClock(std::function<qint64()> clock) { m_walletClock = std::move(clock); }
+    // A withdrawal password check or a new password proves the user for one withdrawal or
+    // one binding within this time; a phone proved by a code, for one first binding.
+    static constexpr qint64 proofWindowSecs = 10 * 60;
+    // Wrong withdrawal passwords allowed in a row before the check refuses for a while.
+    static constexpr int maxPasswordTries = 5;
+    static constexpr qint64 passwordLockSecs = 15 * 60;
     // The id of the activity the server announces as current.
     static QString currentActivityId() { return QStringLiteral("1"); }
 
@@ -145,6 +154,12 @@ private:
     wire::HttpResponse walletPassword(const wire::WireRequest &r);
     wire::HttpResponse walletIdentityCheck(const wire::WireRequest &r);
     wire::HttpResponse withdrawal(const wire::WireRequest &r);
+    qint64 walletNow() const;
+    // The proofs of the wallet: kept a while, each used up by the one step it allows.
+    bool takeProof(QHash<qint64, qint64> &proofs, qint64 user);
+    bool passwordLocked(qint64 user) const;
+    // A checked withdrawal password: right ones clear the count, wrong ones lock the check.
+    bool checkPasswordTry(qint64 user, const QString &password);
     // The wallet home's balance, and the two histories of the wallet.
     wire::HttpResponse woolBalance(const wire::WireRequest &r);
     wire::HttpResponse incomeHistory(const wire::WireRequest &r);
@@ -163,6 +178,16 @@ private:
     QList<QVariantMap> m_guestApplications;
     // Users whose featured-host application was stored.
     QSet<qint64> m_hosts;
+    // The wallet's proofs (user to when proved) and wrong password tries.
+    std::function<qint64()> m_walletClock;
+    QHash<qint64, qint64> m_passwordProofs;
+    QHash<qint64, qint64> m_phoneProofs;
+    struct PasswordTries
+    {
+        int wrong = 0;
+        qint64 lockedUntil = 0;
+    };
+    QHash<qint64, PasswordTries> m_passwordTries;
 };
 
 } // namespace demo

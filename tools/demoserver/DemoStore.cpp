@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <openssl/crypto.h>
 #include <sqlite3.h>
 
 namespace demo {
@@ -62,6 +63,16 @@ QByteArray newSalt()
     for (char &c : salt)
         c = char(QRandomGenerator::system()->bounded(256));
     return salt.toHex();
+}
+
+// Stored hashes are compared in constant time, so the time of a refusal tells nothing of
+// how much of a guess was right.
+bool sameHash(const QString &a, const QString &b)
+{
+    const QByteArray left = a.toLatin1();
+    const QByteArray right = b.toLatin1();
+    return left.size() == right.size()
+        && CRYPTO_memcmp(left.constData(), right.constData(), size_t(left.size())) == 0;
 }
 
 qint64 now()
@@ -176,6 +187,13 @@ void DemoStore::migrate()
         exec("PRAGMA user_version = 6");
         exec("COMMIT");
     }
+    if (have < 7) {
+        exec("BEGIN");
+        // Wrong tries of a verification code; enough of them void it.
+        exec("ALTER TABLE codes ADD COLUMN tries INTEGER NOT NULL DEFAULT 0");
+        exec("PRAGMA user_version = 7");
+        exec("COMMIT");
+    }
 }
 
 bool DemoStore::ensureWallet(qint64 user) const
@@ -233,7 +251,7 @@ bool DemoStore::checkWithdrawPassword(qint64 user, const QString &password) cons
     s.bind(user);
     if (!s.step() || s.text(1).isEmpty())
         return false;
-    return hashPassword(password, s.text(0).toLatin1()) == s.text(1);
+    return sameHash(hashPassword(password, s.text(0).toLatin1()), s.text(1));
 }
 
 bool DemoStore::setVerifiedPhone(qint64 user, const QString &phone)
@@ -397,7 +415,7 @@ bool DemoStore::checkPassword(const QString &phone, const QString &password) con
     s.bind(phone);
     if (!s.step())
         return false;
-    return hashPassword(password, s.text(0).toLatin1()) == s.text(1);
+    return sameHash(hashPassword(password, s.text(0).toLatin1()), s.text(1));
 }
 
 bool DemoStore::setPassword(qint64 id, const QString &password)
@@ -434,9 +452,26 @@ void DemoStore::saveCode(const QString &phone, const QString &purpose, const QSt
 
 bool DemoStore::takeCode(const QString &phone, const QString &purpose, const QString &code)
 {
-    Statement s(m_db, "SELECT code, created FROM codes WHERE phone = ? AND purpose = ?");
+    Statement s(m_db, "SELECT code, created, tries FROM codes WHERE phone = ? AND purpose = ?");
     s.bind(phone).bind(purpose);
-    if (!s.step() || code.isEmpty() || s.text(0) != code || now() - s.integer(1) > 30 * 60)
+    if (!s.step())
+        return false;
+    if (code.isEmpty() || !sameHash(s.text(0), code)) {
+        // Each wrong try counts; the last allowed one voids the code, so a code cannot be
+        // guessed by trying them all.
+        if (s.integer(2) + 1 >= maxCodeTries) {
+            Statement del(m_db, "DELETE FROM codes WHERE phone = ? AND purpose = ?");
+            del.bind(phone).bind(purpose);
+            del.run();
+        } else {
+            Statement up(m_db,
+                         "UPDATE codes SET tries = tries + 1 WHERE phone = ? AND purpose = ?");
+            up.bind(phone).bind(purpose);
+            up.run();
+        }
+        return false;
+    }
+    if (now() - s.integer(1) > 30 * 60)
         return false;
     Statement del(m_db, "DELETE FROM codes WHERE phone = ? AND purpose = ?");
     del.bind(phone).bind(purpose);

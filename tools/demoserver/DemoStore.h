@@ -45,8 +45,10 @@ public:
     bool updateUser(qint64 id, const QString &field, const QString &value);
 
     void saveCode(const QString &phone, const QString &purpose, const QString &code);
-    // True, and the code is used up, when it matches the latest one for the phone.
+    // True, and the code is used up, when it matches the latest one for the phone. After
+    // maxCodeTries wrong tries the code is void.
     bool takeCode(const QString &phone, const QString &purpose, const QString &code);
+    static constexpr int maxCodeTries = 5;
 
     // False when the user had liked the video already, or on a store failure.
     bool like(qint64 user, int video);
