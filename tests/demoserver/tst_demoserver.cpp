@@ -81,6 +81,19 @@ QString writePng(const QString &name)
     return path;
 }
 
+// A POST of a raw body, as a platform's server sends its messages; the reply's body.
+QByteArray postRaw(const QString &url, const QByteArray &body, const QByteArray &contentType)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request {QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    QNetworkReply *reply = nam.post(request, body);
+    (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
+    const QByteArray data = reply->readAll();
+    delete reply;
+    return data;
+}
+
 using M = QDVNetworkManager;
 
 } // namespace demoservertest
@@ -989,8 +1002,8 @@ private Q_SLOTS:
         QTest::newRow("missing") << QString() << false;
     }
 
-    // Both order calls store the order; an activity order books the activity, which the
-    // list of the user's activities then shows as the activity's record.
+    // Both order calls store the order for the activity's own price; nothing is booked
+    // until the platform's payment notification settles the order.
     void paymentOrders()
     {
         QFETCH(QString, rmb);
@@ -1011,24 +1024,82 @@ private Q_SLOTS:
         const Reply chat = postCall(&M::V3Weixin, order);
         QCOMPARE(chat.success, taken);
         QCOMPARE(server->store().rowCount("orders"), taken ? 2 : 0);
-        const QVariantList mine
-            = getCall(&M::V3ActiveX, QString("user_id=%1&page=1").arg(id)).result.toList();
-        QCOMPARE(mine.size(), taken ? 1 : 0);
+        const auto mine = [&] {
+            return getCall(&M::V3ActiveX, QString("user_id=%1&page=1").arg(id)).result.toList();
+        };
+        QVERIFY(mine().isEmpty());
         if (!taken)
             return;
-        QCOMPARE(mine.first().toMap().value("id").toString(), QStringLiteral("2"));
-        QCOMPARE(mine.first().toMap().value("title").toString(), QStringLiteral("城市夜跑"));
         const QVariantMap info = platform.result.toMap();
-        QVERIFY(info.value("order_id").toString().startsWith("VM"));
+        const QString platformOrder = info.value("order_id").toString();
+        QVERIFY(platformOrder.startsWith("VM"));
         QCOMPARE(info.value("describe").toString(), QStringLiteral("支付宝支付30元"));
-        QCOMPARE(info.value("rmb").toString(), QStringLiteral("30"));
+        // Activity 2 costs 20 yuan, whatever the client named.
+        QCOMPARE(info.value("rmb").toString(), QStringLiteral("20"));
         const QVariantMap whole = chat.result.toMap();
         QVERIFY(!whole.value("order_id").toString().isEmpty());
         const QVariantMap pay = whole.value("info").toMap();
         QCOMPARE(pay.value("appid").toString(), QString(AppKeys::wxAppId));
         for (const char *key : {"partnerid", "prepayid", "noncestr", "timestamp", "sign"})
             QVERIFY2(!pay.value(key).toString().isEmpty(), key);
-        QCOMPARE(mine.first().toMap().value("activity_id").toString(), QStringLiteral("2"));
+
+        // The payment platform's notification: only a paid one, for the order's amount, once.
+        const QString notify = server->baseUrl() + "ZhiFuBao/notify_url";
+        const auto note = [&](const QString &fee, const QString &status) {
+            return postRaw(notify,
+                           QString("out_trade_no=%1&total_fee=%2&trade_status=%3")
+                               .arg(platformOrder, fee, status)
+                               .toUtf8(),
+                           "application/x-www-form-urlencoded");
+        };
+        QCOMPARE(note("30", "TRADE_SUCCESS"), QByteArray("fail"));
+        QCOMPARE(note("20", "WAIT_BUYER_PAY"), QByteArray("fail"));
+        QVERIFY(mine().isEmpty());
+        QCOMPARE(note("20", "TRADE_SUCCESS"), QByteArray("success"));
+        QCOMPARE(note("20", "TRADE_SUCCESS"), QByteArray("fail"));
+        const QVariantList booked = mine();
+        QCOMPARE(booked.size(), 1);
+        QCOMPARE(booked.first().toMap().value("id").toString(), QStringLiteral("2"));
+        QCOMPARE(booked.first().toMap().value("title").toString(), QStringLiteral("城市夜跑"));
+        QCOMPARE(booked.first().toMap().value("activity_id").toString(), QStringLiteral("2"));
+
+        // The chat platform: the payer's confirmation of the prepay order makes its host
+        // notify this server at the order's own address, which settles the order once.
+        const std::optional<qint64> chatOrder
+            = demo::DemoServer::orderOf(whole.value("order_id").toString());
+        QVERIFY(chatOrder);
+        QVERIFY(!server->store().order(*chatOrder)->paid);
+        const QByteArray confirm
+            = "<xml><prepay_id>" + pay.value("prepayid").toByteArray() + "</prepay_id></xml>";
+        const QString confirmUrl = server->baseUrl() + "pay/confirm";
+        QVERIFY(postRaw(confirmUrl, confirm, "text/xml").contains("SUCCESS"));
+        QTRY_VERIFY(server->store().order(*chatOrder)->paid);
+        QCOMPARE(server->store().order(*chatOrder)->rmb, 2000);
+        QVERIFY(postRaw(confirmUrl, confirm, "text/xml").contains("FAIL"));
+        // A notification not signed with the merchant key settles nothing.
+        QVERIFY(postRaw(server->baseUrl() + "WeiXin/notify_url",
+                        "<xml><return_code>SUCCESS</return_code><result_code>SUCCESS</result_code>"
+                        "<out_trade_no>"
+                            + whole.value("order_id").toByteArray()
+                            + "</out_trade_no><total_fee>2000</total_fee><sign>X</sign></xml>",
+                        "text/xml")
+                    .contains("FAIL"));
+    }
+
+    // Orders of a guest, or of an activity the server does not know, are refused.
+    void paymentOrdersNeedAUserAndAnActivity()
+    {
+        const QString id = registerUser("13800000012", "secret12");
+        QVERIFY(!id.isEmpty());
+        QVariantMap order {{"user_id", "0"}, {"describe", "支付宝支付20元"}, {"rmb", "20"},
+                           {"type", "1"},    {"type_style", "activity"},     {"activity_id", "2"}};
+        QVERIFY(!postCall(&M::V3Alipay, order).success);
+        order.insert("user_id", id);
+        order.insert("activity_id", "999");
+        QVERIFY(!postCall(&M::V3Alipay, order).success);
+        order.insert("activity_id", "");
+        QVERIFY(!postCall(&M::V3Weixin, order).success);
+        QCOMPARE(server->store().rowCount("orders"), 0);
     }
 
     void servesTheMediaItNames()

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QNetworkAccessManager;
 class QTcpSocket;
 
 namespace demo {
@@ -62,6 +63,12 @@ public:
     // Wrong withdrawal passwords allowed in a row before the check refuses for a while.
     static constexpr int maxPasswordTries = 5;
     static constexpr qint64 passwordLockSecs = 15 * 60;
+    // The demo merchant at the chat platform: its id and the key that signs its messages.
+    static constexpr const char *chatMerchantId = "1900000109";
+    static constexpr const char *chatMerchantKey = "velmora-demo-merchant-key";
+    // Payment orders are numbered "VM" and eight digits or more; none for another text.
+    static QString orderNumber(qint64 id);
+    static std::optional<qint64> orderOf(const QString &number);
     // The id of the activity the server announces as current.
     static QString currentActivityId() { return QStringLiteral("1"); }
 
@@ -155,6 +162,19 @@ private:
     wire::HttpResponse walletIdentityCheck(const wire::WireRequest &r);
     wire::HttpResponse withdrawal(const wire::WireRequest &r);
     qint64 walletNow() const;
+    // A prepay order of the chat platform waits for its payer's confirmation.
+    struct Prepay
+    {
+        QString notifyUrl;
+        QString outTradeNo;
+        QString totalFee;
+    };
+    QString addPrepay(const Prepay &prepay);
+    bool settle(const QString &number, const QString &way, const QString &totalFee);
+    wire::HttpResponse platformNotification(const wire::WireRequest &r);
+    wire::HttpResponse chatNotification(const wire::WireRequest &r);
+    wire::HttpResponse unifiedOrder(const wire::WireRequest &r);
+    wire::HttpResponse chatPayConfirm(const wire::WireRequest &r);
     // The proofs of the wallet: kept a while, each used up by the one step it allows.
     bool takeProof(QHash<qint64, qint64> &proofs, qint64 user);
     bool passwordLocked(qint64 user) const;
@@ -188,6 +208,8 @@ private:
         qint64 lockedUntil = 0;
     };
     QHash<qint64, PasswordTries> m_passwordTries;
+    QHash<QString, Prepay> m_prepays;
+    QNetworkAccessManager *m_notifier = nullptr;
 };
 
 } // namespace demo

@@ -191,6 +191,8 @@ void DemoStore::migrate()
         exec("BEGIN");
         // Wrong tries of a verification code; enough of them void it.
         exec("ALTER TABLE codes ADD COLUMN tries INTEGER NOT NULL DEFAULT 0");
+        // An order is paid only when the platform's notification says so.
+        exec("ALTER TABLE orders ADD COLUMN paid INTEGER NOT NULL DEFAULT 0");
         exec("PRAGMA user_version = 7");
         exec("COMMIT");
     }
@@ -609,7 +611,6 @@ bool DemoStore::addFeedback(qint64 user, const QString &content)
 
 qint64 DemoStore::addOrder(const PayOrder &o)
 {
-    exec("BEGIN");
     Statement s(m_db,
                 "INSERT INTO orders (user_id, way, describe, rmb, type_style, activity_id,"
                 " telphone, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -621,23 +622,54 @@ qint64 DemoStore::addOrder(const PayOrder &o)
         .bind(o.activityId)
         .bind(o.telphone)
         .bind(now());
-    if (!s.run()) {
+    return s.run() ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+std::optional<DemoStore::PayOrder> DemoStore::order(qint64 id) const
+{
+    Statement s(m_db,
+                "SELECT user_id, way, describe, rmb, type_style, activity_id, telphone, paid"
+                " FROM orders WHERE id = ?");
+    s.bind(id);
+    if (!s.step())
+        return std::nullopt;
+    PayOrder o;
+    o.id = id;
+    o.user = s.integer(0);
+    o.way = s.text(1);
+    o.describe = s.text(2);
+    o.rmb = s.integer(3);
+    o.typeStyle = s.text(4);
+    o.activityId = s.text(5);
+    o.telphone = s.text(6);
+    o.paid = s.integer(7) != 0;
+    return o;
+}
+
+bool DemoStore::settleOrder(qint64 id)
+{
+    const std::optional<PayOrder> o = order(id);
+    if (!o || o->paid)
+        return false;
+    exec("BEGIN");
+    Statement s(m_db, "UPDATE orders SET paid = 1 WHERE id = ? AND paid = 0");
+    s.bind(id);
+    if (!s.run() || sqlite3_changes(m_db) != 1) {
         exec("ROLLBACK");
-        return 0;
+        return false;
     }
-    const qint64 id = sqlite3_last_insert_rowid(m_db);
-    if (o.typeStyle == QLatin1String("activity") && !o.activityId.isEmpty()) {
+    if (o->typeStyle == QLatin1String("activity") && !o->activityId.isEmpty()) {
         Statement b(
             m_db,
             "INSERT OR REPLACE INTO bookings (user_id, activity_id, created) VALUES (?, ?, ?)");
-        b.bind(o.user).bind(o.activityId).bind(now());
+        b.bind(o->user).bind(o->activityId).bind(now());
         if (!b.run()) {
             exec("ROLLBACK");
-            return 0;
+            return false;
         }
     }
     exec("COMMIT");
-    return id;
+    return true;
 }
 
 bool DemoStore::enrol(qint64 user, int course)

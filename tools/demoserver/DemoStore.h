@@ -93,9 +93,12 @@ public:
 
     bool addFeedback(qint64 user, const QString &content);
 
-    // A payment order the client asked for; an activity order also books the activity.
+    // A payment order the client asked for. It is paid, and an activity order books its
+    // activity, only when the platform's payment notification settles it.
     struct PayOrder
     {
+        qint64 id = 0;
+        bool paid = false;
         qint64 user = 0;
         QString way; // "chat" or "platform"
         QString describe;
@@ -106,6 +109,10 @@ public:
     };
     // The new order's number, 0 when it could not be stored.
     qint64 addOrder(const PayOrder &order);
+    std::optional<PayOrder> order(qint64 id) const;
+    // Marks an unpaid order paid and books its activity, in one transaction; false when the
+    // order is unknown or paid already.
+    bool settleOrder(qint64 id);
     // Books an activity for the user as a paid activity order does.
     bool book(qint64 user, const QString &activityId);
     // The activities the user booked through an order, latest first.
