@@ -852,6 +852,8 @@ private Q_SLOTS:
         QVERIFY(!postCall(&M::bindAlipay, second).success);
         QCOMPARE(accounts(), 1);
         QVERIFY(check("123456"));
+        // An account that cannot be bound (bound already) leaves the proof for another.
+        QVERIFY(!postCall(&M::bindAlipay, first).success);
         QVERIFY(postCall(&M::bindAlipay, second).success);
         QCOMPARE(accounts(), 2);
         QVERIFY(!withdraw());

@@ -1291,16 +1291,20 @@ HttpResponse DemoServer::walletBinding(const WireRequest &r)
         return fail(4401, QStringLiteral("账号或姓名不正确"));
     // The wire names the user but proves nothing: a first binding needs a phone just proved
     // by a code sent to it, a further one the withdrawal password just confirmed. Either
-    // proof is used up by this one request.
+    // proof is used up by the binding it allows; an account that cannot be bound leaves it,
+    // so the user may type another.
     const DemoStore::Wallet wallet = m_store->wallet(user);
-    if (wallet.hasPassword) {
-        if (!takeProof(m_passwordProofs, user))
-            return fail(4401, QStringLiteral("请先验证提现密码"));
-    } else if (!takeProof(m_phoneProofs, user) || wallet.verifiedPhone.isEmpty()) {
-        return fail(4401, QStringLiteral("请先验证手机号"));
+    QHash<qint64, qint64> &proofs = wallet.hasPassword ? m_passwordProofs : m_phoneProofs;
+    const qint64 provedAt = proofs.value(user);
+    if (!takeProof(proofs, user) || (!wallet.hasPassword && wallet.verifiedPhone.isEmpty())) {
+        return fail(4401,
+                    wallet.hasPassword ? QStringLiteral("请先验证提现密码")
+                                       : QStringLiteral("请先验证手机号"));
     }
-    if (!m_store->bindAccount(user, {account, name, wallet.verifiedPhone}))
+    if (!m_store->bindAccount(user, {account, name, wallet.verifiedPhone})) {
+        proofs.insert(user, provedAt);
         return fail(4401, QStringLiteral("该账号已绑定"));
+    }
     return ok(4402, QStringLiteral("绑定成功"));
 }
 
