@@ -81,6 +81,19 @@ QString writePng(const QString &name)
     return path;
 }
 
+// A POST of a raw body, as a platform's server sends its messages; the reply's body.
+QByteArray postRaw(const QString &url, const QByteArray &body, const QByteArray &contentType)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request {QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    QNetworkReply *reply = nam.post(request, body);
+    (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
+    const QByteArray data = reply->readAll();
+    delete reply;
+    return data;
+}
+
 using M = QDVNetworkManager;
 
 } // namespace demoservertest
@@ -744,15 +757,22 @@ private Q_SLOTS:
         const qint64 grant = demo::DemoStore::demoGrant;
         QCOMPARE(server->store().wallet(id.toLongLong()).balance, grant);
         QVariantMap money = account;
+        // Each try is made on a fresh password check: the withdrawal alone proves nothing.
+        const auto prove = [&] {
+            return postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", "654321"}}).success;
+        };
         for (const QString &wool : {QString("999"), QString::number(grant + 1), QString("12.9"),
                                     QString("-1000"), QString(""), QString(25, '9')}) {
             money.insert("wool", wool);
+            QVERIFY(prove());
             QVERIFY2(!postCall(&M::tixianMoney, money).success, qPrintable(wool));
         }
         money.insert("wool", "1000");
         money.insert("zhifubao", "someone@else.cn");
+        QVERIFY(prove());
         QVERIFY(!postCall(&M::tixianMoney, money).success);
         money.insert("zhifubao", "13912345678");
+        QVERIFY(prove());
         QVERIFY(postCall(&M::tixianMoney, money).success);
         QCOMPARE(server->store().wallet(id.toLongLong()).balance, grant - 1000);
         QCOMPARE(server->store().withdrawalCount(id.toLongLong()), 1);
@@ -760,6 +780,137 @@ private Q_SLOTS:
         // Codes are printed, passwords never.
         QCOMPARE(printed.filter(phone).size(), 3);
         QVERIFY(printed.filter("123456").isEmpty() && printed.filter("654321").isEmpty());
+    }
+
+    // The wire names the user and proves nothing, so each step that moves money or binds an
+    // account needs the proof made just before it, and uses it up: a password check (or a new
+    // password) for one withdrawal or one further binding, a proved phone for a first one.
+    void walletAsksForProof()
+    {
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        server->setWalletClock([&clock] { return clock; });
+        const QString id = registerUser("13800000010", "secret10");
+        QVERIFY(!id.isEmpty());
+        const qint64 user = id.toLongLong();
+        const QString phone = "13800000010";
+        const QVariantMap first {
+            {"user_id", id}, {"zhifubao", "13912345670"}, {"zhifubao_xingming", "李四"}};
+        const QVariantMap second {
+            {"user_id", id}, {"zhifubao", "second@example.cn"}, {"zhifubao_xingming", "李四"}};
+        const auto accounts = [&] {
+            return server->store().accounts(user).size();
+        };
+        const auto provePhone = [&] {
+            return postCall(&M::getPhoneCode, {{"phone_number", phone}}).success
+                && postCall(&M::yanzhengshouji,
+                            {{"user_id", id},
+                             {"phone_number", phone},
+                             {"code", server->lastCode(phone)}})
+                       .success;
+        };
+        const auto check = [&](const QString &password) {
+            return postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", password}}).success;
+        };
+        QVariantMap money = first;
+        money.insert("wool", "1000");
+        const auto withdraw = [&] {
+            return postCall(&M::tixianMoney, money).success;
+        };
+        const qint64 grant = demo::DemoStore::demoGrant;
+
+        // A phone proof binds one account; the second binding on it fails.
+        QVERIFY(provePhone());
+        QVERIFY(postCall(&M::bindAlipay, first).success);
+        QVERIFY(!postCall(&M::bindAlipay, second).success);
+        QCOMPARE(accounts(), 1);
+        // A proof that has waited too long proves nothing.
+        QVERIFY(provePhone());
+        clock += demo::DemoServer::proofWindowSecs + 1;
+        QVERIFY(!postCall(&M::bindAlipay, second).success);
+        QCOMPARE(accounts(), 1);
+
+        // The first password needs none; it then allows one withdrawal, and only one.
+        QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        QVERIFY(withdraw());
+        QCOMPARE(server->store().wallet(user).balance, grant - 1000);
+        QVERIFY(!withdraw());
+        QCOMPARE(server->store().wallet(user).balance, grant - 1000);
+        QCOMPARE(server->store().withdrawalCount(user), 1);
+        // A check allows one withdrawal within the window.
+        QVERIFY(check("123456"));
+        QVERIFY(withdraw());
+        QVERIFY(!withdraw());
+        QVERIFY(check("123456"));
+        clock += demo::DemoServer::proofWindowSecs + 1;
+        QVERIFY(!withdraw());
+        QCOMPARE(server->store().wallet(user).balance, grant - 2000);
+        QCOMPARE(server->store().withdrawalCount(user), 2);
+
+        // With a password, a further account needs it confirmed, not a phone; the proof is
+        // used up by the binding, so no withdrawal follows on it.
+        QVERIFY(provePhone());
+        QVERIFY(!postCall(&M::bindAlipay, second).success);
+        QCOMPARE(accounts(), 1);
+        QVERIFY(check("123456"));
+        // An account that cannot be bound (bound already) leaves the proof for another.
+        QVERIFY(!postCall(&M::bindAlipay, first).success);
+        QVERIFY(postCall(&M::bindAlipay, second).success);
+        QCOMPARE(accounts(), 2);
+        QVERIFY(!withdraw());
+        QCOMPARE(server->store().wallet(user).balance, grant - 2000);
+    }
+
+    // Wrong codes void a code after five tries; wrong withdrawal passwords close the check
+    // for fifteen minutes, the right one included, and a re-sent password counts as a try.
+    void walletLimitsGuesses()
+    {
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        server->setWalletClock([&clock] { return clock; });
+        const QString id = registerUser("13800000011", "secret11");
+        QVERIFY(!id.isEmpty());
+        const QString phone = "13800000011";
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        const QString code = server->lastCode(phone);
+        const QString wrong = code == "000000" ? "000001" : "000000";
+        const auto phoneCheck = [&](const QString &typed) {
+            return postCall(&M::yanzhengshouji,
+                            {{"user_id", id}, {"phone_number", phone}, {"code", typed}})
+                .success;
+        };
+        for (int i = 0; i < demo::DemoStore::maxCodeTries - 1; ++i)
+            QVERIFY(!phoneCheck(wrong));
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        const QString fresh = server->lastCode(phone);
+        // A new code starts its own count.
+        for (int i = 0; i < demo::DemoStore::maxCodeTries - 1; ++i)
+            QVERIFY(!phoneCheck(fresh == "000000" ? "000001" : "000000"));
+        QVERIFY(phoneCheck(fresh));
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        const QString last = server->lastCode(phone);
+        for (int i = 0; i < demo::DemoStore::maxCodeTries; ++i)
+            QVERIFY(!phoneCheck(last == "000000" ? "000001" : "000000"));
+        QVERIFY2(!phoneCheck(last), "the right code after five wrong ones");
+
+        QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        const auto check = [&](const QString &password) {
+            return postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", password}}).success;
+        };
+        for (int i = 0; i < demo::DemoServer::maxPasswordTries - 1; ++i)
+            QVERIFY(!check("000000"));
+        // A wrong password re-sent as the new one is a wrong try too: the fifth.
+        QVERIFY(!postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "111111"}}).success);
+        QVERIFY2(!check("123456"), "the right password while the check is closed");
+        QVERIFY(!postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        clock += demo::DemoServer::passwordLockSecs - 1;
+        QVERIFY(!check("123456"));
+        clock += 2;
+        QVERIFY(check("123456"));
+        // A right password clears the count.
+        for (int i = 0; i < demo::DemoServer::maxPasswordTries - 1; ++i)
+            QVERIFY(!check("000000"));
+        QVERIFY(check("123456"));
+        QVERIFY(!check("000000"));
+        QVERIFY(check("123456"));
     }
 
     void walletBalanceAndHistories()
@@ -853,8 +1004,8 @@ private Q_SLOTS:
         QTest::newRow("missing") << QString() << false;
     }
 
-    // Both order calls store the order; an activity order books the activity, which the
-    // list of the user's activities then shows as the activity's record.
+    // Both order calls store the order for the activity's own price; nothing is booked
+    // until the platform's payment notification settles the order.
     void paymentOrders()
     {
         QFETCH(QString, rmb);
@@ -875,24 +1026,82 @@ private Q_SLOTS:
         const Reply chat = postCall(&M::V3Weixin, order);
         QCOMPARE(chat.success, taken);
         QCOMPARE(server->store().rowCount("orders"), taken ? 2 : 0);
-        const QVariantList mine
-            = getCall(&M::V3ActiveX, QString("user_id=%1&page=1").arg(id)).result.toList();
-        QCOMPARE(mine.size(), taken ? 1 : 0);
+        const auto mine = [&] {
+            return getCall(&M::V3ActiveX, QString("user_id=%1&page=1").arg(id)).result.toList();
+        };
+        QVERIFY(mine().isEmpty());
         if (!taken)
             return;
-        QCOMPARE(mine.first().toMap().value("id").toString(), QStringLiteral("2"));
-        QCOMPARE(mine.first().toMap().value("title").toString(), QStringLiteral("城市夜跑"));
         const QVariantMap info = platform.result.toMap();
-        QVERIFY(info.value("order_id").toString().startsWith("VM"));
+        const QString platformOrder = info.value("order_id").toString();
+        QVERIFY(platformOrder.startsWith("VM"));
         QCOMPARE(info.value("describe").toString(), QStringLiteral("支付宝支付30元"));
-        QCOMPARE(info.value("rmb").toString(), QStringLiteral("30"));
+        // Activity 2 costs 20 yuan, whatever the client named.
+        QCOMPARE(info.value("rmb").toString(), QStringLiteral("20"));
         const QVariantMap whole = chat.result.toMap();
         QVERIFY(!whole.value("order_id").toString().isEmpty());
         const QVariantMap pay = whole.value("info").toMap();
         QCOMPARE(pay.value("appid").toString(), QString(AppKeys::wxAppId));
         for (const char *key : {"partnerid", "prepayid", "noncestr", "timestamp", "sign"})
             QVERIFY2(!pay.value(key).toString().isEmpty(), key);
-        QCOMPARE(mine.first().toMap().value("activity_id").toString(), QStringLiteral("2"));
+
+        // The payment platform's notification: only a paid one, for the order's amount, once.
+        const QString notify = server->baseUrl() + "ZhiFuBao/notify_url";
+        const auto note = [&](const QString &fee, const QString &status) {
+            return postRaw(notify,
+                           QString("out_trade_no=%1&total_fee=%2&trade_status=%3")
+                               .arg(platformOrder, fee, status)
+                               .toUtf8(),
+                           "application/x-www-form-urlencoded");
+        };
+        QCOMPARE(note("30", "TRADE_SUCCESS"), QByteArray("fail"));
+        QCOMPARE(note("20", "WAIT_BUYER_PAY"), QByteArray("fail"));
+        QVERIFY(mine().isEmpty());
+        QCOMPARE(note("20", "TRADE_SUCCESS"), QByteArray("success"));
+        QCOMPARE(note("20", "TRADE_SUCCESS"), QByteArray("fail"));
+        const QVariantList booked = mine();
+        QCOMPARE(booked.size(), 1);
+        QCOMPARE(booked.first().toMap().value("id").toString(), QStringLiteral("2"));
+        QCOMPARE(booked.first().toMap().value("title").toString(), QStringLiteral("城市夜跑"));
+        QCOMPARE(booked.first().toMap().value("activity_id").toString(), QStringLiteral("2"));
+
+        // The chat platform: the payer's confirmation of the prepay order makes its host
+        // notify this server at the order's own address, which settles the order once.
+        const std::optional<qint64> chatOrder
+            = demo::DemoServer::orderOf(whole.value("order_id").toString());
+        QVERIFY(chatOrder);
+        QVERIFY(!server->store().order(*chatOrder)->paid);
+        const QByteArray confirm
+            = "<xml><prepay_id>" + pay.value("prepayid").toByteArray() + "</prepay_id></xml>";
+        const QString confirmUrl = server->baseUrl() + "pay/confirm";
+        QVERIFY(postRaw(confirmUrl, confirm, "text/xml").contains("SUCCESS"));
+        QTRY_VERIFY(server->store().order(*chatOrder)->paid);
+        QCOMPARE(server->store().order(*chatOrder)->rmb, 2000);
+        QVERIFY(postRaw(confirmUrl, confirm, "text/xml").contains("FAIL"));
+        // A notification not signed with the merchant key settles nothing.
+        QVERIFY(postRaw(server->baseUrl() + "WeiXin/notify_url",
+                        "<xml><return_code>SUCCESS</return_code><result_code>SUCCESS</result_code>"
+                        "<out_trade_no>"
+                            + whole.value("order_id").toByteArray()
+                            + "</out_trade_no><total_fee>2000</total_fee><sign>X</sign></xml>",
+                        "text/xml")
+                    .contains("FAIL"));
+    }
+
+    // Orders of a guest, or of an activity the server does not know, are refused.
+    void paymentOrdersNeedAUserAndAnActivity()
+    {
+        const QString id = registerUser("13800000012", "secret12");
+        QVERIFY(!id.isEmpty());
+        QVariantMap order {{"user_id", "0"}, {"describe", "支付宝支付20元"}, {"rmb", "20"},
+                           {"type", "1"},    {"type_style", "activity"},     {"activity_id", "2"}};
+        QVERIFY(!postCall(&M::V3Alipay, order).success);
+        order.insert("user_id", id);
+        order.insert("activity_id", "999");
+        QVERIFY(!postCall(&M::V3Alipay, order).success);
+        order.insert("activity_id", "");
+        QVERIFY(!postCall(&M::V3Weixin, order).success);
+        QCOMPARE(server->store().rowCount("orders"), 0);
     }
 
     void servesTheMediaItNames()

@@ -439,7 +439,16 @@ QList<Row> table()
                      },
                      Shape::Info,
                      {},
-                     platformPay});
+                     platformPay,
+                     {},
+                     [](Road &r, const QVariant &info) {
+                         // The activity is booked once the order is paid: the payment
+                         // platform's notification settles it (the order road sends it).
+                         const std::optional<qint64> order
+                             = demo::DemoServer::orderOf(info.toMap().value("order_id").toString());
+                         QVERIFY(order);
+                         QVERIFY(r.demo->server().store().settleOrder(*order));
+                     }});
     // The mine tab's lists and their deletions.
     rows.append(Row {"my collections",
                      "comment rows",

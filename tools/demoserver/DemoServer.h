@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QNetworkAccessManager;
 class QTcpSocket;
 
 namespace demo {
@@ -53,6 +54,21 @@ public:
     // "1" once a featured-host application of `user` has been stored, else "0": the `is_v`
     // that the replies about that user carry.
     QString hostFlag(qint64 user) const;
+    // The wallet's clock, in seconds since 1970: how long a proof holds and a refused
+    // password check waits. Tests move it.
+    void setWalletClock(std::function<qint64()> clock) { m_walletClock = std::move(clock); }
+    // A withdrawal password check or a new password proves the user for one withdrawal or
+    // one binding within this time; a phone proved by a code, for one first binding.
+    static constexpr qint64 proofWindowSecs = 10 * 60;
+    // Wrong withdrawal passwords allowed in a row before the check refuses for a while.
+    static constexpr int maxPasswordTries = 5;
+    static constexpr qint64 passwordLockSecs = 15 * 60;
+    // The demo merchant at the chat platform: its id and the key that signs its messages.
+    static constexpr const char *chatMerchantId = "1900000109";
+    static constexpr const char *chatMerchantKey = "velmora-demo-merchant-key";
+    // Payment orders are numbered "VM" and eight digits or more; none for another text.
+    static QString orderNumber(qint64 id);
+    static std::optional<qint64> orderOf(const QString &number);
     // The id of the activity the server announces as current.
     static QString currentActivityId() { return QStringLiteral("1"); }
 
@@ -145,6 +161,25 @@ private:
     wire::HttpResponse walletPassword(const wire::WireRequest &r);
     wire::HttpResponse walletIdentityCheck(const wire::WireRequest &r);
     wire::HttpResponse withdrawal(const wire::WireRequest &r);
+    qint64 walletNow() const;
+    // A prepay order of the chat platform waits for its payer's confirmation.
+    struct Prepay
+    {
+        QString notifyUrl;
+        QString outTradeNo;
+        QString totalFee;
+    };
+    QString addPrepay(const Prepay &prepay);
+    bool settle(const QString &number, const QString &way, const QString &totalFee);
+    wire::HttpResponse platformNotification(const wire::WireRequest &r);
+    wire::HttpResponse chatNotification(const wire::WireRequest &r);
+    wire::HttpResponse unifiedOrder(const wire::WireRequest &r);
+    wire::HttpResponse chatPayConfirm(const wire::WireRequest &r);
+    // The proofs of the wallet: kept a while, each used up by the one step it allows.
+    bool takeProof(QHash<qint64, qint64> &proofs, qint64 user);
+    bool passwordLocked(qint64 user) const;
+    // A checked withdrawal password: right ones clear the count, wrong ones lock the check.
+    bool checkPasswordTry(qint64 user, const QString &password);
     // The wallet home's balance, and the two histories of the wallet.
     wire::HttpResponse woolBalance(const wire::WireRequest &r);
     wire::HttpResponse incomeHistory(const wire::WireRequest &r);
@@ -163,6 +198,18 @@ private:
     QList<QVariantMap> m_guestApplications;
     // Users whose featured-host application was stored.
     QSet<qint64> m_hosts;
+    // The wallet's proofs (user to when proved) and wrong password tries.
+    std::function<qint64()> m_walletClock;
+    QHash<qint64, qint64> m_passwordProofs;
+    QHash<qint64, qint64> m_phoneProofs;
+    struct PasswordTries
+    {
+        int wrong = 0;
+        qint64 lockedUntil = 0;
+    };
+    QHash<qint64, PasswordTries> m_passwordTries;
+    QHash<QString, Prepay> m_prepays;
+    QNetworkAccessManager *m_notifier = nullptr;
 };
 
 } // namespace demo

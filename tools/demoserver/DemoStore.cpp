@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <openssl/crypto.h>
 #include <sqlite3.h>
 
 namespace demo {
@@ -62,6 +63,16 @@ QByteArray newSalt()
     for (char &c : salt)
         c = char(QRandomGenerator::system()->bounded(256));
     return salt.toHex();
+}
+
+// Stored hashes are compared in constant time, so the time of a refusal tells nothing of
+// how much of a guess was right.
+bool sameHash(const QString &a, const QString &b)
+{
+    const QByteArray left = a.toLatin1();
+    const QByteArray right = b.toLatin1();
+    return left.size() == right.size()
+        && CRYPTO_memcmp(left.constData(), right.constData(), size_t(left.size())) == 0;
 }
 
 qint64 now()
@@ -176,6 +187,15 @@ void DemoStore::migrate()
         exec("PRAGMA user_version = 6");
         exec("COMMIT");
     }
+    if (have < 7) {
+        exec("BEGIN");
+        // Wrong tries of a verification code; enough of them void it.
+        exec("ALTER TABLE codes ADD COLUMN tries INTEGER NOT NULL DEFAULT 0");
+        // An order is paid only when the platform's notification says so.
+        exec("ALTER TABLE orders ADD COLUMN paid INTEGER NOT NULL DEFAULT 0");
+        exec("PRAGMA user_version = 7");
+        exec("COMMIT");
+    }
 }
 
 bool DemoStore::ensureWallet(qint64 user) const
@@ -233,7 +253,7 @@ bool DemoStore::checkWithdrawPassword(qint64 user, const QString &password) cons
     s.bind(user);
     if (!s.step() || s.text(1).isEmpty())
         return false;
-    return hashPassword(password, s.text(0).toLatin1()) == s.text(1);
+    return sameHash(hashPassword(password, s.text(0).toLatin1()), s.text(1));
 }
 
 bool DemoStore::setVerifiedPhone(qint64 user, const QString &phone)
@@ -397,7 +417,7 @@ bool DemoStore::checkPassword(const QString &phone, const QString &password) con
     s.bind(phone);
     if (!s.step())
         return false;
-    return hashPassword(password, s.text(0).toLatin1()) == s.text(1);
+    return sameHash(hashPassword(password, s.text(0).toLatin1()), s.text(1));
 }
 
 bool DemoStore::setPassword(qint64 id, const QString &password)
@@ -434,9 +454,26 @@ void DemoStore::saveCode(const QString &phone, const QString &purpose, const QSt
 
 bool DemoStore::takeCode(const QString &phone, const QString &purpose, const QString &code)
 {
-    Statement s(m_db, "SELECT code, created FROM codes WHERE phone = ? AND purpose = ?");
+    Statement s(m_db, "SELECT code, created, tries FROM codes WHERE phone = ? AND purpose = ?");
     s.bind(phone).bind(purpose);
-    if (!s.step() || code.isEmpty() || s.text(0) != code || now() - s.integer(1) > 30 * 60)
+    if (!s.step())
+        return false;
+    if (code.isEmpty() || !sameHash(s.text(0), code)) {
+        // Each wrong try counts; the last allowed one voids the code, so a code cannot be
+        // guessed by trying them all.
+        if (s.integer(2) + 1 >= maxCodeTries) {
+            Statement del(m_db, "DELETE FROM codes WHERE phone = ? AND purpose = ?");
+            del.bind(phone).bind(purpose);
+            del.run();
+        } else {
+            Statement up(m_db,
+                         "UPDATE codes SET tries = tries + 1 WHERE phone = ? AND purpose = ?");
+            up.bind(phone).bind(purpose);
+            up.run();
+        }
+        return false;
+    }
+    if (now() - s.integer(1) > 30 * 60)
         return false;
     Statement del(m_db, "DELETE FROM codes WHERE phone = ? AND purpose = ?");
     del.bind(phone).bind(purpose);
@@ -574,7 +611,6 @@ bool DemoStore::addFeedback(qint64 user, const QString &content)
 
 qint64 DemoStore::addOrder(const PayOrder &o)
 {
-    exec("BEGIN");
     Statement s(m_db,
                 "INSERT INTO orders (user_id, way, describe, rmb, type_style, activity_id,"
                 " telphone, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -586,23 +622,54 @@ qint64 DemoStore::addOrder(const PayOrder &o)
         .bind(o.activityId)
         .bind(o.telphone)
         .bind(now());
-    if (!s.run()) {
+    return s.run() ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+std::optional<DemoStore::PayOrder> DemoStore::order(qint64 id) const
+{
+    Statement s(m_db,
+                "SELECT user_id, way, describe, rmb, type_style, activity_id, telphone, paid"
+                " FROM orders WHERE id = ?");
+    s.bind(id);
+    if (!s.step())
+        return std::nullopt;
+    PayOrder o;
+    o.id = id;
+    o.user = s.integer(0);
+    o.way = s.text(1);
+    o.describe = s.text(2);
+    o.rmb = s.integer(3);
+    o.typeStyle = s.text(4);
+    o.activityId = s.text(5);
+    o.telphone = s.text(6);
+    o.paid = s.integer(7) != 0;
+    return o;
+}
+
+bool DemoStore::settleOrder(qint64 id)
+{
+    const std::optional<PayOrder> o = order(id);
+    if (!o || o->paid)
+        return false;
+    exec("BEGIN");
+    Statement s(m_db, "UPDATE orders SET paid = 1 WHERE id = ? AND paid = 0");
+    s.bind(id);
+    if (!s.run() || sqlite3_changes(m_db) != 1) {
         exec("ROLLBACK");
-        return 0;
+        return false;
     }
-    const qint64 id = sqlite3_last_insert_rowid(m_db);
-    if (o.typeStyle == QLatin1String("activity") && !o.activityId.isEmpty()) {
+    if (o->typeStyle == QLatin1String("activity") && !o->activityId.isEmpty()) {
         Statement b(
             m_db,
             "INSERT OR REPLACE INTO bookings (user_id, activity_id, created) VALUES (?, ?, ?)");
-        b.bind(o.user).bind(o.activityId).bind(now());
+        b.bind(o->user).bind(o->activityId).bind(now());
         if (!b.run()) {
             exec("ROLLBACK");
-            return 0;
+            return false;
         }
     }
     exec("COMMIT");
-    return id;
+    return true;
 }
 
 bool DemoStore::enrol(qint64 user, int course)

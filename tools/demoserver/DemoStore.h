@@ -45,8 +45,10 @@ public:
     bool updateUser(qint64 id, const QString &field, const QString &value);
 
     void saveCode(const QString &phone, const QString &purpose, const QString &code);
-    // True, and the code is used up, when it matches the latest one for the phone.
+    // True, and the code is used up, when it matches the latest one for the phone. After
+    // maxCodeTries wrong tries the code is void.
     bool takeCode(const QString &phone, const QString &purpose, const QString &code);
+    static constexpr int maxCodeTries = 5;
 
     // False when the user had liked the video already, or on a store failure.
     bool like(qint64 user, int video);
@@ -91,9 +93,12 @@ public:
 
     bool addFeedback(qint64 user, const QString &content);
 
-    // A payment order the client asked for; an activity order also books the activity.
+    // A payment order the client asked for. It is paid, and an activity order books its
+    // activity, only when the platform's payment notification settles it.
     struct PayOrder
     {
+        qint64 id = 0;
+        bool paid = false;
         qint64 user = 0;
         QString way; // "chat" or "platform"
         QString describe;
@@ -104,6 +109,10 @@ public:
     };
     // The new order's number, 0 when it could not be stored.
     qint64 addOrder(const PayOrder &order);
+    std::optional<PayOrder> order(qint64 id) const;
+    // Marks an unpaid order paid and books its activity, in one transaction; false when the
+    // order is unknown or paid already.
+    bool settleOrder(qint64 id);
     // Books an activity for the user as a paid activity order does.
     bool book(qint64 user, const QString &activityId);
     // The activities the user booked through an order, latest first.

@@ -30,6 +30,7 @@
 #include "platform/ui/PaymentPanel.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Screen.h"
+#include "tabbar/wallet/payment/WeChatPayManager.h"
 #include "usercentre/V5MessViewController.h"
 #include "usercentre/core/V5MessInbox.h"
 
@@ -162,9 +163,11 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
     m_window = new platform::PhoneWindow(platform::Screen::portraitSize());
     m_window->setBackgroundColor(Qt::black);
     // The local payment platforms ask the user over this window, as their applications would.
+    auto *localChat = dynamic_cast<platform::LocalChatPlatform *>(&Services::chat());
     platform::PaymentPanel::attach(
-        m_window, dynamic_cast<platform::LocalPaymentPlatform *>(&Services::payment()),
-        dynamic_cast<platform::LocalChatPlatform *>(&Services::chat()));
+        m_window, dynamic_cast<platform::LocalPaymentPlatform *>(&Services::payment()), localChat);
+    if (localChat)
+        localChat->setPayServer([] { return QUrl(WeChatPayManager::unifiedOrderUrl()); });
 
     // 12. A launch by notification keeps its message (and asks for the inbox).
     const QVariantMap notification = launchOptions.value(RemoteNotificationKey).toMap();

@@ -38,7 +38,8 @@ bool LocalChatPlatform::sendPayRequest(const ChatPayRequest &request)
         PendingPayment pending;
         pending.platform = QStringLiteral("微信支付");
         pending.detail = request.prepayId;
-        pending.confirm = [this] {
+        pending.confirm = [this, request] {
+            confirmPay(request);
             finishPay(0);
         };
         pending.cancel = [this] {
@@ -47,6 +48,23 @@ bool LocalChatPlatform::sendPayRequest(const ChatPayRequest &request)
         m_observer(&pending);
     }
     return true;
+}
+
+void LocalChatPlatform::confirmPay(const ChatPayRequest &request)
+{
+    const QUrl server = m_payServer ? m_payServer() : QUrl();
+    if (!server.isValid())
+        return;
+    const QUrl confirm = server.resolved(QUrl(QStringLiteral("confirm")));
+    note("confirmPay", {request.prepayId, confirm});
+    const auto element = [](const char *key, const QString &value) {
+        return QByteArray("<") + key + "><![CDATA[" + value.toUtf8() + "]]></" + key + ">";
+    };
+    postPaymentMessage(confirm,
+                       "<xml>" + element("appid", request.appId)
+                           + element("partnerid", request.partnerId)
+                           + element("prepay_id", request.prepayId) + "</xml>",
+                       "text/xml");
 }
 
 void LocalChatPlatform::setPendingObserver(PendingObserver observer)

@@ -4,6 +4,7 @@
 #include "PendingPayment.h"
 
 #include <QList>
+#include <functional>
 
 namespace platform {
 
@@ -28,7 +29,16 @@ public:
     bool finishPay(int errCode);
 
     // Whoever shows a taken pay request to the user (the application's panel). Confirming
-    // ends it as paid (code 0), cancelling as cancelled by the user (-2).
+    // tells the chat platform's payment host, which notifies the merchant at the address its
+    // prepay order carries, and ends it as paid (code 0); cancelling ends it as cancelled by
+    // the user (-2), with nothing paid.
+    void confirmPay(const ChatPayRequest &request);
+    // The chat platform's unified-order address, asked at each confirmation; its sibling
+    // "confirm" takes the payer's confirmation. None: nothing is told.
+    void setPayServer(std::function<QUrl()> unifiedOrderUrl)
+    {
+        m_payServer = std::move(unifiedOrderUrl);
+    }
     void setPendingObserver(PendingObserver observer);
     bool isPending() const { return m_waiting; }
 
@@ -44,6 +54,7 @@ private:
     QList<ChatPayRequest> m_requests;
     PendingObserver m_observer;
     bool m_waiting = false;
+    std::function<QUrl()> m_payServer;
 };
 
 } // namespace platform

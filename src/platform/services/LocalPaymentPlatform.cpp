@@ -3,8 +3,15 @@
 #include "ServiceJournal.h"
 #include "Services.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QUrlQuery>
 
 namespace platform {
 
@@ -18,7 +25,47 @@ QVariantMap resultMap(const QString &status)
 {
     return {{"resultStatus", status}, {"memo", QString()}, {"result", QString()}};
 }
+
+// A value of the signed order string, as it was quoted.
+QString orderValue(const QString &orderString, const QString &key)
+{
+    const QRegularExpression pair(
+        QStringLiteral("(?:^|&)%1=\"([^\"]*)\"").arg(QRegularExpression::escape(key)));
+    return pair.match(orderString).captured(1);
+}
 } // namespace
+
+void postPaymentMessage(const QUrl &url, const QByteArray &body, const QByteArray &contentType)
+{
+    if (!url.isValid()
+        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return;
+    // One manager for the application's life, gone with the application object.
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    QNetworkReply *reply = manager->post(request, body);
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
+void LocalPaymentPlatform::notifyPaid(const QString &orderString)
+{
+    // The platform tells the merchant's server, at the address the signed order names, that
+    // the order is paid, and for how much.
+    QUrlQuery form;
+    for (const char *key : {"out_trade_no", "total_fee", "seller_id", "subject"})
+        form.addQueryItem(QLatin1String(key), orderValue(orderString, QLatin1String(key)));
+    form.addQueryItem(QStringLiteral("trade_status"), QStringLiteral("TRADE_SUCCESS"));
+    form.addQueryItem(QStringLiteral("notify_type"), QStringLiteral("trade_status_sync"));
+    form.addQueryItem(QStringLiteral("notify_time"),
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const QUrl notify(orderValue(orderString, QStringLiteral("notify_url")), QUrl::StrictMode);
+    note("notify", {notify});
+    postPaymentMessage(notify, form.toString(QUrl::FullyEncoded).toUtf8(),
+                       "application/x-www-form-urlencoded");
+}
 
 void LocalPaymentPlatform::payOrder(const QString &orderString, const QString &scheme,
                                     ResultHandler done)
@@ -38,7 +85,8 @@ void LocalPaymentPlatform::payOrder(const QString &orderString, const QString &s
         pending.amount = match.captured(1) + QStringLiteral("元");
     static const QRegularExpression trade(QStringLiteral("(?:^|&)out_trade_no=\"([^\"]*)\""));
     pending.detail = trade.match(orderString).captured(1);
-    pending.confirm = [this] {
+    pending.confirm = [this, orderString] {
+        notifyPaid(orderString);
         finishPay(QStringLiteral("9000"), true);
     };
     pending.cancel = [this] {

@@ -32,13 +32,17 @@ public:
     bool finishPay(const QString &resultStatus, bool byURL = false);
 
     // Whoever shows the pending payment to the user (the application's panel). Confirming
-    // ends it as paid ("9000"), cancelling as cancelled ("6001"), both by URL, as the
-    // platform's application returns.
+    // notifies the merchant and ends it as paid ("9000"), cancelling as cancelled ("6001")
+    // with nothing paid, both by URL, as the platform's application returns.
     void setPendingObserver(PendingObserver observer);
     bool isPending() const { return m_waiting; }
 
     QList<Order> orders() const { return m_orders; }
     QList<QUrl> processedURLs() const { return m_urls; }
+
+    // Sends the payment notification of a paid order to its `notify_url`, as the platform's
+    // server does; confirming a pending payment does it before returning.
+    void notifyPaid(const QString &orderString);
 
 private:
     static QVariantMap resultOf(const QUrl &url);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QUrl>
 #include <functional>
 
 namespace platform {
@@ -18,5 +20,10 @@ struct PendingPayment
 
 // Told when a payment starts waiting (with it) and when it ends (with nullptr).
 using PendingObserver = std::function<void(const PendingPayment *pending)>;
+
+// Posts a platform's message about a payment (its notification to the merchant, its
+// application's confirmation to its own server) and forgets it: the merchant's server
+// answers the platform, not the payer. Does nothing for an address that is not http(s).
+void postPaymentMessage(const QUrl &url, const QByteArray &body, const QByteArray &contentType);
 
 } // namespace platform

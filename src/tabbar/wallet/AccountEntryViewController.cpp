@@ -156,15 +156,16 @@ void AccountEntryViewController::goQue()
     }
     m_busy = true;
     platform::ViewHelpers::setUserInteractionEnabled(m_nextBtn, false);
+    const QString name = m_phone2->text();
     const QVariantMap params {
         {QStringLiteral("user_id"),
          platform::UserDefaults::standard().stringForKey(QString(DefaultsKeys::vy_userid))},
         {QStringLiteral("zhifubao"), account},
-        {QStringLiteral("zhifubao_xingming"), m_phone2->text()}};
+        {QStringLiteral("zhifubao_xingming"), name}};
     QPointer<AccountEntryViewController> guard(this);
     QDVNetworkManager::share()->bindAlipay(
         QDV::dataForm(params),
-        [guard](const QVariant &, bool ok) {
+        [guard, account, name](const QVariant &, bool ok) {
             if (!guard)
                 return;
             guard->m_busy = false;
@@ -175,7 +176,7 @@ void AccountEntryViewController::goQue()
                                  2.0f);
                 return;
             }
-            guard->bound();
+            guard->bound(account, name);
         },
         this);
 }

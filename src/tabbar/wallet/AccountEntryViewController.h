@@ -53,8 +53,9 @@ protected:
     void viewWillDisappear(bool animated) override;
     void touchesBegan(QMouseEvent *event) override;
 
-    // What follows a binding the server took.
-    virtual void bound() = 0;
+    // What follows a binding the server took: the account and name as they were sent, which
+    // the fields may no longer show.
+    virtual void bound(const QString &account, const QString &name) = 0;
 
 private:
     void setviews();

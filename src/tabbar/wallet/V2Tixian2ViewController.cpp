@@ -133,11 +133,6 @@ void V2Tixian2ViewController::goBack()
     alert->show();
 }
 
-QString V2Tixian2ViewController::amountText() const
-{
-    return QString::number(WithdrawAmount::normalise(m_phone1->text()));
-}
-
 void V2Tixian2ViewController::setBusy(bool busy)
 {
     // The button keeps its look; it only stops taking presses while a request is out.
@@ -165,11 +160,13 @@ void V2Tixian2ViewController::goTixian()
     case WithdrawAmount::Verdict::Accepted:
         break;
     }
-    // Both ways of sending carry the same amount, in 根.
-    PublicData::share().alipayInfo = {{QStringLiteral("user_id"), m_uid},
-                                      {QStringLiteral("wool"), QString::number(amount)},
-                                      {QStringLiteral("zhifubao_xingming"), m_accountName},
-                                      {QStringLiteral("zhifubao"), m_accountStr}};
+    // Both ways of sending carry the same amount, in 根: the one just accepted. The field
+    // stays editable while the password is checked, and nothing typed meanwhile is sent.
+    m_accepted = {{QStringLiteral("user_id"), m_uid},
+                  {QStringLiteral("wool"), QString::number(amount)},
+                  {QStringLiteral("zhifubao_xingming"), m_accountName},
+                  {QStringLiteral("zhifubao"), m_accountStr}};
+    PublicData::share().alipayInfo = m_accepted;
     if (!PublicData::share().isSecond) {
         navigationController()->pushViewController(new V2TXPWSViewController, true);
         return;
@@ -219,11 +216,11 @@ void V2Tixian2ViewController::wrongPassword()
 
 void V2Tixian2ViewController::success()
 {
+    // Only an amount that passed the rules is ever sent.
+    if (m_accepted.isEmpty())
+        return;
     setBusy(true);
-    const QVariantMap params {{QStringLiteral("user_id"), m_uid},
-                              {QStringLiteral("wool"), amountText()},
-                              {QStringLiteral("zhifubao_xingming"), m_accountName},
-                              {QStringLiteral("zhifubao"), m_accountStr}};
+    const QVariantMap params = m_accepted;
     QPointer<V2Tixian2ViewController> guard(this);
     QDVNetworkManager::share()->tixianMoney(
         QDV::dataForm(params),

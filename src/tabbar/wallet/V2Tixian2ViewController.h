@@ -48,8 +48,6 @@ private:
     void setviews();
     void setBusy(bool busy);
     void wrongPassword();
-    // The amount as step 1 of the rules leaves the field: its whole number of 根.
-    QString amountText() const;
 
     QString m_accountStr;
     QString m_accountName;
@@ -59,4 +57,6 @@ private:
     QPointer<platform::Button> m_nextBtn;
     QPointer<QWidget> m_xx;
     bool m_busy = false;
+    // The pending withdrawal as "申请提现" last accepted it.
+    QVariantMap m_accepted;
 };

@@ -12,10 +12,10 @@ V2TixianInfo2ViewController::V2TixianInfo2ViewController(QObject *parent)
                                  parent)
 { }
 
-void V2TixianInfo2ViewController::bound()
+void V2TixianInfo2ViewController::bound(const QString &account, const QString &name)
 {
     auto *next = new V2Tixian2ViewController;
-    next->setAccountStr(phone()->text());
-    next->setAccountName(phone2()->text());
+    next->setAccountStr(account);
+    next->setAccountName(name);
     navigationController()->pushViewController(next, true);
 }

@@ -11,5 +11,5 @@ public:
     explicit V2TixianInfo2ViewController(QObject *parent = nullptr);
 
 protected:
-    void bound() override;
+    void bound(const QString &account, const QString &name) override;
 };

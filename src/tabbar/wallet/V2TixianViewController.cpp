@@ -119,23 +119,31 @@ void V2TixianViewController::getData()
 
 void V2TixianViewController::goInfo()
 {
+    // A press while a sheet, a check or a push is under way starts nothing more.
+    if (m_sheet || m_checking || navigationController()->topViewController() != this)
+        return;
     if (m_isSet) {
         navigationController()->pushViewController(new V2TixianInfoViewController, true);
         return;
     }
     auto *sheet = new DCPaymentView;
+    m_sheet = sheet;
     sheet->setTitle(QStringLiteral("提现密码验证身份"));
     sheet->setDetail(QStringLiteral("请输入提现密码"));
     sheet->show();
     QPointer<V2TixianViewController> guard(this);
     sheet->setCompleteHandle([guard](const QString &password) {
-        if (!guard)
+        if (!guard || guard->m_checking)
             return;
+        guard->m_checking = true;
         QDVNetworkManager::share()->yanzhengPwd(
             QDV::dataForm({{QStringLiteral("user_id"), guard->m_uid},
                            {QStringLiteral("password"), password}}),
             [guard](const QVariant &, bool success) {
-                if (!guard || !guard->isInNavigationStack())
+                if (!guard)
+                    return;
+                guard->m_checking = false;
+                if (!guard->isInNavigationStack())
                     return;
                 if (success) {
                     guard->navigationController()->pushViewController(

@@ -45,4 +45,7 @@ private:
     AccountListSource m_source;
     QPointer<platform::TableView> m_accountTable;
     bool m_isSet = false;
+    // One way to a further account at a time: its sheet, then its password check.
+    QPointer<QWidget> m_sheet;
+    bool m_checking = false;
 };

@@ -8,7 +8,7 @@ V2ZhifubaoInfoViewController::V2ZhifubaoInfoViewController(QObject *parent)
                                  parent)
 { }
 
-void V2ZhifubaoInfoViewController::bound()
+void V2ZhifubaoInfoViewController::bound(const QString &, const QString &)
 {
     WalletForm::popToPosition(this, WalletForm::accountChoicePosition);
 }

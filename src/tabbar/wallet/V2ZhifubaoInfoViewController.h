@@ -10,5 +10,5 @@ public:
     explicit V2ZhifubaoInfoViewController(QObject *parent = nullptr);
 
 protected:
-    void bound() override;
+    void bound(const QString &account, const QString &name) override;
 };

@@ -1,3 +1,4 @@
+#include "LoopbackServer.h"
 #include "TestHome.h"
 
 #include "platform/core/Clock.h"
@@ -405,7 +406,10 @@ private Q_SLOTS:
     void paymentWithoutOrderFinishesNothing() { QVERIFY(!local.payment->finishPay("9000")); }
 
     // Whoever shows a waiting payment (the application's panel) is told what was handed over
-    // and when it ended; its two answers end the payment as paid or cancelled, by URL.
+    // and when it ended; its two answers end the payment as paid or cancelled, by URL. A
+    // confirmed payment is told to the merchant's server as the platform tells it: the
+    // payment platform notifies the signed order's notify_url, the chat application sends
+    // the confirmation to its platform's payment host; a cancelled one tells nobody.
     void pendingPaymentsAreShownAndAnswered_data()
     {
         QTest::addColumn<bool>("chat");
@@ -433,15 +437,18 @@ private Q_SLOTS:
             return true;
         });
         QVERIFY(Services::chat().registerApp("wx0123456789abcdef", "Velmora"));
+        testsupport::LoopbackServer server;
+        local.chat->setPayServer([&server] { return QUrl(server.baseUrl() + "pay/unifiedorder"); });
         if (chat) {
             ChatPayRequest request;
             request.prepayId = "wx201";
             request.timeStamp = 1700000000;
             QVERIFY(Services::chat().sendPayRequest(request));
         } else {
-            Services::payment().payOrder(
-                "partner=\"p\"&out_trade_no=\"T7\"&total_fee=\"30\"&sign=\"x\"", "integratedAlipay",
-                {});
+            Services::payment().payOrder(QString("partner=\"p\"&out_trade_no=\"T7\"&total_fee="
+                                                 "\"30\"&notify_url=\"%1\"&sign=\"x\"")
+                                             .arg(server.baseUrl() + "ZhiFuBao/notify_url"),
+                                         "integratedAlipay", {});
         }
         QCOMPARE(told.size(), 1);
         QVERIFY(told[0].has_value());
@@ -458,6 +465,25 @@ private Q_SLOTS:
                  finish);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].host(), chat ? QString("pay") : QString("safepay"));
+
+        const QString message = chat ? QString("confirmPay") : QString("notify");
+        if (!confirm) {
+            QCOMPARE(ServiceJournal::shared().count(chat ? "chat" : "payment", message), 0);
+            QCOMPARE(server.count(), 0);
+            return;
+        }
+        QTRY_COMPARE(server.count(), 1);
+        const auto sent = server.last();
+        QCOMPARE(sent.method, QByteArray("POST"));
+        if (chat) {
+            QCOMPARE(sent.path, QString("pay/confirm"));
+            QVERIFY(sent.body.contains("<prepay_id><![CDATA[wx201]]></prepay_id>"));
+        } else {
+            QCOMPARE(sent.path, QString("ZhiFuBao/notify_url"));
+            QCOMPARE(sent.field("out_trade_no"), QString("T7"));
+            QCOMPARE(sent.field("total_fee"), QString("30"));
+            QCOMPARE(sent.field("trade_status"), QString("TRADE_SUCCESS"));
+        }
     }
 
     // A request the chat application does not take waits for nobody.

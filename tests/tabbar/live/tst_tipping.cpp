@@ -376,11 +376,17 @@ private Q_SLOTS:
         t.choose(101);
         t.click(t.row(true));
         Stage::waitIdle();
-        QCOMPARE(t.stage.services.chat->payRequests().size(), 1);
+        // A reply that names no payable order is refused before the chat platform is handed
+        // anything; one the chat application refuses says so.
+        const bool incomplete
+            = !reply.toMap().contains("info") || !reply.toMap().contains("order_id");
+        QCOMPARE(t.stage.services.chat->payRequests().size(), incomplete ? 0 : 1);
         QVERIFY(!t.stage.services.chat->isPending());
         QVERIFY(!t.panel->isShowing());
-        QCOMPARE(t.toasts(), QStringList {QStringLiteral("请求微信失败")});
-        QVERIFY(Console::has(QStringLiteral("请求微信失败")));
+        QCOMPARE(
+            t.toasts(),
+            QStringList {incomplete ? QStringLiteral("支付失败") : QStringLiteral("请求微信失败")});
+        QVERIFY(incomplete || Console::has(QStringLiteral("请求微信失败")));
         QVERIFY(!Console::has(QStringLiteral("请求成功")));
         Stage::settle();
         QVERIFY(!t.sheetShown());

@@ -38,6 +38,8 @@ private Q_SLOTS:
         platform::Screen::setPortraitSize(QSize(375, 667));
         const QString key = runtimeRsaKey();
         setMerchant(key);
+        // The payment platform notifies the demo server, as the merchant's own server.
+        qputenv("VELMORA_PAY_NOTIFY", demo.server().baseUrl().toUtf8());
         const qint64 user = demo.server().store().createUser("13900000002", "secret2", "夜猫", "");
         QVERIFY(user > 0);
         platform::UserDefaults &defaults = platform::UserDefaults::standard();
@@ -55,9 +57,12 @@ private Q_SLOTS:
         auto *panel = app->window()->findChild<platform::PaymentPanel *>();
         QVERIFY(panel);
 
-        // What the activity page hands over for its booking button.
+        // What the activity page hands over for its booking button: the demo's activity 2,
+        // whose own price (20 yuan) is what is paid, whatever the record says.
+        QVariantMap record = activity("30");
+        record.insert("id", "2");
         auto *screen = new V3OrderViewController;
-        screen->setResultDic(activity("30"));
+        screen->setResultDic(record);
         nav->pushViewController(screen, false);
         settle();
         QVERIFY(!screen->weixinButton()->isHidden());
@@ -86,9 +91,13 @@ private Q_SLOTS:
             QVERIFY2(panel->isShowing(), qPrintable(name));
             QCOMPARE(panel->platformText(),
                      step.chat ? QStringLiteral("微信支付") : QStringLiteral("支付宝"));
-            if (!step.chat)
-                QCOMPARE(panel->amountText(), QStringLiteral("30元"));
-            QVERIFY(panel->detailText().contains(QStringLiteral("VM")));
+            if (!step.chat) {
+                QCOMPARE(panel->amountText(), QStringLiteral("20元"));
+                QVERIFY(panel->detailText().contains(QStringLiteral("VM")));
+            }
+            // Nothing is booked while the payment waits.
+            QVERIFY2(!demo.server().store().order(orders)->paid, qPrintable(name));
+            const QStringList bookedBefore = demo.server().store().bookedActivities(user);
             if (step.confirm && orders <= 3)
                 testsupport::saveScreen(
                     app->window(),
@@ -104,11 +113,24 @@ private Q_SLOTS:
                 QCOMPARE(results.size(), 1);
                 QVERIFY2(results.first().contains(step.line), qPrintable(results.first()));
             }
+            // A confirmed payment's notification reaches the server, which then books the
+            // activity; a cancelled one books nothing.
+            if (step.confirm) {
+                QTRY_VERIFY2(demo.server().store().order(orders)->paid, qPrintable(name));
+                QCOMPARE(demo.server().store().bookedActivities(user), QStringList {"2"});
+            } else {
+                QVERIFY(testsupport::waitForIdleQueue());
+                QCoreApplication::processEvents();
+                QVERIFY2(!demo.server().store().order(orders)->paid, qPrintable(name));
+                QCOMPARE(demo.server().store().bookedActivities(user), bookedBefore);
+            }
+            // The order is for the activity's own price, in the way's unit.
+            QCOMPARE(demo.server().store().order(orders)->rmb, step.chat ? 2000 : 20);
         }
 
         // The server kept the four orders and booked the activity for "my activities".
         QCOMPARE(demo.server().store().rowCount(QStringLiteral("orders")), orders);
-        QCOMPARE(demo.server().store().bookedActivities(user), QStringList {"12"});
+        QCOMPARE(demo.server().store().bookedActivities(user), QStringList {"2"});
 
         // No merchant value or key reached the console, the error log or any file of the home,
         // and no key file was written.

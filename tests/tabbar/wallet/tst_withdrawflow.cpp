@@ -403,6 +403,85 @@ private Q_SLOTS:
         QCOMPARE(stage.server->requestsTo(kWithdraw).size(), 0);
     }
 
+    // What goes out is what was checked: edits made while a check or a binding is out change
+    // nothing that is sent.
+    void editsWhileACheckIsOutAreNotSent()
+    {
+        Stage stage;
+        stage.wallet.accounts = {account("13912345678")};
+        stage.wallet.password = "123456";
+        stage.open();
+        stage.tapRow(0);
+        stage.wallet.holding = {kPasswordCheck};
+        askFor(stage, "2000");
+        stage.confirmOnSheet("123456");
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        // Over the balance of 5000, then below the minimum: neither was ever accepted.
+        auto *amountScreen = stage.top<V2Tixian2ViewController>();
+        Stage::type(amountScreen->amountField(), "9");
+        QCOMPARE(amountScreen->amountField()->text(), QString("20009"));
+        stage.server->release();
+        Stage::flush();
+        checkWithdrawal(stage, "13912345678", "2000");
+    }
+
+    void editsWhileABindingIsOutAreNotPassedOn()
+    {
+        Stage stage;
+        auto *choice = stage.open();
+        stage.click(choice->view()->findChild<platform::View *>("addAccount"));
+        stage.settle();
+        auto *phone = stage.top<V2TixianInfoViewController>();
+        Stage::type(phone->phone(), "13800000000");
+        stage.click(phone->codeBtn());
+        Stage::type(phone->phone1(), kGoodCode);
+        stage.click(phone->nextBtn());
+        Stage::flush();
+        auto *entry = stage.top<V2TixianInfo2ViewController>();
+        QVERIFY(entry);
+        Stage::type(entry->phone(), "13912345678");
+        Stage::type(entry->phone1(), "13912345678");
+        Stage::type(entry->phone2(), QStringLiteral("王五"));
+        stage.wallet.holding = {kBind};
+        stage.click(entry->nextBtn());
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        Stage::type(entry->phone(), "0");
+        Stage::type(entry->phone2(), QStringLiteral("六"));
+        stage.server->release();
+        Stage::flush();
+        QCOMPARE(stage.last(kBind).arg("zhifubao"), QString("13912345678"));
+        auto *amountScreen = stage.top<V2Tixian2ViewController>();
+        QVERIFY(amountScreen);
+        QCOMPARE(amountScreen->accountStr(), QString("13912345678"));
+        QCOMPARE(amountScreen->accountName(), QStringLiteral("王五"));
+    }
+
+    // "添加支付宝账户" pressed again while its password check is out starts nothing more.
+    void aFurtherAccountOneAtATime()
+    {
+        Stage stage;
+        stage.wallet.accounts = {account("13912345678")};
+        stage.wallet.password = "123456";
+        auto *choice = stage.open();
+        auto *footer = choice->view()->findChild<platform::View *>("addAccount");
+        stage.click(footer);
+        stage.wallet.holding = {kPasswordCheck};
+        stage.confirmOnSheet("123456");
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        stage.click(footer);
+        stage.settle(DCPaymentView::showMs);
+        QVERIFY2(!stage.sheet(), "a second sheet while the check is out");
+        stage.server->release();
+        Stage::flush();
+        QCOMPARE(stage.server->requestsTo(kPasswordCheck).size(), 1);
+        QCOMPARE(stage.stack(), base({"V2ZhifubaoInfoViewController"}));
+        // Once the check has answered, the footer works again.
+        stage.top()->navigationController()->popViewController(false);
+        stage.settle();
+        stage.click(footer);
+        QVERIFY(stage.sheet());
+    }
+
     void failuresEnableTheButtonsAgain()
     {
         Stage stage;

@@ -1,12 +1,15 @@
 #include "WalletFixture.h"
 
 #include "DemoHome.h"
+#include "common/QDV.h"
+#include "network/QDVNetworkManager.h"
 #include "tabbar/wallet/V2TXPWS2ViewController.h"
 #include "tabbar/wallet/V2TXPWSViewController.h"
 #include "tabbar/wallet/V2Tixian2ViewController.h"
 #include "tabbar/wallet/V2TixianInfo2ViewController.h"
 #include "tabbar/wallet/V2TixianInfoViewController.h"
 #include "tabbar/wallet/V2TixianSuccessViewController.h"
+#include "tabbar/wallet/V2ZhifubaoInfoViewController.h"
 
 using namespace wallettest;
 
@@ -20,7 +23,7 @@ void keep(QtMsgType, const QMessageLogContext &, const QString &message)
 
 // The withdrawal road against the demo server: a first binding with the code it prints, a new
 // password, a withdrawal and its success page, the balance lowered in the server's store; then
-// a second withdrawal confirmed on the password sheet.
+// a second withdrawal confirmed on the password sheet, and a further account bound on it.
 class WithdrawRoadTest : public QObject
 {
     Q_OBJECT
@@ -106,6 +109,44 @@ private Q_SLOTS:
         QVERIFY(stage.top<V2TixianSuccessViewController>());
         QCOMPARE(store.wallet(user).balance, grant - 4000);
         QCOMPARE(store.withdrawalCount(user), 2);
+        stage.click(stage.top<V2TixianSuccessViewController>()->nextBtn());
+        stage.settle();
+
+        // A further account: the password confirmed on the sheet is the proof the binding
+        // needs; a wrong one binds nothing.
+        choice = new V2TixianViewController;
+        stage.nav->pushViewController(choice, false);
+        Stage::flush();
+        QVERIFY(!choice->isSet());
+        auto *footer = choice->view()->findChild<platform::View *>("addAccount");
+        stage.click(footer);
+        stage.confirmOnSheet("000000");
+        Stage::flush();
+        stage.answerAlert(1);
+        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome", "V2TixianViewController"}));
+        stage.click(footer);
+        stage.confirmOnSheet("135790");
+        Stage::flush();
+        auto *further = stage.top<V2ZhifubaoInfoViewController>();
+        QVERIFY(further);
+        Stage::type(further->phone(), "second@example.cn");
+        Stage::type(further->phone1(), "second@example.cn");
+        Stage::type(further->phone2(), QStringLiteral("王五"));
+        stage.click(further->nextBtn());
+        Stage::flush();
+        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome", "V2TixianViewController"}));
+        QCOMPARE(store.accounts(user).size(), 2);
+        QCOMPARE(choice->accountArray().size(), 2);
+        // That proof is used up: a withdrawal sent on its own now is refused.
+        bool refused = false;
+        QDVNetworkManager::share()->tixianMoney(
+            QDV::dataForm({{"user_id", QString::number(user)},
+                           {"wool", "1000"},
+                           {"zhifubao_xingming", QStringLiteral("王五")},
+                           {"zhifubao", "host@example.cn"}}),
+            [&refused](const QVariant &, bool ok) { refused = !ok; }, nullptr);
+        QTRY_VERIFY(refused);
+        QCOMPARE(store.wallet(user).balance, grant - 4000);
         // The server printed the codes it sent, never a password; the client logged neither.
         QVERIFY(printed.filter("135790").isEmpty());
         qInstallMessageHandler(previous);

@@ -75,11 +75,15 @@ bool OrderPayment::pay(Way way, const Request &request)
                 const QVariant info = reply.value(QStringLiteral("info"));
                 m_orderId = QDV::textValue(reply.value(QStringLiteral("order_id")));
                 // An answer without its order number or its pay parameters names no payable
-                // order: the chat platform is handed an empty request, which it refuses, so
-                // the payer sees the refusal instead of nothing.
-                const bool usable
-                    = info.metaType().id() == QMetaType::QVariantMap && !m_orderId.isEmpty();
-                finish(wechatPay(usable ? info.toMap() : QVariantMap()));
+                // order: nothing is handed to the chat platform, and the payer is told.
+                if (info.metaType().id() != QMetaType::QVariantMap || m_orderId.isEmpty()) {
+                    qCInfo(lcPayment, "订单不完整，不支付");
+                    if (toast)
+                        toast(QStringLiteral("2"), QStringLiteral("支付失败"));
+                    finish(Handover::Incomplete);
+                    return;
+                }
+                finish(wechatPay(info.toMap()));
             },
             this);
     } else {

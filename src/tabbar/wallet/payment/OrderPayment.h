@@ -32,6 +32,7 @@ public:
         NoMerchant, // partner or seller missing from the configuration
         Refused, // a value that cannot be signed safely
         NotSigned, // the key could not sign
+        Incomplete, // the server's answer named no payable order; nothing was handed over
     };
 
     explicit OrderPayment(QObject *parent = nullptr);

@@ -56,9 +56,13 @@ WeChatPayManager::WeChatPayManager(const QString &appId, const QString &mchId, c
     , m_mchId(mchId)
     , m_spKey(spKey)
 {
-    m_payUrl = qEnvironmentVariable("VELMORA_CHAT_PAY");
-    if (m_payUrl.isEmpty())
-        m_payUrl = ServerAddress::base() + QStringLiteral("pay/unifiedorder");
+    m_payUrl = unifiedOrderUrl();
+}
+
+QString WeChatPayManager::unifiedOrderUrl()
+{
+    const QString url = qEnvironmentVariable("VELMORA_CHAT_PAY");
+    return url.isEmpty() ? ServerAddress::base() + QStringLiteral("pay/unifiedorder") : url;
 }
 
 QString WeChatPayManager::getDebugInfo()

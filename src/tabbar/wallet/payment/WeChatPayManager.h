@@ -18,6 +18,9 @@ public:
     using PrepayDone = std::function<void(const QString &prepayId)>; // null: none
     using PayDone = std::function<void(const QVariantMap &payParameters)>; // empty: none
 
+    // The chat platform's unified-order address: VELMORA_CHAT_PAY when set, else the one
+    // under the server address, which the demo server answers.
+    static QString unifiedOrderUrl();
     // `payUrl` is VELMORA_CHAT_PAY when set, else the local demo server's interface.
     WeChatPayManager(const QString &appId, const QString &mchId, const QString &spKey,
                      QObject *parent = nullptr);

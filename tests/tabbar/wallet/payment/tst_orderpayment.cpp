@@ -321,8 +321,8 @@ private slots:
         QCOMPARE(m_local.payment->orders().size(), 0);
     }
 
-    // A success that names no payable order reaches the chat platform as an empty request,
-    // which it refuses: the payer sees the refusal, and nothing waits to be paid.
+    // A success that names no payable order is refused before the chat platform is handed
+    // anything: the payer sees the failure, and nothing waits to be paid.
     void unpayableChatReplies_data()
     {
         QTest::addColumn<QVariant>("reply");
@@ -339,12 +339,11 @@ private slots:
     {
         QFETCH(QVariant, reply);
         m_server->setReply(QStringLiteral("WeiXin/CreateOrderid"), LoopbackServer::json(reply));
-        QCOMPARE(payAndWait(OrderPayment::Way::Chat, activity(30)), Outcome(Handover::NotTaken));
-        QCOMPARE(m_local.chat->payRequests().size(), 1);
-        QVERIFY(m_local.chat->payRequests().first().prepayId.isEmpty());
+        QCOMPARE(payAndWait(OrderPayment::Way::Chat, activity(30)), Outcome(Handover::Incomplete));
+        QCOMPARE(m_local.chat->payRequests().size(), 0);
         QVERIFY(!m_local.chat->isPending());
-        QCOMPARE(m_toasts, QStringList {"3:请求微信失败"});
-        QVERIFY(captured.contains(QStringLiteral("请求微信失败")));
+        QCOMPARE(m_toasts, QStringList {"2:支付失败"});
+        QVERIFY(!captured.contains(QStringLiteral("请求微信失败")));
     }
 
     // The platform's answer through the pay call reaches the payer only while it exists.

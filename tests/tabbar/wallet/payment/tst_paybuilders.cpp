@@ -2,6 +2,7 @@
 #include "TestHome.h"
 
 #include "common/Hash.h"
+#include "demoserver/DemoServer.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceFacts.h"
 #include "platform/services/LocalChatPlatform.h"
@@ -14,6 +15,7 @@
 #include "tabbar/wallet/payment/WeChatPayManager.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -220,6 +222,45 @@ private slots:
                      upperMd5(result->value("timestamp").toString()));
         }
         QVERIFY(!manager.getDebugInfo().contains(spKey));
+    }
+
+    // The demo server answers the unified-order address as the chat platform does: an XML
+    // reply signed with the merchant's key, with a prepay id; a request signed with another
+    // key gets a failure.
+    void unifiedOrderAtTheDemoServer()
+    {
+        QTemporaryDir dir;
+        demo::DemoServer server(dir.path());
+        QVERIFY(server.listenOnLoopback(0));
+        qputenv("VELMORA_CHAT_PAY", (server.baseUrl() + "pay/unifiedorder").toUtf8());
+        const QString key = QString::fromLatin1(demo::DemoServer::chatMerchantKey);
+        WeChatPayManager manager(QStringLiteral("wxapp"),
+                                 QString::fromLatin1(demo::DemoServer::chatMerchantId), key);
+        QCOMPARE(manager.payUrl(), server.baseUrl() + "pay/unifiedorder");
+        std::optional<QVariantMap> result;
+        manager.getPrepayWithPayDic(
+            {{"notify_url", server.baseUrl() + "WeiXin/notify_url"}},
+            {{"productName", "活动"}, {"orderCode", "T1"}, {"total_fee", "2000"}},
+            [&](const QVariantMap &parameters) { result = parameters; });
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(manager.lastErrCode(), qint64(0));
+        QVERIFY(!result->isEmpty());
+        QVERIFY(result->value("prepayid").toString().startsWith("wx"));
+        QCOMPARE(result->value("partnerid").toString(),
+                 QString::fromLatin1(demo::DemoServer::chatMerchantId));
+        const QString trace = manager.getDebugInfo();
+        QVERIFY(trace.contains(QStringLiteral("<return_code><![CDATA[SUCCESS]]></return_code>")));
+        QVERIFY(trace.contains(QStringLiteral("获取预支付交易标示成功！")));
+
+        WeChatPayManager stranger(QStringLiteral("wxapp"), QStringLiteral("mch"), spKey);
+        result.reset();
+        stranger.getPrepayWithPayDic(
+            {{"notify_url", server.baseUrl() + "WeiXin/notify_url"}},
+            {{"productName", "活动"}, {"orderCode", "T2"}, {"total_fee", "2000"}},
+            [&](const QVariantMap &parameters) { result = parameters; });
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(result->isEmpty());
+        QCOMPARE(stranger.lastErrCode(), qint64(2));
     }
 
     // A failed order writes its trace to the console without the merchant's id or address.
