@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 
-#include <cstring>
-
 #include <speex/speex_preprocess.h>
 
 namespace {
@@ -48,16 +46,19 @@ QByteArray SpeexCodec::preprocessPCM(const QString &path)
 
     constexpr qsizetype blockBytes = frameSamples * 2;
     const qsizetype blocks = input.size() / blockBytes;
+    // The whole blocks are copied behind the header once and cleaned where they lie.
     QByteArray output = VoiceConverter::wavHeader(quint32(blocks * blockBytes));
     const qsizetype headerSize = output.size();
-    output.resize(headerSize + blocks * blockBytes);
-    spx_int16_t work[frameSamples];
+    output.append(input.constData(), blocks * blockBytes);
+    auto *samples = reinterpret_cast<spx_int16_t *>(output.data() + headerSize);
+    // Two lines a block, six thousand a minute: whether they are wanted is asked once.
+    const bool lines = lcSpeex().isInfoEnabled();
     for (qsizetype b = 0; b < blocks; ++b) {
-        std::memcpy(work, input.constData() + b * blockBytes, blockBytes);
-        qCInfo(lcSpeex, "***************nRead*%d", int(blockBytes));
-        speex_preprocess_run(m_state, work);
-        std::memcpy(output.data() + headerSize + b * blockBytes, work, blockBytes);
-        qCInfo(lcSpeex, "************%d****%d", int((b + 1) * blockBytes), int(b + 1));
+        if (lines)
+            qCInfo(lcSpeex, "***************nRead*%d", int(blockBytes));
+        speex_preprocess_run(m_state, samples + b * frameSamples);
+        if (lines)
+            qCInfo(lcSpeex, "************%d****%d", int((b + 1) * blockBytes), int(b + 1));
     }
     qCInfo(lcSpeex, "speexRawData 完成");
     return output;
