@@ -104,6 +104,19 @@ void BM_BareTextDocumentLayout(benchmark::State &state)
 }
 BENCHMARK(BM_BareTextDocumentLayout)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
+// The same documents drawn on the same frames: the step and the frame are the table's area. A
+// text row's text begins 50 points down and has 75 points of row beside it; a voice row is 125
+// points with nothing drawn.
+int g_frameHeight = 0;
+
+void BM_BareTextDocumentDrawn(benchmark::State &state)
+{
+    benchsupport::drawBare(state, g_rows, QSize(kPhone.width(), g_frameHeight),
+                           {platform::Screen::w(56), platform::Screen::w(50),
+                            platform::Screen::w(25), platform::Screen::w(125)});
+}
+BENCHMARK(BM_BareTextDocumentDrawn)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,12 +130,19 @@ int main(int argc, char **argv)
     g_rows = mixedComments(0);
     SentPage screen(kPhone);
     g_screen = &screen;
+    g_frameHeight = screen.screen->sendTabV()->height();
 
     benchsupport::RatioReporter reporter;
     benchsupport::runBenchmarks(argc, argv, &reporter);
 
-    reporter.printRatio("sent table: reload + scroll 1000 comments, drawn / bare QTextDocument",
-                        "BM_SentTableReloadAndScroll", "BM_BareTextDocumentLayout", 2.0);
+    // Drawn frames against a layout that draws nothing tell how much the drawing costs, not
+    // how the table compares: shown for information.
+    reporter.printInfo("sent table: reload + scroll 1000 comments, drawn / bare QTextDocument "
+                       "undrawn",
+                       "BM_SentTableReloadAndScroll", "BM_BareTextDocumentLayout");
+    reporter.printRatio(
+        "sent table: reload + scroll 1000 comments, drawn / bare QTextDocument drawn per frame",
+        "BM_SentTableReloadAndScroll", "BM_BareTextDocumentDrawn", 2.0);
     reporter.printRatio("sent table: reload + scroll 1000 comments, undrawn / bare QTextDocument",
                         "BM_SentTableReloadAndScrollUnpainted", "BM_BareTextDocumentLayout", 2.0);
     auto &summary = benchsupport::Summary::instance();

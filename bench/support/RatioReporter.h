@@ -51,6 +51,20 @@ public:
                                   unit == units.end() ? "" : unit->second.c_str());
     }
 
+    // Reports ours / bare as information, without a target.
+    void printInfo(const char *what, const std::string &ours, const std::string &bare) const
+    {
+        const auto unit = units.find(ours);
+        const char *u = unit == units.end() ? "" : unit->second.c_str();
+        const double a = time(ours);
+        const double b = time(bare);
+        Summary::instance().info(what,
+                                 a > 0 && b > 0 ? Summary::format("%.2fx (%s / %s)", a / b,
+                                                                  Summary::amount(a, u).c_str(),
+                                                                  Summary::amount(b, u).c_str())
+                                                : std::string("-"));
+    }
+
     std::map<std::string, double> times;
     std::map<std::string, std::string> units;
 

@@ -7,6 +7,8 @@
 #include "platform/ui/View.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPointF>
 #include <QSize>
 #include <QStringList>
@@ -14,6 +16,7 @@
 #include <QVariantList>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <vector>
 
 namespace benchsupport {
 
@@ -51,6 +54,60 @@ inline void layOutBare(benchmark::State &state, const QVariantList &rows)
     for (auto _ : state) {
         for (const QString &text : texts)
             benchmark::DoNotOptimize(bareDocument(text, font, width)->size().height());
+    }
+}
+
+// Where a list's rows put their text: its left edge and its top within the row, the row's
+// height below the text's top beyond the text, and the fixed height of a voice row.
+struct RowPlaces
+{
+    qreal textLeft = 0;
+    qreal textTop = 0;
+    qreal belowText = 0;
+    qreal voiceHeight = 0;
+};
+
+// The least a bare toolkit does to show a list of texts on the frames of a scroll: each text
+// laid out once by its own QTextDocument (as layOutBare), then every frame of the scroll (a
+// step of the frame's height over a list area of `frame`) painted white with the texts in
+// sight drawn on it. Voice rows are their fixed height with nothing drawn.
+inline void drawBare(benchmark::State &state, const QVariantList &rows, const QSize &frame,
+                     const RowPlaces &places)
+{
+    const QFont font = platform::ViewHelpers::systemFont(14);
+    const qreal width = platform::Screen::w(250);
+    QImage image(frame, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<QTextDocument>> documents;
+        std::vector<qreal> tops;
+        qreal y = 0;
+        for (const QVariant &row : rows) {
+            const QString text = row.toMap().value("content").toString();
+            if (text.isEmpty()) {
+                tops.push_back(y);
+                documents.push_back(nullptr);
+                y += places.voiceHeight;
+                continue;
+            }
+            auto document = bareDocument(text, font, width);
+            tops.push_back(y + places.textTop);
+            y += places.textTop + document->size().height() + places.belowText;
+            documents.push_back(std::move(document));
+        }
+        for (int top = 0; top <= int(y) - frame.height(); top += frame.height()) {
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            for (size_t i = 0; i < documents.size(); ++i) {
+                if (!documents[i] || tops[i] > top + frame.height()
+                    || tops[i] + documents[i]->size().height() < top)
+                    continue;
+                painter.save();
+                painter.translate(places.textLeft, tops[i] - top);
+                documents[i]->drawContents(&painter);
+                painter.restore();
+            }
+        }
+        benchmark::DoNotOptimize(image.constBits());
     }
 }
 

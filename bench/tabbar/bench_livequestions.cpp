@@ -16,9 +16,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
-#include <QTextDocument>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -135,51 +132,15 @@ void BM_BareTextDocumentLayout(benchmark::State &state)
 }
 BENCHMARK(BM_BareTextDocumentLayout)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
-// The least a bare toolkit does to show the same list on the same frames: each text laid out
-// once by its own QTextDocument, then every frame of the scroll (the same step over the
-// table's area) painted white with the texts in sight drawn on it. Voice rows are the rows'
-// fixed height with nothing drawn. The table's height is both the frame's and the step.
+// The same documents drawn on the same frames: the step and the frame are the table's area.
+// A text row is its text and 50 points below it; a voice row is 105 points with nothing drawn.
 int g_frameHeight = 0;
 
 void BM_BareTextDocumentDrawn(benchmark::State &state)
 {
-    const QFont font = platform::ViewHelpers::systemFont(14);
-    const qreal width = platform::Screen::w(250);
-    const qreal voiceHeight = platform::Screen::w(105);
-    const qreal below = platform::Screen::w(50);
-    // The table's area, the part of the window that a scroll step draws again.
-    QImage frame(QSize(kPhone.width(), g_frameHeight), QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<QTextDocument>> documents;
-        std::vector<qreal> tops;
-        qreal y = 0;
-        for (const QVariant &row : std::as_const(g_rows)) {
-            const QString text = row.toMap().value("content").toString();
-            tops.push_back(y);
-            if (text.isEmpty()) {
-                documents.push_back(nullptr);
-                y += voiceHeight;
-                continue;
-            }
-            auto document = benchsupport::bareDocument(text, font, width);
-            y += document->size().height() + below;
-            documents.push_back(std::move(document));
-        }
-        for (int top = 0; top <= int(y) - g_frameHeight; top += g_frameHeight) {
-            frame.fill(Qt::white);
-            QPainter painter(&frame);
-            for (size_t i = 0; i < documents.size(); ++i) {
-                if (!documents[i] || tops[i] > top + g_frameHeight
-                    || tops[i] + documents[i]->size().height() < top)
-                    continue;
-                painter.save();
-                painter.translate(platform::Screen::w(56), tops[i] - top);
-                documents[i]->drawContents(&painter);
-                painter.restore();
-            }
-        }
-        benchmark::DoNotOptimize(frame.constBits());
-    }
+    benchsupport::drawBare(
+        state, g_rows, QSize(kPhone.width(), g_frameHeight),
+        {platform::Screen::w(56), 0, platform::Screen::w(50), platform::Screen::w(105)});
 }
 BENCHMARK(BM_BareTextDocumentDrawn)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
@@ -201,8 +162,11 @@ int main(int argc, char **argv)
     benchsupport::RatioReporter reporter;
     benchsupport::runBenchmarks(argc, argv, &reporter);
 
-    reporter.printRatio("live questions: reload + scroll 1000 rows, drawn / bare QTextDocument",
-                        "BM_LiveQuestionsReloadAndScroll", "BM_BareTextDocumentLayout", 2.0);
+    // Drawn frames against a layout that draws nothing tell how much the drawing costs, not
+    // how the list compares: shown for information.
+    reporter.printInfo(
+        "live questions: reload + scroll 1000 rows, drawn / bare QTextDocument undrawn",
+        "BM_LiveQuestionsReloadAndScroll", "BM_BareTextDocumentLayout");
     reporter.printRatio("live questions: reload + scroll 1000 rows, undrawn / bare QTextDocument",
                         "BM_LiveQuestionsReloadAndScrollUnpainted", "BM_BareTextDocumentLayout",
                         2.0);

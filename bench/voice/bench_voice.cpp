@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -45,6 +46,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -207,20 +209,66 @@ void BM_WavToAmr(benchmark::State &state)
     pairs.report(state, "wavToAmr 60 s / bare encode loop", 1.1);
 }
 
-void BM_PreprocessPCM(benchmark::State &state)
+// The preprocessor's console lines, written by the references as ours writes them: the same
+// texts, in a category of the same name, to the same message handler. Turning the category off
+// (QT_LOGGING_RULES, or the rules set below) turns both off.
+Q_LOGGING_CATEGORY(lcSpeexLines, "velmora.voice.speex", QtInfoMsg)
+
+// Turns the preprocessor's lines off for the life of the object.
+struct SpeexLinesOff
+{
+    SpeexLinesOff()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("velmora.voice.speex.info=false"));
+    }
+    ~SpeexLinesOff() { QLoggingCategory::setFilterRules(QString()); }
+};
+
+SpeexPreprocessState *bareSpeex()
+{
+    // Set up as the shared preprocessor is.
+    SpeexPreprocessState *state
+        = speex_preprocess_state_init(SpeexCodec::frameSamples, SpeexCodec::sampleRate);
+    int on = 1, suppress = SpeexCodec::noiseSuppressDb;
+    float level = SpeexCodec::agcLevel;
+    speex_preprocess_ctl(state, SPEEX_PREPROCESS_SET_DENOISE, &on);
+    speex_preprocess_ctl(state, SPEEX_PREPROCESS_SET_NOISE_SUPPRESS, &suppress);
+    speex_preprocess_ctl(state, SPEEX_PREPROCESS_SET_AGC_LEVEL, &level);
+    return state;
+}
+
+// The bare preprocess loop over `samples` in place, block by block; with `lines`, writing the
+// lines ours writes.
+void bareSpeexLoop(SpeexPreprocessState *state, spx_int16_t *samples, size_t blocks, bool lines)
+{
+    const int blockBytes = SpeexCodec::frameSamples * 2;
+    if (lines)
+        qCInfo(lcSpeexLines, "***************maxLen*%d", int(blocks) * blockBytes);
+    for (size_t b = 0; b < blocks; ++b) {
+        if (lines)
+            qCInfo(lcSpeexLines, "***************nRead*%d", blockBytes);
+        speex_preprocess_run(state, samples + b * SpeexCodec::frameSamples);
+        if (lines)
+            qCInfo(lcSpeexLines, "************%d****%d", int(b + 1) * blockBytes, int(b + 1));
+    }
+    if (lines)
+        qCInfo(lcSpeexLines, "speexRawData 完成");
+}
+
+// A minute of preprocessing, ours against the bare loop. With the lines on, the reference
+// writes the same lines; with them off, it is the bare loop alone.
+void preprocessMinute(benchmark::State &state, bool linesOn)
 {
     const QString in = scratch() + "/recording.pcm";
     const QByteArray pcm = tonePcm(minuteFrames);
     writeFile(in, pcm);
-    // Set up as the shared preprocessor is; its state, too, carries over from run to run.
-    SpeexPreprocessState *bareState
-        = speex_preprocess_state_init(SpeexCodec::frameSamples, SpeexCodec::sampleRate);
-    int on = 1, suppress = SpeexCodec::noiseSuppressDb;
-    float level = SpeexCodec::agcLevel;
-    speex_preprocess_ctl(bareState, SPEEX_PREPROCESS_SET_DENOISE, &on);
-    speex_preprocess_ctl(bareState, SPEEX_PREPROCESS_SET_NOISE_SUPPRESS, &suppress);
-    speex_preprocess_ctl(bareState, SPEEX_PREPROCESS_SET_AGC_LEVEL, &level);
+    // The state, as the shared preprocessor's, carries over from run to run.
+    SpeexPreprocessState *bareState = bareSpeex();
     std::vector<spx_int16_t> work(size_t(pcm.size() / 2));
+    const size_t blocks = work.size() / SpeexCodec::frameSamples;
+    std::optional<SpeexLinesOff> off;
+    if (!linesOn)
+        off.emplace();
     Pairs pairs;
     int i = 0;
     for (auto _ : state) {
@@ -233,15 +281,26 @@ void BM_PreprocessPCM(benchmark::State &state)
             [&] {
                 return timed([&] {
                     std::memcpy(work.data(), pcm.constData(), size_t(pcm.size()));
-                    for (size_t at = 0; at + SpeexCodec::frameSamples <= work.size();
-                         at += SpeexCodec::frameSamples)
-                        speex_preprocess_run(bareState, work.data() + at);
+                    bareSpeexLoop(bareState, work.data(), blocks, linesOn);
                     benchmark::DoNotOptimize(work.data());
                 });
             });
     }
     speex_preprocess_state_destroy(bareState);
-    pairs.report(state, "preprocessPCM 60 s / bare preprocess loop", 1.1);
+    if (linesOn)
+        pairs.report(state, "preprocessPCM 60 s, lines on / bare loop writing the same lines", 1.1);
+    else
+        pairs.report(state, "preprocessPCM 60 s, lines off / bare preprocess loop", 1.1);
+}
+
+void BM_PreprocessPCM(benchmark::State &state)
+{
+    preprocessMinute(state, true);
+}
+
+void BM_PreprocessPCMLinesOff(benchmark::State &state)
+{
+    preprocessMinute(state, false);
 }
 
 double threadCpuMs()
@@ -451,12 +510,12 @@ void BM_TapOnCachedClip(benchmark::State &state)
     state.counters["ours_ms"] = ours;
     state.counters["ref_ms"] = ref;
     Summary &summary = Summary::instance();
-    summary.atMost("tap to sound, cached clip (median)", ours, "ms", 30);
+    // The time to sound is mostly the media backend's own start, so it is held against the bare
+    // player starting the same WAV rather than against a fixed time.
+    summary.ratio("tap to sound, cached clip / bare QMediaPlayer on the same WAV (medians)", ours,
+                  ref, 1.1);
     summary.info("tap to sound, cached clip: worst",
                  Summary::amount(*std::max_element(pairs.ours.begin(), pairs.ours.end()), "ms"));
-    summary.info("tap to sound, cached clip / bare QMediaPlayer on the WAV",
-                 Summary::format("%.2fx (%s / %s)", ours / ref, Summary::amount(ours, "ms").c_str(),
-                                 Summary::amount(ref, "ms").c_str()));
     if (referenceMissed > 0)
         summary.info("tap to sound, cached clip: bare starts not heard in 5 s (dropped)",
                      std::to_string(referenceMissed));
@@ -557,30 +616,21 @@ void BM_TapOnLoopbackClip(benchmark::State &state)
 // up as ours, into memory.
 struct BareTalk
 {
-    SpeexPreprocessState *speex = nullptr;
+    SpeexPreprocessState *speex = bareSpeex();
     std::vector<spx_int16_t> work;
     std::vector<unsigned char> mp3;
 
-    BareTalk()
-    {
-        speex = speex_preprocess_state_init(SpeexCodec::frameSamples, SpeexCodec::sampleRate);
-        int on = 1, suppress = SpeexCodec::noiseSuppressDb;
-        float level = SpeexCodec::agcLevel;
-        speex_preprocess_ctl(speex, SPEEX_PREPROCESS_SET_DENOISE, &on);
-        speex_preprocess_ctl(speex, SPEEX_PREPROCESS_SET_NOISE_SUPPRESS, &suppress);
-        speex_preprocess_ctl(speex, SPEEX_PREPROCESS_SET_AGC_LEVEL, &level);
-    }
     ~BareTalk() { speex_preprocess_state_destroy(speex); }
 
-    void run(const QByteArray &recording)
+    // With `lines`, the preprocess loop writes the lines ours writes.
+    void run(const QByteArray &recording, bool lines)
     {
         // The cleaned bytes: a 48-byte header's room, then the whole blocks.
         const size_t blockSamples = size_t(SpeexCodec::frameSamples);
         const size_t blocks = size_t(recording.size()) / (2 * blockSamples);
         work.assign(24 + blocks * blockSamples, 0);
         std::memcpy(work.data() + 24, recording.constData(), blocks * blockSamples * 2);
-        for (size_t b = 0; b < blocks; ++b)
-            speex_preprocess_run(speex, work.data() + 24 + b * blockSamples);
+        bareSpeexLoop(speex, work.data() + 24, blocks, lines);
 
         lame_global_flags *lame = lame_init();
         lame_set_in_samplerate(lame, Mp3Encoder::inSampleRate);
@@ -613,8 +663,9 @@ double processCpuMs()
 
 // From letting go of a 60-second recording to its MP3 being ready for the request: the
 // recorder stops, the recording is cleaned and written back and encoded to its MP3 file on a
-// worker, and the outcome reaches the GUI thread. The GUI thread meanwhile only waits.
-void BM_HoldToTalkStopToSend(benchmark::State &state)
+// worker, and the outcome reaches the GUI thread. The GUI thread meanwhile only waits. With the
+// preprocessor's lines on, the reference writes the same lines; with them off, it writes none.
+void stopToSend(benchmark::State &state, bool linesOn)
 {
     const QString folder = scratch() + "/TaviAmr";
     QDir().mkpath(folder);
@@ -638,6 +689,9 @@ void BM_HoldToTalkStopToSend(benchmark::State &state)
     const QByteArray recording
         = platform::AudioRecorder::wavHeader(quint32(samples.size()), settings) + samples;
     BareTalk bare;
+    std::optional<SpeexLinesOff> off;
+    if (!linesOn)
+        off.emplace();
     StallWatch watch;
     std::vector<double> stalls;
     Pairs pairs;
@@ -666,7 +720,7 @@ void BM_HoldToTalkStopToSend(benchmark::State &state)
             },
             [&] {
                 const double cpu = processCpuMs();
-                const double ms = timed([&] { bare.run(recording); });
+                const double ms = timed([&] { bare.run(recording, linesOn); });
                 cpuPairs.reference.push_back(processCpuMs() - cpu);
                 return ms;
             });
@@ -675,7 +729,15 @@ void BM_HoldToTalkStopToSend(benchmark::State &state)
             return;
         }
     }
-    pairs.report(state, "hold-to-talk stop to send, 60 s / bare preprocess and LAME loops", 1.15);
+    if (!linesOn) {
+        pairs.report(state, "hold-to-talk stop to send, 60 s, lines off / bare preprocess and LAME",
+                     1.15);
+        return;
+    }
+    pairs.report(state,
+                 "hold-to-talk stop to send, 60 s, lines on / bare preprocess (same lines) and "
+                 "LAME",
+                 1.15);
     state.counters["stall_ms"] = median(stalls);
     Summary &summary = Summary::instance();
     summary.info("hold-to-talk stop to send, 60 s: processor time / bare (for information)",
@@ -685,6 +747,16 @@ void BM_HoldToTalkStopToSend(benchmark::State &state)
                                  Summary::amount(median(cpuPairs.reference), "ms").c_str()));
     summary.atMost("longest GUI-thread stall while processing (worst of runs)",
                    *std::max_element(stalls.begin(), stalls.end()), "ms", 16);
+}
+
+void BM_HoldToTalkStopToSend(benchmark::State &state)
+{
+    stopToSend(state, true);
+}
+
+void BM_HoldToTalkStopToSendLinesOff(benchmark::State &state)
+{
+    stopToSend(state, false);
 }
 
 // The preprocessor's progress lines are wanted on the console, but printing thousands of them
@@ -703,7 +775,9 @@ BENCHMARK(BM_AmrToWav)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_AmrToWavVsFfmpeg)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WavToAmr)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_PreprocessPCM)->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_PreprocessPCMLinesOff)->Unit(benchmark::kMillisecond)->Iterations(11);
 BENCHMARK(BM_HoldToTalkStopToSend)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_HoldToTalkStopToSendLinesOff)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_FollowModeWaiting)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TapOnCachedClip)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_TapOnLoopbackClip)->Unit(benchmark::kMillisecond)->Iterations(15);

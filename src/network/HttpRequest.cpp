@@ -107,10 +107,14 @@ QByteArray HttpRequest::userAgent()
     QString name = QCoreApplication::applicationName();
     if (name.isEmpty())
         name = QStringLiteral("Velmora");
+    // The system's name, version and locale stay as they are while the process runs; asking
+    // for them reads the system's release file, which every call paid for before.
+    static const QString system
+        = QStringLiteral("%1 %2; %3")
+              .arg(QSysInfo::productType(), QSysInfo::productVersion(), QLocale::system().name());
     const platform::DeviceFacts &device = platform::DeviceFacts::instance();
-    return QStringLiteral("%1 %2 (%3; %4 %5; %6)")
-        .arg(name, device.shortVersion(), device.deviceModel(), QSysInfo::productType(),
-             QSysInfo::productVersion(), QLocale::system().name())
+    return QStringLiteral("%1 %2 (%3; %4)")
+        .arg(name, device.shortVersion(), device.deviceModel(), system)
         .toUtf8();
 }
 

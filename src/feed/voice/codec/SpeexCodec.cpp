@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 
-#include <cstring>
+#include <algorithm>
 
 #include <speex/speex_preprocess.h>
 
@@ -40,24 +40,34 @@ QByteArray SpeexCodec::preprocessPCM(const QString &path)
     QMutexLocker lock(&m_mutex);
     if (!m_state)
         return {};
-    QByteArray input;
+    // The whole blocks are read straight behind the header and cleaned where they lie: one
+    // buffer of the recording's size instead of a copy read in and another handed out.
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        input = file.readAll();
-    qCInfo(lcSpeex, "***************maxLen*%d", int(input.size()));
+    const qint64 size = file.open(QIODevice::ReadOnly) ? file.size() : 0;
+    qCInfo(lcSpeex, "***************maxLen*%d", int(size));
 
     constexpr qsizetype blockBytes = frameSamples * 2;
-    const qsizetype blocks = input.size() / blockBytes;
+    qsizetype blocks = qsizetype(size / blockBytes);
     QByteArray output = VoiceConverter::wavHeader(quint32(blocks * blockBytes));
     const qsizetype headerSize = output.size();
     output.resize(headerSize + blocks * blockBytes);
-    spx_int16_t work[frameSamples];
+    const qint64 got = blocks > 0 ? file.read(output.data() + headerSize, blocks * blockBytes) : 0;
+    if (got < blocks * blockBytes) {
+        // The file was shorter than it said: only what was read, in whole blocks.
+        blocks = qsizetype(std::max<qint64>(got, 0) / blockBytes);
+        output.truncate(headerSize + blocks * blockBytes);
+        const QByteArray header = VoiceConverter::wavHeader(quint32(blocks * blockBytes));
+        std::copy(header.begin(), header.end(), output.begin());
+    }
+    auto *samples = reinterpret_cast<spx_int16_t *>(output.data() + headerSize);
+    // Two lines a block, six thousand a minute: whether they are wanted is asked once.
+    const bool lines = lcSpeex().isInfoEnabled();
     for (qsizetype b = 0; b < blocks; ++b) {
-        std::memcpy(work, input.constData() + b * blockBytes, blockBytes);
-        qCInfo(lcSpeex, "***************nRead*%d", int(blockBytes));
-        speex_preprocess_run(m_state, work);
-        std::memcpy(output.data() + headerSize + b * blockBytes, work, blockBytes);
-        qCInfo(lcSpeex, "************%d****%d", int((b + 1) * blockBytes), int(b + 1));
+        if (lines)
+            qCInfo(lcSpeex, "***************nRead*%d", int(blockBytes));
+        speex_preprocess_run(m_state, samples + b * frameSamples);
+        if (lines)
+            qCInfo(lcSpeex, "************%d****%d", int((b + 1) * blockBytes), int(b + 1));
     }
     qCInfo(lcSpeex, "speexRawData 完成");
     return output;
