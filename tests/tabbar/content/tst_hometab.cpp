@@ -431,6 +431,45 @@ private Q_SLOTS:
         Stage::waitIdle();
     }
 
+    // A pull-down's page 1 held back while the pull-up after it answers: that page 2 is not
+    // put on the rows page 1 replaces, and the next pull-up asks it again.
+    void aLaterPageWaitsForItsFirstPage()
+    {
+        Stage stage;
+        Picks server;
+        server.queue << replyOf("ok1");
+        server.install(stage);
+        V3IndexViewController *home = showHome(stage);
+        QTRY_COMPARE(home->pager().count(), 5);
+        Stage::waitIdle();
+        platform::TableView *table = home->tabV();
+        LoopbackServer::Reply first = replyOf("okNew");
+        first.hold = true;
+        server.queue << first << replyOf("ok2") << replyOf("ok2");
+        pullDown(table);
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        pullUp(table);
+        QCOMPARE(home->pager().page(), 2);
+        QTRY_COMPARE(home->pager().page(), 1);
+        QCOMPARE(home->pager().count(), 5);
+        QVERIFY(home->header()->isRefreshing());
+
+        stage.server->release();
+        QTRY_COMPARE(home->pager().count(), 3);
+        Stage::waitIdle();
+        QVERIFY(!home->header()->isRefreshing());
+        pullUp(table);
+        Stage::waitIdle();
+        QCOMPARE(stage.server->requestsTo(kPicks).last().arg("page"), QString("2"));
+        QStringList titles;
+        for (const PagedList::Row &row : home->pager().rows())
+            titles << row->value("title").toString();
+        QCOMPARE(titles,
+                 (QStringList {"精选 20", "精选 21", "精选 22", "精选 6", "精选 7", "精选 8",
+                               "精选 9", "精选 10"}));
+        QCOMPARE(table->numberOfRowsInSection(0), 8);
+    }
+
     // Rows of a later page are added below without making the earlier cells again.
     void pulledUpRowsAreInsertedInPlace()
     {
