@@ -113,8 +113,9 @@ void storeFirstPage(const QString &kind)
         return;
     }
     if (kind == "videos") {
-        FirstPageStore::indexModel(QStringLiteral("style_id"))
-            .save({QVariantMap {{"demand_id", "1"}, {"title", "视频"}, {"video", "v"}}});
+        // As the home feed stores its page.
+        FirstPageStore::indexModel().save(
+            {QVariantMap {{"demand_id", "1"}, {"title", "视频"}, {"video", "v"}}});
         return;
     }
     FirstPageStore::indexModel(QStringLiteral("style_id")).save({});
