@@ -491,12 +491,18 @@ private Q_SLOTS:
         QVERIFY(before.contains(4));
         stage.server->release();
         QTRY_COMPARE(home->pager().count(), 10);
-        // The rows that were in sight keep their cells; row 5 is new and fades in.
+        // The rows that were in sight keep their cells; row 5 is new, in sight where the
+        // footer spun, and fades in.
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             QCOMPARE(table->cellForRowAtIndexPath({0, it.key()}), it.value());
         platform::TableViewCell *added = table->cellForRowAtIndexPath({0, 5});
-        if (added)
-            QVERIFY(platform::ViewHelpers::alpha(added) < 1.0);
+        QVERIFY(added);
+        QCOMPARE(platform::ViewHelpers::alpha(added), 0.0);
+        Stage::settle(platform::TableView::rowFadeMs / 2);
+        QVERIFY(platform::ViewHelpers::alpha(added) > 0.0);
+        QVERIFY(platform::ViewHelpers::alpha(added) < 1.0);
+        Stage::settle(platform::TableView::rowFadeMs);
+        QCOMPARE(platform::ViewHelpers::alpha(added), 1.0);
         table->setContentOffset(table->maximumOffset());
         Stage::settle();
         auto *last = qobject_cast<V3IndexTableViewCell *>(table->cellForRowAtIndexPath({0, 9}));
