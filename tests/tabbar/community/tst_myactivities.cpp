@@ -119,9 +119,9 @@ private Q_SLOTS:
         Stage::waitIdle();
         // A row already listed is listed once; ids as numbers open as text.
         QCOMPARE(idsOf(list->list().pager), (QStringList {"7", "8", "9"}));
-        server.setPage(
-            kActivities, 2,
-            LoopbackServer::envelope(4804, {}, QVariantList {activity(9), activity(10)}));
+        // Activity 9 is gone from page 2 on the server, 10 came.
+        server.setPage(kActivities, 2,
+                       LoopbackServer::envelope(4804, {}, QVariantList {activity(10)}));
         tapRow(list->tabV(), 0);
         Stage::settle();
         auto *opened
@@ -133,8 +133,8 @@ private Q_SLOTS:
         Stage::waitIdle();
         // Back from the activity: page 2 asked again, in the place of its own rows.
         QCOMPARE(stage.requestsOf(kActivities).last().query, QString("user_id=8&page=2"));
-        QCOMPARE(idsOf(list->list().pager), (QStringList {"7", "8", "9", "10"}));
-        QCOMPARE(list->tabV()->numberOfRowsInSection(0), 4);
+        QCOMPARE(idsOf(list->list().pager), (QStringList {"7", "8", "10"}));
+        QCOMPARE(list->tabV()->numberOfRowsInSection(0), 3);
 
         // Replies that are no list change nothing.
         for (const QVariant &info : {QVariant(QString()), QVariant::fromValue(nullptr),
@@ -142,7 +142,7 @@ private Q_SLOTS:
             server.setPage(kActivities, 1, LoopbackServer::envelope(4803, {}, info));
             tabtest::pullDown(list->tabV());
             Stage::waitIdle();
-            QCOMPARE(list->list().pager.count(), 4);
+            QCOMPARE(list->list().pager.count(), 3);
         }
     }
 };

@@ -196,7 +196,9 @@ private Q_SLOTS:
         QCOMPARE(o.stage.requestsTo(kReceived), asked);
         QVERIFY(!s->mine().footer()->isRefreshing());
 
-        // Back from a detail screen: each list asks its current page again.
+        // Back from a detail screen: each list asks its current page again. Sent page 2 has
+        // lost comment 30 on the server since.
+        o.server.setPage(kSent, 2, LoopbackServer::envelope(2304, {}, comments(31, 1)));
         tapRow(s->mineTabV(), 0);
         Stage::settle();
         auto *detail
@@ -208,9 +210,10 @@ private Q_SLOTS:
         Stage::waitIdle();
         QCOMPARE(o.stage.requestsOf(kReceived).last().query, QString("user_id=8&page=2"));
         QCOMPARE(o.stage.requestsOf(kSent).last().query, QString("user_id=8&page=2"));
-        // Page 2 took the place of its own rows: nothing is listed twice.
-        QCOMPARE(s->send().pager.count(), 12);
-        QCOMPARE(s->sendTabV()->numberOfRowsInSection(0), 12);
+        // Page 2 took the place of its own rows: nothing is listed twice, nothing stale kept.
+        QCOMPARE(s->send().pager.count(), 11);
+        QCOMPARE(idsOf(s->send().pager).mid(8), (QStringList {"28", "29", "31"}));
+        QCOMPARE(s->sendTabV()->numberOfRowsInSection(0), 11);
         QCOMPARE(s->mine().pager.count(), 10);
 
         // A pull-down clears the block; a stale reply is dropped.
