@@ -187,9 +187,24 @@ FirstPageStore FirstPageStore::indexModel(const QString &kindKey)
                           IndexModel::columnNames().constFirst(), kindKey);
 }
 
+QVariantList FirstPageStore::ownRows(const QVariantList &list) const
+{
+    if (m_kindKey.isEmpty())
+        return list;
+    QVariantList own;
+    own.reserve(list.size());
+    for (const QVariant &item : list) {
+        if (item.typeId() == QMetaType::QVariantMap && item.toMap().contains(m_kindKey))
+            own.append(item);
+    }
+    return own;
+}
+
 bool FirstPageStore::save(const QVariantList &list) const
 {
-    return m_store().replaceAll(m_table, {{m_column, QString::fromUtf8(jsonText(list))}});
+    // A row without the list's key is left out: stored, it would make the page read back
+    // as another list's, and the rest of it lost offline.
+    return m_store().replaceAll(m_table, {{m_column, QString::fromUtf8(jsonText(ownRows(list)))}});
 }
 
 std::optional<QVariantList> FirstPageStore::load() const
@@ -202,11 +217,9 @@ std::optional<QVariantList> FirstPageStore::load() const
     if (!doc.isArray())
         return std::nullopt;
     const QVariantList list = doc.array().toVariantList();
-    if (!m_kindKey.isEmpty()) {
-        for (const QVariant &item : list) {
-            if (item.typeId() == QMetaType::QVariantMap && !item.toMap().contains(m_kindKey))
-                return std::nullopt;
-        }
-    }
-    return list;
+    const QVariantList own = ownRows(list);
+    // A page with rows but none of this list's was stored by the other list.
+    if (own.isEmpty() && !list.isEmpty())
+        return std::nullopt;
+    return own;
 }

@@ -16,8 +16,9 @@ public:
     // The page kept in `column` of `table`; the store is asked for at each use, so a store
     // opened anew (another home) is the one written.
     // `kindKey`, when given, is a key every row of this list carries ("video" for the feed's
-    // videos, "style_id" for the home tab's picks): a stored page whose rows lack it was
-    // stored by another list sharing the table and is not taken.
+    // videos, "style_id" for the home tab's picks): a row that lacks it is neither stored
+    // nor read back, and a stored page with rows but none that carry it was stored by
+    // another list sharing the table and is not taken.
     FirstPageStore(ObjectStore &(*store)(), ObjectStore::Table table, QString column,
                    QString kindKey = {});
     // The page kept in the first column of the stored model M's table.
@@ -29,11 +30,12 @@ public:
     // tab's picks (rows of kind "style_id"); each list takes it only when the rows are its own.
     static FirstPageStore indexModel(const QString &kindKey = {});
 
-    // Stores `list` as the one stored page, in place of whatever was stored, in one
-    // transaction: a failure or a crash half way keeps the old page.
+    // Stores `list` (its rows of this list's kind) as the one stored page, in place of whatever was
+    // stored, in one transaction: a failure or a crash half way keeps the old page.
     bool save(const QVariantList &list) const;
-    // The stored page, or nothing when none is stored or what is stored is not a list of
-    // this list's rows (corrupt text, another container, the other list's rows).
+    // The stored page (its rows of this list's kind), or nothing when none is stored or what
+    // is stored is not a list of this list's rows (corrupt text, another container, the
+    // other list's rows).
     std::optional<QVariantList> load() const;
 
     // Compact JSON text of a list of row dictionaries, as the model's column keeps it.
@@ -41,6 +43,8 @@ public:
     static QByteArray jsonText(const QVariantList &list);
 
 private:
+    QVariantList ownRows(const QVariantList &list) const;
+
     ObjectStore &(*m_store)();
     ObjectStore::Table m_table;
     QString m_column;

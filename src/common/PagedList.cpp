@@ -4,6 +4,7 @@ PagedList::Ticket PagedList::reload()
 {
     m_page = 1;
     ++m_generation;
+    m_firstPageIn = false;
     return {m_page, m_generation};
 }
 
@@ -27,10 +28,22 @@ void PagedList::stepBack()
         --m_page;
 }
 
+bool PagedList::accepts(const Ticket &ticket) const
+{
+    if (!isCurrent(ticket))
+        return false;
+    return firstPage != FirstPage::Replaces || ticket.page <= 1 || m_firstPageIn;
+}
+
 PagedList::Outcome PagedList::apply(const Ticket &ticket, bool ok, const QVariant &payload)
 {
     if (!isCurrent(ticket))
         return Outcome::Dropped;
+    if (!accepts(ticket)) {
+        // Ahead of page 1 of its reload: the next pull-up asks this page again.
+        m_page = qMin(m_page, ticket.page - 1);
+        return Outcome::Dropped;
+    }
 
     const bool replaces = ticket.page == 1 && firstPage == FirstPage::Replaces;
     const bool isList = payload.typeId() == QMetaType::QVariantList;
@@ -45,11 +58,16 @@ PagedList::Outcome PagedList::apply(const Ticket &ticket, bool ok, const QVarian
         m_canMove = false;
         if (replaces) {
             setRows(list);
+            m_firstPageIn = true;
             if (saveFirstPage)
                 saveFirstPage(list);
             return Outcome::Replaced;
         }
-        appendRows(list);
+        if (repeatedPage == RepeatedPage::ReplacesItsRows && m_rowPages.contains(ticket.page)) {
+            replacePageRows(ticket.page, list);
+            return Outcome::Replaced;
+        }
+        appendRows(list, ticket.page);
         return Outcome::Appended;
     }
 
@@ -81,6 +99,7 @@ bool PagedList::remove(const Row &row)
     if (index < 0)
         return false;
     m_rows.removeAt(index);
+    m_rowPages.removeAt(index);
     if (rowKey)
         m_keys.remove(rowKey(*row));
     return true;
@@ -113,25 +132,54 @@ void PagedList::applyResult(QVariantMap &row, const QVariantMap &result)
 void PagedList::setRows(const QVariantList &list)
 {
     m_rows.clear();
+    m_rowPages.clear();
     m_keys.clear();
-    appendRows(list);
+    appendRows(list, 1);
 }
 
-void PagedList::appendRows(const QVariantList &list)
+void PagedList::appendRows(const QVariantList &list, qint64 page)
 {
     m_appendedFrom = int(m_rows.size());
     m_rows.reserve(m_rows.size() + list.size());
-    for (const QVariant &item : list) {
-        // Only dictionaries make rows; anything else in the list has nothing to show.
-        if (item.typeId() != QMetaType::QVariantMap)
+    m_rowPages.reserve(m_rows.capacity());
+    for (const QVariant &item : list)
+        addRow(item, page, m_rows.size());
+}
+
+void PagedList::replacePageRows(qint64 page, const QVariantList &list)
+{
+    qsizetype at = m_rowPages.indexOf(page);
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+        if (m_rowPages.at(i) != page)
             continue;
-        auto row = std::make_shared<QVariantMap>(item.toMap());
-        if (rowKey) {
-            const QString key = rowKey(*row);
-            if (m_keys.contains(key))
-                continue;
-            m_keys.insert(key);
-        }
-        m_rows.append(std::move(row));
+        if (rowKey)
+            m_keys.remove(rowKey(*m_rows.at(i)));
+        m_rows.removeAt(i);
+        m_rowPages.removeAt(i);
     }
+    // The page's rows were not always side by side (rows of other pages between them): the
+    // new ones go together where the first of them was.
+    at = qMin(at, m_rows.size());
+    for (const QVariant &item : list) {
+        if (addRow(item, page, at))
+            ++at;
+    }
+    m_appendedFrom = int(m_rows.size());
+}
+
+bool PagedList::addRow(const QVariant &item, qint64 page, qsizetype at)
+{
+    // Only dictionaries make rows; anything else in the list has nothing to show.
+    if (item.typeId() != QMetaType::QVariantMap)
+        return false;
+    auto row = std::make_shared<QVariantMap>(item.toMap());
+    if (rowKey) {
+        const QString key = rowKey(*row);
+        if (m_keys.contains(key))
+            return false;
+        m_keys.insert(key);
+    }
+    m_rows.insert(at, std::move(row));
+    m_rowPages.insert(at, page);
+    return true;
 }

@@ -16,6 +16,9 @@
 // Every load gets a ticket naming the page it asked for and the reload it belongs to. A
 // reply is judged by its own ticket, never by the page number current when it arrives, and
 // the replies of loads started before the latest reload (page 1 asked anew) are dropped.
+// Where page 1 replaces the list, a later page that answers before page 1 of its reload is
+// dropped too, and the page counter goes back so that the next pull-up asks it again:
+// appended then, it would land on the rows page 1 is about to replace.
 //
 // Lists differ in a few rules, which are fields set once by the screen that owns the list:
 // where the first page is kept and what shows when page 1 fails, whether a failed load steps
@@ -32,8 +35,9 @@ public:
     };
 
     enum class Outcome {
-        Dropped, // a reply of an older reload: nothing changed
-        Replaced, // page 1 arrived: the list is that page
+        Dropped, // a reply of an older reload, or a later page ahead of page 1: nothing changed
+        Replaced, // page 1 arrived (the list is that page), or a page asked again took the
+                  // place of its own rows: the list is to be shown anew
         Appended, // rows arrived and were appended (possibly none)
         ShowedStored, // page 1 failed: the stored first page is shown instead
         Stopped, // a load failed and there was nothing stored to show
@@ -52,9 +56,16 @@ public:
     // so stored rows never mix with rows shown (the home tab's picks).
     enum class Fallback { FirstPageFailed, WhileEmpty };
 
+    // What a later page that is already listed does when it is asked again (a screen that
+    // asks its current page on every appearance): its rows are appended once more (kept
+    // once each where `rowKey` is set), or the new rows take the place of the ones that
+    // page brought, so a page asked again is never listed twice.
+    enum class RepeatedPage { Appended, ReplacesItsRows };
+
     FailedPage failedPage = FailedPage::Kept;
     FirstPage firstPage = FirstPage::Replaces;
     Fallback fallback = Fallback::FirstPageFailed;
+    RepeatedPage repeatedPage = RepeatedPage::Appended;
     // A failure this answers yes to shows nothing stored (a code saying there is nothing).
     std::function<bool(const QVariant &payload)> hidesStored;
     // Where the first page is kept between runs; both may be left empty. The stored page is
@@ -86,6 +97,9 @@ public:
     bool remove(const Row &row);
 
     bool isCurrent(const Ticket &ticket) const { return ticket.generation == m_generation; }
+    // Whether the reply of `ticket` is one `apply` would take: a load of the latest reload,
+    // and, for a later page where page 1 replaces the list, one that comes after page 1.
+    bool accepts(const Ticket &ticket) const;
     qint64 page() const { return m_page; }
     bool canMove() const { return m_canMove; }
     const QList<Row> &rows() const { return m_rows; }
@@ -101,12 +115,18 @@ public:
 
 private:
     void setRows(const QVariantList &list);
-    void appendRows(const QVariantList &list);
+    void appendRows(const QVariantList &list, qint64 page);
+    void replacePageRows(qint64 page, const QVariantList &list);
+    bool addRow(const QVariant &item, qint64 page, qsizetype at);
 
     QList<Row> m_rows;
+    // The page each row came with, index for index with the rows.
+    QList<qint64> m_rowPages;
     QSet<QString> m_keys;
     qint64 m_page = 1;
     bool m_canMove = false;
     quint64 m_generation = 0;
+    // Page 1 of the current reload has replaced the list: later pages may follow it.
+    bool m_firstPageIn = false;
     int m_appendedFrom = 0;
 };

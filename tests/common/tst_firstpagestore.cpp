@@ -115,6 +115,44 @@ private Q_SLOTS:
                                     ObjectStore::Clause("rows = ?", {"{not json"}), {});
         QVERIFY(!other.load());
     }
+
+    // The feed and the home tab's picks share one stored row; each list takes only rows of
+    // its own kind, and one odd row costs only itself.
+    void rowsOfAnotherKindAreLeftOut_data()
+    {
+        QTest::addColumn<QVariantList>("saved");
+        QTest::addColumn<bool>("writtenDirectly");
+        QTest::addColumn<QVariant>("expected");
+
+        const QVariantMap pick1 {{"style_id", "1"}, {"title", "a"}};
+        const QVariantMap pick2 {{"style_id", 2}, {"title", "b"}};
+        const QVariantMap noId {{"title", "no id"}};
+        const QVariantMap video {{"video", "http://v/1.mp4"}, {"demand_id", "9"}};
+        QTest::newRow("one pick without id")
+            << QVariantList {pick1, noId, pick2} << false << QVariant(QVariantList {pick1, pick2});
+        // Stored that way before: read back without it.
+        QTest::newRow("stored with a pick without id")
+            << QVariantList {noId, pick1, pick2} << true << QVariant(QVariantList {pick1, pick2});
+        QTest::newRow("the feed's videos") << QVariantList {video} << true << QVariant();
+        QTest::newRow("empty page") << QVariantList {} << false << QVariant(QVariantList {});
+        QTest::newRow("no pick has an id")
+            << QVariantList {noId, QString("x")} << false << QVariant(QVariantList {});
+    }
+    void rowsOfAnotherKindAreLeftOut()
+    {
+        QFETCH(QVariantList, saved);
+        QFETCH(bool, writtenDirectly);
+        QFETCH(QVariant, expected);
+        const FirstPageStore picks = FirstPageStore::indexModel(QStringLiteral("style_id"));
+        if (writtenDirectly)
+            FirstPageStore::indexModel().save(saved);
+        else
+            QVERIFY(picks.save(saved));
+        const std::optional<QVariantList> loaded = picks.load();
+        QCOMPARE(loaded.has_value(), expected.isValid());
+        if (loaded)
+            QCOMPARE(*loaded, expected.toList());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFirstPageStore)

@@ -173,6 +173,106 @@ private Q_SLOTS:
         QCOMPARE(f.saves, 2);
     }
 
+    // Page 1 of a reload held back while the page after it answers: that page is not put
+    // on the rows page 1 is about to replace, and the next pull-up asks it again.
+    void laterPageAheadOfItsFirstPage_data()
+    {
+        QTest::addColumn<bool>("pulledDown");
+        QTest::addColumn<bool>("laterOk");
+        QTest::newRow("pull-down, page 2 answers") << true << true;
+        QTest::newRow("pull-down, page 2 fails") << true << false;
+        // The first load of a list asks page 1 without a pull-down.
+        QTest::newRow("first load, page 2 answers") << false << true;
+    }
+    void laterPageAheadOfItsFirstPage()
+    {
+        QFETCH(bool, pulledDown);
+        QFETCH(bool, laterOk);
+        Fixture f;
+        if (pulledDown)
+            f.pager.apply(f.pager.reload(), true, pageOf(1, 3));
+        const auto first = pulledDown ? f.pager.reload() : f.pager.current();
+        const auto early = *f.pager.nextPage();
+        QCOMPARE(early.page, 2);
+        QVERIFY(!f.pager.accepts(early));
+
+        QCOMPARE(f.pager.apply(early, laterOk, laterOk ? QVariant(pageOf(40, 2)) : QVariant()),
+                 PagedList::Outcome::Dropped);
+        QCOMPARE(f.pager.page(), 1);
+        QVERIFY(!f.pager.canMove());
+        QCOMPARE(f.pager.apply(first, true, pageOf(10, 3)), PagedList::Outcome::Replaced);
+        QCOMPARE(ids(f.pager), QStringList({"10", "11", "12"}));
+
+        const auto again = *f.pager.nextPage();
+        QCOMPARE(again.page, 2);
+        QVERIFY(f.pager.accepts(again));
+        QCOMPARE(f.pager.apply(again, true, pageOf(40, 2)), PagedList::Outcome::Appended);
+        QCOMPARE(ids(f.pager), QStringList({"10", "11", "12", "40", "41"}));
+        QCOMPARE(f.pager.nextPage()->page, 3);
+    }
+
+    // A failed page 1 lets no later page of its reload in; where page 1 appends like any
+    // page, pages are taken as they come.
+    void laterPagesWaitOnlyForAFirstPageThatReplaces()
+    {
+        Fixture f;
+        f.pager.apply(f.pager.reload(), true, pageOf(1, 2));
+        const auto first = f.pager.reload();
+        const auto early = *f.pager.nextPage();
+        QCOMPARE(f.pager.apply(first, false, {}), PagedList::Outcome::ShowedStored);
+        QCOMPARE(f.pager.apply(early, true, pageOf(40, 2)), PagedList::Outcome::Dropped);
+        QCOMPARE(ids(f.pager), QStringList({"1", "2"}));
+
+        PagedList appends;
+        appends.firstPage = PagedList::FirstPage::Appends;
+        const auto one = appends.again();
+        const auto two = *appends.nextPage();
+        QVERIFY(appends.accepts(two));
+        QCOMPARE(appends.apply(two, true, pageOf(5, 1)), PagedList::Outcome::Appended);
+        QCOMPARE(appends.apply(one, true, pageOf(1, 1)), PagedList::Outcome::Appended);
+        QCOMPARE(ids(appends), QStringList({"5", "1"}));
+    }
+
+    // A list whose screen asks its current page on every appearance: the page asked again
+    // takes the place of the rows it brought, wherever they are, and a row is listed once.
+    void aPageAskedAgainReplacesItsOwnRows()
+    {
+        PagedList list;
+        list.repeatedPage = PagedList::RepeatedPage::ReplacesItsRows;
+        list.rowKey = [](const QVariantMap &row) {
+            return row.value("demand_id").toString();
+        };
+        QCOMPARE(list.apply(list.current(), true, pageOf(1, 3)), PagedList::Outcome::Replaced);
+        QCOMPARE(list.apply(*list.nextPage(), true, pageOf(4, 2)), PagedList::Outcome::Appended);
+        QCOMPARE(ids(list), QStringList({"1", "2", "3", "4", "5"}));
+
+        // The same page again: nothing doubles.
+        QCOMPARE(list.apply(list.current(), true, pageOf(4, 2)), PagedList::Outcome::Replaced);
+        QCOMPARE(ids(list), QStringList({"1", "2", "3", "4", "5"}));
+        // The page changed on the server: one row went, one came; a row another page lists
+        // stays there once.
+        QCOMPARE(
+            list.apply(list.current(), true, QVariantList {video("5"), video("2"), video("6")}),
+            PagedList::Outcome::Replaced);
+        QCOMPARE(ids(list), QStringList({"1", "2", "3", "5", "6"}));
+        // Page 2 asked while page 3 is listed: its new rows go where its old ones were.
+        QCOMPARE(list.apply(*list.nextPage(), true, pageOf(7, 1)), PagedList::Outcome::Appended);
+        QCOMPARE(list.apply({2, list.current().generation}, true, pageOf(20, 1)),
+                 PagedList::Outcome::Replaced);
+        QCOMPARE(ids(list), QStringList({"1", "2", "3", "20", "7"}));
+        QCOMPARE(list.appendedFrom(), list.count());
+
+        // After a deletion the rows left keep their pages.
+        QVERIFY(list.remove(list.row(3)));
+        QCOMPARE(ids(list), QStringList({"1", "2", "3", "7"}));
+        QCOMPARE(list.apply(list.current(), true, pageOf(8, 2)), PagedList::Outcome::Replaced);
+        QCOMPARE(ids(list), QStringList({"1", "2", "3", "8", "9"}));
+        // A page not listed yet (a failed one asked again) is appended.
+        QCOMPARE(list.apply(*list.nextPage(), false, {}), PagedList::Outcome::Stopped);
+        QCOMPARE(list.apply(list.again(), true, pageOf(30, 1)), PagedList::Outcome::Appended);
+        QCOMPARE(ids(list), QStringList({"1", "2", "3", "8", "9", "30"}));
+    }
+
     void firstPageThatIsNoListKeepsTheStoredPage_data()
     {
         QTest::addColumn<QVariant>("payload");

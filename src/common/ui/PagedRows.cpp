@@ -39,16 +39,22 @@ std::optional<PagedList::Ticket> nextPageOrStop(PagedList &list, platform::Refre
     return next;
 }
 
+bool endRefreshingFor(const PagedList &list, const PagedList::Ticket &ticket,
+                      platform::RefreshComponent *header, platform::RefreshComponent *footer)
+{
+    const bool taken = list.accepts(ticket);
+    if (taken && header)
+        header->endRefreshing();
+    if (footer)
+        footer->endRefreshing();
+    return taken;
+}
+
 void finishPage(PagedList &list, const PagedList::Ticket &ticket, const QVariant &result,
                 bool success, platform::TableView *table, platform::RefreshComponent *header,
                 platform::RefreshComponent *footer)
 {
-    if (!list.isCurrent(ticket)) {
-        footer->endRefreshing();
-        return;
-    }
-    header->endRefreshing();
-    footer->endRefreshing();
+    endRefreshingFor(list, ticket, header, footer);
     const bool ok = success && result.typeId() == QMetaType::QVariantList;
     showPage(table, list, list.apply(ticket, ok, result));
 }

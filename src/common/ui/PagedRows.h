@@ -24,10 +24,15 @@ void showPage(platform::TableView *table, const PagedList &list, PagedList::Outc
 std::optional<PagedList::Ticket> nextPageOrStop(PagedList &list,
                                                 platform::RefreshComponent *footer);
 
+// Stops the spinners for the reply of the load `ticket`, and says whether the list takes it.
+// A load older than the latest page 1, or a later page that answers before that page 1, only
+// stops the footer: the header belongs to the page-1 load still on its way.
+bool endRefreshingFor(const PagedList &list, const PagedList::Ticket &ticket,
+                      platform::RefreshComponent *header, platform::RefreshComponent *footer);
+
 // The reply of the load `ticket` of a table with a pull-down header and a pull-up footer.
-// A load older than the latest page 1 only stops the footer: the header belongs to the newer
-// load. Otherwise both stop, a reply that is not a list counts as a failure, and the page is
-// applied and shown.
+// The spinners stop as `endRefreshingFor` says; a reply that is not a list counts as a
+// failure, and the page is applied and shown.
 void finishPage(PagedList &list, const PagedList::Ticket &ticket, const QVariant &result,
                 bool success, platform::TableView *table, platform::RefreshComponent *header,
                 platform::RefreshComponent *footer);

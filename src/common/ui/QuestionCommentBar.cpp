@@ -344,9 +344,13 @@ bool QuestionCommentBar::eventFilter(QObject *watched, QEvent *event)
 bool QuestionCommentBar::replyTo(const QVariantMap &row, QWidget *toastView, QString *returnId,
                                  QString *returnUserId)
 {
-    // Compared as texts, as the rows carry them: a number 15 is the text "15".
+    // Compared as texts, as the rows carry them: a number 15 is the text "15". A row's
+    // `return_id` is the question it answers, so the asker's own id tells the user's own
+    // questions too.
     const QString target = QDV::textValue(row.value(QStringLiteral("return_id")));
-    if (CurrentUser::userId() == target) {
+    const QString asker = QDV::textValue(row.value(QStringLiteral("user_id")));
+    const QString user = CurrentUser::userId();
+    if (user == target || user == asker) {
         Toast::showTitle(QStringLiteral("3"), QStringLiteral("亲不能回复自己"), toastView, 2.0f);
         return false;
     }

@@ -98,8 +98,8 @@ public:
 
     // A tap on question `row` as the reply target: its `return_id` and `return_user_id` go to
     // the two ids and "@nickname :" into the box. On the user's own question (his id is the
-    // row's `return_id`, compared as texts) "亲不能回复自己" shows on `toastView` instead,
-    // nothing changes and this answers false.
+    // row's `return_id` or its asker's `user_id`, compared as texts) "亲不能回复自己" shows
+    // on `toastView` instead, nothing changes and this answers false.
     bool replyTo(const QVariantMap &row, QWidget *toastView, QString *returnId,
                  QString *returnUserId);
 

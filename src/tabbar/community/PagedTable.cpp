@@ -1,12 +1,16 @@
 #include "PagedTable.h"
 
 #include "common/CurrentUser.h"
+#include "common/QDVText.h"
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/MJDIYHeader.h"
 #include "common/ui/PagedRows.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+
+#include <QJsonDocument>
+#include <QSet>
 
 void PagedTable::attach(platform::TableView *table, std::function<void()> pullDown,
                         std::function<void()> pullUp)
@@ -45,10 +49,19 @@ QDVCallBack PagedTable::completion(platform::ViewController *screen,
     };
 }
 
-void PagedTable::setSource(platform::ViewController *screen, PageCall call)
+void PagedTable::setSource(platform::ViewController *screen, PageCall call, const QString &idKey)
 {
     m_screen = screen;
     m_call = call;
+    pager.repeatedPage = PagedList::RepeatedPage::ReplacesItsRows;
+    pager.rowKey = [idKey](const QVariantMap &row) {
+        const QString id = QDV::textValue(row.value(idKey));
+        if (!id.isEmpty())
+            return QStringLiteral("id:") + id;
+        return QStringLiteral("row:")
+            + QString::fromUtf8(
+                   QJsonDocument::fromVariant(QVariant(row)).toJson(QJsonDocument::Compact));
+    };
 }
 
 void PagedTable::loadCurrent()
@@ -89,18 +102,34 @@ void PagedTable::finish(const PagedList::Ticket &ticket, const QVariant &result,
 {
     if (!m_table)
         return;
-    m_header->endRefreshing();
-    m_footer->endRefreshing();
-    if (!pager.isCurrent(ticket))
-        return;
+    const bool taken = endRefreshingFor(pager, ticket, m_header, m_footer);
     // An empty text, a null, a dictionary or a number is no page: nothing changes, and a
     // block on paging up stays as it was.
-    if (success && result.typeId() != QMetaType::QVariantList)
+    if (taken && success && result.typeId() != QMetaType::QVariantList)
         return;
     const PagedList::Outcome outcome = pager.apply(ticket, success, result);
     if (outcome == PagedList::Outcome::Replaced || outcome == PagedList::Outcome::ShowedStored)
         m_heights.clear();
     showPage(m_table, pager, outcome);
+}
+
+void PagedTable::removeRows(const QList<QVariantMap> &deleted)
+{
+    if (!pager.rowKey)
+        return;
+    QSet<QString> keys;
+    for (const QVariantMap &row : deleted)
+        keys.insert(pager.rowKey(row));
+    const QList<PagedList::Row> rows = pager.rows();
+    bool removed = false;
+    for (const PagedList::Row &row : rows) {
+        if (keys.contains(pager.rowKey(*row)) && pager.remove(row)) {
+            m_heights.remove(row.get());
+            removed = true;
+        }
+    }
+    if (removed && m_table)
+        m_table->reloadData();
 }
 
 qreal PagedTable::heightOfRow(

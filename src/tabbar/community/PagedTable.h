@@ -46,11 +46,14 @@ public:
     static QString userPageQuery(const PagedList::Ticket &ticket);
 
     // The server call that gives the pages of the signed-in user's list, and the screen that
-    // owns this list and asks for them.
+    // owns this list and asks for them. A row is told apart by its `idKey` value (by its
+    // whole content when it has none): a row is listed once, and a page asked again takes
+    // the place of the rows it brought before.
     using PageCall = void (QDVNetworkManager::*)(const QString &, QDVCallBack, QObject *);
-    void setSource(platform::ViewController *screen, PageCall call);
-    // Asks the current page again (an appearance: appended like any later page), page 1 (a
-    // pull-down) or the next page (a pull-up, unless paging is stopped).
+    void setSource(platform::ViewController *screen, PageCall call, const QString &idKey);
+    // Asks the current page again (an appearance: page 1, or a later page that takes the
+    // place of its own rows), page 1 (a pull-down) or the next page (a pull-up, unless
+    // paging is stopped).
     void loadCurrent();
     void loadFirst();
     void loadNext();
@@ -67,11 +70,15 @@ public:
     // stops refreshing at once).
     std::optional<PagedList::Ticket> next();
 
-    // The completion of the load `ticket` started. Both controls stop first. A reply of a
-    // load made before the latest pull-down adds nothing; a success that carries no list
-    // changes nothing either; a list replaces (page 1) or is appended, a failure stops
-    // paging up.
+    // The completion of the load `ticket` started. The controls stop first, as
+    // `endRefreshingFor` says. A reply of a load made before the latest pull-down adds
+    // nothing; a success that carries no list changes nothing either; a list replaces (page
+    // 1, or the rows of a page asked again) or is appended, a failure stops paging up.
     void finish(const PagedList::Ticket &ticket, const QVariant &result, bool success);
+
+    // Takes the rows of `deleted` (told apart as the list tells its rows apart) off the list
+    // and the table; the rows kept stay in their order.
+    void removeRows(const QList<QVariantMap> &deleted);
 
     // The height of row `index`, measured once per row object; a row that gives no height
     // takes the table's own.

@@ -21,7 +21,7 @@ const QString kActivityCell = QStringLiteral("activityCell");
 V3ActiveViewController::V3ActiveViewController(QObject *parent)
     : RootViewController(parent)
 {
-    m_list.setSource(this, &QDVNetworkManager::V3ActiveX);
+    m_list.setSource(this, &QDVNetworkManager::V3ActiveX, QStringLiteral("id"));
 }
 
 V3ActiveViewController::~V3ActiveViewController() = default;
@@ -85,7 +85,7 @@ void V3ActiveViewController::viewWillLayoutSubviews()
 
 void V3ActiveViewController::getData()
 {
-    // Every appearance asks the current page again, appended like any later page.
+    // Every appearance asks the current page again; it takes the place of its own rows.
     m_list.loadCurrent();
 }
 

@@ -30,7 +30,7 @@ const QString kCollectCell = QStringLiteral("collectCell");
 V3CollectionViewController::V3CollectionViewController(QObject *parent)
     : RootViewController(parent)
 {
-    m_list.setSource(this, &QDVNetworkManager::V3getCollect);
+    m_list.setSource(this, &QDVNetworkManager::V3getCollect, QStringLiteral("style_id"));
 }
 
 V3CollectionViewController::~V3CollectionViewController() = default;
@@ -100,7 +100,7 @@ void V3CollectionViewController::viewWillLayoutSubviews()
 
 void V3CollectionViewController::getList()
 {
-    // Every appearance asks the current page again, appended like any later page.
+    // Every appearance asks the current page again; it takes the place of its own rows.
     m_list.loadCurrent();
 }
 
@@ -188,12 +188,15 @@ void V3CollectionViewController::deleteArr()
     QDVNetworkManager::share()->V3postCollect(
         QDV::dataForm({{QStringLiteral("user_id"), CurrentUser::userId()},
                        {QStringLiteral("collection_id"), ids.join(QLatin1Char(','))}}),
-        [guard](const QVariant &, bool success) {
+        [guard, sent = m_deleteArray](const QVariant &, bool success) {
             // A failure keeps the marks, to be sent again when edit mode is next left.
             if (!guard || !guard->isInNavigationStack() || !success)
                 return;
             Toast::showTitle(QStringLiteral("1"), QStringLiteral("删除成功"), guard->view(), 2);
             guard->m_deleteArray.clear();
+            // What the server deleted leaves the list at once: rows never outlive the
+            // message that says they are gone.
+            guard->m_list.removeRows(sent);
             guard->tabV()->reloadData();
         },
         this);

@@ -51,8 +51,8 @@ platform::Label *caption(const QString &text, const QRect &frame, int tag, const
 V3CommentViewController::V3CommentViewController(QObject *parent)
     : RootViewController(parent)
 {
-    m_mine.setSource(this, &QDVNetworkManager::V3recommonMine);
-    m_send.setSource(this, &QDVNetworkManager::V3sendcomment);
+    m_mine.setSource(this, &QDVNetworkManager::V3recommonMine, QStringLiteral("id"));
+    m_send.setSource(this, &QDVNetworkManager::V3sendcomment, QStringLiteral("id"));
 }
 
 V3CommentViewController::~V3CommentViewController() = default;
@@ -293,12 +293,15 @@ void V3CommentViewController::deleteArr()
     QDVNetworkManager::share()->V3postDelComment(
         QDV::dataForm({{QStringLiteral("user_id"), CurrentUser::userId()},
                        {QStringLiteral("comment_id"), ids.join(QLatin1Char(','))}}),
-        [guard](const QVariant &, bool success) {
+        [guard, sent = m_cellArray](const QVariant &, bool success) {
             if (!guard || !guard->isInNavigationStack())
                 return;
-            if (success)
+            if (success) {
                 Toast::showTitle(QStringLiteral("1"), QStringLiteral("删除成功"), guard->view(), 2);
-            // The marks go on both outcomes; the list itself changes only at its next load.
+                // What the server deleted leaves the list at once.
+                guard->m_send.removeRows(sent);
+            }
+            // The marks go on both outcomes.
             guard->m_cellArray.clear();
             guard->sendTabV()->reloadData();
         },

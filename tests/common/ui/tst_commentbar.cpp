@@ -1,14 +1,17 @@
 #include "TestHome.h"
 #include "WallTime.h"
 
+#include "app/state/DefaultsKeys.h"
 #include "common/ui/QuestionCommentBar.h"
 #include "common/ui/TextViewHeight.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/PlaceholderTextView.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -457,6 +460,54 @@ private Q_SLOTS:
         QCOMPARE(bar->text(), QStringLiteral("@小林 :"));
         QCOMPARE(changes.size(), 0);
         QCOMPARE(bar->barView->height(), 42);
+    }
+
+    // A question row is the user's own when it answers him or he asked it; the rows carry
+    // the question's own id as `return_id`, so the asker's id has to tell it too.
+    void ownQuestionsAreRefused_data()
+    {
+        QTest::addColumn<QVariant>("askerId");
+        QTest::addColumn<QVariant>("returnId");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("asked by him") << QVariant("7") << QVariant("31") << true;
+        QTest::newRow("asked by him, id a number") << QVariant(7) << QVariant("31") << true;
+        QTest::newRow("answers him") << QVariant("9") << QVariant("7") << true;
+        QTest::newRow("another's") << QVariant("9") << QVariant("31") << false;
+        QTest::newRow("another's, no asker") << QVariant() << QVariant("31") << false;
+    }
+    void ownQuestionsAreRefused()
+    {
+        QFETCH(QVariant, askerId);
+        QFETCH(QVariant, returnId);
+        QFETCH(bool, refused);
+        platform::UserDefaults::standard().setObject(QString("7"),
+                                                     QString(DefaultsKeys::vy_userid));
+        Stage stage;
+        QuestionCommentBar *bar = stage.bar();
+        bar->setText(QStringLiteral("打了一半"));
+        QVariantMap row {{"return_id", returnId},
+                         {"return_user_id", "101"},
+                         {"nickname", QStringLiteral("问者")}};
+        if (askerId.isValid())
+            row.insert("user_id", askerId);
+        QString returnTo = "0";
+        QString returnUser = "55";
+        QCOMPARE(bar->replyTo(row, stage.page->view(), &returnTo, &returnUser), !refused);
+
+        QStringList toasts;
+        for (platform::ProgressHUD *hud : platform::ProgressHUD::allHUDsForView(stage.page->view()))
+            toasts << hud->labelText();
+        if (refused) {
+            QCOMPARE(toasts, QStringList {QStringLiteral("亲不能回复自己")});
+            QCOMPARE(bar->text(), QStringLiteral("打了一半"));
+            QCOMPARE(returnTo, QString("0"));
+            QCOMPARE(returnUser, QString("55"));
+        } else {
+            QVERIFY(toasts.isEmpty());
+            QCOMPARE(bar->text(), QStringLiteral("@问者 :"));
+            QCOMPARE(returnTo, QString("31"));
+            QCOMPARE(returnUser, QString("101"));
+        }
     }
 };
 

@@ -9,6 +9,7 @@
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/MJDIYHeader.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TableView.h"
 
 namespace listtest {
@@ -108,6 +109,15 @@ inline QStringList postedField(testsupport::ScreenStage &stage, const QString &p
     QStringList out;
     for (const wire::WireRequest &r : stage.requestsOf(path))
         out << r.arg(key);
+    return out;
+}
+
+// The texts of the toasts shown on `view`.
+inline QStringList toastsOn(QWidget *view)
+{
+    QStringList out;
+    for (platform::ProgressHUD *hud : platform::ProgressHUD::allHUDsForView(view))
+        out << hud->labelText();
     return out;
 }
 

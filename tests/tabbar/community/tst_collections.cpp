@@ -97,21 +97,27 @@ private Q_SLOTS:
         Stage::waitIdle();
         QCOMPARE(idsOf(list->list().pager, "style_id"), (QStringList {"1", "2", "3", "20", "21"}));
 
-        // Back from a detail screen: page 2 again, appended again.
-        tapRow(list->tabV(), 0);
-        Stage::settle();
-        QCOMPARE(stage.nav->viewControllers().size(), 2);
-        stage.nav->popViewController(false);
-        Stage::settle();
-        Stage::waitIdle();
-        QCOMPARE(stage.requestsOf(kCollections).last().query, QString("user_id=8&page=2"));
-        QCOMPARE(list->list().pager.count(), 7);
+        // Back from a detail screen: page 2 again, in the place of its own rows, each row
+        // once; twice, the second time with a row changed on the server.
+        for (const QVariantList &page2 : {collections(20, 2), collections(21, 2)}) {
+            server.setPage(kCollections, 2, LoopbackServer::envelope(2103, {}, page2));
+            tapRow(list->tabV(), 0);
+            Stage::settle();
+            QCOMPARE(stage.nav->viewControllers().size(), 2);
+            stage.nav->popViewController(false);
+            Stage::settle();
+            Stage::waitIdle();
+            QCOMPARE(stage.requestsOf(kCollections).last().query, QString("user_id=8&page=2"));
+        }
+        QCOMPARE(idsOf(list->list().pager, "style_id"), (QStringList {"1", "2", "3", "21", "22"}));
+        QCOMPARE(list->tabV()->numberOfRowsInSection(0), 5);
 
         // A failed page 3 stops pulling up until a pull-down succeeds.
         tabtest::pullUp(list->tabV());
         Stage::waitIdle();
         QVERIFY(list->list().pager.canMove());
         QCOMPARE(list->list().pager.page(), 3);
+        QCOMPARE(list->list().pager.count(), 5);
         const int asked = stage.requestsTo(kCollections);
         tabtest::pullUp(list->tabV());
         QVERIFY(testsupport::waitForIdleQueue());
@@ -124,7 +130,7 @@ private Q_SLOTS:
             server.setPage(kCollections, 1, LoopbackServer::envelope(2103, {}, info));
             tabtest::pullDown(list->tabV());
             Stage::waitIdle();
-            QCOMPARE(list->list().pager.count(), 7);
+            QCOMPARE(list->list().pager.count(), 5);
             QVERIFY(list->list().pager.canMove());
             QVERIFY(!list->list().header()->isRefreshing());
         }
@@ -152,6 +158,30 @@ private Q_SLOTS:
         QCOMPARE(idsOf(list->list().pager, "style_id"), QStringList {"7"});
         QVERIFY(!list->list().footer()->isRefreshing());
         QVERIFY(!list->list().header()->isRefreshing());
+
+        // The same, with the pull-down's page 1 still on its way: the stale page 2 stops
+        // only the footer; the header spins until its own page 1 answers.
+        server.setPage(kCollections, 1, LoopbackServer::envelope(2103, {}, collections(1, 3)));
+        tabtest::pullDown(list->tabV());
+        Stage::waitIdle();
+        server.setPage(kCollections, 2, late);
+        tabtest::pullUp(list->tabV());
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        LoopbackServer::Reply first = LoopbackServer::envelope(2103, {}, collections(8, 2));
+        first.hold = true;
+        server.setPage(kCollections, 1, first);
+        tabtest::pullDown(list->tabV());
+        QTRY_COMPARE(stage.server->heldCount(), 2);
+        QVERIFY(list->list().header()->isRefreshing());
+        QVERIFY(list->list().footer()->isRefreshing());
+        stage.server->release(1);
+        QTRY_VERIFY(!list->list().footer()->isRefreshing());
+        QVERIFY(list->list().header()->isRefreshing());
+        QCOMPARE(list->list().pager.count(), 3);
+        stage.server->release();
+        Stage::waitIdle();
+        QVERIFY(!list->list().header()->isRefreshing());
+        QCOMPARE(idsOf(list->list().pager, "style_id"), (QStringList {"8", "9"}));
     }
 
     // Marks in edit mode, the joined ids in marking order, marks kept by a failed delete and
@@ -162,15 +192,16 @@ private Q_SLOTS:
         Stage::signIn("8");
         Server server;
         // Ids as JSON numbers are joined as their text.
-        server.setPage(kCollections, 1,
-                       LoopbackServer::envelope(2103, {},
-                                                QVariantList {collection(11), collection(12),
-                                                              collection(13), collection(14)}));
+        server.setPage(
+            kCollections, 1,
+            LoopbackServer::envelope(2103, {},
+                                     QVariantList {collection(11), collection(12), collection(13),
+                                                   collection(14), collection(15)}));
         server.posts.insert(kCollectionDelete, LoopbackServer::envelope(2201, "失败"));
         server.install(stage);
         auto *list = new V3CollectionViewController;
         stage.show(list, QSize(320, 568));
-        QTRY_COMPARE(list->list().pager.count(), 4);
+        QTRY_COMPARE(list->list().pager.count(), 5);
         Stage::waitIdle();
 
         // Nothing marked: leaving edit mode only redraws.
@@ -202,6 +233,8 @@ private Q_SLOTS:
         QCOMPARE(list->deleteArray().size(), 3);
         QVERIFY(marked(list, 0));
         QVERIFY(!marked(list, 3));
+        QVERIFY(toastsOn(list->view()).isEmpty());
+        QCOMPARE(list->list().pager.count(), 5);
 
         server.posts.insert(kCollectionDelete, LoopbackServer::envelope(2202, "删除成功"));
         QTest::mouseClick(list->editButton(), Qt::LeftButton);
@@ -211,10 +244,12 @@ private Q_SLOTS:
         QCOMPARE(postedField(stage, kCollectionDelete, "collection_id").last(),
                  QString("13,12,11,14"));
         QVERIFY(list->deleteArray().isEmpty());
+        QCOMPARE(toastsOn(list->view()), QStringList {QStringLiteral("删除成功")});
+        // What was deleted is gone from the list and the table at once.
+        QCOMPARE(idsOf(list->list().pager, "style_id"), QStringList {"15"});
+        QCOMPARE(list->tabV()->numberOfRowsInSection(0), 1);
         QVERIFY(!marked(list, 0));
-        // The deleted rows stay until the next load.
-        QCOMPARE(list->list().pager.count(), 4);
-        QVERIFY(list->view()->findChild<platform::ProgressHUD *>());
+        QCOMPARE(cellAt(list, 0)->titleName->text(), QString("收藏 15"));
     }
 
     void rowOpensItsProgramme()

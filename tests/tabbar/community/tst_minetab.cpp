@@ -15,6 +15,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
@@ -173,6 +174,89 @@ private Q_SLOTS:
         QVERIFY(!mine.field()->isEnabled());
         if (control == "activeBtn")
             testsupport::saveScreen(stage.window.get(), "minetab_guest_signin");
+    }
+
+    // The figures of the rows, the wallet group and the settings panel, on the 320-point
+    // design and scaled by the width on a wider phone.
+    void theTabAtItsPlaces_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320x568") << QSize(320, 568);
+        QTest::newRow("375x667") << QSize(375, 667);
+    }
+    void theTabAtItsPlaces()
+    {
+        QFETCH(QSize, screen);
+        Stage stage;
+        MineServer server;
+        server.install(stage);
+        Mine mine {new V3CenterViewController};
+        stage.show(mine.screen, screen);
+        Stage::waitIdle();
+        const qreal k = screen.width() / 320.0;
+        auto at = [k](qreal x, qreal y, qreal w, qreal h) {
+            return QRect(qRound(x * k), qRound(y * k), qRound(w * k), qRound(h * k));
+        };
+        auto *scroll = mine.find<platform::ScrollView>("scrollV");
+        QCOMPARE(scroll->geometry(), mine.screen->view()->rect());
+        QCOMPARE(scroll->contentSize().height(), 500 * k);
+
+        struct Text
+        {
+            const char *name;
+            QString title;
+            QRect frame;
+            QColor colour;
+            int font;
+        };
+        const QColor grey("#333333");
+        const Text texts[] = {
+            {"activeBtn", QStringLiteral("我的活动"), at(125, 220, 70, 15), grey, 16},
+            {"videoBtn", QStringLiteral("我的预约"), at(125, 273, 70, 15), grey, 16},
+            {"commentBtn", QStringLiteral("我的评论"), at(125, 326, 70, 15), grey, 16},
+            {"collectionBtn", QStringLiteral("我的收藏"), at(125, 379, 70, 15), grey, 16},
+            {"setBtn", QStringLiteral("我的设置"), at(125, 432, 70, 15), grey, 16},
+            {"packageBtn", QStringLiteral("我的羊毛"), at(70, 142, 70, 20), Qt::white, 14},
+            {"vBtn", QStringLiteral("申请大V"), at(220, 142, 70, 20), Qt::white, 14},
+            {"cleanBtn", QStringLiteral("清除缓存"), at(90, 70, 65, 15), Qt::white, 16},
+            {"aboutBtn", QStringLiteral("关于Velmora"), at(90, 127, 65, 15), Qt::white, 16},
+            {"exitBtn", QStringLiteral("退出登录"), at(90, 184, 65, 15), Qt::white, 16},
+        };
+        for (const Text &text : texts) {
+            platform::Button *button = mine.button(text.name);
+            QVERIFY2(button, text.name);
+            QCOMPARE(button->geometry(), text.frame);
+            QCOMPARE(button->title(), text.title);
+            QCOMPARE(button->titleColor(), text.colour);
+            QCOMPARE(button->titleFont().pointSizeF(),
+                     platform::ViewHelpers::systemFont(text.font).pointSizeF());
+        }
+
+        const QList<std::pair<const char *, QRect>> frames {
+            {"V3sheep", at(45, 140, 22, 22)}, {"groupLine", at(159.5, 140, 1, 25)},
+            {"V3bigV", at(195, 140, 22, 22)}, {"settingView", at(50, 80, 217, 341)},
+            {"V3Sclean", at(60, 70, 18, 16)}, {"V3Sabout", at(60, 127, 16, 16)},
+            {"V3Sexit", at(60, 184, 16, 16)}, {"closeBtn", at(98, 276, 21, 21)},
+            {"headImg", at(127, 18, 66, 66)}, {"bigV", at(175, 65, 18, 18)},
+        };
+        for (const auto &[name, frame] : frames) {
+            QWidget *part = mine.find<QWidget>(name);
+            QVERIFY2(part, name);
+            QCOMPARE(part->geometry(), frame);
+        }
+        // The wallet group lies on the header picture; the panel over everything, hidden.
+        QVERIFY(mine.settings()->isHidden());
+        auto *line = mine.find<platform::View>("groupLine");
+        QCOMPARE(line->backgroundColor(), QColor::fromRgbF(0.73, 0.67, 0.60));
+        auto *backdrop = mine.find<QWidget>("settingBackdrop");
+        QCOMPARE(backdrop->geometry(), QRect(QPoint(), at(50, 80, 217, 341).size()));
+        QCOMPARE(platform::ViewHelpers::alpha(backdrop), 0.9);
+        QCOMPARE(scroll->contentView()->children().last(), mine.settings());
+        mine.tap("setBtn");
+        QVERIFY(!mine.settings()->isHidden());
+        testsupport::saveScreen(
+            stage.window.get(),
+            QStringLiteral("minetab_settings_%1x%2").arg(screen.width()).arg(screen.height()));
     }
 
     void aGuestTapOnThePictureSignsInToo()
@@ -632,7 +716,11 @@ private Q_SLOTS:
                  QString("42"));
 
         mine.tap("exitBtn");
+        QPointer<QWidget> scroll = mine.find<QWidget>("scrollV");
         answerAlert(mine.screen->view(), 1);
+        // The toast goes on the old content, as the new bar takes the window.
+        QVERIFY(scroll);
+        QCOMPARE(toastsOn(scroll), QStringList {QStringLiteral("退出成功")});
         auto *bar = qobject_cast<TabbarViewController *>(stage.window->rootViewController());
         QVERIFY(bar);
         QCOMPARE(bar->selectedIndex(), 0);

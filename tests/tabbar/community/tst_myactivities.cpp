@@ -111,14 +111,17 @@ private Q_SLOTS:
         server.setPage(kActivities, 1,
                        LoopbackServer::envelope(4803, {}, QVariantList {activity(7), activity(8)}));
         server.setPage(kActivities, 2,
-                       LoopbackServer::envelope(4804, {}, QVariantList {activity(7)}));
+                       LoopbackServer::envelope(4804, {}, QVariantList {activity(7), activity(9)}));
         tabtest::pullDown(list->tabV());
         Stage::waitIdle();
         QVERIFY(!list->list().pager.canMove());
         tabtest::pullUp(list->tabV());
         Stage::waitIdle();
-        // The same object on a later page is appended again; ids as numbers open as text.
-        QCOMPARE(idsOf(list->list().pager), (QStringList {"7", "8", "7"}));
+        // A row already listed is listed once; ids as numbers open as text.
+        QCOMPARE(idsOf(list->list().pager), (QStringList {"7", "8", "9"}));
+        // Activity 9 is gone from page 2 on the server, 10 came.
+        server.setPage(kActivities, 2,
+                       LoopbackServer::envelope(4804, {}, QVariantList {activity(10)}));
         tapRow(list->tabV(), 0);
         Stage::settle();
         auto *opened
@@ -128,9 +131,10 @@ private Q_SLOTS:
         stage.nav->popViewController(false);
         Stage::settle();
         Stage::waitIdle();
-        // Back from the activity: page 2 asked again and appended again.
+        // Back from the activity: page 2 asked again, in the place of its own rows.
         QCOMPARE(stage.requestsOf(kActivities).last().query, QString("user_id=8&page=2"));
-        QCOMPARE(idsOf(list->list().pager), (QStringList {"7", "8", "7", "7"}));
+        QCOMPARE(idsOf(list->list().pager), (QStringList {"7", "8", "10"}));
+        QCOMPARE(list->tabV()->numberOfRowsInSection(0), 3);
 
         // Replies that are no list change nothing.
         for (const QVariant &info : {QVariant(QString()), QVariant::fromValue(nullptr),
@@ -138,7 +142,7 @@ private Q_SLOTS:
             server.setPage(kActivities, 1, LoopbackServer::envelope(4803, {}, info));
             tabtest::pullDown(list->tabV());
             Stage::waitIdle();
-            QCOMPARE(list->list().pager.count(), 4);
+            QCOMPARE(list->list().pager.count(), 3);
         }
     }
 };

@@ -178,11 +178,12 @@ private Q_SLOTS:
     {
         Opened o(comments(1, 10), comments(20, 10));
         V3CommentViewController *s = o.screen;
-        o.server.setPage(kSent, 2, LoopbackServer::envelope(2304, {}, comments(20, 2)));
-        // A later page with the same objects still appends them.
+        o.server.setPage(kSent, 2, LoopbackServer::envelope(2304, {}, comments(29, 3)));
+        // A later page lists only what is not listed yet.
         tabtest::pullUp(s->sendTabV());
         Stage::waitIdle();
         QCOMPARE(s->send().pager.count(), 12);
+        QCOMPARE(idsOf(s->send().pager).mid(8), (QStringList {"28", "29", "30", "31"}));
         QCOMPARE(o.stage.requestsOf(kSent).last().query, QString("user_id=8&page=2"));
 
         // A failed received page 2 stops its pull-up only.
@@ -195,7 +196,9 @@ private Q_SLOTS:
         QCOMPARE(o.stage.requestsTo(kReceived), asked);
         QVERIFY(!s->mine().footer()->isRefreshing());
 
-        // Back from a detail screen: each list asks its current page again.
+        // Back from a detail screen: each list asks its current page again. Sent page 2 has
+        // lost comment 30 on the server since.
+        o.server.setPage(kSent, 2, LoopbackServer::envelope(2304, {}, comments(31, 1)));
         tapRow(s->mineTabV(), 0);
         Stage::settle();
         auto *detail
@@ -207,7 +210,11 @@ private Q_SLOTS:
         Stage::waitIdle();
         QCOMPARE(o.stage.requestsOf(kReceived).last().query, QString("user_id=8&page=2"));
         QCOMPARE(o.stage.requestsOf(kSent).last().query, QString("user_id=8&page=2"));
-        QCOMPARE(s->send().pager.count(), 14);
+        // Page 2 took the place of its own rows: nothing is listed twice, nothing stale kept.
+        QCOMPARE(s->send().pager.count(), 11);
+        QCOMPARE(idsOf(s->send().pager).mid(8), (QStringList {"28", "29", "31"}));
+        QCOMPARE(s->sendTabV()->numberOfRowsInSection(0), 11);
+        QCOMPARE(s->mine().pager.count(), 10);
 
         // A pull-down clears the block; a stale reply is dropped.
         LoopbackServer::Reply late = LoopbackServer::envelope(2304, {}, comments(70, 3));
@@ -285,7 +292,9 @@ private Q_SLOTS:
         QCOMPARE(postedField(o.stage, kCommentDelete, "comment_id"), QStringList {"5,9,12"});
         QVERIFY(s->cellArray().isEmpty());
         QVERIFY(!markedRow(s, 4));
-        QVERIFY(!s->view()->findChild<platform::ProgressHUD *>());
+        QVERIFY(toastsOn(s->view()).isEmpty());
+        // A failed delete takes nothing off the list.
+        QCOMPARE(s->send().pager.count(), 13);
 
         o.server.posts.insert(kCommentDelete, LoopbackServer::envelope(2501, "删除成功"));
         QTest::mouseClick(s->btnxx(), Qt::LeftButton);
@@ -294,9 +303,12 @@ private Q_SLOTS:
         Stage::waitIdle();
         QCOMPARE(postedField(o.stage, kCommentDelete, "comment_id").last(), QString("1"));
         QVERIFY(s->cellArray().isEmpty());
-        QVERIFY(s->view()->findChild<platform::ProgressHUD *>());
-        // Still listed until the next load.
-        QCOMPARE(s->send().pager.count(), 13);
+        QCOMPARE(toastsOn(s->view()), QStringList {QStringLiteral("删除成功")});
+        // What was deleted is gone from the list and the table at once.
+        QCOMPARE(s->send().pager.count(), 12);
+        QCOMPARE(s->sendTabV()->numberOfRowsInSection(0), 12);
+        QCOMPARE(idsOf(s->send().pager).first(), QString("2"));
+        QCOMPARE(s->mine().pager.count(), 2);
 
         // Nothing marked: nothing sent.
         const int deletes = o.stage.requestsTo(kCommentDelete);
@@ -310,7 +322,7 @@ private Q_SLOTS:
         auto *detail
             = qobject_cast<V3DetailVideoViewController *>(o.stage.nav->viewControllers().last());
         QVERIFY(detail);
-        QCOMPARE(detail->demand_id(), QString("102"));
+        QCOMPARE(detail->demand_id(), QString("103"));
     }
 
     // A voice row of the received list plays its clip through the shared player.

@@ -442,6 +442,27 @@ private Q_SLOTS:
         QCOMPARE(stage.requestsOf(kQuestions).first().arg("page"), QStringLiteral("1"));
         QCOMPARE(names(course->questions()), askers(1, 10));
         QVERIFY(!course->questions().canMove());
+
+        // Page 1 of the next visit held back while a pull-up's page 2 answers: page 2 waits
+        // for it and is asked again by the next pull-up.
+        stage.nav->pushViewController(new V3CourseViewController, false);
+        Stage::waitIdle();
+        LoopbackServer::Reply held = LoopbackServer::envelope(1203, {}, questionPage(21, 2));
+        held.hold = true;
+        server.pages[1] = held;
+        stage.nav->popViewController(false);
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        course->footer();
+        QCOMPARE(course->questions().page(), 2);
+        QTRY_COMPARE(course->questions().page(), 1);
+        QCOMPARE(names(course->questions()), askers(1, 10));
+        stage.server->release();
+        QTRY_COMPARE(names(course->questions()), askers(21, 2));
+        Stage::waitIdle();
+        course->footer();
+        Stage::waitIdle();
+        QCOMPARE(names(course->questions()), askers(21, 2) + askers(11, 1));
+        QCOMPARE(course->tabV->numberOfRowsInSection(0), 3);
     }
 
     void sendingAQuestion_data()

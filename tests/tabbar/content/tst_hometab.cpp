@@ -113,8 +113,9 @@ void storeFirstPage(const QString &kind)
         return;
     }
     if (kind == "videos") {
-        FirstPageStore::indexModel(QStringLiteral("style_id"))
-            .save({QVariantMap {{"demand_id", "1"}, {"title", "视频"}, {"video", "v"}}});
+        // As the home feed stores its page.
+        FirstPageStore::indexModel().save(
+            {QVariantMap {{"demand_id", "1"}, {"title", "视频"}, {"video", "v"}}});
         return;
     }
     FirstPageStore::indexModel(QStringLiteral("style_id")).save({});
@@ -431,6 +432,45 @@ private Q_SLOTS:
         Stage::waitIdle();
     }
 
+    // A pull-down's page 1 held back while the pull-up after it answers: that page 2 is not
+    // put on the rows page 1 replaces, and the next pull-up asks it again.
+    void aLaterPageWaitsForItsFirstPage()
+    {
+        Stage stage;
+        Picks server;
+        server.queue << replyOf("ok1");
+        server.install(stage);
+        V3IndexViewController *home = showHome(stage);
+        QTRY_COMPARE(home->pager().count(), 5);
+        Stage::waitIdle();
+        platform::TableView *table = home->tabV();
+        LoopbackServer::Reply first = replyOf("okNew");
+        first.hold = true;
+        server.queue << first << replyOf("ok2") << replyOf("ok2");
+        pullDown(table);
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        pullUp(table);
+        QCOMPARE(home->pager().page(), 2);
+        QTRY_COMPARE(home->pager().page(), 1);
+        QCOMPARE(home->pager().count(), 5);
+        QVERIFY(home->header()->isRefreshing());
+
+        stage.server->release();
+        QTRY_COMPARE(home->pager().count(), 3);
+        Stage::waitIdle();
+        QVERIFY(!home->header()->isRefreshing());
+        pullUp(table);
+        Stage::waitIdle();
+        QCOMPARE(stage.server->requestsTo(kPicks).last().arg("page"), QString("2"));
+        QStringList titles;
+        for (const PagedList::Row &row : home->pager().rows())
+            titles << row->value("title").toString();
+        QCOMPARE(titles,
+                 (QStringList {"精选 20", "精选 21", "精选 22", "精选 6", "精选 7", "精选 8",
+                               "精选 9", "精选 10"}));
+        QCOMPARE(table->numberOfRowsInSection(0), 8);
+    }
+
     // Rows of a later page are added below without making the earlier cells again.
     void pulledUpRowsAreInsertedInPlace()
     {
@@ -451,12 +491,18 @@ private Q_SLOTS:
         QVERIFY(before.contains(4));
         stage.server->release();
         QTRY_COMPARE(home->pager().count(), 10);
-        // The rows that were in sight keep their cells; row 5 is new and fades in.
+        // The rows that were in sight keep their cells; row 5 is new, in sight where the
+        // footer spun, and fades in.
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             QCOMPARE(table->cellForRowAtIndexPath({0, it.key()}), it.value());
         platform::TableViewCell *added = table->cellForRowAtIndexPath({0, 5});
-        if (added)
-            QVERIFY(platform::ViewHelpers::alpha(added) < 1.0);
+        QVERIFY(added);
+        QCOMPARE(platform::ViewHelpers::alpha(added), 0.0);
+        Stage::settle(platform::TableView::rowFadeMs / 2);
+        QVERIFY(platform::ViewHelpers::alpha(added) > 0.0);
+        QVERIFY(platform::ViewHelpers::alpha(added) < 1.0);
+        Stage::settle(platform::TableView::rowFadeMs);
+        QCOMPARE(platform::ViewHelpers::alpha(added), 1.0);
         table->setContentOffset(table->maximumOffset());
         Stage::settle();
         auto *last = qobject_cast<V3IndexTableViewCell *>(table->cellForRowAtIndexPath({0, 9}));

@@ -225,16 +225,26 @@ private Q_SLOTS:
         QCOMPARE(lines, (QStringList {"节目将会", "在今天20:30开始", "赶紧邀请小伙伴一起参与吧"}));
         testsupport::saveScreen(stage.window.get(), "live_preview_card");
         // The card takes the taps on its area: the message button under it is not reached.
-        const QPoint overButton = page->view()->mapFromGlobal(
-            page->messageBtn()->mapToGlobal(page->messageBtn()->rect().center()));
-        if (card->geometry().contains(overButton)) {
-            QTest::mouseClick(page->view(), Qt::LeftButton, {}, overButton);
-            Stage::settle();
-            QCOMPARE(stage.nav->viewControllers().size(), 2);
-        }
-        QCOMPARE(page->view()->childAt(card->geometry().center()), static_cast<QWidget *>(card));
+        // No phone puts the button there, so it is moved under the card's centre.
+        platform::Button *message = page->messageBtn();
+        const QPoint centre = card->geometry().center();
+        QRect moved = message->geometry();
+        moved.moveCenter(message->parentWidget()->mapFrom(page->view(), centre));
+        message->setGeometry(moved);
+        QCOMPARE(page->view()->childAt(centre), static_cast<QWidget *>(card));
+        // Taps through the window, which finds the widget under the finger.
+        QWindow *window = stage.window->windowHandle();
+        const QPoint atCentre = page->view()->mapTo(stage.window.get(), centre);
+        QTest::mouseClick(window, Qt::LeftButton, {}, atCentre);
+        Stage::settle();
+        QCOMPARE(stage.nav->viewControllers().size(), 2);
         QTest::mouseClick(card->findChild<platform::Button *>("closeBtn"), Qt::LeftButton);
         QVERIFY(card->isHidden());
+        // Closed, the card lets the same tap through to the button.
+        QTest::mouseClick(window, Qt::LeftButton, {}, atCentre);
+        Stage::settle();
+        QCOMPARE(stage.nav->viewControllers().size(), 3);
+        QVERIFY(qobject_cast<V4CommentViewController *>(stage.nav->topViewController()));
     }
 
     void theMessageButtonOpensTheCommentPage()

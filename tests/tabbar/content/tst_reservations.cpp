@@ -202,6 +202,39 @@ private Q_SLOTS:
         QCOMPARE(titles(list->pager()), reservationTitles(5, 1));
     }
 
+    // The pull-down's page 1 held back while the pull-up after it answers: page 2 waits for
+    // it, asked again by the next pull-up, and is listed after the new page 1.
+    void aLaterPageWaitsForItsFirstPage()
+    {
+        Stage stage;
+        Stage::signIn("8");
+        Server server;
+        server.reservationPages.insert(1, LoopbackServer::envelope(2803, {}, reservations(1, 3)));
+        server.reservationPages.insert(2, LoopbackServer::envelope(2804, {}, reservations(30, 2)));
+        server.install(stage);
+        auto *list = new V3VideoViewController;
+        stage.show(list);
+        QTRY_COMPARE(list->pager().count(), 3);
+        Stage::waitIdle();
+        LoopbackServer::Reply first = LoopbackServer::envelope(2803, {}, reservations(5, 2));
+        first.hold = true;
+        server.reservationPages.insert(1, first);
+        pullDown(list->mesTab());
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+        pullUp(list->mesTab());
+        QCOMPARE(list->pager().page(), 2);
+        QTRY_COMPARE(list->pager().page(), 1);
+        QCOMPARE(titles(list->pager()), reservationTitles(1, 3));
+        QVERIFY(list->header()->isRefreshing());
+        stage.server->release();
+        QTRY_COMPARE(titles(list->pager()), reservationTitles(5, 2));
+        Stage::waitIdle();
+        pullUp(list->mesTab());
+        Stage::waitIdle();
+        QCOMPARE(titles(list->pager()), reservationTitles(5, 2) + reservationTitles(30, 2));
+        QCOMPARE(list->mesTab()->numberOfRowsInSection(0), 4);
+    }
+
     void theEmptyActivitiesScreen()
     {
         Stage stage;
