@@ -141,6 +141,7 @@ fuzz)
     trap 'rm -f "$summary"' EXIT
     fuzz_one() { # <target>
         local name=$1 work=$dir/corpus/$1 out=$dir/artifacts/$1 log=$dir/logs/$1.log status=0
+        trap - EXIT # the summary belongs to the main shell
         mkdir -p "$work" "$out" "$dir/logs"
         # New inputs go to the build's corpus; the seeds in the tree stay as they are.
         LD_PRELOAD=$asan "$dir/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
@@ -152,7 +153,7 @@ fuzz)
         rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
         cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
         corpus=$(grep -o 'corp: [^ ]*' "$log" | tail -1 | cut -d' ' -f2)
-        faults=$(grep -o "Test unit written to [^ ]*" "$log" | sed 's/Test unit written to //' | tr '\n' ' ')
+        faults=$(grep -o "Test unit written to [^ ]*" "$log" | sed 's/Test unit written to //' | sort -u | tr '\n' ' ')
         if [ -z "$faults" ] && [ "$status" -ne 0 ]; then
             faults="ended with status $status (see $log)"
         fi

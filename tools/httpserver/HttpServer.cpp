@@ -60,7 +60,8 @@ Read readChunked(const QByteArray &buffer, qsizetype pos, QByteArray &body, qsiz
         bool ok = false;
         const qsizetype size
             = buffer.mid(pos, lineEnd - pos).split(';').first().trimmed().toLongLong(&ok, 16);
-        if (!ok || size < 0 || body.size() + size > HttpServer::maxBodyBytes)
+        // Compared as room left, so that a size near the top of the range cannot overflow.
+        if (!ok || size < 0 || size > HttpServer::maxBodyBytes - body.size())
             return Read::Bad;
         pos = lineEnd + 2;
         if (size == 0) {
