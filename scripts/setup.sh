@@ -135,6 +135,8 @@ fuzz)
     export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     # At most VELMORA_FUZZ_PARALLEL targets run at a time (default 1): each takes a core.
+    # An input is a time-out past 30 s: on a loaded shared machine a 10 s stall of a fast
+    # input was seen, while a real hang still ends the run.
     # VELMORA_FUZZ_RUNS ends a target after that many inputs, if sooner than the time.
     parallel=${VELMORA_FUZZ_PARALLEL:-1}
     summary=$(mktemp)
@@ -144,16 +146,19 @@ fuzz)
         trap - EXIT # the summary belongs to the main shell
         mkdir -p "$work" "$out" "$dir/logs"
         # New inputs go to the build's corpus; the seeds in the tree stay as they are.
-        LD_PRELOAD=$asan "$dir/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        LD_PRELOAD=$asan "$dir/bin/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
             ${VELMORA_FUZZ_RUNS:+-runs=$VELMORA_FUZZ_RUNS} -print_final_stats=1 \
             -artifact_prefix="$out/" "$work" "tests/fuzz/corpus/$name" \
             >"$log" 2>&1 || status=$?
+        # A pattern that finds nothing is no failure here (errexit and pipefail are on).
         local execs rate cov corpus faults
-        execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-        cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-        corpus=$(grep -o 'corp: [^ ]*' "$log" | tail -1 | cut -d' ' -f2)
-        faults=$(grep -o "Test unit written to [^ ]*" "$log" | sed 's/Test unit written to //' | sort -u | tr '\n' ' ')
+        execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1 || true)
+        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1 || true)
+        cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2 || true)
+        corpus=$(grep -o 'corp: [^ ]*' "$log" | tail -1 | cut -d' ' -f2 || true)
+        # Slow units are written too; only crashes, leaks, time-outs and memory blow-ups count.
+        faults=$(grep -o "Test unit written to [^ ]*" "$log" | sed 's/Test unit written to //' \
+            | grep -E '/(crash|leak|timeout|oom)-' | sort -u | tr '\n' ' ' || true)
         if [ -z "$faults" ] && [ "$status" -ne 0 ]; then
             faults="ended with status $status (see $log)"
         fi
