@@ -3,6 +3,10 @@
 #   scripts/setup.sh run     install what is missing, build, start the demo server and the app
 #   scripts/setup.sh test    install what is missing, build with sanitizers, run every test
 #   scripts/setup.sh bench   install what is missing, build optimised, run the benchmarks
+#   scripts/setup.sh fuzz [seconds] [targets...]
+#                            install clang and its fuzzer runtime, build the fuzz targets with
+#                            libFuzzer and the sanitizers, run each for the given seconds
+#                            (default 120) from its corpus and print one table of the runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-run}
@@ -16,6 +20,12 @@ packages=(
     libmp3lame-dev libopencore-amrnb-dev libspeexdsp-dev libsoundtouch-dev
     libgl-dev libbenchmark-dev fonts-noto-cjk ffmpeg espeak-ng lame openssl soundstretch curl locales
 )
+
+# The fuzz targets are built by clang, whose libFuzzer and sanitizer runtimes Debian 12 ships
+# apart from the compiler.
+if [ "$mode" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -97,8 +107,85 @@ bench)
         "$summary"
     exit "$failed"
     ;;
+fuzz)
+    seconds=${2:-120}
+    shift $(($# < 2 ? $# : 2))
+    dir=build/fuzz
+    # Every library is instrumented for coverage; only the targets link libFuzzer's main. The
+    # shared sanitizer runtime lets the shared libraries use the one the program loads.
+    sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+    runtime=$(clang -print-runtime-dir)
+    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz \
+        -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=fuzzer-no-link $sanitizers" \
+        -DCMAKE_EXE_LINKER_FLAGS="-shared-libsan $sanitizers -Wl,-rpath,$runtime" \
+        -DCMAKE_SHARED_LINKER_FLAGS="-shared-libsan $sanitizers" \
+        -DVELMORA_TESTS=ON -DVELMORA_FUZZ=ON >/dev/null
+    cmake --build "$dir" --target velmora_fuzz_all -j "$jobs"
+    targets=("$@")
+    if [ ${#targets[@]} -eq 0 ]; then
+        for f in tests/fuzz/fuzz_*.cpp; do
+            name=$(basename "$f" .cpp)
+            targets+=("${name#fuzz_}")
+        done
+    fi
+    # The shared sanitizer runtime must be the first library a target loads.
+    asan=$(clang -print-file-name=libclang_rt.asan-x86_64.so)
+    export QT_QPA_PLATFORM=offscreen
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # At most VELMORA_FUZZ_PARALLEL targets run at a time (default 1): each takes a core.
+    # An input is a time-out past 30 s: on a loaded shared machine a 10 s stall of a fast
+    # input was seen, while a real hang still ends the run.
+    # VELMORA_FUZZ_RUNS ends a target after that many inputs, if sooner than the time.
+    parallel=${VELMORA_FUZZ_PARALLEL:-1}
+    summary=$(mktemp)
+    trap 'rm -f "$summary"' EXIT
+    fuzz_one() { # <target>
+        local name=$1 work=$dir/corpus/$1 out=$dir/artifacts/$1 log=$dir/logs/$1.log status=0
+        trap - EXIT # the summary belongs to the main shell
+        mkdir -p "$work" "$out" "$dir/logs"
+        # New inputs go to the build's corpus; the seeds in the tree stay as they are.
+        LD_PRELOAD=$asan "$dir/bin/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+            ${VELMORA_FUZZ_RUNS:+-runs=$VELMORA_FUZZ_RUNS} -print_final_stats=1 \
+            -artifact_prefix="$out/" "$work" "tests/fuzz/corpus/$name" \
+            >"$log" 2>&1 || status=$?
+        # A pattern that finds nothing is no failure here (errexit and pipefail are on).
+        local execs rate cov corpus faults
+        execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1 || true)
+        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1 || true)
+        cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2 || true)
+        corpus=$(grep -o 'corp: [^ ]*' "$log" | tail -1 | cut -d' ' -f2 || true)
+        # Slow units are written too; only crashes, leaks, time-outs and memory blow-ups count.
+        faults=$(grep -o "Test unit written to [^ ]*" "$log" | sed 's/Test unit written to //' \
+            | grep -E '/(crash|leak|timeout|oom)-' | sort -u | tr '\n' ' ' || true)
+        if [ -z "$faults" ] && [ "$status" -ne 0 ]; then
+            faults="ended with status $status (see $log)"
+        fi
+        printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "${execs:--}" "${rate:--}" "${corpus:--}" \
+            "${cov:--}" "${faults:-none}" >>"$summary"
+    }
+    running=0
+    for name in "${targets[@]}"; do
+        if [ "$running" -ge "$parallel" ]; then
+            wait -n || true
+            running=$((running - 1))
+        fi
+        echo "=== fuzz_$name for $seconds s"
+        fuzz_one "$name" &
+        running=$((running + 1))
+    done
+    wait || true
+    echo
+    echo "=== every fuzz target ($seconds s each; logs in $dir/logs)"
+    {
+        printf 'target\texecutions\texec/s\tcorpus (files/size)\tcov\tcrash, leak or time-out\n'
+        sort "$summary"
+    } | awk -F'\t' '{ printf "%-14s %12s %8s %20s %7s  %s\n", $1, $2, $3, $4, $5, $6 }'
+    ! grep -qv $'\tnone$' "$summary"
+    ;;
 *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|fuzz [seconds] [targets...]" >&2
     exit 2
     ;;
 esac

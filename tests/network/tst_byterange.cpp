@@ -1,6 +1,7 @@
 #include "LoopbackServer.h"
 #include "TestHome.h"
 
+#include "httpserver/HttpServer.h"
 #include "network/wire/ByteRange.h"
 #include "network/wire/HttpResponse.h"
 
@@ -207,6 +208,43 @@ private Q_SLOTS:
         QCOMPARE(raw.closed, closed);
         if (status == 206)
             QVERIFY(raw.header("Content-Range").startsWith("bytes " + QByteArray::number(from)));
+    }
+
+    // The servers' request reader on bytes as any local program may send them: requests in a
+    // row, chunked bodies, and sizes that no body may have.
+    void readsRequests_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("bad");
+        const QByteArray chunked = "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+        QTest::newRow("two in a row")
+            << QByteArray("GET /a HTTP/1.1\r\n\r\nGET /b HTTP/1.1\r\n\r\n") << 2 << false;
+        QTest::newRow("unfinished head") << QByteArray("GET /a HTTP/1.1\r\nHost") << 0 << false;
+        QTest::newRow("chunked") << chunked + "1\r\na\r\n0\r\n\r\n" << 1 << false;
+        QTest::newRow("chunk past the body limit") << chunked + "10000001\r\n" << 0 << true;
+        // The largest size after a first chunk overflowed the sum of the two.
+        QTest::newRow("largest chunk after a chunk") << chunked + "1\r\na\r\n7fffffffffffffff\r\n"
+                                                     << 0 << true;
+        QTest::newRow("negative length")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: -1\r\n\r\n") << 0 << true;
+    }
+
+    void readsRequests()
+    {
+        QFETCH(QByteArray, bytes);
+        QByteArray buffer = bytes;
+        int taken = 0;
+        wire::HttpServer::Take take;
+        for (;;) {
+            wire::WireRequest request;
+            take = wire::HttpServer::takeRequest(buffer, request);
+            if (take != wire::HttpServer::Take::Request)
+                break;
+            ++taken;
+        }
+        QTEST(taken, "requests");
+        QTEST(take == wire::HttpServer::Take::Bad, "bad");
     }
 
     void countsOpenConnections()

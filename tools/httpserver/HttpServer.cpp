@@ -60,7 +60,8 @@ Read readChunked(const QByteArray &buffer, qsizetype pos, QByteArray &body, qsiz
         bool ok = false;
         const qsizetype size
             = buffer.mid(pos, lineEnd - pos).split(';').first().trimmed().toLongLong(&ok, 16);
-        if (!ok || size < 0 || body.size() + size > HttpServer::maxBodyBytes)
+        // Compared as room left, so that a size near the top of the range cannot overflow.
+        if (!ok || size < 0 || size > HttpServer::maxBodyBytes - body.size())
             return Read::Bad;
         pos = lineEnd + 2;
         if (size == 0) {
@@ -118,6 +119,35 @@ void HttpServer::accept()
     }
 }
 
+HttpServer::Take HttpServer::takeRequest(QByteArray &buffer, WireRequest &request)
+{
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return buffer.size() > maxHeadBytes ? Take::Bad : Take::Incomplete;
+    Head head;
+    if (!parseHead(buffer.left(headEnd), head))
+        return Take::Bad;
+    QByteArray body;
+    qsizetype end = headEnd + 4;
+    if (head.chunked) {
+        const Read read = readChunked(buffer, end, body, end);
+        if (read == Read::Bad)
+            return Take::Bad;
+        if (read == Read::Incomplete)
+            return Take::Incomplete;
+    } else {
+        if (head.length > maxBodyBytes)
+            return Take::Bad;
+        if (buffer.size() < end + head.length)
+            return Take::Incomplete;
+        body = buffer.mid(end, head.length);
+        end += head.length;
+    }
+    buffer.remove(0, end);
+    request = WireRequest::decode(head.method, head.target, head.headers, body);
+    return Take::Request;
+}
+
 void HttpServer::readFrom(QTcpSocket *socket)
 {
     auto it = m_pending.find(socket);
@@ -125,34 +155,13 @@ void HttpServer::readFrom(QTcpSocket *socket)
         return;
     it->append(socket->readAll());
     for (;;) {
-        QByteArray &buffer = m_pending[socket];
-        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-        if (headEnd < 0) {
-            if (buffer.size() > maxHeadBytes)
-                break;
+        WireRequest request;
+        const Take take = takeRequest(m_pending[socket], request);
+        if (take == Take::Incomplete)
             return;
-        }
-        Head head;
-        if (!parseHead(buffer.left(headEnd), head))
+        if (take == Take::Bad)
             break;
-        QByteArray body;
-        qsizetype end = headEnd + 4;
-        if (head.chunked) {
-            const Read read = readChunked(buffer, end, body, end);
-            if (read == Read::Bad)
-                break;
-            if (read == Read::Incomplete)
-                return;
-        } else {
-            if (head.length > maxBodyBytes)
-                break;
-            if (buffer.size() < end + head.length)
-                return;
-            body = buffer.mid(end, head.length);
-            end += head.length;
-        }
-        buffer.remove(0, end);
-        handleRequest(WireRequest::decode(head.method, head.target, head.headers, body), socket);
+        handleRequest(request, socket);
         // The handler may have dropped the connection.
         if (!m_pending.contains(socket) || socket->state() != QAbstractSocket::ConnectedState)
             return;

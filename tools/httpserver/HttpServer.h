@@ -31,6 +31,13 @@ public:
     static constexpr qsizetype maxHeadBytes = 64 * 1024;
     static constexpr qsizetype maxBodyBytes = 256 * 1024 * 1024;
 
+    // What the front of a connection's bytes holds.
+    enum class Take { Incomplete, Request, Bad };
+    // Takes the first whole request off the front of `buffer` into `request`. Incomplete:
+    // more bytes are needed and nothing was taken; Bad: the bytes are no request this server
+    // reads. Kept apart from the connection so that any bytes can be put through it.
+    static Take takeRequest(QByteArray &buffer, WireRequest &request);
+
     // Connections open now, and the most open at one time since the last reset.
     int openConnections() const { return m_open; }
     int maxOpenConnections() const { return m_maxOpen; }

@@ -137,7 +137,9 @@ QList<qint16> monoSamples(const QByteArray &bytes, quint32 *sampleRate)
         ? bytes.size()
         : body + qint64(layout.dataSize);
     QList<qint16> samples((end - body) / 2);
-    qFromLittleEndian<qint16>(bytes.constData() + body, samples.size(), samples.data());
+    // An empty list has no storage to copy into.
+    if (!samples.isEmpty())
+        qFromLittleEndian<qint16>(bytes.constData() + body, samples.size(), samples.data());
     if (sampleRate)
         *sampleRate = layout.sampleRate;
     return samples;

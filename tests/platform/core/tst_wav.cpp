@@ -155,6 +155,9 @@ private Q_SLOTS:
             const QByteArray bytes = head + "data" + le32(stated) + fourSamples;
             QCOMPARE(Wav::monoSamples(bytes), (QList<qint16> {1, 2, -3, 4}));
         }
+        // Less than one whole sample after the head is no sample at all.
+        for (const QByteArray &tail : {QByteArray(), QByteArray("\x01", 1)})
+            QVERIFY(Wav::monoSamples(head + "data" + le32(2) + tail).isEmpty());
     }
 
     void onlySixteenBitMonoGivesSamples_data()

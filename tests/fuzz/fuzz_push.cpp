@@ -1,0 +1,60 @@
+// Push payloads as they arrive: a file dropped into the push folder (any bytes), its `aps`
+// and the application's own part `zidingyi` (a JSON text, or an object from a lenient
+// sender), stored in the message inbox and listed again.
+#include "FuzzSupport.h"
+
+#include "platform/services/LocalPushService.h"
+#include "platform/services/ServiceJournal.h"
+#include "usercentre/core/V5MessInbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::start();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::Input input(data, size);
+    const qint64 arrival = input.u32();
+    const QByteArray bytes = input.rest();
+    const QString folder = fuzz::home() + QStringLiteral("/push");
+    QDir().mkpath(folder);
+    {
+        QFile file(folder + QStringLiteral("/0.launch.json"));
+        fuzz::check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
+                    "the input is written");
+    }
+
+    platform::LocalPushService push;
+    fuzz::check(push.takeLaunchFile(folder), "a launch file is taken");
+    fuzz::check(!QFile::exists(folder + QStringLiteral("/0.launch.json")),
+                "a taken file is removed");
+    const QVariantMap payload = push.takeLaunchNotification();
+    fuzz::check(!payload.isEmpty(), "every file gives a payload");
+
+    // The application's own part, read as the application delegate reads it.
+    const QVariant own
+        = payload.value(QStringLiteral("aps")).toMap().value(QStringLiteral("zidingyi"));
+    QVariantMap parsed;
+    if (own.typeId() == QMetaType::QVariantMap)
+        parsed = own.toMap();
+    else if (own.typeId() == QMetaType::QString)
+        parsed = QJsonDocument::fromJson(own.toString().toUtf8()).object().toVariantMap();
+
+    const QString key = V5MessInbox::addMessage(parsed, arrival);
+    fuzz::check(!key.isEmpty(), "a message is stored");
+    const QList<V5TuisongModel> messages = V5MessInbox::messages();
+    fuzz::check(!messages.isEmpty() && V5MessInbox::unreadCount() > 0, "it is listed unread");
+    V5MessInbox::markAllRead(messages.first().demand_id);
+    V5MessInbox::markRead(key);
+    // The inbox starts empty for every input, so its size stays small.
+    V5TuisongModel::deleteWithWhere();
+    platform::ServiceJournal::shared().clear();
+    return 0;
+}
