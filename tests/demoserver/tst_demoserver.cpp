@@ -455,6 +455,47 @@ private Q_SLOTS:
         QCOMPARE(server->guestApplications().size(), 2);
     }
 
+    // Banners, courses and activities show their own pictures, never a programme's cover, so
+    // a screen never shows a programme's picture under another title.
+    void coursesAndActivitiesHaveTheirOwnPictures()
+    {
+        QSet<QString> covers;
+        for (const demo::DemoCatalog::Video &v : demo::DemoCatalog::videos())
+            covers << server->baseUrl() + "media/" + demo::DemoContent::coverFile(v.id);
+
+        const Reply banners = getCall(&M::V3getBanner, "");
+        QVERIFY(banners.success);
+        QSet<QString> coursePictures;
+        for (const QVariant &row : banners.result.toList()) {
+            const QString banner = row.toMap().value("image").toString();
+            const QString id = row.toMap().value("demand_id").toString();
+            const Reply course = getCall(&M::V3getPre, QString("user_id=0&demand_id=%1").arg(id));
+            QVERIFY(course.success);
+            const QString picture = course.result.toMap().value("image").toString();
+            // The banner shows the course it opens.
+            QCOMPARE(banner, picture);
+            QVERIFY2(!covers.contains(picture), qPrintable(picture));
+            coursePictures << picture;
+        }
+        QCOMPARE(coursePictures.size(), int(banners.result.toList().size()));
+
+        QSet<QString> activityPictures;
+        for (const QString &id : {QString(), QStringLiteral("2")}) {
+            const Reply activity
+                = getCall(&M::V3ActiveList, QString("user_id=&activity_id=%1").arg(id));
+            QVERIFY(activity.success);
+            for (const char *key : {"image", "describe_image"}) {
+                const QString picture = activity.result.toMap().value(key).toString();
+                QVERIFY2(picture.startsWith(server->baseUrl() + "media/"), qPrintable(picture));
+                QVERIFY2(!covers.contains(picture), qPrintable(picture));
+                QVERIFY2(!coursePictures.contains(picture), qPrintable(picture));
+                activityPictures << picture;
+            }
+        }
+        // Each activity has a header and a description picture of its own.
+        QCOMPARE(activityPictures.size(), 4);
+    }
+
     void everythingSurvivesARestart()
     {
         const QString id = registerUser("13800000006", "secret6");
@@ -1145,6 +1186,21 @@ private Q_SLOTS:
                     }
                 }
             }
+        }
+        // The course and activity pictures are there as well.
+        for (const QVariant &row : getCall(&M::V3getBanner, "").result.toList()) {
+            const QString id = row.toMap().value("demand_id").toString();
+            pictures << getCall(&M::V3getPre, QString("user_id=0&demand_id=%1").arg(id))
+                            .result.toMap()
+                            .value("image")
+                            .toString();
+        }
+        for (const QString &id : {QString(), QStringLiteral("2")}) {
+            const QVariantMap activity
+                = getCall(&M::V3ActiveList, QString("user_id=&activity_id=%1").arg(id))
+                      .result.toMap();
+            pictures << activity.value("image").toString()
+                     << activity.value("describe_image").toString();
         }
         QCOMPARE(videos.size(),
                  demo::DemoCatalog::landscapeClips + demo::DemoCatalog::portraitClips);

@@ -11,7 +11,8 @@ class QProcess;
 namespace demo {
 
 // Makes the pictures, videos and voice clips that the demo's replies name, once, into its
-// media folder: covers and head pictures drawn with QPainter on a worker, short H.264 clips
+// media folder: covers, course and activity pictures and head pictures drawn with QPainter
+// on a worker (none carries text: the screens lay their own titles over them), short H.264 clips
 // made by ffmpeg and AMR-NB voice clips spoken by espeak-ng, one tool at a time in the
 // background, so the server answers from the first moment. A file appears under its final
 // name only when it is complete; what already exists is kept.
@@ -29,6 +30,14 @@ public:
     QStringList failures() const { return m_failures; }
 
     static QString coverFile(int video) { return QStringLiteral("cover-%1.png").arg(video); }
+    // A course is given by the id of the programme it belongs to, but has its own picture.
+    static QString courseFile(int course) { return QStringLiteral("course-%1.png").arg(course); }
+    // Pictures of the offline activities, numbered from 1.
+    static QString activityFile(int picture)
+    {
+        return QStringLiteral("activity-%1.png").arg(picture);
+    }
+    static constexpr int activityPictures = 4;
     static QString headFile(int uploader)
     {
         return QStringLiteral("head-%1.png").arg(uploader + 1);

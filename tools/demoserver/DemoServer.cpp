@@ -207,7 +207,7 @@ void DemoServer::addRoutes()
         for (int id : {2, 4, 7})
             banners.append(
                 QVariantMap {{"demand_id", QString::number(id)},
-                             {"image", base(r) + "media/" + DemoContent::coverFile(id)}});
+                             {"image", base(r) + "media/" + DemoContent::courseFile(id)}});
         return ok(7001, QString(), banners);
     });
     route("Choice/Information/", [this](R r) { return picks(r); });
@@ -918,7 +918,7 @@ HttpResponse DemoServer::courseDetail(const WireRequest &r)
     return ok(9001, QString(),
               QVariantMap {
                   {"user_id", QString::number(9000 + v->uploader)},
-                  {"image", b + "media/" + DemoContent::coverFile(v->id)},
+                  {"image", b + "media/" + DemoContent::courseFile(v->id)},
                   {"start_time", start.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
                   {"title", v->title},
                   {"nickname", host.nickname},
@@ -1112,7 +1112,7 @@ std::optional<QVariantMap> DemoServer::activityRecord(QString id, const QString 
         QString address;
         QString limit;
         QString cost;
-        int cover;
+        int cover; // activity picture numbers, DemoContent::activityFile()
         int picture;
         QString highlight;
         QString description;
@@ -1120,14 +1120,14 @@ std::optional<QVariantMap> DemoServer::activityRecord(QString id, const QString 
     static const QList<Activity> all = {
         {currentActivityId(), QStringLiteral("周末观影会"), QStringLiteral("12月20日 19:30"),
          QStringLiteral("12.10"), QStringLiteral("12.19"), QStringLiteral("滨江路18号放映厅"),
-         QStringLiteral("30"), QStringLiteral("58"), 2, 7,
+         QStringLiteral("30"), QStringLiteral("58"), 1, 2,
          QStringLiteral("和喜欢电影的朋友一起看一部经典老片，散场后还有导演分享创作故事。"
                         "现场提供热饮和爆米花，欢迎带上你的问题。"),
          QStringLiteral("活动当天请提前十五分钟到场签到。放映厅位于二楼，入口在大堂左侧。"
                         "每位报名者可带一位同伴，名额有限，先到先得。")},
         {QStringLiteral("2"), QStringLiteral("城市夜跑"), QStringLiteral("12月27日 20:00"),
          QStringLiteral("12.15"), QStringLiteral("12.26"), QStringLiteral("江边步道东入口"),
-         QStringLiteral("50"), QStringLiteral("20"), 10, 12,
+         QStringLiteral("50"), QStringLiteral("20"), 3, 4,
          QStringLiteral("五公里轻松跑，配速不限，有领跑员陪伴。"),
          QStringLiteral("请穿好跑鞋，带上水杯；终点有拉伸指导。")},
     };
@@ -1142,7 +1142,7 @@ std::optional<QVariantMap> DemoServer::activityRecord(QString id, const QString 
         people.append(
             QVariantMap {{"headportrait", b + "media/" + DemoContent::headFile(uploader)}});
     return QVariantMap {{"id", it->id},
-                        {"image", b + "media/" + DemoContent::coverFile(it->cover)},
+                        {"image", b + "media/" + DemoContent::activityFile(it->cover)},
                         {"title", it->title},
                         {"activity_start_time", it->start},
                         {"book_start_time", it->bookStart},
@@ -1153,7 +1153,7 @@ std::optional<QVariantMap> DemoServer::activityRecord(QString id, const QString 
                         {"activity_user_info", people},
                         {"highlight_describe", it->highlight},
                         {"experience_description", it->description},
-                        {"describe_image", b + "media/" + DemoContent::coverFile(it->picture)},
+                        {"describe_image", b + "media/" + DemoContent::activityFile(it->picture)},
                         {"is_activity", QStringLiteral("0")}};
 }
 

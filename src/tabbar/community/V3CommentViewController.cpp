@@ -136,7 +136,7 @@ void V3CommentViewController::layoutPages()
     if (!m_footView)
         return;
     const qreal c = Screen::byDeviceClass(-132, -122, -148);
-    const int height = view()->height() + qRound(Screen::w(c));
+    const int height = Screen::height() + qRound(Screen::w(c));
     m_footView->setGeometry(QRect(0, qRound(Screen::w(35)), qRound(Screen::w(320)), height));
     m_footView->setContentSize(QSizeF(Screen::w(640), 0));
     mineTabV()->setGeometry(QRect(0, 0, qRound(Screen::w(320)), height));

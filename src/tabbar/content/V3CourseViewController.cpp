@@ -129,8 +129,8 @@ void V3CourseViewController::goBack()
 int V3CourseViewController::paneHeight() const
 {
     const qreal k = Screen::byDeviceClass(136, 126, 146);
-    return qRound(const_cast<V3CourseViewController *>(this)->view()->height() - Screen::w(142)
-                  - Screen::w(k));
+    // Measured from the screen's height, which the view has when the page builds its panes.
+    return qRound(Screen::height() - Screen::w(142) - Screen::w(k));
 }
 
 void V3CourseViewController::setviews()

@@ -133,8 +133,9 @@ void V3MessViewController::layoutPages()
 {
     if (!m_footView)
         return;
-    // The pager fills the view below the tabs, less a room the design sets per device.
-    const int h = view()->height() + qRound(Screen::w(Screen::byDeviceClass(-84, -84, -99)));
+    // The pager runs from below the tabs to the screen's height (the view's height when the
+    // page is built), less a room the design sets per device.
+    const int h = Screen::height() + qRound(Screen::w(Screen::byDeviceClass(-84, -84, -99)));
     m_footView->setGeometry(QRect(Screen::rect(0, 35, 320, 0).topLeft(),
                                   QSize(Screen::rect(0, 0, 320, 0).width(), qMax(0, h))));
     const int f = m_footView->height();

@@ -144,7 +144,7 @@ void V3ZixunViewController::layoutTable()
     if (!tabV)
         return;
     const qreal m = Screen::deviceClass() == Screen::DeviceClass::Other ? -64 : -54;
-    tabV->setGeometry(0, 0, qRound(Screen::w(320)), view()->height() + qRound(Screen::w(m)));
+    tabV->setGeometry(0, 0, qRound(Screen::w(320)), Screen::height() + qRound(Screen::w(m)));
 }
 
 void V3ZixunViewController::viewWillLayoutSubviews()

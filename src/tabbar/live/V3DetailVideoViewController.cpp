@@ -213,7 +213,9 @@ void V3DetailVideoViewController::layoutViews()
     if (!tabV)
         return;
     const int width = view()->width();
-    const int height = view()->height();
+    // The table and the bar are measured from the screen's height, which the view has when
+    // the screen is built, not from the height the bars leave it.
+    const int height = Screen::height();
     tabV->setGeometry(
         QRectF(0, 0, width, height - Screen::w(Screen::byDeviceClass(50, 55, 50))).toRect());
     bottomView->setGeometry(

@@ -226,13 +226,15 @@ void V3PlayerViewController::layoutViews()
     m_playBtn->setGeometry(Screen::rect(127, 71 - 33, 66, 66));
 
     const qreal top = Screen::w(142);
-    const qreal pages = view()->height() - top - Screen::w(Screen::byDeviceClass(92, 90, 106));
+    // Both panes are measured from the screen's height, as the view had it when built: they
+    // run under the bars that later take their share of the view.
+    const qreal pages = Screen::height() - top - Screen::w(Screen::byDeviceClass(92, 90, 106));
     m_footView->setGeometry(QRectF(0, top, width, pages).toRect());
     m_footView->setContentSize(QSizeF(2 * width, 0));
     m_tabV2->setGeometry(0, 0, width, m_footView->height());
     m_tabV->setGeometry(width, 0, width, m_footView->height());
 
-    const qreal guests = view()->height() - top - Screen::w(Screen::byDeviceClass(97, 88, 110));
+    const qreal guests = Screen::height() - top - Screen::w(Screen::byDeviceClass(97, 88, 110));
     m_JBTable->setGeometry(QRectF(0, top, width, guests).toRect());
     // The bars stand at the view's bottom, the input bar lifted by the keyboard.
     if (m_bar)

@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(s->send().pager.count(), 4);
 
         const double k = size.width() / 320.0;
-        const int height = s->view()->height() + qRound(c * k);
+        const int height = size.height() + qRound(c * k);
         QCOMPARE(s->footView()->geometry(), QRect(0, qRound(35 * k), size.width(), height));
         QCOMPARE(s->footView()->contentSize(), QSizeF(640 * k, 0));
         QCOMPARE(s->mineTabV()->geometry(), QRect(0, 0, size.width(), height));

@@ -65,6 +65,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(media.entryList({"cover-*.png"}).size()
                                      == int(demo::DemoCatalog::videos().size()),
                                  30000);
+        QTRY_VERIFY_WITH_TIMEOUT(media.entryList({"course-*.png"}).size()
+                                     == int(demo::DemoCatalog::videos().size()),
+                                 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(media.entryList({"activity-*.png"}).size(),
+                                  demo::DemoContent::activityPictures, 30000);
+        // The screens lay their titles over the pictures, so the pictures carry none: no
+        // white lettering where a title used to be drawn, across the lower part.
+        for (const QString &name :
+             media.entryList({"cover-*.png", "course-*.png", "activity-*.png"})) {
+            const QImage picture
+                = QImage(media.filePath(name)).convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(!picture.isNull(), qPrintable(name));
+            int white = 0;
+            for (int y = picture.height() / 2; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QRgb px = picture.pixel(x, y);
+                    if (qMin(qRed(px), qMin(qGreen(px), qBlue(px))) >= 250)
+                        ++white;
+                }
+            }
+            QVERIFY2(white == 0,
+                     qPrintable(QStringLiteral("%1: %2 white pixels").arg(name).arg(white)));
+        }
 
         platform::PhoneWindow window(QSize(320, 568));
         auto *root = new platform::ViewController;

@@ -111,8 +111,8 @@ private Q_SLOTS:
         QVERIFY(firstMarked(page));
         QCOMPARE(page->redLine()->geometry(), QRect(45, 33, 70, 2));
         QCOMPARE(page->redLine()->backgroundColor(), QColor(Qt::red));
-        // Neither a phone with a longer side of 667 nor 736: 99 below the view's height.
-        const int f = page->view()->height() - 99;
+        // Neither a phone with a longer side of 667 nor 736: 99 below the screen's height.
+        const int f = 568 - 99;
         QCOMPARE(page->footView()->geometry(), QRect(0, 35, 320, f));
         QCOMPARE(page->footView()->contentSize(), QSizeF(640, 0));
         QVERIFY(page->footView()->isPagingEnabled());

@@ -162,8 +162,9 @@ private Q_SLOTS:
         QCOMPARE(course->tabV2->tableHeaderView(), course->foot);
 
         // 320 x 568: k = 1, the "other device" correction of 146.
-        QCOMPARE(course->paneHeight(), course->view()->height() - 142 - 146);
-        QCOMPARE(course->footView->geometry(), QRect(0, 182, 320, course->view()->height() - 288));
+        // Measured from the screen's height, not from the view below the navigation bar.
+        QCOMPARE(course->paneHeight(), 568 - 142 - 146);
+        QCOMPARE(course->footView->geometry(), QRect(0, 182, 320, 568 - 288));
         QCOMPARE(course->tabV->geometry().topLeft(), QPoint(320, 0));
         QCOMPARE(course->huaLine->geometry(), QRect(45, 178, 71, 2));
         QCOMPARE(course->jianBtn->textColor(), QColor("#f25771"));

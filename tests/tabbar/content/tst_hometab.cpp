@@ -185,7 +185,8 @@ private Q_SLOTS:
         QCOMPARE(IndexModel::searchWithWhere({}, {}, 0, 0).size(), 1);
 
         platform::TableView *table = home->tabV();
-        QCOMPARE(table->geometry(), QRect(0, 0, 320, home->view()->height() - 108));
+        // Measured from the screen's height, not from the view below the navigation bar.
+        QCOMPARE(table->geometry(), QRect(0, 0, 320, 568 - 108));
         QCOMPARE(home->banner()->geometry().size(), QSize(320, 200));
         QCOMPARE(home->banner()->pageControl()->geometry(), QRect(240, 175, 80, 20));
         QCOMPARE(home->banner()->pageControl()->numberOfPages(), 3);
@@ -221,7 +222,7 @@ private Q_SLOTS:
         Stage::waitIdle();
         const qreal k = 375 / 320.0;
         platform::TableView *table = home->tabV();
-        QCOMPARE(table->geometry(), QRect(0, 0, 375, home->view()->height() - qRound(95 * k)));
+        QCOMPARE(table->geometry(), QRect(0, 0, 375, 667 - qRound(95 * k)));
         QCOMPARE(home->banner()->height(), qRound(200 * k));
         QCOMPARE(home->banner()->adScrollView()->contentSize(), QSizeF(3 * 375, qRound(200 * k)));
         QCOMPARE(table->rectForRowAtIndexPath({0, 0}).height(), 192 * k);

@@ -154,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(zixun->tabV->rectForRowAtIndexPath({0, 0}).top(), 504.0);
         auto *title = qobject_cast<platform::Label *>(zixun->navigationItem()->titleView());
         QCOMPARE(title->text(), QStringLiteral("Velmora"));
-        QCOMPARE(zixun->tabV->geometry(), QRect(0, 0, 320, zixun->view()->height() - 64));
+        QCOMPARE(zixun->tabV->geometry(), QRect(0, 0, 320, 568 - 64));
         QVERIFY(zixun->barView->isVisible());
 
         stage.server->release();

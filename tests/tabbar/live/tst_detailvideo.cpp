@@ -362,9 +362,11 @@ private Q_SLOTS:
         V3DetailVideoViewController *d = o.detail;
         const int w = size.width();
         const int h = d->view()->height();
-        QCOMPARE(d->tabV->geometry(), QRectF(0, 0, w, h - Screen::w(tableCut)).toRect());
+        // The table and the bar are measured from the screen's height.
+        QCOMPARE(d->tabV->geometry(),
+                 QRectF(0, 0, w, size.height() - Screen::w(tableCut)).toRect());
         QCOMPARE(d->bottomView->geometry(),
-                 QRectF(0, h - Screen::w(barCut), w, Screen::w(42)).toRect());
+                 QRectF(0, size.height() - Screen::w(barCut), w, Screen::w(42)).toRect());
         QCOMPARE(d->bottomView->backgroundColor(), QColor("#333333"));
         QCOMPARE(d->btnF->geometry(), Screen::rect(10, 10, 22, 21));
         QCOMPARE(d->commentBtn->geometry(), Screen::rect(78, 10, 22, 21));

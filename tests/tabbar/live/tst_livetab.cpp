@@ -148,7 +148,8 @@ private Q_SLOTS:
         QFETCH(qreal, guestsCut);
         Opened o(size);
         const int w = size.width();
-        const int viewHeight = o.live->view()->height();
+        // Both panes are measured from the screen's height, not from the laid-out view.
+        const int viewHeight = size.height();
         const qreal top = Screen::w(142);
         QCOMPARE(o.live->footView()->geometry(),
                  QRectF(0, top, w, viewHeight - top - Screen::w(pagesCut)).toRect());
@@ -427,8 +428,8 @@ private Q_SLOTS:
         live->tabV()->setContentOffset(QPointF(0, Screen::w(500)));
         QCOMPARE(live->scrollHeight(), Screen::w(500));
         live->footView()->beginDragging();
-        QCOMPARE(live->tabV2()->contentOffset().y(),
-                 qMin(Screen::w(300), live->tabV2()->maximumOffset().y()));
+        // Exactly the cap, even where the intro table cannot scroll that far.
+        QCOMPARE(live->tabV2()->contentOffset().y(), Screen::w(300));
         live->footView()->endDragging();
         Stage::settle();
 
