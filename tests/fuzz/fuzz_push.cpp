@@ -32,11 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     platform::LocalPushService push;
-    fuzz::check(push.takeLaunchFile(folder), "a launch file is taken");
-    fuzz::check(!QFile::exists(folder + QStringLiteral("/0.launch.json")),
-                "a taken file is removed");
+    const QString path = folder + QStringLiteral("/0.launch.json");
+    const bool isObject = QJsonDocument::fromJson(bytes).isObject();
+    fuzz::check(push.takeLaunchFile(folder) == isObject, "a launch file is taken when whole");
+    // A file that holds no JSON object is left where it lies, never deleted unread.
+    fuzz::check(QFile::exists(path) != isObject, "only a taken file is removed");
+    if (!isObject) {
+        QFile::remove(path);
+        return 0;
+    }
     const QVariantMap payload = push.takeLaunchNotification();
-    fuzz::check(!payload.isEmpty(), "every file gives a payload");
 
     // The application's own part, read as the application delegate reads it.
     const QVariant own

@@ -129,9 +129,10 @@ struct Stage : testsupport::ScreenStage
     }
 
     // Every request made has been answered and its completion has run.
-    static void waitIdle()
+    static void waitIdle(int timeoutMs = 5000)
     {
-        QTRY_COMPARE(QDVNetworkManager::share()->networkQueue()->requestsCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(QDVNetworkManager::share()->networkQueue()->requestsCount(), 0,
+                                  timeoutMs);
         QCoreApplication::processEvents();
     }
 };
