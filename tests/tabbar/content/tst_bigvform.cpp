@@ -177,9 +177,9 @@ private Q_SLOTS:
         // Text put in by code moves nothing.
         QCOMPARE(offsetY(f.form), 0.0);
         QTest::mouseClick(f.form->submitButton(), Qt::LeftButton);
-        // Under the sanitizers every repaint of a megabyte of text (the cursor blinks while the
-        // request is out) takes about a second.
-        Stage::waitIdle(60000);
+        // Under the sanitizers every repaint of a megabyte of text while the request is out
+        // takes about a second, and a loaded machine makes it several.
+        Stage::waitIdle(200000);
         QCOMPARE(stage.requestsOf(kApply).size(), 1);
         QCOMPARE(stage.requestsOf(kApply).first().arg("information"), text);
     }
