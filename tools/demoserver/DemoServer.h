@@ -97,14 +97,9 @@ private:
     void route(const QString &path, Handler handler);
     void addRoutes();
 
+    // The pieces of replies and requests that the areas share (DemoServer.cpp).
     QString base(const wire::WireRequest &request) const;
     qint64 signedIn(const wire::WireRequest &request) const;
-    QVariantMap videoDictionary(const DemoCatalog::Video &video, qint64 user,
-                                const QString &base) const;
-    QVariantList commentRows(int video, const QString &base) const;
-    QVariantList catalogCommentRows(int video, const QString &base) const;
-    QVariantMap storedCommentRow(const DemoStore::Comment &comment, const QString &base) const;
-    QVariantMap profile(const DemoStore::User &user, const QString &base) const;
     QString sendCode(const QString &phone, const QString &purpose);
     QString saveUpload(const wire::WireRequest::FilePart *file, const QString &prefix,
                        const QString &base);
@@ -112,7 +107,8 @@ private:
     // path; false when the request names none of those.
     bool serveFile(const wire::WireRequest &request, QTcpSocket *socket) const;
 
-    // Handlers, one per call of the client.
+    // The handlers, one per call of the client, by area: the account (DemoServerAccount.cpp).
+    QVariantMap profile(const DemoStore::User &user, const QString &base) const;
     wire::HttpResponse phoneLogin(const wire::WireRequest &r);
     wire::HttpResponse platformLogin(const wire::WireRequest &r);
     wire::HttpResponse chatUserInfo(const wire::WireRequest &r);
@@ -121,6 +117,16 @@ private:
     wire::HttpResponse resetCode(const wire::WireRequest &r);
     wire::HttpResponse passwordReset(const wire::WireRequest &r);
     wire::HttpResponse pushToken(const wire::WireRequest &r);
+    wire::HttpResponse feedback(const wire::WireRequest &r);
+    wire::HttpResponse profileEdit(const wire::WireRequest &r);
+    wire::HttpResponse profileInfo(const wire::WireRequest &r);
+
+    // The feed, the video page and its comments (DemoServerFeed.cpp).
+    QVariantMap videoDictionary(const DemoCatalog::Video &video, qint64 user,
+                                const QString &base) const;
+    QVariantList commentRows(int video, const QString &base) const;
+    QVariantList catalogCommentRows(int video, const QString &base) const;
+    QVariantMap storedCommentRow(const DemoStore::Comment &comment, const QString &base) const;
     wire::HttpResponse feed(const wire::WireRequest &r);
     wire::HttpResponse videoComments(const wire::WireRequest &r);
     wire::HttpResponse collect(const wire::WireRequest &r, bool on);
@@ -129,29 +135,36 @@ private:
     wire::HttpResponse collectionList(const wire::WireRequest &r);
     wire::HttpResponse collectionDelete(const wire::WireRequest &r);
     wire::HttpResponse videoDetail(const wire::WireRequest &r, int okCode, int failCode);
-    wire::HttpResponse feedback(const wire::WireRequest &r);
-    wire::HttpResponse profileEdit(const wire::WireRequest &r);
-    wire::HttpResponse profileInfo(const wire::WireRequest &r);
+
+    // The tab-bar screens' content (DemoServerTabBar.cpp).
     wire::HttpResponse picks(const wire::WireRequest &r);
     wire::HttpResponse consultationPage(const wire::WireRequest &r);
     wire::HttpResponse reservations(const wire::WireRequest &r);
     wire::HttpResponse questions(const wire::WireRequest &r);
-    wire::HttpResponse liveDetail(const wire::WireRequest &r);
-    wire::HttpResponse pastEpisodes(const wire::WireRequest &r);
-    wire::HttpResponse guestReplies(const wire::WireRequest &r);
     wire::HttpResponse courseDetail(const wire::WireRequest &r);
     wire::HttpResponse enrolment(const wire::WireRequest &r, bool on);
-    wire::HttpResponse emptyPage(const wire::WireRequest &r, int lastPageCode);
-    wire::HttpResponse createOrder(const wire::WireRequest &r, bool chat);
     wire::HttpResponse myActivities(const wire::WireRequest &r);
     wire::HttpResponse myCollections(const wire::WireRequest &r);
     wire::HttpResponse receivedComments(const wire::WireRequest &r);
     wire::HttpResponse sentComments(const wire::WireRequest &r);
     wire::HttpResponse commentDelete(const wire::WireRequest &r);
-    wire::HttpResponse activity(const wire::WireRequest &r);
     // The record of activity `id` (the current one when empty), or none for an unknown id.
     std::optional<QVariantMap> activityRecord(QString id, const QString &base) const;
+    wire::HttpResponse activity(const wire::WireRequest &r);
     wire::HttpResponse guestApplication(const wire::WireRequest &r);
+
+    // The live tab (DemoServerLive.cpp).
+    wire::HttpResponse liveDetail(const wire::WireRequest &r);
+    wire::HttpResponse pastEpisodes(const wire::WireRequest &r);
+    wire::HttpResponse guestReplies(const wire::WireRequest &r);
+
+    // The wallet (DemoServerWallet.cpp).
+    qint64 walletNow() const;
+    // The proofs of the wallet: kept a while, each used up by the one step it allows.
+    bool takeProof(QHash<qint64, qint64> &proofs, qint64 user);
+    bool passwordLocked(qint64 user) const;
+    // A checked withdrawal password: right ones clear the count, wrong ones lock the check.
+    bool checkPasswordTry(qint64 user, const QString &password);
     QVariantMap walletInfo(const wire::WireRequest &r) const;
     wire::HttpResponse walletAccounts(const wire::WireRequest &r);
     wire::HttpResponse walletCode(const wire::WireRequest &r, const QString &purpose);
@@ -161,7 +174,13 @@ private:
     wire::HttpResponse walletPassword(const wire::WireRequest &r);
     wire::HttpResponse walletIdentityCheck(const wire::WireRequest &r);
     wire::HttpResponse withdrawal(const wire::WireRequest &r);
-    qint64 walletNow() const;
+    // The wallet home's balance, and the two histories of the wallet.
+    wire::HttpResponse woolBalance(const wire::WireRequest &r);
+    wire::HttpResponse incomeHistory(const wire::WireRequest &r);
+    wire::HttpResponse withdrawalHistory(const wire::WireRequest &r);
+
+    // Payment orders and notifications (DemoServerPayments.cpp).
+    wire::HttpResponse createOrder(const wire::WireRequest &r, bool chat);
     // A prepay order of the chat platform waits for its payer's confirmation.
     struct Prepay
     {
@@ -175,15 +194,6 @@ private:
     wire::HttpResponse chatNotification(const wire::WireRequest &r);
     wire::HttpResponse unifiedOrder(const wire::WireRequest &r);
     wire::HttpResponse chatPayConfirm(const wire::WireRequest &r);
-    // The proofs of the wallet: kept a while, each used up by the one step it allows.
-    bool takeProof(QHash<qint64, qint64> &proofs, qint64 user);
-    bool passwordLocked(qint64 user) const;
-    // A checked withdrawal password: right ones clear the count, wrong ones lock the check.
-    bool checkPasswordTry(qint64 user, const QString &password);
-    // The wallet home's balance, and the two histories of the wallet.
-    wire::HttpResponse woolBalance(const wire::WireRequest &r);
-    wire::HttpResponse incomeHistory(const wire::WireRequest &r);
-    wire::HttpResponse withdrawalHistory(const wire::WireRequest &r);
 
     QString m_dataDir;
     std::unique_ptr<DemoStore> m_store;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "network/wire/HttpResponse.h"
+#include "network/wire/WireRequest.h"
+
+#include <QString>
+#include <QVariant>
+
+// The pieces that every area of the demo server builds its replies from.
+namespace demo::replies {
+
+using wire::HttpResponse;
+using wire::WireRequest;
+
+// Comments that users sent are numbered apart from the catalogue's own.
+inline constexpr qint64 storedCommentBase = 1000000;
+
+inline HttpResponse ok(int code, const QString &message, const QVariant &info = QVariantMap())
+{
+    return HttpResponse::envelope(code, message, info);
+}
+
+inline HttpResponse fail(int code, const QString &message)
+{
+    return HttpResponse::envelope(code, message);
+}
+
+inline QString yes(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// The page asked for, 64 bits wide; anything that is not a number is page 0 (no page).
+inline qint64 pageOf(const WireRequest &r)
+{
+    bool ok = false;
+    const qint64 page = r.arg(QStringLiteral("page")).toLongLong(&ok);
+    return ok ? page : 0;
+}
+
+// Slices page `page` (from 1) out of `rows`; `more` tells whether pages follow. A page past
+// the end is empty, never an overflow.
+inline QVariantList slice(const QVariantList &rows, qint64 page, int size, bool *more)
+{
+    *more = false;
+    if (page < 1 || page > (qint64(rows.size()) + size - 1) / size)
+        return {};
+    const qsizetype from = qsizetype(page - 1) * size;
+    if (from >= rows.size())
+        return {};
+    *more = from + size < rows.size();
+    return rows.mid(from, size);
+}
+
+} // namespace demo::replies

@@ -1,0 +1,193 @@
+// The account's calls: sign-in by phone or through an outside platform, registration and
+// password reset by code, the push token, the profile and its edits, and feedback.
+
+#include "DemoServer.h"
+
+#include "DemoReplies.h"
+
+#include <QUrlQuery>
+
+namespace demo {
+
+using namespace replies;
+
+QVariantMap DemoServer::profile(const DemoStore::User &user, const QString &) const
+{
+    return {{"user_id", QString::number(user.id)},
+            {"nickname", user.nickname},
+            {"headportrait", user.headportrait},
+            {"label", user.label},
+            {"is_v", hostFlag(user.id)}};
+}
+
+QString DemoServer::hostFlag(qint64 user) const
+{
+    return m_hosts.contains(user) ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+HttpResponse DemoServer::phoneLogin(const WireRequest &r)
+{
+    const QString phone = r.arg("phone_number");
+    const auto user = m_store->userByPhone(phone);
+    if (!user || !m_store->checkPassword(phone, r.arg("password")))
+        return fail(5003, QStringLiteral("手机号或密码错误"));
+    return ok(5002, QStringLiteral("登录成功"), profile(*user, base(r)));
+}
+
+HttpResponse DemoServer::platformLogin(const WireRequest &r)
+{
+    const QString platform = r.arg("three_name");
+    const QString openid = r.arg("three_openid");
+    if (platform.isEmpty() || openid.isEmpty())
+        return fail(3001, QStringLiteral("缺少账号信息"));
+    if (const auto user = m_store->userByPlatform(platform, openid))
+        return ok(3003, QStringLiteral("登录成功"), profile(*user, base(r)));
+    const QString nickname = r.arg("three_nickname").left(20);
+    const qint64 id = m_store->createPlatformUser(
+        platform, openid, nickname.isEmpty() ? QStringLiteral("新用户") : nickname,
+        r.arg("three_headpic"));
+    const auto user = m_store->user(id);
+    if (!user)
+        return fail(3001, QStringLiteral("注册失败"));
+    return ok(3002, QStringLiteral("登录成功"), profile(*user, base(r)));
+}
+
+HttpResponse DemoServer::chatUserInfo(const WireRequest &r)
+{
+    const QUrlQuery query(QString::fromUtf8(r.rawQuery));
+    const QString openid = query.queryItemValue(QStringLiteral("openid"));
+    if (openid.isEmpty())
+        return HttpResponse::json(QVariantMap {{"errcode", 40003}, {"errmsg", "invalid openid"}});
+    return HttpResponse::json(QVariantMap {{"openid", openid},
+                                           {"unionid", QStringLiteral("demo-union-") + openid},
+                                           {"nickname", QStringLiteral("微信用户")},
+                                           {"headimgurl", QString()}});
+}
+
+HttpResponse DemoServer::registrationCode(const WireRequest &r)
+{
+    const QString phone = r.arg("phone_number");
+    if (phone.isEmpty())
+        return fail(3001, QStringLiteral("请输入手机号"));
+    if (m_store->userByPhone(phone))
+        return fail(3001, QStringLiteral("该手机号已注册"));
+    sendCode(phone, QStringLiteral("注册"));
+    return ok(3002, QStringLiteral("验证码已发送"));
+}
+
+HttpResponse DemoServer::registration(const WireRequest &r)
+{
+    const QString phone = r.arg("phone_number");
+    const QString password = r.arg("password");
+    if (phone.isEmpty() || password.size() < 6)
+        return fail(4005, QStringLiteral("请填写正确信息"));
+    if (m_store->userByPhone(phone))
+        return fail(4001, QStringLiteral("该手机号已注册"));
+    if (!m_store->takeCode(phone, QStringLiteral("注册"), r.arg("code")))
+        return fail(4003, QStringLiteral("验证码错误"));
+    QString nickname = r.arg("nickname").trimmed();
+    if (nickname.isEmpty())
+        nickname = QStringLiteral("用户") + phone.right(4);
+    const QString head
+        = saveUpload(r.file(QStringLiteral("file")), QStringLiteral("head"), base(r));
+    const qint64 id = m_store->createUser(phone, password, nickname, head);
+    if (!id)
+        return fail(4005, QStringLiteral("注册失败"));
+    return ok(4004, QStringLiteral("注册成功"), QVariantMap {{"user_id", QString::number(id)}});
+}
+
+HttpResponse DemoServer::resetCode(const WireRequest &r)
+{
+    const QString phone = r.arg("phone_number");
+    if (!m_store->userByPhone(phone))
+        return fail(4001, QStringLiteral("该手机号未注册"));
+    sendCode(phone, QStringLiteral("找回密码"));
+    return ok(4002, QStringLiteral("验证码已发送"));
+}
+
+HttpResponse DemoServer::passwordReset(const WireRequest &r)
+{
+    const QString phone = r.arg("phone_number");
+    const auto user = m_store->userByPhone(phone);
+    if (!user)
+        return fail(6001, QStringLiteral("该手机号未注册"));
+    if (r.arg("password").size() < 6)
+        return fail(6005, QStringLiteral("密码至少6位"));
+    if (!m_store->takeCode(phone, QStringLiteral("找回密码"), r.arg("code")))
+        return fail(6003, QStringLiteral("验证码错误"));
+    if (!m_store->setPassword(user->id, r.arg("password")))
+        return fail(6005, QStringLiteral("修改失败"));
+    return ok(6004, QStringLiteral("修改成功"),
+              QVariantMap {{"user_id", QString::number(user->id)}});
+}
+
+HttpResponse DemoServer::pushToken(const WireRequest &r)
+{
+    const QString token = r.arg("token");
+    if (token.isEmpty())
+        return fail(2201, QStringLiteral("缺少token"));
+    bool known = false;
+    const qint64 id = r.arg("user_id").toLongLong(&known);
+    m_store->saveToken(known ? id : 0, token, r.field(QStringLiteral("imei")));
+    return ok(2202, QStringLiteral("上传成功"));
+}
+
+HttpResponse DemoServer::feedback(const WireRequest &r)
+{
+    const QString content = r.arg("content");
+    if (content.trimmed().isEmpty())
+        return fail(1902, QStringLiteral("内容不能为空"));
+    bool known = false;
+    const qint64 user = r.arg("user_id").toLongLong(&known);
+    if (!m_store->addFeedback(known ? user : 0, content))
+        return fail(1902, QStringLiteral("提交失败"));
+    return ok(1901, QStringLiteral("感谢您的反馈"));
+}
+
+HttpResponse DemoServer::profileEdit(const WireRequest &r)
+{
+    // The user centre's editors always send `label`; the tab-bar screens never do.
+    const bool centre = r.hasArg("label");
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(centre ? 8001 : 2601, QStringLiteral("请先登录"));
+    const QString type = r.arg("type");
+    if (type == QLatin1String("nickname")) {
+        const QString nickname = r.arg("nickname").trimmed();
+        if (nickname.isEmpty() || nickname.size() > 20)
+            return fail(centre ? 8001 : 2601, QStringLiteral("昵称不合适"));
+        m_store->updateUser(user, "nickname", nickname);
+        // The mine tab takes the host flag from the reply as well as from the profile.
+        if (centre)
+            return ok(8002, QStringLiteral("修改成功"));
+        return ok(2603, QStringLiteral("修改成功"), QVariantMap {{"is_v", hostFlag(user)}});
+    }
+    if (type == QLatin1String("label") && centre) {
+        m_store->updateUser(user, "label", r.arg("label"));
+        return ok(8004, QStringLiteral("修改成功"));
+    }
+    if (type == QLatin1String("headportrait")) {
+        const QString head
+            = saveUpload(r.file(QStringLiteral("file")), QStringLiteral("head"), base(r));
+        if (head.isEmpty())
+            return fail(centre ? 8005 : 2601, QStringLiteral("头像上传失败"));
+        m_store->updateUser(user, "headportrait", head);
+        QVariantMap info {{"headportrait", head}};
+        if (!centre)
+            info.insert(QStringLiteral("is_v"), hostFlag(user));
+        return ok(centre ? 8006 : 2606, QStringLiteral("修改成功"), info);
+    }
+    return fail(centre ? 8001 : 2601, QStringLiteral("未知的修改"));
+}
+
+HttpResponse DemoServer::profileInfo(const WireRequest &r)
+{
+    bool known = false;
+    const qint64 id = r.arg("current_id").toLongLong(&known);
+    const auto user = known ? m_store->user(id) : std::nullopt;
+    if (!user)
+        return fail(7002, QStringLiteral("用户不存在"));
+    return ok(7001, QString(), profile(*user, base(r)));
+}
+
+} // namespace demo

@@ -1,0 +1,287 @@
+// The wallet: its balance and histories, bound payee accounts, the withdrawal password and
+// withdrawals, each step allowed only by the proof made just before it.
+
+#include "DemoServer.h"
+
+#include "DemoReplies.h"
+
+#include "common/QDVText.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace demo {
+
+using namespace replies;
+
+namespace {
+
+constexpr qint64 minimumWithdrawal = 1000;
+// How long a proved identity allows a new withdrawal password.
+constexpr qint64 identityWindowSecs = 30 * 60;
+
+bool isDigits(const QString &text, int length = -1)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return (length < 0 || text.size() == length) && digits.match(text).hasMatch();
+}
+
+// Wool in yuan, 100 to the yuan, as the shortest decimal text: 8000 is "80", 7050 "70.5".
+QString yuan(qint64 wool)
+{
+    const QString sign = wool < 0 ? QStringLiteral("-") : QString();
+    const quint64 magnitude = wool < 0 ? quint64(0) - quint64(wool) : quint64(wool);
+    QString text = sign + QString::number(magnitude / 100);
+    const quint64 cents = magnitude % 100;
+    if (cents % 10)
+        text += QStringLiteral(".%1").arg(cents, 2, 10, QLatin1Char('0'));
+    else if (cents)
+        text += QStringLiteral(".%1").arg(cents / 10);
+    return text;
+}
+
+QString dateText(qint64 secs)
+{
+    return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+} // namespace
+
+qint64 DemoServer::walletNow() const
+{
+    return m_walletClock ? m_walletClock() : QDateTime::currentSecsSinceEpoch();
+}
+
+bool DemoServer::takeProof(QHash<qint64, qint64> &proofs, qint64 user)
+{
+    const auto it = proofs.constFind(user);
+    if (it == proofs.constEnd())
+        return false;
+    const qint64 provedAt = it.value();
+    proofs.erase(it);
+    const qint64 age = walletNow() - provedAt;
+    return age >= 0 && age <= proofWindowSecs;
+}
+
+bool DemoServer::passwordLocked(qint64 user) const
+{
+    return m_passwordTries.value(user).lockedUntil > walletNow();
+}
+
+bool DemoServer::checkPasswordTry(qint64 user, const QString &password)
+{
+    if (passwordLocked(user))
+        return false;
+    if (m_store->checkWithdrawPassword(user, password)) {
+        m_passwordTries.remove(user);
+        return true;
+    }
+    PasswordTries &tries = m_passwordTries[user];
+    if (++tries.wrong >= maxPasswordTries) {
+        tries.wrong = 0;
+        tries.lockedUntil = walletNow() + passwordLockSecs;
+    }
+    return false;
+}
+
+QVariantMap DemoServer::walletInfo(const WireRequest &r) const
+{
+    const qint64 user = signedIn(r);
+    const qint64 balance = user ? m_store->wallet(user).balance : 0;
+    return {{"wool", QString::number(balance)}, {"rmb", QString::number(balance / 100)}};
+}
+
+HttpResponse DemoServer::walletAccounts(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(3601, QStringLiteral("请先登录"));
+    const QString hasPassword = yes(m_store->wallet(user).hasPassword);
+    const QList<DemoStore::PayeeAccount> accounts = m_store->accounts(user);
+    if (accounts.isEmpty()) {
+        return HttpResponse::json(QVariantMap {{"code", 3604},
+                                               {"message", QStringLiteral("暂无支付宝账户")},
+                                               {"is_zhifumima", hasPassword}});
+    }
+    QVariantList rows;
+    for (const auto &a : accounts)
+        rows.append(QVariantMap {
+            {"zhifubao", a.zhifubao}, {"zhifubao_xingming", a.name}, {"zhifu_telphone", a.phone}});
+    return HttpResponse::json(QVariantMap {
+        {"code", 3603}, {"message", QString()}, {"info", rows}, {"is_zhifumima", hasPassword}});
+}
+
+HttpResponse DemoServer::walletCode(const WireRequest &r, const QString &purpose)
+{
+    const QString phone = r.arg("phone_number");
+    if (!isDigits(phone, 11))
+        return fail(7001, QStringLiteral("手机号不正确"));
+    sendCode(phone, purpose);
+    return ok(7002, QStringLiteral("验证码已发送"));
+}
+
+HttpResponse DemoServer::walletPhoneCheck(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    const QString phone = r.arg("phone_number");
+    if (!user || !m_store->takeCode(phone, QStringLiteral("提现"), r.arg("code")))
+        return fail(3901, QStringLiteral("验证码错误"));
+    if (!m_store->setVerifiedPhone(user, phone))
+        return fail(3901, QStringLiteral("验证失败"));
+    m_phoneProofs.insert(user, walletNow());
+    return ok(3902, QStringLiteral("验证成功"));
+}
+
+HttpResponse DemoServer::walletBinding(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(4401, QStringLiteral("请先登录"));
+    const QString account = r.arg("zhifubao");
+    const QString name = r.arg("zhifubao_xingming");
+    if (!(QDV::isValidateEmail(account) || QDV::checkPhoneNumInput(account)) || name.isEmpty())
+        return fail(4401, QStringLiteral("账号或姓名不正确"));
+    // The wire names the user but proves nothing: a first binding needs a phone just proved
+    // by a code sent to it, a further one the withdrawal password just confirmed. Either
+    // proof is used up by the binding it allows; an account that cannot be bound leaves it,
+    // so the user may type another.
+    const DemoStore::Wallet wallet = m_store->wallet(user);
+    QHash<qint64, qint64> &proofs = wallet.hasPassword ? m_passwordProofs : m_phoneProofs;
+    const qint64 provedAt = proofs.value(user);
+    if (!takeProof(proofs, user) || (!wallet.hasPassword && wallet.verifiedPhone.isEmpty())) {
+        return fail(4401,
+                    wallet.hasPassword ? QStringLiteral("请先验证提现密码")
+                                       : QStringLiteral("请先验证手机号"));
+    }
+    if (!m_store->bindAccount(user, {account, name, wallet.verifiedPhone})) {
+        proofs.insert(user, provedAt);
+        return fail(4401, QStringLiteral("该账号已绑定"));
+    }
+    return ok(4402, QStringLiteral("绑定成功"));
+}
+
+HttpResponse DemoServer::walletPasswordCheck(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(4101, QStringLiteral("密码错误"));
+    if (passwordLocked(user))
+        return fail(4101, QStringLiteral("密码错误次数过多，请稍后再试"));
+    if (!checkPasswordTry(user, r.arg("password")))
+        return fail(4101, QStringLiteral("密码错误"));
+    m_passwordProofs.insert(user, walletNow());
+    return ok(4103, QStringLiteral("验证成功"));
+}
+
+HttpResponse DemoServer::walletPassword(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    const QString password = r.arg("zhifu_mima");
+    if (!user || !isDigits(password, 6))
+        return fail(3701, QStringLiteral("密码须为6位数字"));
+    const DemoStore::Wallet wallet = m_store->wallet(user);
+    const bool proved = wallet.identityCheckedAt > 0
+        && QDateTime::currentSecsSinceEpoch() - wallet.identityCheckedAt <= identityWindowSecs;
+    // Storing the same password again is harmless, but it is a password check like any
+    // other and counts its wrong tries; another one needs no password yet or a proved
+    // identity.
+    if (wallet.hasPassword && !proved && !checkPasswordTry(user, password))
+        return fail(3701, QStringLiteral("请先验证身份"));
+    if (!m_store->setWithdrawPassword(user, password))
+        return fail(3701, QStringLiteral("设置失败"));
+    // The pending withdrawal (or the binding) that follows a new password needs no check.
+    m_passwordTries.remove(user);
+    m_passwordProofs.insert(user, walletNow());
+    return ok(3702, QStringLiteral("设置成功"));
+}
+
+HttpResponse DemoServer::walletIdentityCheck(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(4201, QStringLiteral("请先登录"));
+    const QString account = r.arg("zhifubao");
+    const QString phone = r.arg("phone_number");
+    bool owned = false;
+    for (const auto &a : m_store->accounts(user))
+        owned = owned
+            || (a.zhifubao == account && a.name == r.arg("zhifubao_xingming") && a.phone == phone);
+    if (!owned || !m_store->takeCode(phone, QStringLiteral("找回提现密码"), r.arg("code")))
+        return fail(4201, QStringLiteral("验证失败"));
+    m_store->setIdentityChecked(user);
+    return ok(4204, QStringLiteral("验证成功"));
+}
+
+HttpResponse DemoServer::withdrawal(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    if (!user)
+        return fail(4301, QStringLiteral("请先登录"));
+    // The withdrawal carries no password: it is allowed by the check (or the new password)
+    // just before it, and uses that proof up whatever the answer.
+    if (!takeProof(m_passwordProofs, user))
+        return fail(4301, QStringLiteral("请先验证提现密码"));
+    const QString text = r.arg("wool");
+    bool okNumber = false;
+    const qint64 wool = text.toLongLong(&okNumber);
+    const DemoStore::Wallet wallet = m_store->wallet(user);
+    if (!isDigits(text) || !okNumber || wool < minimumWithdrawal || wool > wallet.balance)
+        return fail(4301, QStringLiteral("提现数量不正确"));
+    bool bound = false;
+    for (const auto &a : m_store->accounts(user))
+        bound = bound || a.zhifubao == r.arg("zhifubao");
+    if (!bound)
+        return fail(4302, QStringLiteral("账户未绑定"));
+    if (!m_store->withdraw(user, wool, r.arg("zhifubao"), r.arg("zhifubao_xingming")))
+        return fail(4301, QStringLiteral("提现失败"));
+    return ok(4303, QStringLiteral("提现申请已提交"),
+              QVariantMap {{"wool", QString::number(wallet.balance - wool)}});
+}
+
+HttpResponse DemoServer::woolBalance(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    const qint64 balance = user ? m_store->wallet(user).balance : 0;
+    // The withdrawable amount is the whole balance, in yuan, beside `info`.
+    const QVariantMap info {{"wool", QString::number(balance)}, {"is_v", hostFlag(user)}};
+    return HttpResponse::json(QVariantMap {
+        {"code", 3302}, {"message", QString()}, {"info", info}, {"is_wool", yuan(balance)}});
+}
+
+HttpResponse DemoServer::incomeHistory(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    QVariantList rows;
+    for (const DemoStore::LedgerEntry &e :
+         user ? m_store->ledger(user) : QList<DemoStore::LedgerEntry>()) {
+        rows.append(QVariantMap {{"title", e.title},
+                                 {"time_start", dateText(e.created)},
+                                 {"type", e.spending ? QStringLiteral("1") : QStringLiteral("0")},
+                                 {"rmb", yuan(e.wool)}});
+    }
+    bool more = false;
+    const QVariantList page = slice(rows, pageOf(r), historyPageSize, &more);
+    return ok(more ? 3403 : 3404, QString(), page);
+}
+
+HttpResponse DemoServer::withdrawalHistory(const WireRequest &r)
+{
+    const qint64 user = signedIn(r);
+    QVariantList rows;
+    qint64 total = 0;
+    for (const DemoStore::Withdrawal &w :
+         user ? m_store->withdrawals(user) : QList<DemoStore::Withdrawal>()) {
+        rows.append(QVariantMap {{"title", QStringLiteral("提现到支付宝")},
+                                 {"time", dateText(w.created)},
+                                 {"rmb", yuan(w.wool)}});
+        total += w.wool;
+    }
+    bool more = false;
+    const QVariantList page = slice(rows, pageOf(r), historyPageSize, &more);
+    return HttpResponse::json(QVariantMap {{"code", more ? 3503 : 3504},
+                                           {"message", QString()},
+                                           {"info", page},
+                                           {"his_rmb", yuan(total)}});
+}
+
+} // namespace demo
