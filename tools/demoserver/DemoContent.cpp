@@ -71,68 +71,72 @@ QImage drawCover(const DemoCatalog::Video &video)
     return image;
 }
 
+// A picture of a scene: a vertical wash from `top` to `bottom` as the sky or the wall, then
+// what `scene` lays over it, without outlines.
+QImage drawScene(const QColor &top, const QColor &bottom,
+                 const std::function<void(QPainter &p)> &scene)
+{
+    QImage image(640, 400, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient wash(0, 0, 0, image.height());
+    wash.setColorAt(0, top);
+    wash.setColorAt(1, bottom);
+    p.fillRect(image.rect(), wash);
+    p.setPen(Qt::NoPen);
+    scene(p);
+    return image;
+}
+
 // A course's picture: a lit stage with a lectern, in the colours of the course's own number,
 // darker than a cover so the course page's white texts read on it.
 QImage drawCourse(int course)
 {
-    const QSize size(640, 400);
-    QImage image(size, QImage::Format_RGB32);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     const int hue = (course * 83 + 200) % 360;
-    QLinearGradient wall(0, 0, 0, size.height());
-    wall.setColorAt(0, QColor::fromHsv(hue, 120, 110));
-    wall.setColorAt(1, QColor::fromHsv(hue, 160, 60));
-    p.fillRect(image.rect(), wall);
-    p.setPen(Qt::NoPen);
-    // The spotlight.
-    QRadialGradient light(QPointF(320, 120), 260);
-    light.setColorAt(0, QColor(255, 240, 200, 90));
-    light.setColorAt(1, QColor(255, 240, 200, 0));
-    p.setBrush(light);
-    p.drawEllipse(QPointF(320, 120), 260, 260);
-    // The stage floor and the lectern.
-    p.setBrush(QColor::fromHsv(hue, 90, 45));
-    p.drawRect(0, 300, size.width(), 100);
-    p.setBrush(QColor::fromHsv((hue + 30) % 360, 80, 150));
-    QPainterPath lectern;
-    lectern.moveTo(280, 200);
-    lectern.lineTo(360, 200);
-    lectern.lineTo(345, 310);
-    lectern.lineTo(295, 310);
-    lectern.closeSubpath();
-    p.drawPath(lectern);
-    return image;
+    const auto stage = [hue](QPainter &p) {
+        // The spotlight.
+        QRadialGradient light(QPointF(320, 120), 260);
+        light.setColorAt(0, QColor(255, 240, 200, 90));
+        light.setColorAt(1, QColor(255, 240, 200, 0));
+        p.setBrush(light);
+        p.drawEllipse(QPointF(320, 120), 260, 260);
+        // The stage floor and the lectern.
+        p.setBrush(QColor::fromHsv(hue, 90, 45));
+        p.drawRect(0, 300, 640, 100);
+        p.setBrush(QColor::fromHsv((hue + 30) % 360, 80, 150));
+        QPainterPath lectern;
+        lectern.moveTo(280, 200);
+        lectern.lineTo(360, 200);
+        lectern.lineTo(345, 310);
+        lectern.lineTo(295, 310);
+        lectern.closeSubpath();
+        p.drawPath(lectern);
+    };
+    return drawScene(QColor::fromHsv(hue, 120, 110), QColor::fromHsv(hue, 160, 60), stage);
 }
 
 // An activity's picture: hills under an evening sky with a row of lanterns, one look per
 // picture number.
 QImage drawActivity(int picture)
 {
-    const QSize size(640, 400);
-    QImage image(size, QImage::Format_RGB32);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     const int hue = (picture * 97 + 20) % 360;
-    QLinearGradient sky(0, 0, 0, size.height());
-    sky.setColorAt(0, QColor::fromHsv(hue, 140, 130));
-    sky.setColorAt(1, QColor::fromHsv((hue + 40) % 360, 170, 70));
-    p.fillRect(image.rect(), sky);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromHsv((hue + 180) % 360, 90, 55));
-    QPainterPath hills;
-    hills.moveTo(0, 300);
-    hills.cubicTo(160, 230 - picture * 10, 300, 330, 460, 270);
-    hills.cubicTo(540, 240, 600, 260, 640, 250);
-    hills.lineTo(640, 400);
-    hills.lineTo(0, 400);
-    hills.closeSubpath();
-    p.drawPath(hills);
-    for (int i = 0; i < 5; ++i) {
-        p.setBrush(QColor(255, 200, 120, 150));
-        p.drawEllipse(QPointF(100 + i * 110, 90 + (i % 2) * 24), 16, 22);
-    }
-    return image;
+    const auto hillsAndLanterns = [hue, picture](QPainter &p) {
+        p.setBrush(QColor::fromHsv((hue + 180) % 360, 90, 55));
+        QPainterPath hills;
+        hills.moveTo(0, 300);
+        hills.cubicTo(160, 230 - picture * 10, 300, 330, 460, 270);
+        hills.cubicTo(540, 240, 600, 260, 640, 250);
+        hills.lineTo(640, 400);
+        hills.lineTo(0, 400);
+        hills.closeSubpath();
+        p.drawPath(hills);
+        for (int i = 0; i < 5; ++i) {
+            p.setBrush(QColor(255, 200, 120, 150));
+            p.drawEllipse(QPointF(100 + i * 110, 90 + (i % 2) * 24), 16, 22);
+        }
+    };
+    return drawScene(QColor::fromHsv(hue, 140, 130), QColor::fromHsv((hue + 40) % 360, 170, 70),
+                     hillsAndLanterns);
 }
 
 QImage drawHead(const DemoCatalog::Uploader &uploader, int index)
@@ -258,43 +262,32 @@ void DemoContent::generate()
         if (stamp.open(QIODevice::WriteOnly))
             stamp.close();
     }
-    QList<DemoCatalog::Video> covers;
-    QList<int> courses;
-    for (const auto &video : DemoCatalog::videos()) {
-        if (!QFile::exists(m_dir + '/' + coverFile(video.id)))
-            covers.append(video);
-        if (!QFile::exists(m_dir + '/' + courseFile(video.id)))
-            courses.append(video.id);
-    }
-    QList<int> activities;
-    for (int picture = 1; picture <= activityPictures; ++picture) {
-        if (!QFile::exists(m_dir + '/' + activityFile(picture)))
-            activities.append(picture);
-    }
-    QList<int> heads;
-    for (int i = 0; i < DemoCatalog::uploaders().size(); ++i) {
-        if (!QFile::exists(m_dir + '/' + headFile(i)))
-            heads.append(i);
-    }
+    // The pictures not made yet, each with what draws it, in the order they are drawn.
+    struct Picture
+    {
+        QString file;
+        std::function<QImage()> draw;
+    };
+    QList<Picture> pictures;
+    const auto want = [&](const QString &file, std::function<QImage()> draw) {
+        if (!QFile::exists(m_dir + '/' + file))
+            pictures.append({file, std::move(draw)});
+    };
+    for (const auto &video : DemoCatalog::videos())
+        want(coverFile(video.id), [video] { return drawCover(video); });
+    for (const auto &video : DemoCatalog::videos())
+        want(courseFile(video.id), [id = video.id] { return drawCourse(id); });
+    for (int picture = 1; picture <= activityPictures; ++picture)
+        want(activityFile(picture), [picture] { return drawActivity(picture); });
+    for (int i = 0; i < DemoCatalog::uploaders().size(); ++i)
+        want(headFile(i), [i] { return drawHead(DemoCatalog::uploaders().at(i), i); });
     QPointer<DemoContent> self(this);
     const QString dir = m_dir;
-    QThreadPool::globalInstance()->start([self, dir, covers, courses, activities, heads] {
+    QThreadPool::globalInstance()->start([self, dir, pictures] {
         QStringList failed;
-        for (const auto &video : covers) {
-            if (!savePng(drawCover(video), dir + '/' + coverFile(video.id)))
-                failed << coverFile(video.id);
-        }
-        for (int course : courses) {
-            if (!savePng(drawCourse(course), dir + '/' + courseFile(course)))
-                failed << courseFile(course);
-        }
-        for (int picture : activities) {
-            if (!savePng(drawActivity(picture), dir + '/' + activityFile(picture)))
-                failed << activityFile(picture);
-        }
-        for (int i : heads) {
-            if (!savePng(drawHead(DemoCatalog::uploaders().at(i), i), dir + '/' + headFile(i)))
-                failed << headFile(i);
+        for (const Picture &picture : pictures) {
+            if (!savePng(picture.draw(), dir + '/' + picture.file))
+                failed << picture.file;
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
