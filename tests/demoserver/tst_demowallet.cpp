@@ -1,0 +1,437 @@
+#include "DemoServerFixture.h"
+
+using namespace demoservertest;
+
+// The demo server's wallet and payments, answered through the application's own network
+// manager.
+class TestDemoWallet
+    : public QObject
+    , public DemoServerFixture
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { startFresh(); }
+    void cleanup() { stop(); }
+
+    // The wallet takes a step only when the one before it was made: a code that was sent,
+    // a proved phone, a bound account, the right password; a withdrawal must lie between the
+    // minimum and the balance, and lowers the balance.
+    void walletRefusesWhatWasNotEarned()
+    {
+        const QString id = registerUser("13800000008", "secret8");
+        const QString phone = "13800000008";
+        const QVariantMap u {{"user_id", id}};
+        const QVariantMap account {
+            {"user_id", id}, {"zhifubao", "13912345678"}, {"zhifubao_xingming", "李四"}};
+
+        // No accounts: another code, with the password flag.
+        Reply list = postCall(&M::getZhifuList, u);
+        QVERIFY(!list.success);
+        QCOMPARE(list.result, QVariant("0"));
+        // Binding before any phone was proved, and a phone check with a code never sent.
+        QVERIFY(!postCall(&M::bindAlipay, account).success);
+        QVERIFY(!postCall(&M::yanzhengshouji,
+                          {{"user_id", id}, {"phone_number", phone}, {"code", "000000"}})
+                     .success);
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        const QString code = server->lastCode(phone);
+        QVERIFY(!postCall(&M::yanzhengshouji,
+                          {{"user_id", id}, {"phone_number", phone}, {"code", "x" + code}})
+                     .success);
+        QVERIFY(
+            postCall(&M::yanzhengshouji, {{"user_id", id}, {"phone_number", phone}, {"code", code}})
+                .success);
+        // A code is used once.
+        QVERIFY(!postCall(&M::yanzhengshouji,
+                          {{"user_id", id}, {"phone_number", phone}, {"code", code}})
+                     .success);
+        QVERIFY(postCall(&M::bindAlipay, account).success);
+        QVERIFY(!postCall(&M::bindAlipay, account).success);
+
+        list = postCall(&M::getZhifuList, u);
+        QVERIFY(list.success);
+        const QVariantMap reply = list.result.toMap();
+        QCOMPARE(reply.value("code").toInt(), 3603);
+        QCOMPARE(reply.value("is_zhifumima").toString(), QString("0"));
+        const QVariantMap row = reply.value("info").toList().value(0).toMap();
+        QCOMPARE(row.value("zhifubao").toString(), QString("13912345678"));
+        QCOMPARE(row.value("zhifubao_xingming").toString(), QString("李四"));
+        QCOMPARE(row.value("zhifu_telphone").toString(), phone);
+
+        // The password: six digits, checked only when right, changed only after a proved
+        // identity.
+        QVERIFY(!postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", "123456"}}).success);
+        QVERIFY(!postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "12345a"}}).success);
+        QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        QVERIFY(!postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", "654321"}}).success);
+        QVERIFY(postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", "123456"}}).success);
+        QVERIFY(!postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "654321"}}).success);
+        QCOMPARE(postCall(&M::getZhifuList, u).result.toMap().value("is_zhifumima").toString(),
+                 QString("1"));
+        QVERIFY(postCall(&M::forgetCode, {{"phone_number", phone}}).success);
+        QVariantMap identity = account;
+        identity.insert("phone_number", phone);
+        identity.insert("code", server->lastCode(phone));
+        identity.insert("zhifubao_xingming", "别人");
+        QVERIFY(!postCall(&M::forgetAlipayCode, identity).success);
+        identity.insert("zhifubao_xingming", "李四");
+        QVERIFY(postCall(&M::forgetAlipayCode, identity).success);
+        QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "654321"}}).success);
+        QVERIFY(postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", "654321"}}).success);
+
+        // Withdrawals: the demo grant is the balance.
+        const qint64 grant = demo::DemoStore::demoGrant;
+        QCOMPARE(server->store().wallet(id.toLongLong()).balance, grant);
+        QVariantMap money = account;
+        // Each try is made on a fresh password check: the withdrawal alone proves nothing.
+        const auto prove = [&] {
+            return postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", "654321"}}).success;
+        };
+        for (const QString &wool : {QString("999"), QString::number(grant + 1), QString("12.9"),
+                                    QString("-1000"), QString(""), QString(25, '9')}) {
+            money.insert("wool", wool);
+            QVERIFY(prove());
+            QVERIFY2(!postCall(&M::tixianMoney, money).success, qPrintable(wool));
+        }
+        money.insert("wool", "1000");
+        money.insert("zhifubao", "someone@else.cn");
+        QVERIFY(prove());
+        QVERIFY(!postCall(&M::tixianMoney, money).success);
+        money.insert("zhifubao", "13912345678");
+        QVERIFY(prove());
+        QVERIFY(postCall(&M::tixianMoney, money).success);
+        QCOMPARE(server->store().wallet(id.toLongLong()).balance, grant - 1000);
+        QCOMPARE(server->store().withdrawalCount(id.toLongLong()), 1);
+
+        // Codes are printed, passwords never.
+        QCOMPARE(printed.filter(phone).size(), 3);
+        QVERIFY(printed.filter("123456").isEmpty() && printed.filter("654321").isEmpty());
+    }
+
+    // The wire names the user and proves nothing, so each step that moves money or binds an
+    // account needs the proof made just before it, and uses it up: a password check (or a new
+    // password) for one withdrawal or one further binding, a proved phone for a first one.
+    void walletAsksForProof()
+    {
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        server->setWalletClock([&clock] { return clock; });
+        const QString id = registerUser("13800000010", "secret10");
+        QVERIFY(!id.isEmpty());
+        const qint64 user = id.toLongLong();
+        const QString phone = "13800000010";
+        const QVariantMap first {
+            {"user_id", id}, {"zhifubao", "13912345670"}, {"zhifubao_xingming", "李四"}};
+        const QVariantMap second {
+            {"user_id", id}, {"zhifubao", "second@example.cn"}, {"zhifubao_xingming", "李四"}};
+        const auto accounts = [&] {
+            return server->store().accounts(user).size();
+        };
+        const auto provePhone = [&] {
+            return postCall(&M::getPhoneCode, {{"phone_number", phone}}).success
+                && postCall(&M::yanzhengshouji,
+                            {{"user_id", id},
+                             {"phone_number", phone},
+                             {"code", server->lastCode(phone)}})
+                       .success;
+        };
+        const auto check = [&](const QString &password) {
+            return postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", password}}).success;
+        };
+        QVariantMap money = first;
+        money.insert("wool", "1000");
+        const auto withdraw = [&] {
+            return postCall(&M::tixianMoney, money).success;
+        };
+        const qint64 grant = demo::DemoStore::demoGrant;
+
+        // A phone proof binds one account; the second binding on it fails.
+        QVERIFY(provePhone());
+        QVERIFY(postCall(&M::bindAlipay, first).success);
+        QVERIFY(!postCall(&M::bindAlipay, second).success);
+        QCOMPARE(accounts(), 1);
+        // A proof that has waited too long proves nothing.
+        QVERIFY(provePhone());
+        clock += demo::DemoServer::proofWindowSecs + 1;
+        QVERIFY(!postCall(&M::bindAlipay, second).success);
+        QCOMPARE(accounts(), 1);
+
+        // The first password needs none; it then allows one withdrawal, and only one.
+        QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        QVERIFY(withdraw());
+        QCOMPARE(server->store().wallet(user).balance, grant - 1000);
+        QVERIFY(!withdraw());
+        QCOMPARE(server->store().wallet(user).balance, grant - 1000);
+        QCOMPARE(server->store().withdrawalCount(user), 1);
+        // A check allows one withdrawal within the window.
+        QVERIFY(check("123456"));
+        QVERIFY(withdraw());
+        QVERIFY(!withdraw());
+        QVERIFY(check("123456"));
+        clock += demo::DemoServer::proofWindowSecs + 1;
+        QVERIFY(!withdraw());
+        QCOMPARE(server->store().wallet(user).balance, grant - 2000);
+        QCOMPARE(server->store().withdrawalCount(user), 2);
+
+        // With a password, a further account needs it confirmed, not a phone; the proof is
+        // used up by the binding, so no withdrawal follows on it.
+        QVERIFY(provePhone());
+        QVERIFY(!postCall(&M::bindAlipay, second).success);
+        QCOMPARE(accounts(), 1);
+        QVERIFY(check("123456"));
+        // An account that cannot be bound (bound already) leaves the proof for another.
+        QVERIFY(!postCall(&M::bindAlipay, first).success);
+        QVERIFY(postCall(&M::bindAlipay, second).success);
+        QCOMPARE(accounts(), 2);
+        QVERIFY(!withdraw());
+        QCOMPARE(server->store().wallet(user).balance, grant - 2000);
+    }
+
+    // Wrong codes void a code after five tries; wrong withdrawal passwords close the check
+    // for fifteen minutes, the right one included, and a re-sent password counts as a try.
+    void walletLimitsGuesses()
+    {
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        server->setWalletClock([&clock] { return clock; });
+        const QString id = registerUser("13800000011", "secret11");
+        QVERIFY(!id.isEmpty());
+        const QString phone = "13800000011";
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        const QString code = server->lastCode(phone);
+        const QString wrong = code == "000000" ? "000001" : "000000";
+        const auto phoneCheck = [&](const QString &typed) {
+            return postCall(&M::yanzhengshouji,
+                            {{"user_id", id}, {"phone_number", phone}, {"code", typed}})
+                .success;
+        };
+        for (int i = 0; i < demo::DemoStore::maxCodeTries - 1; ++i)
+            QVERIFY(!phoneCheck(wrong));
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        const QString fresh = server->lastCode(phone);
+        // A new code starts its own count.
+        for (int i = 0; i < demo::DemoStore::maxCodeTries - 1; ++i)
+            QVERIFY(!phoneCheck(fresh == "000000" ? "000001" : "000000"));
+        QVERIFY(phoneCheck(fresh));
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        const QString last = server->lastCode(phone);
+        for (int i = 0; i < demo::DemoStore::maxCodeTries; ++i)
+            QVERIFY(!phoneCheck(last == "000000" ? "000001" : "000000"));
+        QVERIFY2(!phoneCheck(last), "the right code after five wrong ones");
+
+        QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        const auto check = [&](const QString &password) {
+            return postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", password}}).success;
+        };
+        for (int i = 0; i < demo::DemoServer::maxPasswordTries - 1; ++i)
+            QVERIFY(!check("000000"));
+        // A wrong password re-sent as the new one is a wrong try too: the fifth.
+        QVERIFY(!postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "111111"}}).success);
+        QVERIFY2(!check("123456"), "the right password while the check is closed");
+        QVERIFY(!postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
+        clock += demo::DemoServer::passwordLockSecs - 1;
+        QVERIFY(!check("123456"));
+        clock += 2;
+        QVERIFY(check("123456"));
+        // A right password clears the count.
+        for (int i = 0; i < demo::DemoServer::maxPasswordTries - 1; ++i)
+            QVERIFY(!check("000000"));
+        QVERIFY(check("123456"));
+        QVERIFY(!check("000000"));
+        QVERIFY(check("123456"));
+    }
+
+    void walletBalanceAndHistories()
+    {
+        const QString id = registerUser("13800000009", "secret9");
+        QVERIFY(!id.isEmpty());
+        const qint64 user = id.toLongLong();
+        const QVariantMap u {{"user_id", id}};
+
+        // The balance: wool in `info`, the yuan beside it, 100 wool to the yuan.
+        Reply balance = postCall(&M::V3postYang, u);
+        QVERIFY(balance.success);
+        QVariantMap whole = balance.result.toMap();
+        QCOMPARE(whole.value("code").toInt(), 3302);
+        QCOMPARE(whole.value("info").toMap().value("wool"), QVariant("8000"));
+        QCOMPARE(whole.value("info").toMap().value("is_v"), QVariant("0"));
+        QCOMPARE(whole.value("is_wool"), QVariant("80"));
+        QVERIFY(!whole.value("info").toMap().contains("is_wool"));
+        for (int i = 0; i < 11; ++i)
+            QVERIFY(server->store().withdraw(user, 650, "13912345678", "李四"));
+        whole = postCall(&M::V3postYang, u).result.toMap();
+        QCOMPARE(whole.value("info").toMap().value("wool"), QVariant("850"));
+        QCOMPARE(whole.value("is_wool"), QVariant("8.5"));
+        // The host flag is the profile's: set once the user's host application is stored.
+        QVERIFY(postCall(&M::V3postGuest, {{"user_id", id}, {"telphone", "13800000009"}}).success);
+        whole = postCall(&M::V3postYang, u).result.toMap();
+        QCOMPARE(whole.value("info").toMap().value("is_v"), QVariant("1"));
+        QCOMPARE(postCall(&M::V3postCenter, {{"user_id", id}, {"current_id", id}})
+                     .result.toMap()
+                     .value("is_v"),
+                 QVariant("1"));
+
+        // Withdrawals, ten a page, with the total in yuan on every page.
+        Reply first = postCall(&M::getTixian, {{"user_id", id}, {"page", 1}});
+        QVERIFY(first.success);
+        whole = first.result.toMap();
+        QCOMPARE(whole.value("code").toInt(), 3503);
+        QCOMPARE(whole.value("info").toList().size(), 10);
+        QCOMPARE(whole.value("his_rmb"), QVariant("71.5"));
+        const QVariantMap row = whole.value("info").toList().first().toMap();
+        QCOMPARE(row.value("rmb"), QVariant("6.5"));
+        QVERIFY(!row.value("title").toString().isEmpty());
+        QVERIFY(!row.value("time").toString().isEmpty());
+        whole = postCall(&M::getTixian, {{"user_id", id}, {"page", 2}}).result.toMap();
+        QCOMPARE(whole.value("code").toInt(), 3504);
+        QCOMPARE(whole.value("info").toList().size(), 1);
+
+        // The ledger: eleven withdrawals out and the grant in, newest first.
+        whole = postCall(&M::getShouru, {{"user_id", id}, {"page", 1}}).result.toMap();
+        QCOMPARE(whole.value("code").toInt(), 3403);
+        QCOMPARE(whole.value("info").toList().size(), 10);
+        QCOMPARE(whole.value("info").toList().first().toMap().value("type"), QVariant("1"));
+        Reply second = postCall(&M::getShouru, {{"user_id", id}, {"page", 2}});
+        QVERIFY(second.success);
+        whole = second.result.toMap();
+        QCOMPARE(whole.value("code").toInt(), 3404);
+        const QVariantList rest = whole.value("info").toList();
+        QCOMPARE(rest.size(), 2);
+        const QVariantMap grant = rest.last().toMap();
+        QCOMPARE(grant.value("type"), QVariant("0"));
+        QCOMPARE(grant.value("rmb"), QVariant("80"));
+        QVERIFY(!grant.value("time_start").toString().isEmpty());
+
+        // Pages outside the list, a page past 32 bits, and a guest: empty pages.
+        for (const QVariant &page :
+             {QVariant(0), QVariant(-1), QVariant(qint64(1) << 40), QVariant(3), QVariant("x")}) {
+            const Reply past = postCall(&M::getShouru, {{"user_id", id}, {"page", page}});
+            QVERIFY2(past.success, qPrintable(page.toString()));
+            QVERIFY(past.result.toMap().value("info").toList().isEmpty());
+        }
+        whole = postCall(&M::getTixian, {{"user_id", "0"}, {"page", 1}}).result.toMap();
+        QVERIFY(whole.value("info").toList().isEmpty());
+        QCOMPARE(whole.value("his_rmb"), QVariant("0"));
+
+        // A wallet survives a restart with its ledger.
+        server.reset();
+        start();
+        whole = postCall(&M::getShouru, {{"user_id", id}, {"page", 2}}).result.toMap();
+        QCOMPARE(whole.value("info").toList().size(), 2);
+    }
+
+    void paymentOrders_data()
+    {
+        QTest::addColumn<QString>("rmb");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("whole") << "30" << true;
+        QTest::newRow("zero") << "0" << false;
+        QTest::newRow("negative") << "-1" << false;
+        QTest::newRow("fraction") << "29.9" << false;
+        QTest::newRow("letters") << "abc" << false;
+        QTest::newRow("missing") << QString() << false;
+    }
+
+    // Both order calls store the order for the activity's own price; nothing is booked
+    // until the platform's payment notification settles the order.
+    void paymentOrders()
+    {
+        QFETCH(QString, rmb);
+        QFETCH(bool, taken);
+        const QString id = registerUser("13800000008", "secret8");
+        QVERIFY(!id.isEmpty());
+        QVariantMap order {{"user_id", id},      {"describe", "支付宝支付30元"},
+                           {"type", "1"},        {"type_style", "activity"},
+                           {"activity_id", "2"}, {"telphone", "13800000008"},
+                           {"guest_id", ""},     {"demand_id", ""}};
+        if (!rmb.isNull())
+            order.insert("rmb", rmb);
+        const Reply platform = postCall(&M::V3Alipay, order);
+        QCOMPARE(platform.success, taken);
+        order.insert("describe", "微信支付30元");
+        if (!rmb.isNull())
+            order.insert("rmb", rmb + "00");
+        const Reply chat = postCall(&M::V3Weixin, order);
+        QCOMPARE(chat.success, taken);
+        QCOMPARE(server->store().rowCount("orders"), taken ? 2 : 0);
+        const auto mine = [&] {
+            return getCall(&M::V3ActiveX, QString("user_id=%1&page=1").arg(id)).result.toList();
+        };
+        QVERIFY(mine().isEmpty());
+        if (!taken)
+            return;
+        const QVariantMap info = platform.result.toMap();
+        const QString platformOrder = info.value("order_id").toString();
+        QVERIFY(platformOrder.startsWith("VM"));
+        QCOMPARE(info.value("describe").toString(), QStringLiteral("支付宝支付30元"));
+        // Activity 2 costs 20 yuan, whatever the client named.
+        QCOMPARE(info.value("rmb").toString(), QStringLiteral("20"));
+        const QVariantMap whole = chat.result.toMap();
+        QVERIFY(!whole.value("order_id").toString().isEmpty());
+        const QVariantMap pay = whole.value("info").toMap();
+        QCOMPARE(pay.value("appid").toString(), QString(AppKeys::wxAppId));
+        for (const char *key : {"partnerid", "prepayid", "noncestr", "timestamp", "sign"})
+            QVERIFY2(!pay.value(key).toString().isEmpty(), key);
+
+        // The payment platform's notification: only a paid one, for the order's amount, once.
+        const QString notify = server->baseUrl() + "ZhiFuBao/notify_url";
+        const auto note = [&](const QString &fee, const QString &status) {
+            return postRaw(notify,
+                           QString("out_trade_no=%1&total_fee=%2&trade_status=%3")
+                               .arg(platformOrder, fee, status)
+                               .toUtf8(),
+                           "application/x-www-form-urlencoded");
+        };
+        QCOMPARE(note("30", "TRADE_SUCCESS"), QByteArray("fail"));
+        QCOMPARE(note("20", "WAIT_BUYER_PAY"), QByteArray("fail"));
+        QVERIFY(mine().isEmpty());
+        QCOMPARE(note("20", "TRADE_SUCCESS"), QByteArray("success"));
+        QCOMPARE(note("20", "TRADE_SUCCESS"), QByteArray("fail"));
+        const QVariantList booked = mine();
+        QCOMPARE(booked.size(), 1);
+        QCOMPARE(booked.first().toMap().value("id").toString(), QStringLiteral("2"));
+        QCOMPARE(booked.first().toMap().value("title").toString(), QStringLiteral("城市夜跑"));
+        QCOMPARE(booked.first().toMap().value("activity_id").toString(), QStringLiteral("2"));
+
+        // The chat platform: the payer's confirmation of the prepay order makes its host
+        // notify this server at the order's own address, which settles the order once.
+        const std::optional<qint64> chatOrder
+            = demo::DemoServer::orderOf(whole.value("order_id").toString());
+        QVERIFY(chatOrder);
+        QVERIFY(!server->store().order(*chatOrder)->paid);
+        const QByteArray confirm
+            = "<xml><prepay_id>" + pay.value("prepayid").toByteArray() + "</prepay_id></xml>";
+        const QString confirmUrl = server->baseUrl() + "pay/confirm";
+        QVERIFY(postRaw(confirmUrl, confirm, "text/xml").contains("SUCCESS"));
+        QTRY_VERIFY(server->store().order(*chatOrder)->paid);
+        QCOMPARE(server->store().order(*chatOrder)->rmb, 2000);
+        QVERIFY(postRaw(confirmUrl, confirm, "text/xml").contains("FAIL"));
+        // A notification not signed with the merchant key settles nothing.
+        QVERIFY(postRaw(server->baseUrl() + "WeiXin/notify_url",
+                        "<xml><return_code>SUCCESS</return_code><result_code>SUCCESS</result_code>"
+                        "<out_trade_no>"
+                            + whole.value("order_id").toByteArray()
+                            + "</out_trade_no><total_fee>2000</total_fee><sign>X</sign></xml>",
+                        "text/xml")
+                    .contains("FAIL"));
+    }
+
+    // Orders of a guest, or of an activity the server does not know, are refused.
+    void paymentOrdersNeedAUserAndAnActivity()
+    {
+        const QString id = registerUser("13800000012", "secret12");
+        QVERIFY(!id.isEmpty());
+        QVariantMap order {{"user_id", "0"}, {"describe", "支付宝支付20元"}, {"rmb", "20"},
+                           {"type", "1"},    {"type_style", "activity"},     {"activity_id", "2"}};
+        QVERIFY(!postCall(&M::V3Alipay, order).success);
+        order.insert("user_id", id);
+        order.insert("activity_id", "999");
+        QVERIFY(!postCall(&M::V3Alipay, order).success);
+        order.insert("activity_id", "");
+        QVERIFY(!postCall(&M::V3Weixin, order).success);
+        QCOMPARE(server->store().rowCount("orders"), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoWallet)
+#include "tst_demowallet.moc"
