@@ -52,4 +52,14 @@ inline QVariantList slice(const QVariantList &rows, qint64 page, int size, bool 
     return rows.mid(from, size);
 }
 
+// The page asked for out of `rows` as a list reply: `moreCode` while pages follow, `lastCode`
+// on the last page and on any page outside the list, which is empty.
+inline HttpResponse listPage(const WireRequest &r, const QVariantList &rows, int size, int moreCode,
+                             int lastCode)
+{
+    bool more = false;
+    const QVariantList page = slice(rows, pageOf(r), size, &more);
+    return ok(more ? moreCode : lastCode, QString(), page);
+}
+
 } // namespace demo::replies

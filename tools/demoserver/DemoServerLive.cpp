@@ -53,11 +53,9 @@ HttpResponse DemoServer::pastEpisodes(const WireRequest &r)
 HttpResponse DemoServer::guestReplies(const WireRequest &r)
 {
     const int video = r.arg("demand_id").toInt();
-    bool more = false;
     const QVariantList rows
         = DemoCatalog::video(video) ? catalogCommentRows(video, base(r)) : QVariantList();
-    const QVariantList page = slice(rows, pageOf(r), guestReplyPageSize, &more);
-    return ok(more ? 2703 : 2704, QString(), page);
+    return listPage(r, rows, guestReplyPageSize, 2703, 2704);
 }
 
 } // namespace demo

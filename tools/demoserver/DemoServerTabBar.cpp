@@ -76,9 +76,7 @@ HttpResponse DemoServer::reservations(const WireRequest &r)
         });
     }
     const int size = int((rows.size() + 1) / 2);
-    bool more = false;
-    const QVariantList page = slice(rows, pageOf(r), size, &more);
-    return ok(more ? 2803 : 2804, QString(), page);
+    return listPage(r, rows, size, 2803, 2804);
 }
 
 HttpResponse DemoServer::questions(const WireRequest &r)
@@ -87,9 +85,7 @@ HttpResponse DemoServer::questions(const WireRequest &r)
     if (!DemoCatalog::video(video))
         return fail(1205, QStringLiteral("暂无提问"));
     // Past the last question a page is empty, and the list simply ends there.
-    bool more = false;
-    const QVariantList page = slice(commentRows(video, base(r)), pageOf(r), commentPageSize, &more);
-    return ok(more ? 1203 : 1204, QString(), page);
+    return listPage(r, commentRows(video, base(r)), commentPageSize, 1203, 1204);
 }
 
 HttpResponse DemoServer::courseDetail(const WireRequest &r)
@@ -148,9 +144,7 @@ HttpResponse DemoServer::myActivities(const WireRequest &r)
             rows.append(*record);
         }
     }
-    bool more = false;
-    const QVariantList page = slice(rows, pageOf(r), minePageSize, &more);
-    return ok(more ? 4803 : 4804, QString(), page);
+    return listPage(r, rows, minePageSize, 4803, 4804);
 }
 
 HttpResponse DemoServer::myCollections(const WireRequest &r)
@@ -170,9 +164,7 @@ HttpResponse DemoServer::myCollections(const WireRequest &r)
                                  {"title", v->title},
                                  {"label", v->label}});
     }
-    bool more = false;
-    const QVariantList page = slice(rows, pageOf(r), minePageSize, &more);
-    return ok(more ? 2103 : 2104, QString(), page);
+    return listPage(r, rows, minePageSize, 2103, 2104);
 }
 
 HttpResponse DemoServer::receivedComments(const WireRequest &r)
@@ -195,9 +187,7 @@ HttpResponse DemoServer::receivedComments(const WireRequest &r)
     QVariantList rows;
     for (int video : std::as_const(videos))
         rows += catalogCommentRows(video, b);
-    bool more = false;
-    const QVariantList page = slice(rows, pageOf(r), minePageSize, &more);
-    return ok(more ? 2403 : 2404, QString(), page);
+    return listPage(r, rows, minePageSize, 2403, 2404);
 }
 
 HttpResponse DemoServer::sentComments(const WireRequest &r)
@@ -207,9 +197,7 @@ HttpResponse DemoServer::sentComments(const WireRequest &r)
     QVariantList rows;
     for (const auto &c : user ? m_store->commentsBy(user) : QList<DemoStore::Comment>())
         rows.append(storedCommentRow(c, b));
-    bool more = false;
-    const QVariantList page = slice(rows, pageOf(r), minePageSize, &more);
-    return ok(more ? 2303 : 2304, QString(), page);
+    return listPage(r, rows, minePageSize, 2303, 2304);
 }
 
 HttpResponse DemoServer::commentDelete(const WireRequest &r)

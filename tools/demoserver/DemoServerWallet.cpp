@@ -259,9 +259,7 @@ HttpResponse DemoServer::incomeHistory(const WireRequest &r)
                                  {"type", e.spending ? QStringLiteral("1") : QStringLiteral("0")},
                                  {"rmb", yuan(e.wool)}});
     }
-    bool more = false;
-    const QVariantList page = slice(rows, pageOf(r), historyPageSize, &more);
-    return ok(more ? 3403 : 3404, QString(), page);
+    return listPage(r, rows, historyPageSize, 3403, 3404);
 }
 
 HttpResponse DemoServer::withdrawalHistory(const WireRequest &r)
