@@ -164,9 +164,11 @@ void V4playerViewController::setviews()
     connect(shareBtn, &platform::Button::clicked, this, [this] { goTop(); });
     setFootHidden(true);
 
-    comments = new VideoCommentList(this);
+    comments = new VideoCommentList(this, this);
     comments->setviews();
-    voiceInput = new VideoVoiceInput(this);
+    tabV = comments->table();
+    pingLun = comments->entry();
+    createVoiceInput();
 
     createBottom();
     createBottom2();
@@ -228,6 +230,47 @@ bool V4playerViewController::isWide() const
         return false;
     return platform::Device::current().orientation() != platform::Orientation::Portrait
         && const_cast<V4playerViewController *>(this)->view()->width() > 500;
+}
+
+// ---- The comment list and the voice input ----
+
+QWidget *V4playerViewController::commentsView() const
+{
+    return const_cast<V4playerViewController *>(this)->view();
+}
+
+void V4playerViewController::setHeadHiddenForKeyboard(bool hidden)
+{
+    headView->setHidden(hidden);
+}
+
+void V4playerViewController::commentPosted()
+{
+    mesLab->setText(QString::number(QDV::integerValue(mesLab->text()) + 1));
+}
+
+void V4playerViewController::createVoiceInput()
+{
+    voiceInput = new VideoVoiceInput(view(), comments->commentBar(), this);
+    connect(voiceInput, &VideoVoiceInput::pauseVideo, this, [this] {
+        if (m_player)
+            m_player->pause();
+    });
+    connect(voiceInput, &VideoVoiceInput::resumeVideo, this, [this] {
+        if (m_player)
+            m_player->play();
+    });
+    connect(voiceInput, &VideoVoiceInput::hideVideoControls, this, [this] {
+        if (m_player) {
+            m_player->setSmallAppear(true);
+            m_player->sreenControl();
+        }
+    });
+    connect(voiceInput, &VideoVoiceInput::signInWanted, this, [this](bool portraitFirst) {
+        if (portraitFirst)
+            interfaceOrientation(1);
+        navigationController()->pushViewController(new V3LoginViewController, true);
+    });
 }
 
 void V4playerViewController::layoutViews()

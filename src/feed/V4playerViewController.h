@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feed/VideoCommentHost.h"
 #include "feed/player/JRControlViewDelegate.h"
 #include "feed/player/JRPlayerViewDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -30,12 +31,15 @@ class View;
 // share panels. It reports the liked and collected state and the counts back through its
 // result block each time it is about to disappear.
 //
-// The comment list (table `tabV`, entry box `pingLun`, the input bar) is VideoCommentList;
-// the hold-to-talk voice input is VideoVoiceInput, which the page carries but never calls.
+// The comment list (table `tabV`, entry box `pingLun`, the input bar) is VideoCommentList,
+// which sees the page as its VideoCommentHost; the hold-to-talk voice input is
+// VideoVoiceInput, which the page carries but never calls, and whose wishes for the video and
+// for sign-in the page carries out.
 class V4playerViewController
     : public platform::ViewController
     , public JRPlayerViewDelegate
     , public JRControlViewDelegate
+    , public VideoCommentHost
 {
     Q_OBJECT
 public:
@@ -43,8 +47,8 @@ public:
 
     // Tags the foot bar's buttons carry; each moves between its closed and open value.
     enum Tag {
-        CommentsClosed = 100,
-        CommentsOpen = 200,
+        CommentsClosed = commentsClosedTag,
+        CommentsOpen = commentsOpenTag,
         ShareClosed = 101,
         ShareOpen = 201,
         LikeTag = 102,
@@ -78,10 +82,18 @@ public:
     // The result dictionary as the page would report it now.
     QVariantMap resultDic() const;
     // True when the page shows its wide layout (turned and wider than 500 points).
-    bool isWide() const;
+    bool isWide() const override;
 
     // The random sender name of the page's text comments, "梦游者<0..9999>".
     static QString randomNickname();
+
+    // VideoCommentHost.
+    QWidget *commentsView() const override;
+    platform::Button *commentsButton() const override { return commentBtn; }
+    QVariant commentsDemandId() const override { return m_playDic.value("demand_id"); }
+    QString commentsNickname() const override { return RoundStr; }
+    void setHeadHiddenForKeyboard(bool hidden) override;
+    void commentPosted() override;
 
     // JRPlayerViewDelegate: 1.0 hides the card and the foot bar, any other value shows them.
     void changeFootView(float value) override;
@@ -141,6 +153,8 @@ private:
     // Places a bar button at `pos` in the bar's coordinates, with its count.
     void placeFootButton(platform::Button *button, const QPoint &pos, qreal side);
     void setFootHidden(bool hidden);
+    // The voice input on the page's view and comment box; the page plays its part.
+    void createVoiceInput();
     void addTargets(platform::View *panel, bool withTitle);
     void postShare(int tag, const QString &link, const QByteArray &picture);
     void collectFailed();

@@ -1,7 +1,7 @@
 #include "VideoCommentList.h"
 
 #include "V4playerTableViewCell.h"
-#include "V4playerViewController.h"
+#include "VideoCommentHost.h"
 #include "app/state/DefaultsKeys.h"
 #include "common/CurrentUser.h"
 #include "common/Extension.h"
@@ -47,9 +47,9 @@ int units(qreal design)
 
 } // namespace
 
-VideoCommentList::VideoCommentList(V4playerViewController *page)
-    : QObject(page)
-    , m_page(page)
+VideoCommentList::VideoCommentList(VideoCommentHost *host, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
 { }
 
 VideoCommentList::~VideoCommentList()
@@ -64,9 +64,19 @@ QString VideoCommentList::userId() const
 
 // ---- Views ----
 
+platform::TableView *VideoCommentList::table() const
+{
+    return m_table;
+}
+
+platform::View *VideoCommentList::entry() const
+{
+    return m_entry;
+}
+
 void VideoCommentList::setviews()
 {
-    QWidget *root = m_page->view();
+    QWidget *root = m_host->commentsView();
     const int screenWidth = Screen::bounds().width();
 
     auto *table = new platform::TableView(root);
@@ -79,7 +89,6 @@ void VideoCommentList::setviews()
     table->setAllowsSelection(false);
     table->setDataSource(this);
     table->setDelegate(this);
-    m_page->tabV = table;
     m_table = table;
 
     auto *entry = new platform::View(root);
@@ -99,11 +108,11 @@ void VideoCommentList::setviews()
     hint->setFontSize(12);
     hint->setText(QStringLiteral("在此输入你的评论"));
     platform::ViewHelpers::setUserInteractionEnabled(hint, false);
-    m_page->pingLun = entry;
+    m_entry = entry;
 
     createKeyboard();
 
-    QObject::connect(m_page->commentBtn, &platform::Button::clicked, this,
+    QObject::connect(m_host->commentsButton(), &platform::Button::clicked, this,
                      [this] { targetChange(); });
 }
 
@@ -121,7 +130,7 @@ void VideoCommentList::createKeyboard()
     look.boxRightInset = 50;
     look.sendWidth = 50;
     look.sendRightInset = 0;
-    m_box = new QuestionCommentBar(m_page->view(), look);
+    m_box = new QuestionCommentBar(m_host->commentsView(), look);
     m_box->onSend = [this] {
         sendText();
     };
@@ -144,7 +153,7 @@ void VideoCommentList::layoutBar()
     if (!viewsAlive())
         return;
     m_box->placeBar();
-    if (m_keyboard > 0 && !(m_animation && m_animation->isRunning()) && m_page->tabV) {
+    if (m_keyboard > 0 && !(m_animation && m_animation->isRunning()) && m_table) {
         centreTable(tableCentre(m_keyboard));
     }
 }
@@ -153,12 +162,12 @@ void VideoCommentList::layoutBar()
 
 void VideoCommentList::targetChange()
 {
-    platform::Button *button = m_page->commentBtn;
-    if (tag(button) == V4playerViewController::CommentsClosed) {
-        setTag(button, V4playerViewController::CommentsOpen);
+    platform::Button *button = m_host->commentsButton();
+    if (tag(button) == VideoCommentHost::commentsClosedTag) {
+        setTag(button, VideoCommentHost::commentsOpenTag);
         button->setBackgroundImage(platform::imageNamed("mesgDown"));
-        m_page->tabV->show();
-        m_page->pingLun->show();
+        m_table->show();
+        m_entry->show();
         getQuestionList();
         stopTimer();
         m_timer = new platform::Timer(this);
@@ -167,11 +176,11 @@ void VideoCommentList::targetChange()
         m_timer->start();
         return;
     }
-    setTag(button, V4playerViewController::CommentsClosed);
+    setTag(button, VideoCommentHost::commentsClosedTag);
     stopTimer();
     button->setBackgroundImage(platform::imageNamed("mesg"));
-    m_page->tabV->hide();
-    m_page->pingLun->hide();
+    m_table->hide();
+    m_entry->hide();
 }
 
 void VideoCommentList::stopTimer()
@@ -202,7 +211,7 @@ void VideoCommentList::footer()
 void VideoCommentList::load(const VideoCommentPages::Ticket &ticket)
 {
     const QString query = QStringLiteral("user_id=%1&demand_id=%2&page=%3")
-                              .arg(userId(), m_page->playDic().value("demand_id").toString())
+                              .arg(userId(), m_host->commentsDemandId().toString())
                               .arg(ticket.page);
     QPointer<VideoCommentList> self(this);
     QDVNetworkManager::share()->V5pingX(
@@ -211,7 +220,7 @@ void VideoCommentList::load(const VideoCommentPages::Ticket &ticket)
             if (self)
                 self->applyReply(ticket, result, success);
         },
-        m_page);
+        parent());
 }
 
 void VideoCommentList::applyReply(const VideoCommentPages::Ticket &ticket, const QVariant &result,
@@ -225,15 +234,15 @@ void VideoCommentList::applyReply(const VideoCommentPages::Ticket &ticket, const
         return;
     case VideoCommentPages::Change::Failed:
         if (m_pages.count() > 0)
-            m_page->tabV->scrollToRowAtIndexPath(platform::IndexPath::forRow(m_pages.count() - 1),
-                                                 platform::TableView::ScrollPosition::Bottom, true);
+            m_table->scrollToRowAtIndexPath(platform::IndexPath::forRow(m_pages.count() - 1),
+                                            platform::TableView::ScrollPosition::Bottom, true);
         return;
     case VideoCommentPages::Change::Added: {
         QList<platform::IndexPath> paths;
         for (int row = m_pages.appendedFrom(); row < m_pages.count(); ++row)
             paths.append(platform::IndexPath::forRow(row));
         if (!paths.isEmpty())
-            m_page->tabV->insertRowsAtIndexPaths(paths);
+            m_table->insertRowsAtIndexPaths(paths);
         footer();
         return;
     }
@@ -311,9 +320,9 @@ void VideoCommentList::sendText()
     platform::Services::analytics().event("VideoComment");
     const QVariantMap params {
         {"user_id", userId()},
-        {"demand_id", m_page->playDic().value("demand_id")},
+        {"demand_id", m_host->commentsDemandId()},
         {"content", QDV::getChangeStr(text)},
-        {"nickname", m_page->RoundStr},
+        {"nickname", m_host->commentsNickname()},
     };
     QPointer<VideoCommentList> self(this);
     QDVNetworkManager::share()->V5resume(
@@ -321,13 +330,12 @@ void VideoCommentList::sendText()
         [self](const QVariant &, bool success) {
             if (!self || !success)
                 return;
-            V4playerViewController *page = self->m_page;
             Keyboard::resignFirstResponder(self->speakInput);
             self->speakInput->setText(QString());
-            page->mesLab->setText(QString::number(QDV::integerValue(page->mesLab->text()) + 1));
+            self->m_host->commentPosted();
             self->load(self->m_pages.afterSend());
         },
-        m_page);
+        parent());
 }
 
 // ---- Keyboard ----
@@ -349,8 +357,8 @@ void VideoCommentList::viewWillDisappear()
 
 QPointF VideoCommentList::tableCentre(int keyboard) const
 {
-    const int viewHeight = m_page->view()->height();
-    if (m_page->isWide())
+    const int viewHeight = m_host->commentsView()->height();
+    if (m_host->isWide())
         return QPointF(Screen::bounds().height() / 320.0 * 160,
                        (viewHeight - 130) / 2.0 + 60 - keyboard);
     const qreal top = keyboard > 0 ? Screen::w(300) : Screen::w(240);
@@ -371,7 +379,7 @@ void VideoCommentList::moveTable(int keyboard)
         return;
     if (m_animation)
         m_animation->cancel();
-    platform::TableView *table = m_page->tabV;
+    platform::TableView *table = m_table;
     const QPointF from = QRectF(table->geometry()).center();
     const QPointF to = tableCentre(keyboard);
     const int liftFrom = m_box->lift();
@@ -392,8 +400,8 @@ void VideoCommentList::keyboardWillShow(const platform::Notification &notificati
     qCInfo(lcComments, "键盘高度：%f", double(height));
     if (height == 0 || !viewsAlive())
         return;
-    if (m_page->isWide())
-        m_page->headView->hide();
+    if (m_host->isWide())
+        m_host->setHeadHiddenForKeyboard(true);
     moveTable(height);
 }
 
@@ -403,8 +411,8 @@ void VideoCommentList::keyboardWillHidden(const platform::Notification &notifica
     qCInfo(lcComments, "键盘高度：%f", double(height));
     if (!viewsAlive())
         return;
-    if (m_page->isWide())
-        m_page->headView->show();
+    if (m_host->isWide())
+        m_host->setHeadHiddenForKeyboard(false);
     barView->hide();
     moveTable(0);
 }

@@ -11,7 +11,7 @@
 
 class QMouseEvent;
 class QuestionCommentBar;
-class V4playerViewController;
+class VideoCommentHost;
 
 namespace platform {
 class Animation;
@@ -27,8 +27,9 @@ class View;
 // the chain of page loads and the 5-second re-poll while the table is open, and the input
 // bar above the keyboard that sends a text comment under the page's random nickname.
 //
-// The paging state is its own (VideoCommentPages); the table and the entry box are the
-// page's views (tabV, pingLun), so the page's layouts handle them like any of its views.
+// The paging state is its own (VideoCommentPages); the table and the entry box lie on the
+// page's view, and the page keeps them as its own (tabV, pingLun), so its layouts handle them
+// like any of its views. What the list needs of the page it asks through VideoCommentHost.
 class VideoCommentList
     : public QObject
     , public platform::TableViewDataSource
@@ -36,7 +37,8 @@ class VideoCommentList
 {
     Q_OBJECT
 public:
-    explicit VideoCommentList(V4playerViewController *page);
+    // `host` answers for the page; `parent` (the page) also owns the list's server calls.
+    VideoCommentList(VideoCommentHost *host, QObject *parent);
     ~VideoCommentList() override;
 
     // Builds the table, the entry box and the input bar on the page and wires the page's
@@ -77,6 +79,10 @@ public:
     static constexpr int repollMs = 5000;
     static constexpr int keyboardAnimationMs = 200;
 
+    // The comment table and the entry box under it, made by setviews().
+    platform::TableView *table() const;
+    platform::View *entry() const;
+
     platform::View *barView = nullptr;
     platform::PlaceholderTextView *speakInput = nullptr;
     platform::Button *sendBtn = nullptr;
@@ -103,9 +109,10 @@ private:
     QString userId() const;
     bool viewsAlive() const;
 
-    V4playerViewController *m_page;
+    VideoCommentHost *m_host;
     QuestionCommentBar *m_box = nullptr;
     QPointer<platform::TableView> m_table;
+    QPointer<platform::View> m_entry;
     QPointer<platform::View> m_bar;
     VideoCommentPages m_pages;
     platform::Timer *m_timer = nullptr;

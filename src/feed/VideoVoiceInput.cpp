@@ -1,27 +1,15 @@
 #include "VideoVoiceInput.h"
 
-#include "V4playerViewController.h"
-#include "VideoCommentList.h"
 #include "app/state/DefaultsKeys.h"
 #include "common/CurrentUser.h"
 #include "common/QDV.h"
-#include "feed/player/JRPlayerView.h"
+#include "common/ui/QuestionCommentBar.h"
 #include "feed/voice/codec/Mp3Encoder.h"
-#include "platform/core/UserDefaults.h"
-#include "platform/media/AudioPlayer.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/PlaceholderTextView.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
-#include "usercentre/V3LoginViewController.h"
 
 #include <QLoggingCategory>
-
-using platform::AudioSession;
-using platform::Screen;
 
 Q_LOGGING_CATEGORY(lcVoiceInput, "velmora.voiceinput", QtInfoMsg)
 
@@ -34,95 +22,39 @@ QString userId()
 
 } // namespace
 
-VideoVoiceInput::VideoVoiceInput(V4playerViewController *page)
-    : HoldToTalkRecorder(page)
-    , m_page(page)
+VideoVoiceInput::VideoVoiceInput(QWidget *view, QuestionCommentBar *box, QObject *parent)
+    : HoldToTalkOverlay(view, parent)
+    , m_box(box)
 {
     connect(this, &HoldToTalkRecorder::processed, this, &VideoVoiceInput::onProcessed);
     connect(this, &HoldToTalkRecorder::limitReached, this, [this] {
-        hideIndicators();
+        hideLuyin();
         spreakSend();
+    });
+    connect(this, &HoldToTalkOverlay::sendReleased, this, &VideoVoiceInput::spreakSend);
+    connect(this, &HoldToTalkOverlay::cancelReleased, this, [this] {
+        if (isRecording)
+            recordingButtonAction();
     });
 }
 
 VideoVoiceInput::~VideoVoiceInput() = default;
 
-void VideoVoiceInput::createYuyin()
-{
-    QWidget *root = m_page->view();
-    luyinImg = new platform::ImageView(platform::imageNamed("V3yuyinx1"), root);
-    luyinImg->setObjectName("luyinImg");
-    luyinImg->setGeometry(Screen::rect(77.5, 200, 165, 165));
-    luyinImg->hide();
-
-    luyin = new platform::ImageView(luyinImg);
-    luyin->setObjectName("luyin");
-    luyin->setGeometry(Screen::rect(0, 0, 165, 165));
-    QList<QImage> frames;
-    for (int i = 2; i <= 5; ++i)
-        frames.append(platform::imageNamed(QStringLiteral("V3yuyinx%1").arg(i)));
-    luyin->setAnimationImages(frames);
-    luyin->setAnimationDuration(1000);
-    luyin->startAnimating();
-
-    luyinCancle = new platform::ImageView(platform::imageNamed("V3yuyinCancle"), root);
-    luyinCancle->setObjectName("luyinCancle");
-    luyinCancle->setGeometry(Screen::rect(77.5, 200, 165, 165));
-    luyinCancle->hide();
-}
-
-bool VideoVoiceInput::inSendBand(qreal y) const
-{
-    const qreal top = m_page->view()->height() - Screen::w(37);
-    return y >= top && y <= top + Screen::w(33);
-}
-
-void VideoVoiceInput::hideIndicators()
-{
-    if (luyinImg)
-        luyinImg->hide();
-    if (luyinCancle)
-        luyinCancle->hide();
-}
-
 void VideoVoiceInput::handlePan(PanState state, qreal y)
 {
-    const bool ended = state == PanState::Ended;
-    if (inSendBand(y)) {
-        if (luyinImg)
-            luyinImg->show();
-        if (luyinCancle)
-            luyinCancle->hide();
-        if (ended) {
-            hideIndicators();
-            spreakSend();
-        }
-        return;
-    }
-    if (luyinCancle)
-        luyinCancle->show();
-    if (luyinImg)
-        luyinImg->hide();
-    if (ended) {
-        hideIndicators();
-        if (isRecording)
-            recordingButtonAction();
-    }
+    HoldToTalkOverlay::handlePan(y, state == PanState::Ended);
 }
 
 void VideoVoiceInput::spreakLuyin()
 {
-    if (luyinImg)
-        luyinImg->show();
-    if (luyinCancle)
-        luyinCancle->hide();
+    showRecording();
     recordingButtonAction();
 }
 
 void VideoVoiceInput::spreakCancle()
 {
     // Cancelling keeps the recording to itself: it stops, and nothing is sent.
-    hideIndicators();
+    hideLuyin();
     if (isRecording)
         recordingButtonAction();
 }
@@ -152,8 +84,7 @@ void VideoVoiceInput::startRecording()
     // The last recording's file is still being read; a new one would be written over it.
     if (isProcessing())
         return;
-    if (JRPlayerView *player = m_page->player())
-        player->pause();
+    Q_EMIT pauseVideo();
     HoldToTalkRecorder::start();
 }
 
@@ -162,10 +93,8 @@ void VideoVoiceInput::stopRecording(bool process)
     if (!isRecording)
         return;
     stop(process);
-    if (!process)
-        return;
-    if (JRPlayerView *player = m_page->player())
-        player->play();
+    if (process)
+        Q_EMIT resumeVideo();
 }
 
 void VideoVoiceInput::onProcessed(bool written, bool encoded)
@@ -191,9 +120,7 @@ bool VideoVoiceInput::guestSentToSignIn(bool portraitFirst)
 {
     if (userId() != DefaultsKeys::guestUserId)
         return false;
-    if (portraitFirst)
-        m_page->interfaceOrientation(1);
-    m_page->navigationController()->pushViewController(new V3LoginViewController, true);
+    Q_EMIT signInWanted(portraitFirst);
     return true;
 }
 
@@ -201,9 +128,7 @@ QVariantMap VideoVoiceInput::sendSound()
 {
     if (guestSentToSignIn(false))
         return {};
-    const QString text = m_page->comments && m_page->comments->speakInput
-        ? m_page->comments->speakInput->text()
-        : QString();
+    const QString text = m_box && m_box->speakInput ? m_box->speakInput->text() : QString();
     if (luyinCount == 0)
         luyinCount = 1;
     const QVariantMap params {
@@ -221,41 +146,26 @@ QVariantMap VideoVoiceInput::sendSound()
     return form;
 }
 
-void VideoVoiceInput::pauseAction()
-{
-    if (audioPlayer) {
-        audioPlayer->disconnect(this);
-        audioPlayer->stop();
-        audioPlayer->deleteLater();
-        audioPlayer = nullptr;
-    }
-    AudioSession::sharedInstance().setCategory(oldSessionCategory);
-}
-
 void VideoVoiceInput::change(int senderTag)
 {
     if (guestSentToSignIn(true))
         return;
-    VideoCommentList *comments = m_page->comments;
     if (senderTag == 300) {
-        if (comments)
-            platform::Keyboard::resignFirstResponder(comments->speakInput);
-        if (JRPlayerView *player = m_page->player()) {
-            player->setSmallAppear(true);
-            player->sreenControl();
-        }
+        if (m_box)
+            platform::Keyboard::resignFirstResponder(m_box->speakInput);
+        Q_EMIT hideVideoControls();
         if (barview2)
             barview2->show();
-        if (comments)
-            comments->barView->hide();
+        if (m_box)
+            m_box->barView->hide();
         return;
     }
-    if (comments)
-        comments->speakInput->setFocus(Qt::OtherFocusReason);
+    if (m_box)
+        m_box->speakInput->setFocus(Qt::OtherFocusReason);
     if (barview2)
         barview2->hide();
-    if (comments)
-        comments->barView->show();
+    if (m_box)
+        m_box->barView->show();
 }
 
 void VideoVoiceInput::stopWithoutSending()
@@ -263,6 +173,6 @@ void VideoVoiceInput::stopWithoutSending()
     m_sendWhenProcessed = false;
     if (!isRecording)
         return;
-    hideIndicators();
+    hideLuyin();
     stopRecording(false);
 }

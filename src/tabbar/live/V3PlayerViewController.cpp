@@ -1,12 +1,10 @@
 #include "V3PlayerViewController.h"
 
-#include "V3DetailVideoViewController.h"
-#include "V3playerTableViewCell.h"
+#include "LiveTab.h"
 #include "app/state/PublicData.h"
 #include "common/CurrentUser.h"
 #include "common/Extension.h"
 #include "common/QDVText.h"
-#include "common/ui/ImageLoader.h"
 #include "common/ui/MJDIYBackFooter.h"
 #include "common/ui/PagedRows.h"
 #include "common/ui/QuestionCommentBar.h"
@@ -30,48 +28,22 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
-#include "tabbar/community/V3JBTableViewCell.h"
-#include "tabbar/community/V3WDTableViewCell.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
 using platform::Screen;
 
-Q_LOGGING_CATEGORY(lcLiveTab, "velmora.live")
-
 namespace {
 
-const QString kLivePlayCell = QStringLiteral("playCell");
-const QString kLiveCourseCell = QStringLiteral("courseCell");
-const QString kLiveJbCell = QStringLiteral("jbCell");
 constexpr int kLiveIntroTab = 100;
 constexpr int kLiveQuestionsTab = 200;
-constexpr int kLiveFirstTile = 300;
-
-platform::Label *liveLabel(const QRect &frame, QWidget *parent, const QString &text, qreal fontSize,
-                           const QColor &colour)
-{
-    auto *l = new platform::Label(frame, parent);
-    l->setText(text);
-    l->setFontSize(fontSize);
-    l->setTextColor(colour);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-
-platform::Label *liveRule(const QRect &frame, QWidget *parent, const QColor &colour)
-{
-    auto *l = new platform::Label(frame, parent);
-    l->setBackgroundColor(colour);
-    return l;
-}
 
 // A wool label of a header: filled with the show's `wool_info`.
 platform::Label *liveWoolLabel(QWidget *parent, const char *name)
 {
-    auto *l = liveLabel(Screen::rect(85, 65, 150, 20), parent, QString(), 10,
-                        Extension::hex("#999999"));
+    auto *l = LiveTab::label(Screen::rect(85, 65, 150, 20), parent, QString(), 10,
+                             Extension::hex("#999999"));
     l->setObjectName(QLatin1String(name));
     l->setBackgroundColor(Extension::hex("#eeeeee"));
     l->setCornerRadius(4);
@@ -86,13 +58,6 @@ platform::Button *liveTipButton(QWidget *parent)
     b->setBackgroundImage(platform::imageNamed("V3shang"));
     b->setBackgroundImage(platform::imageNamed("V3shangDown"), platform::Button::Highlighted);
     return b;
-}
-
-// A view under a tile's parts that takes no touches, so the tile gets them.
-template<class T> T *livePassive(T *view)
-{
-    view->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return view;
 }
 
 } // namespace
@@ -145,8 +110,8 @@ void V3PlayerViewController::viewWillDisappear(bool animated)
 
 void V3PlayerViewController::setNav()
 {
-    auto *title = liveLabel(Screen::rect(0, 0, 80, 40), nullptr, QStringLiteral("直播"), 20,
-                            Extension::hex("#333333"));
+    auto *title = LiveTab::label(Screen::rect(0, 0, 80, 40), nullptr, QStringLiteral("直播"), 20,
+                                 Extension::hex("#333333"));
     title->setObjectName("titleLabel");
     navigationItem()->setTitleView(title);
 
@@ -250,22 +215,22 @@ QWidget *V3PlayerViewController::makeHead(bool questionsPage)
     platform::Label *wool = liveWoolLabel(head, questionsPage ? "V2shangLab" : "VshangLab");
     (questionsPage ? m_V2shangLab : m_VshangLab) = wool;
 
-    auto *intro = liveLabel(Screen::rect(0, 100, 160, 15), head, QStringLiteral("简介"), 14,
-                            Extension::hex(questionsPage ? "#333333" : "#f25771"));
+    auto *intro = LiveTab::label(Screen::rect(0, 100, 160, 15), head, QStringLiteral("简介"), 14,
+                                 Extension::hex(questionsPage ? "#333333" : "#f25771"));
     intro->setObjectName("introTab");
     platform::ViewHelpers::setTag(intro, kLiveIntroTab);
-    auto *asked = liveLabel(Screen::rect(160, 100, 160, 15), head, QStringLiteral("问答"), 14,
-                            Extension::hex(questionsPage ? "#f25771" : "#333333"));
+    auto *asked = LiveTab::label(Screen::rect(160, 100, 160, 15), head, QStringLiteral("问答"), 14,
+                                 Extension::hex(questionsPage ? "#f25771" : "#333333"));
     asked->setObjectName("questionsTab");
     platform::ViewHelpers::setTag(asked, kLiveQuestionsTab);
     // Only the other page's tab answers a tap.
     QWidget *other = questionsPage ? intro : asked;
     new platform::TapGestureRecognizer(other, [this, other] { changeItem(other); });
 
-    liveRule(QRect(0, qRound(Screen::w(118)), width, 1), head, Extension::hex("#eaeaea"))
+    LiveTab::rule(QRect(0, qRound(Screen::w(118)), width, 1), head, Extension::hex("#eaeaea"))
         ->setObjectName("divider");
     platform::Label *line
-        = liveRule(Screen::rect(questionsPage ? 205 : 45, 116, 71, 2), head, Qt::red);
+        = LiveTab::rule(Screen::rect(questionsPage ? 205 : 45, 116, 71, 2), head, Qt::red);
     line->setObjectName(questionsPage ? "huaLine2" : "huaLine");
     (questionsPage ? m_huaLine2 : m_huaLine) = line;
 
@@ -312,8 +277,8 @@ void V3PlayerViewController::createJIABIN()
     m_jbHead->resize(width, qRound(Screen::w(150)));
     liveTipButton(m_jbHead);
     m_V1shangLab = liveWoolLabel(m_jbHead, "V1shangLab");
-    liveRule(QRect(0, qRound(Screen::w(90)), width, qRound(Screen::w(60))), m_jbHead,
-             QColor::fromRgbF(0.95f, 0.95f, 0.95f))
+    LiveTab::rule(QRect(0, qRound(Screen::w(90)), width, qRound(Screen::w(60))), m_jbHead,
+                  QColor::fromRgbF(0.95f, 0.95f, 0.95f))
         ->setObjectName("band");
     auto *close = new platform::Button(m_jbHead);
     close->setObjectName("shouBtn");
@@ -321,11 +286,11 @@ void V3PlayerViewController::createJIABIN()
     close->setBackgroundImage(platform::imageNamed("V3shou"));
     connect(close, &platform::Button::clicked, this, [this] { shouJia(); });
     auto *caption
-        = liveLabel(QRect(0, qRound(Screen::w(130)), width, qRound(Screen::w(10))), m_jbHead,
-                    QStringLiteral("嘉宾答疑回顾"), 14, Extension::hex("#666666"));
+        = LiveTab::label(QRect(0, qRound(Screen::w(130)), width, qRound(Screen::w(10))), m_jbHead,
+                         QStringLiteral("嘉宾答疑回顾"), 14, Extension::hex("#666666"));
     caption->setObjectName("shouLab");
     new platform::TapGestureRecognizer(caption, [this] { shouJia(); });
-    liveRule(QRect(0, qRound(Screen::w(149)), width, 1), m_jbHead, Extension::hex("#eaeaea"));
+    LiveTab::rule(QRect(0, qRound(Screen::w(149)), width, 1), m_jbHead, Extension::hex("#eaeaea"));
     m_JBTable->setTableHeaderView(m_jbHead);
 }
 
@@ -430,276 +395,6 @@ void V3PlayerViewController::scrollViewWillBeginDragging(platform::ScrollView *)
     } else {
         m_tabV2->setContentOffset(QPointF(0, qMin(m_scrollHeight, Screen::w(300))));
     }
-}
-
-// ---- Questions ----
-
-void V3PlayerViewController::getQuestionList()
-{
-    loadList(List::Questions, m_questions.current());
-}
-
-void V3PlayerViewController::footer()
-{
-    if (const std::optional<PagedList::Ticket> next = nextPageOrStop(m_questions, m_questionFooter))
-        loadList(List::Questions, *next);
-}
-
-void V3PlayerViewController::getjiaList()
-{
-    loadList(List::GuestReplies, m_guestReplies.current());
-}
-
-void V3PlayerViewController::footer1()
-{
-    if (const std::optional<PagedList::Ticket> next = nextPageOrStop(m_guestReplies, m_guestFooter))
-        loadList(List::GuestReplies, *next);
-}
-
-void V3PlayerViewController::loadList(List list, const PagedList::Ticket &ticket)
-{
-    QPointer<V3PlayerViewController> guard(this);
-    auto done = [guard, list, ticket](const QVariant &result, bool success) {
-        if (guard)
-            guard->finishList(list, ticket, result, success);
-    };
-    if (list == List::Questions) {
-        const QString query = QStringLiteral("user_id=%1&demand_id=%2&page=%3")
-                                  .arg(CurrentUser::userId(), m_demand_id)
-                                  .arg(ticket.page);
-        QDVNetworkManager::share()->V3getQuestionList(query, done, this);
-    } else {
-        const QString query
-            = QStringLiteral("page=%1&demand_id=%2").arg(ticket.page).arg(m_demand_id);
-        QDVNetworkManager::share()->V3JBList(query, done, this);
-    }
-}
-
-void V3PlayerViewController::finishList(List list, const PagedList::Ticket &ticket,
-                                        const QVariant &result, bool success)
-{
-    const bool questions = list == List::Questions;
-    PagedList &pager = questions ? m_questions : m_guestReplies;
-    platform::TableView *table = questions ? m_tabV : m_JBTable;
-    (questions ? m_questionFooter : m_guestFooter)->endRefreshing();
-    // A success whose list is not a list (the empty text, a null) is an empty page.
-    const QVariant payload
-        = success && result.typeId() != QMetaType::QVariantList ? QVariantList() : result;
-    const int from = pager.count();
-    switch (pager.apply(ticket, success, payload)) {
-    case PagedList::Outcome::Replaced:
-    case PagedList::Outcome::ShowedStored:
-        m_heights[int(list)].clear();
-        table->reloadData();
-        break;
-    case PagedList::Outcome::Appended: {
-        QList<platform::IndexPath> paths;
-        for (int row = qMax(from, pager.appendedFrom()); row < pager.count(); ++row)
-            paths.append({0, row});
-        if (!paths.isEmpty())
-            table->insertRowsAtIndexPaths(paths, platform::TableView::RowAnimation::Fade);
-        break;
-    }
-    case PagedList::Outcome::Stopped:
-        // The question table shows its rows anew after a failure; the guest replies do not.
-        if (questions)
-            table->reloadData();
-        break;
-    case PagedList::Outcome::Dropped:
-        break;
-    }
-}
-
-// ---- Past episodes ----
-
-void V3PlayerViewController::getJiabin()
-{
-    const QString query = QStringLiteral("user_id=%1&page=%2&demand_id=%3")
-                              .arg(CurrentUser::userId())
-                              .arg(1)
-                              .arg(m_demand_id);
-    QPointer<V3PlayerViewController> guard(this);
-    QDVNetworkManager::share()->V3Jiaming(
-        query,
-        [guard](const QVariant &result, bool success) {
-            if (!guard || !success)
-                return;
-            qCInfo(lcLiveTab) << "--------------------";
-            for (const QVariant &item : result.toList()) {
-                if (item.typeId() == QMetaType::QVariantMap)
-                    guard->m_pastArray.append(item);
-            }
-            guard->createFootView();
-        },
-        this);
-}
-
-void V3PlayerViewController::createFootView()
-{
-    const int n = int(m_pastArray.size());
-    const int rows = (n + 1) / 2;
-    auto *strip = new QWidget;
-    strip->setObjectName("pastPlayView");
-    liveLabel(Screen::rect(0, 0, 320, 10), strip, QStringLiteral("往期回顾"), 14,
-              Extension::hex("#333333"))
-        ->setObjectName("pastTitle");
-    liveRule(Screen::rect(15, 5, 110, 1), strip, Extension::hex("#eaeaea"));
-    liveRule(Screen::rect(195, 5, 110, 1), strip, Extension::hex("#eaeaea"));
-
-    for (int i = 0; i < n; ++i) {
-        const QVariantMap episode = m_pastArray.at(i).toMap();
-        auto *tile = new platform::Button(strip);
-        tile->setObjectName(QStringLiteral("pastTile%1").arg(i));
-        tile->setGeometry(Screen::rect((i % 2) * 160, 25 + (i / 2) * 105, 160, 105));
-        platform::ViewHelpers::setTag(tile, kLiveFirstTile + i);
-        ImageLoader::setButtonBackgroundImage(tile, QDV::textValue(episode.value("image")));
-        connect(tile, &platform::Button::clicked, this, [this, tile] { goView(tile); });
-
-        auto *cover = livePassive(new platform::View(tile));
-        cover->setGeometry(0, 0, tile->width(), tile->height());
-        cover->setBackgroundColor(Qt::black);
-        platform::ViewHelpers::setAlpha(cover, 0.5);
-        auto *badge = livePassive(new platform::View(tile));
-        badge->setGeometry(Screen::rect(-8, 0, 45, 18));
-        badge->setBackgroundColor(Qt::black);
-        badge->setCornerRadius(Screen::w(9));
-        platform::ViewHelpers::setAlpha(badge, 0.5);
-        // Numbered from 0, as the design counts them.
-        livePassive(liveLabel(Screen::rect(0, 4, 37, 10), tile, QStringLiteral("第%1期").arg(i), 10,
-                              Qt::white))
-            ->setObjectName("issue");
-        auto *play = livePassive(new platform::ImageView(tile));
-        play->setGeometry(Screen::rect(66, 37, 28, 28));
-        play->setImage(platform::imageNamed("V3playe"));
-        auto *head = livePassive(new platform::ImageView(tile));
-        head->setObjectName("head");
-        head->setGeometry(Screen::rect(124, 4, 26, 26));
-        head->setCornerRadius(Screen::w(13));
-        head->setClipsToBounds(true);
-        head->setBorder(1, Qt::white);
-        ImageLoader::setImage(head, QDV::textValue(episode.value("headportrait")));
-        auto *band = livePassive(new platform::View(tile));
-        band->setGeometry(Screen::rect(0, 84, 160, 21));
-        band->setBackgroundColor(Qt::black);
-        platform::ViewHelpers::setAlpha(band, 0.5);
-        livePassive(liveLabel(Screen::rect(0, 85, 160, 20), tile,
-                              QDV::textValue(episode.value(QStringLiteral("title"))), 12,
-                              Qt::white))
-            ->setObjectName("title");
-    }
-    strip->setGeometry(0, 0, qRound(Screen::w(320)), qRound(Screen::w(105 * rows + 30)));
-    // The table keeps an earlier strip hidden; the old one goes with its replacement.
-    if (m_pastPlayView)
-        m_pastPlayView->deleteLater();
-    m_pastPlayView = strip;
-    m_tabV2->setTableFooterView(strip);
-    m_tabV2->reloadData();
-}
-
-void V3PlayerViewController::goView(platform::Button *tile)
-{
-    const int index = platform::ViewHelpers::tag(tile) - kLiveFirstTile;
-    if (index < 0 || index >= m_pastArray.size() || !navigationController())
-        return;
-    auto *detail = new V3DetailVideoViewController;
-    detail->setDemand_id(QDV::textValue(m_pastArray.at(index).toMap().value("id")));
-    navigationController()->pushViewController(detail, true);
-}
-
-// ---- Guest replies ----
-
-void V3PlayerViewController::jiajiang()
-{
-    // Shown where it was built: the input bars, the recording overlay and the tip panel stay
-    // above it.
-    m_JBTable->setHidden(false);
-    setBarShown(false);
-    setTabBarHidden(false);
-}
-
-void V3PlayerViewController::shouJia()
-{
-    m_JBTable->setHidden(true);
-    setBarShown(true);
-    setTabBarHidden(true);
-}
-
-// ---- The three tables ----
-
-int V3PlayerViewController::numberOfSectionsInTableView(platform::TableView *)
-{
-    return 1;
-}
-
-int V3PlayerViewController::numberOfRowsInSection(platform::TableView *tableView, int)
-{
-    if (tableView == m_tabV2)
-        return 1;
-    if (tableView == m_JBTable)
-        return m_guestReplies.count();
-    return m_questions.count();
-}
-
-platform::TableViewCell *
-V3PlayerViewController::cellForRowAtIndexPath(platform::TableView *tableView,
-                                              const platform::IndexPath &path)
-{
-    using Cell = platform::TableViewCell;
-    if (tableView == m_tabV2) {
-        auto *cell
-            = qobject_cast<V3playerTableViewCell *>(tableView->dequeueReusableCell(kLivePlayCell));
-        if (!cell) {
-            cell = new V3playerTableViewCell(Cell::Style::Default, kLivePlayCell);
-            cell->setSelectionStyle(Cell::SelectionStyle::None);
-        }
-        if (V3playerTableViewCell::fills(m_jianDic))
-            cell->setDic(m_jianDic);
-        return cell;
-    }
-    if (tableView == m_JBTable) {
-        auto *cell = qobject_cast<V3JBTableViewCell *>(tableView->dequeueReusableCell(kLiveJbCell));
-        if (!cell) {
-            cell = new V3JBTableViewCell(Cell::Style::Default, kLiveJbCell);
-            cell->setSelectionStyle(Cell::SelectionStyle::None);
-        }
-        if (const PagedList::Row row = m_guestReplies.row(path.row))
-            cell->setDic(*row);
-        return cell;
-    }
-    auto *cell = qobject_cast<V3WDTableViewCell *>(tableView->dequeueReusableCell(kLiveCourseCell));
-    if (!cell) {
-        cell = new V3WDTableViewCell(Cell::Style::Default, kLiveCourseCell);
-        cell->setSelectionStyle(Cell::SelectionStyle::None);
-    }
-    if (const PagedList::Row row = m_questions.row(path.row))
-        cell->setDic(*row);
-    return cell;
-}
-
-qreal V3PlayerViewController::rowHeight(List list, int index)
-{
-    // Each row object is measured once by its class's static routine; no cell is made.
-    const PagedList &pager = list == List::Questions ? m_questions : m_guestReplies;
-    const PagedList::Row row = pager.row(index);
-    if (!row)
-        return -1;
-    QHash<const QVariantMap *, qreal> &cache = m_heights[int(list)];
-    const auto it = cache.constFind(row.get());
-    if (it != cache.constEnd())
-        return it.value();
-    const std::optional<qreal> height = list == List::Questions
-        ? V3WDTableViewCell::heightForDic(*row)
-        : V3JBTableViewCell::heightForDic(*row);
-    cache.insert(row.get(), height.value_or(-1));
-    return height.value_or(-1);
-}
-
-qreal V3PlayerViewController::heightForRowAtIndexPath(platform::TableView *tableView,
-                                                      const platform::IndexPath &path)
-{
-    if (tableView == m_tabV2)
-        return V3playerTableViewCell::heightForDic(m_jianDic);
-    return rowHeight(tableView == m_JBTable ? List::GuestReplies : List::Questions, path.row);
 }
 
 // ---- Orientation ----

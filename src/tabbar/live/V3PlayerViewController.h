@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class HoldToTalkOverlay;
 class HoldToTalkRecorder;
 class JRPlayerView;
 class MJDIYBackFooter;
@@ -19,7 +20,6 @@ class QuestionCommentBar;
 
 namespace platform {
 class Animation;
-class AudioPlayer;
 class Button;
 class ImageView;
 class Label;
@@ -141,10 +141,10 @@ public:
 
     // Voice questions: the recording overlay over the page, and the hold-to-talk road from
     // the press on "按住说话" to the posted MP3.
-    HoldToTalkRecorder *holdToTalk() const { return m_holdToTalk; }
-    platform::ImageView *luyinImg() const { return m_luyinImg; }
-    platform::ImageView *luyin() const { return m_luyin; }
-    platform::ImageView *luyinCancle() const { return m_luyinCancle; }
+    HoldToTalkRecorder *holdToTalk() const;
+    platform::ImageView *luyinImg() const;
+    platform::ImageView *luyin() const;
+    platform::ImageView *luyinCancle() const;
     void luyinInit();
     void createYuyin();
     void spreakLuyin();
@@ -256,11 +256,8 @@ private:
     void voiceSent();
     void stopRecordingUnsent();
     void hideLuyin();
-    HoldToTalkRecorder *m_holdToTalk = nullptr;
-    platform::ImageView *m_luyinImg = nullptr;
-    platform::ImageView *m_luyin = nullptr;
-    platform::ImageView *m_luyinCancle = nullptr;
-    QPointer<platform::AudioPlayer> m_audioPlayer;
+    // The recorder and its overlay, made first thing by setviews().
+    HoldToTalkOverlay *m_holdToTalk = nullptr;
     // The stopped recording is to be posted once its MP3 is ready.
     bool m_voiceSendWanted = false;
     // The last recording's MP3 is complete and has not been posted.

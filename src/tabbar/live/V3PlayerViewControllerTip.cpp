@@ -3,6 +3,7 @@
 
 #include "V3PlayerViewController.h"
 
+#include "LiveTab.h"
 #include "app/KWshare.h"
 #include "common/CurrentUser.h"
 #include "common/Extension.h"
@@ -46,17 +47,6 @@ constexpr TipAmount kTipAmounts[] = {
     {110, "¥10", "sheepThree"},
     {130, "¥29.9", "sheepFour"},
 };
-
-platform::Label *tipLabel(const QRect &frame, QWidget *parent, const QString &text, qreal fontSize,
-                          const QColor &colour)
-{
-    auto *label = new platform::Label(frame, parent);
-    label->setText(text);
-    label->setFontSize(fontSize);
-    label->setTextColor(colour);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
 
 // A hairline of the sheet: half a design point, never thinner than one pixel row.
 void tipRule(QWidget *parent, qreal y, qreal height)
@@ -104,8 +94,8 @@ void V3PlayerViewController::createXuanShang()
     close->setBackgroundImage(platform::imageNamed("V3Sclose"));
     connect(close, &platform::Button::clicked, this, &V3PlayerViewController::cancle);
 
-    tipLabel(Screen::rect(0, 10, 300, 20), panel, QStringLiteral("悬赏羊毛"), 16,
-             Extension::hex("#f25771"))
+    LiveTab::label(Screen::rect(0, 10, 300, 20), panel, QStringLiteral("悬赏羊毛"), 16,
+                   Extension::hex("#f25771"))
         ->setObjectName("xuanTitle");
 
     int column = 0;
@@ -117,8 +107,8 @@ void V3PlayerViewController::createXuanShang()
         button->setBackgroundImage(platform::imageNamed(QLatin1String(amount.image)));
         platform::ViewHelpers::setTag(button, amount.tag);
         connect(button, &platform::Button::clicked, this, [this, button] { top(button); });
-        tipLabel(Screen::rect(x, 130, 50, 15), panel, QString::fromUtf8(amount.caption), 16,
-                 Qt::white);
+        LiveTab::label(Screen::rect(x, 130, 50, 15), panel, QString::fromUtf8(amount.caption), 16,
+                       Qt::white);
     }
 
     // The tip buttons of the three table headers (both pages and the guest replies).
@@ -212,11 +202,12 @@ void V3PlayerViewController::createZhifu()
     card->setBackgroundColor(Qt::white);
     card->setCornerRadius(4);
 
-    m_zhifuLab = tipLabel(Screen::rect(0, 10, 280, 20), card, QStringLiteral("本次交易金额1.00元"),
-                          16, Extension::hex("#333333"));
+    m_zhifuLab
+        = LiveTab::label(Screen::rect(0, 10, 280, 20), card, QStringLiteral("本次交易金额1.00元"),
+                         16, Extension::hex("#333333"));
     m_zhifuLab->setObjectName("zhifuLab");
-    tipLabel(Screen::rect(0, 30, 280, 20), card, QStringLiteral("请选择以下交易方式"), 12,
-             Extension::hex("#999999"))
+    LiveTab::label(Screen::rect(0, 30, 280, 20), card, QStringLiteral("请选择以下交易方式"), 12,
+                   Extension::hex("#999999"))
         ->setObjectName("zhifuTitle");
     tipRule(card, 54, 0.5);
 

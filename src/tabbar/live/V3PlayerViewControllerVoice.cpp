@@ -8,26 +8,19 @@
 #include "common/QDVWire.h"
 #include "common/ui/QuestionCommentBar.h"
 #include "common/ui/Toast.h"
-#include "feed/voice/HoldToTalkRecorder.h"
+#include "feed/voice/HoldToTalkOverlay.h"
 #include "feed/voice/codec/Mp3Encoder.h"
 #include "network/QDVNetworkManager.h"
-#include "platform/media/AudioPlayer.h"
 #include "platform/media/AudioRecorder.h"
-#include "platform/media/AudioSession.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/PlaceholderTextView.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "tabbar/content/core/QuestionPost.h"
 
 #include <QPointer>
 
-using platform::Screen;
-
 void V3PlayerViewController::luyinInit()
 {
-    m_holdToTalk = new HoldToTalkRecorder(this);
+    m_holdToTalk = new HoldToTalkOverlay(view(), this);
     m_holdToTalk->recordingFilePath
         = QDV::getDocumentPath(QStringLiteral("%1/%2.caf").arg("TaviAmr", "amrFileluyin"));
     m_holdToTalk->amrFilePath
@@ -43,29 +36,37 @@ void V3PlayerViewController::luyinInit()
     });
     connect(m_holdToTalk, &HoldToTalkRecorder::processed, this,
             &V3PlayerViewController::voiceProcessed);
+    connect(m_holdToTalk, &HoldToTalkOverlay::sendReleased, this, [this] { spreakSend(); });
+    // Let go off the bar: the recording ends and is kept to itself.
+    connect(m_holdToTalk, &HoldToTalkOverlay::cancelReleased, this, [this] {
+        if (m_holdToTalk->isRecording)
+            recordingButtonAction();
+    });
+}
+
+HoldToTalkRecorder *V3PlayerViewController::holdToTalk() const
+{
+    return m_holdToTalk;
+}
+
+platform::ImageView *V3PlayerViewController::luyinImg() const
+{
+    return m_holdToTalk ? m_holdToTalk->luyinImg : nullptr;
+}
+
+platform::ImageView *V3PlayerViewController::luyin() const
+{
+    return m_holdToTalk ? m_holdToTalk->luyin : nullptr;
+}
+
+platform::ImageView *V3PlayerViewController::luyinCancle() const
+{
+    return m_holdToTalk ? m_holdToTalk->luyinCancle : nullptr;
 }
 
 void V3PlayerViewController::createYuyin()
 {
-    m_luyinImg = new platform::ImageView(platform::imageNamed("V3yuyinx1"), view());
-    m_luyinImg->setObjectName("luyinImg");
-    m_luyinImg->setGeometry(Screen::rect(77.5, 200, 165, 165));
-    m_luyinImg->hide();
-
-    m_luyin = new platform::ImageView(m_luyinImg);
-    m_luyin->setObjectName("luyin");
-    m_luyin->setGeometry(Screen::rect(0, 0, 165, 165));
-    QList<QImage> frames;
-    for (int i = 2; i <= 5; ++i)
-        frames.append(platform::imageNamed(QStringLiteral("V3yuyinx%1").arg(i)));
-    m_luyin->setAnimationImages(frames);
-    m_luyin->setAnimationDuration(1000);
-    m_luyin->startAnimating();
-
-    m_luyinCancle = new platform::ImageView(platform::imageNamed("V3yuyinCancle"), view());
-    m_luyinCancle->setObjectName("luyinCancle");
-    m_luyinCancle->setGeometry(Screen::rect(77.5, 200, 165, 165));
-    m_luyinCancle->hide();
+    m_holdToTalk->createYuyin();
 
     // The hold-to-talk button: touch down, touch up inside, and the pan of a moving finger.
     if (m_bar) {
@@ -78,22 +79,16 @@ void V3PlayerViewController::createYuyin()
 
 void V3PlayerViewController::hideLuyin()
 {
-    if (m_luyinImg)
-        m_luyinImg->hide();
-    if (m_luyinCancle)
-        m_luyinCancle->hide();
+    m_holdToTalk->hideLuyin();
 }
 
 void V3PlayerViewController::spreakLuyin()
 {
-    if (m_luyinImg)
-        m_luyinImg->show();
-    if (m_luyinCancle)
-        m_luyinCancle->hide();
+    m_holdToTalk->showRecording();
     recordingButtonAction();
     // Nothing records (no microphone, or the last recording is still being encoded): no
     // overlay promises otherwise.
-    if (!m_holdToTalk || !m_holdToTalk->isRecording)
+    if (!m_holdToTalk->isRecording)
         hideLuyin();
 }
 
@@ -114,29 +109,8 @@ void V3PlayerViewController::spreakSend()
 
 void V3PlayerViewController::handlePan(const QPoint &inView, bool ended)
 {
-    const qreal top = view()->height() - Screen::w(37);
-    const qreal y = inView.y();
-    if (y >= top && y <= top + Screen::w(33)) {
-        if (m_luyinImg)
-            m_luyinImg->show();
-        if (m_luyinCancle)
-            m_luyinCancle->hide();
-        if (ended) {
-            hideLuyin();
-            spreakSend();
-        }
-        return;
-    }
-    if (m_luyinCancle)
-        m_luyinCancle->show();
-    if (m_luyinImg)
-        m_luyinImg->hide();
-    if (ended) {
-        hideLuyin();
-        // Let go off the bar: the recording ends and is kept to itself.
-        if (m_holdToTalk && m_holdToTalk->isRecording)
-            recordingButtonAction();
-    }
+    if (m_holdToTalk)
+        m_holdToTalk->handlePan(inView.y(), ended);
 }
 
 void V3PlayerViewController::recordingButtonAction()
@@ -232,12 +206,6 @@ void V3PlayerViewController::stopRecordingUnsent()
 
 void V3PlayerViewController::pauseAction()
 {
-    if (m_audioPlayer) {
-        m_audioPlayer->disconnect(this);
-        m_audioPlayer->stop();
-        m_audioPlayer->deleteLater();
-        m_audioPlayer = nullptr;
-    }
     if (m_holdToTalk)
-        platform::AudioSession::sharedInstance().setCategory(m_holdToTalk->oldSessionCategory);
+        m_holdToTalk->pauseAction();
 }
