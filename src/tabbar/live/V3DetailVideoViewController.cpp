@@ -65,7 +65,9 @@ QString videoCount(const QVariant &value)
 V3DetailVideoViewController::V3DetailVideoViewController(QObject *parent)
     : RootViewController(parent)
     , m_questions(&V3DVideoTableViewCell::heightForDic)
-{ }
+{
+    setHidesTabBar(true);
+}
 
 V3DetailVideoViewController::~V3DetailVideoViewController()
 {
@@ -93,7 +95,6 @@ void V3DetailVideoViewController::viewDidLoad()
 void V3DetailVideoViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
     auto &center = platform::NotificationCenter::defaultCenter();
     center.removeObserver(this);
     center.addObserver(this, platform::Keyboard::willShowNotification,
@@ -105,7 +106,6 @@ void V3DetailVideoViewController::viewWillAppear(bool animated)
 void V3DetailVideoViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     if (m_player)
         m_player->pause();

@@ -41,6 +41,7 @@ V2DetialHistoryViewController::V2DetialHistoryViewController(QObject *parent)
     , m_history(historyPager())
     , m_money(historyPager())
 {
+    setHidesTabBar(true);
     setObjectName("V2DetialHistoryViewController");
 }
 
@@ -57,15 +58,8 @@ void V2DetialHistoryViewController::viewDidLoad()
 void V2DetialHistoryViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
     getData1();
     getData2();
-}
-
-void V2DetialHistoryViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V2DetialHistoryViewController::setNav()
