@@ -38,7 +38,7 @@ void RootViewController::viewWillAppear(bool animated)
     bar->setBackgroundImage(Color::imageWithColor(theme));
     bar->setTintColor(theme);
     navigationController()->setNavigationBarHidden(false);
-    setTabBarHidden(false);
+    setTabBarHidden(m_hidesTabBar);
 }
 
 void RootViewController::viewWillDisappear(bool animated)
@@ -54,6 +54,8 @@ void RootViewController::viewWillDisappear(bool animated)
     bar->setTitleTextAttributes({theme, font});
     bar->setBackgroundImage(Color::imageWithColor(theme));
     bar->setTintColor(theme);
+    if (m_hidesTabBar)
+        setTabBarHidden(false);
 }
 
 bool RootViewController::shouldAutorotateToInterfaceOrientation(

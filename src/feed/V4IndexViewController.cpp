@@ -37,6 +37,7 @@ const QColor kGrey = QColor::fromRgbF(0.95f, 0.95f, 0.95f);
 V4IndexViewController::V4IndexViewController(QObject *parent)
     : RootViewController(parent)
 {
+    setHidesTabBar(true);
     m_pager.saveFirstPage = [this](const QVariantList &list) {
         saveDB(list);
     };
@@ -139,7 +140,6 @@ void V4IndexViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
     platform::Services::analytics().beginLogPageView("PageIndex");
-    setTabBarHidden(true);
     navigationController()->setNavigationBarHidden(false, animated);
     refreshBadge();
 }
@@ -148,7 +148,6 @@ void V4IndexViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
     platform::Services::analytics().endLogPageView("PageIndex");
-    setTabBarHidden(false);
 }
 
 void V4IndexViewController::refreshBadge()

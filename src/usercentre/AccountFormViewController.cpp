@@ -14,7 +14,9 @@
 
 AccountFormViewController::AccountFormViewController(QObject *parent)
     : RootViewController(parent)
-{ }
+{
+    setHidesTabBar(true);
+}
 
 void AccountFormViewController::viewDidLoad()
 {
@@ -27,14 +29,12 @@ void AccountFormViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
     navigationController()->setNavigationBarHidden(true);
-    setTabBarHidden(true);
 }
 
 void AccountFormViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
     navigationController()->setNavigationBarHidden(false);
-    setTabBarHidden(false);
 }
 
 QWidget *AccountFormViewController::layHead(const QString &title)

@@ -35,7 +35,9 @@ using platform::Screen;
 
 V3LoginViewController::V3LoginViewController(QObject *parent)
     : RootViewController(parent)
-{ }
+{
+    setHidesTabBar(true);
+}
 
 V3LoginViewController::~V3LoginViewController() = default;
 
@@ -152,7 +154,6 @@ void V3LoginViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
     navigationController()->setNavigationBarHidden(true, animated);
-    setTabBarHidden(true);
     m_observing = true;
 }
 
@@ -160,7 +161,6 @@ void V3LoginViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
     navigationController()->setNavigationBarHidden(false, animated);
-    setTabBarHidden(false);
     m_observing = false;
 }
 

@@ -40,6 +40,39 @@ protected:
     }
 };
 
+// A screen that says once that it hides the tab bar, and notes whether its own appear and
+// disappear work find the bar hidden (in the test's record: the screen goes when popped).
+struct Seen
+{
+    bool onAppear = false;
+    bool onDisappear = true;
+};
+
+class Hiding : public RootViewController
+{
+public:
+    explicit Hiding(Seen *seen)
+        : m_seen(seen)
+    {
+        setHidesTabBar(true);
+    }
+
+protected:
+    void viewWillAppear(bool animated) override
+    {
+        RootViewController::viewWillAppear(animated);
+        m_seen->onAppear = tabBarController()->tabBar()->isHidden();
+    }
+    void viewWillDisappear(bool animated) override
+    {
+        RootViewController::viewWillDisappear(animated);
+        m_seen->onDisappear = tabBarController()->tabBar()->isHidden();
+    }
+
+private:
+    Seen *m_seen;
+};
+
 } // namespace
 
 class TestBaseScreen : public QObject
@@ -95,6 +128,37 @@ private slots:
         nav->popViewController(false);
         QVERIFY(tabs->tabBar()->isVisible());
         QVERIFY(nav->navigationBar()->isVisible());
+    }
+
+    // The base hides the tab bar of a screen that asks for it on every appearance, before the
+    // screen's own work, and shows it again on every disappearance.
+    void aScreenSaysOnceThatItHidesTheTabBar()
+    {
+        PhoneWindow window;
+        auto *tabs = new TabBarController;
+        auto *nav = new NavigationController(new RootViewController);
+        tabs->setViewControllers({nav});
+        window.setRootViewController(tabs);
+        window.show();
+        Seen seen;
+        auto *hiding = new Hiding(&seen);
+        QVERIFY(hiding->hidesTabBar());
+        nav->pushViewController(hiding, false);
+        QVERIFY(seen.onAppear);
+        QVERIFY(!tabs->tabBar()->isVisible());
+
+        nav->pushViewController(new RootViewController, false);
+        QVERIFY(!seen.onDisappear);
+        QVERIFY(tabs->tabBar()->isVisible());
+        seen = Seen();
+        nav->popViewController(false);
+        QVERIFY(seen.onAppear);
+        QVERIFY(!tabs->tabBar()->isVisible());
+
+        seen = Seen();
+        nav->popViewController(false);
+        QVERIFY(!seen.onDisappear);
+        QVERIFY(tabs->tabBar()->isVisible());
     }
 
     void rotationFollowsTheScreenInFront()

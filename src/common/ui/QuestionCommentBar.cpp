@@ -292,8 +292,20 @@ void QuestionCommentBar::stopObservingKeyboard()
     platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+void QuestionCommentBar::setShowsWithKeyboard(bool on)
+{
+    m_showsWithKeyboard = on;
+    if (on)
+        barView->hide();
+}
+
 void QuestionCommentBar::keyboardWillShow(const platform::Notification &notification)
 {
+    // Shown even when the keyboard reports no height; only the move waits for one.
+    if (m_showsWithKeyboard) {
+        barView->show();
+        barView->raise();
+    }
     const int height = keyboardHeight(notification);
     qCInfo(lcCommentBar, "键盘高度：%f", double(height));
     if (height == 0)
@@ -303,6 +315,8 @@ void QuestionCommentBar::keyboardWillShow(const platform::Notification &notifica
 
 void QuestionCommentBar::keyboardWillHidden(const platform::Notification &notification)
 {
+    if (m_showsWithKeyboard)
+        barView->hide();
     qCInfo(lcCommentBar, "键盘高度：%f", double(keyboardHeight(notification)));
     moveTo(0);
 }

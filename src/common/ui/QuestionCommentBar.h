@@ -19,7 +19,8 @@ struct Notification;
 // The comment box at the bottom of a page: a bar with a text box over an underline and a
 // send button. The bar grows upwards with the text (the box up to 80 design points, the bar
 // up to 90), cuts a text longer than 2000 UTF-16 units, and, while the page observes the
-// keyboard, rides on top of it. Pages decide what sending means and who may write.
+// keyboard, rides on top of it (and, when asked, shows only while the keyboard is up). Pages decide
+// what sending means and who may write.
 //
 // A page that also takes spoken questions asks for the voice switch: the bar then has a
 // second bar, `barview2`, at the same place with a keyboard switch and a hold-to-talk button,
@@ -110,6 +111,10 @@ public:
     // appearing and disappearing.
     void startObservingKeyboard();
     void stopObservingKeyboard();
+    // With this on, the input bar is seen only while the user writes: it hides now, shows
+    // above the page's other views as the keyboard rises, and hides again as it falls.
+    void setShowsWithKeyboard(bool on);
+    bool showsWithKeyboard() const { return m_showsWithKeyboard; }
     void keyboardWillShow(const platform::Notification &notification);
     void keyboardWillHidden(const platform::Notification &notification);
 
@@ -148,6 +153,7 @@ private:
     int m_barHeight = 0;
     int m_boxHeight = 0;
     int m_lift = 0;
+    bool m_showsWithKeyboard = false;
     QPointer<platform::Animation> m_animation;
     // The hold-to-talk press: where it went down, and whether it has become a pan.
     bool m_talkHeld = false;

@@ -21,6 +21,7 @@ const QString kActivityCell = QStringLiteral("activityCell");
 V3ActiveViewController::V3ActiveViewController(QObject *parent)
     : RootViewController(parent)
 {
+    setHidesTabBar(true);
     m_list.setSource(this, &QDVNetworkManager::V3ActiveX, QStringLiteral("id"));
 }
 
@@ -38,14 +39,7 @@ void V3ActiveViewController::viewDidLoad()
 void V3ActiveViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
     getData();
-}
-
-void V3ActiveViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V3ActiveViewController::setNav()

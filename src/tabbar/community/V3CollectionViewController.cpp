@@ -30,6 +30,7 @@ const QString kCollectCell = QStringLiteral("collectCell");
 V3CollectionViewController::V3CollectionViewController(QObject *parent)
     : RootViewController(parent)
 {
+    setHidesTabBar(true);
     m_list.setSource(this, &QDVNetworkManager::V3getCollect, QStringLiteral("style_id"));
 }
 
@@ -47,14 +48,7 @@ void V3CollectionViewController::viewDidLoad()
 void V3CollectionViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
     getList();
-}
-
-void V3CollectionViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V3CollectionViewController::setNav()

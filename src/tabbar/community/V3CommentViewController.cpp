@@ -4,20 +4,16 @@
 #include "V3RecommentTableViewCell.h"
 #include "V3RecommentTableViewCell2.h"
 #include "common/CurrentUser.h"
-#include "common/Extension.h"
 #include "common/QDVText.h"
 #include "common/QDVWire.h"
 #include "common/ui/Toast.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "tabbar/live/V3DetailVideoViewController.h"
 #include "usercentre/CentreNavBar.h"
@@ -29,23 +25,6 @@ using platform::Screen;
 namespace {
 const QString kReceivedCell = QStringLiteral("recommentCell");
 const QString kSentCell = QStringLiteral("resendCell");
-constexpr int kReceivedCaption = 200;
-constexpr int kSentCaption = 201;
-
-platform::Label *caption(const QString &text, const QRect &frame, int tag, const QColor &colour,
-                         QWidget *parent, std::function<void()> tapped)
-{
-    auto *label = new platform::Label(frame, parent);
-    label->setText(text);
-    label->setFontSize(16);
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextColor(colour);
-    platform::ViewHelpers::setTag(label, tag);
-    platform::ViewHelpers::setUserInteractionEnabled(label, true);
-    new platform::TapGestureRecognizer(label, std::move(tapped));
-    return label;
-}
-
 } // namespace
 
 V3CommentViewController::V3CommentViewController(QObject *parent)
@@ -93,34 +72,20 @@ platform::TableView *V3CommentViewController::makeTable(PagedTable &list,
                                                         std::function<void()> pullDown,
                                                         std::function<void()> pullUp)
 {
-    auto *table = PagedTable::makeTable(m_footView->contentView(), this);
+    auto *table = PagedTable::makeTable(m_strip.pages(), this);
     list.attach(table, std::move(pullDown), std::move(pullUp));
     return table;
 }
 
 void V3CommentViewController::setviews()
 {
-    auto *strip = new platform::Label(Screen::rect(0, 0, 320, 35), view());
-    strip->setObjectName("captionStrip");
-    strip->setBackgroundColor(Extension::hex("#f2f2f2"));
-
-    m_activities
-        = caption(QStringLiteral("我收到的"), Screen::rect(0, 0, 160, 35), kReceivedCaption,
-                  Extension::hex("#f25771"), view(), [this] { goMove(kReceivedCaption); });
-    m_activities->setObjectName("activities");
-    m_push = caption(QStringLiteral("我发出的"), Screen::rect(160, 0, 160, 35), kSentCaption,
-                     Extension::hex("#333333"), view(), [this] { goMove(kSentCaption); });
-    m_push->setObjectName("push");
-
-    m_underline.make(view(), Screen::rect(45, 33, 70, 2));
-
-    m_footView = new platform::ScrollView(view());
-    m_footView->setObjectName("footView");
-    m_footView->setPagingEnabled(true);
-    m_footView->setShowsHorizontalScrollIndicator(false);
-    m_footView->setShowsVerticalScrollIndicator(false);
-    m_footView->setBackgroundColor(Qt::transparent);
-    m_footView->setDelegate(this);
+    m_strip.make(
+        view(),
+        TwoPageStrip::Look::standard(QStringLiteral("我收到的"), QStringLiteral("我发出的")), this);
+    // The edit button serves the sent page only.
+    m_strip.onMark = [this](bool first) {
+        m_btnxx->setHidden(first);
+    };
 
     makeTable(
         m_mine, [this] { goFlash(); }, [this] { footer(); })
@@ -128,19 +93,14 @@ void V3CommentViewController::setviews()
     makeTable(
         m_send, [this] { goFlash1(); }, [this] { footer1(); })
         ->setObjectName("sendTabV");
+    m_strip.setPages(mineTabV(), sendTabV());
     layoutPages();
 }
 
 void V3CommentViewController::layoutPages()
 {
-    if (!m_footView)
-        return;
     const qreal c = Screen::byDeviceClass(-132, -122, -148);
-    const int height = Screen::height() + qRound(Screen::w(c));
-    m_footView->setGeometry(QRect(0, qRound(Screen::w(35)), qRound(Screen::w(320)), height));
-    m_footView->setContentSize(QSizeF(Screen::w(640), 0));
-    mineTabV()->setGeometry(QRect(0, 0, qRound(Screen::w(320)), height));
-    sendTabV()->setGeometry(QRect(qRound(Screen::w(320)), 0, qRound(Screen::w(320)), height));
+    m_strip.layout(Screen::height() + qRound(Screen::w(c)));
 }
 
 void V3CommentViewController::viewWillLayoutSubviews()
@@ -251,25 +211,13 @@ void V3CommentViewController::didSelectRowAtIndexPath(platform::TableView *table
 
 void V3CommentViewController::goMove(int tag)
 {
-    const qreal x = tag == kReceivedCaption ? 0 : Screen::portraitSize().width();
-    m_footView->setContentOffset(QPointF(x, 0), true);
-}
-
-void V3CommentViewController::markPage(bool first)
-{
-    m_activities->setTextColor(first ? Extension::hex("#f25771") : Extension::hex("#333333"));
-    m_push->setTextColor(first ? Extension::hex("#333333") : Extension::hex("#f25771"));
-    m_btnxx->setHidden(first);
-    m_underline.slideTo(Screen::rect(first ? 45 : 205, 33, 70, 2));
+    m_strip.goMove(tag);
 }
 
 void V3CommentViewController::scrollViewDidScroll(platform::ScrollView *scrollView)
 {
     // The tables report here too; only a sideways offset past 0 chooses a page.
-    const qreal x = scrollView->contentOffset().x();
-    if (x <= 0)
-        return;
-    markPage(x < Screen::portraitSize().width());
+    m_strip.didScroll(scrollView);
 }
 
 void V3CommentViewController::goDelete(platform::Button *button)

@@ -3,7 +3,7 @@
 #include "PagedTable.h"
 
 #include "app/RootViewController.h"
-#include "common/ui/CaptionUnderline.h"
+#include "common/ui/TwoPageStrip.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 
@@ -49,10 +49,10 @@ public:
     void goDelete(platform::Button *button);
     void deleteArr();
 
-    platform::Label *activities() const { return m_activities; }
-    platform::Label *push() const { return m_push; }
-    platform::Label *redLine() const { return m_underline.line(); }
-    platform::ScrollView *footView() const { return m_footView; }
+    platform::Label *activities() const { return m_strip.first(); }
+    platform::Label *push() const { return m_strip.second(); }
+    platform::Label *redLine() const { return m_strip.line(); }
+    platform::ScrollView *footView() const { return m_strip.pager(); }
     platform::TableView *mineTabV() const { return m_mine.table(); }
     platform::TableView *sendTabV() const { return m_send.table(); }
     platform::Button *btnxx() const { return m_btnxx; }
@@ -79,15 +79,11 @@ private:
     void layoutPages();
     platform::TableView *makeTable(PagedTable &list, std::function<void()> pullDown,
                                    std::function<void()> pullUp);
-    void markPage(bool first);
 
     PagedTable m_mine;
     PagedTable m_send;
     QList<QVariantMap> m_cellArray;
     bool m_isDelet = false;
-    platform::Label *m_activities = nullptr;
-    platform::Label *m_push = nullptr;
-    CaptionUnderline m_underline;
-    platform::ScrollView *m_footView = nullptr;
+    TwoPageStrip m_strip;
     platform::Button *m_btnxx = nullptr;
 };

@@ -71,7 +71,9 @@ QString failureText(const QVariant &result)
 V3CourseViewController::V3CourseViewController(QObject *parent)
     : RootViewController(parent)
     , m_questions(&V3CourseTableViewCell::heightForDic)
-{ }
+{
+    setHidesTabBar(true);
+}
 
 V3CourseViewController::~V3CourseViewController() = default;
 
@@ -87,7 +89,6 @@ void V3CourseViewController::viewDidLoad()
 void V3CourseViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
     m_bar->startObservingKeyboard();
     getPre();
     getQuestionList();
@@ -96,7 +97,6 @@ void V3CourseViewController::viewWillAppear(bool animated)
 void V3CourseViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
     m_bar->stopObservingKeyboard();
 }
 

@@ -22,7 +22,9 @@ using platform::Screen;
 
 V3MainActivityViewController::V3MainActivityViewController(QObject *parent)
     : RootViewController(parent)
-{ }
+{
+    setHidesTabBar(true);
+}
 
 void V3MainActivityViewController::viewDidLoad()
 {
@@ -31,18 +33,6 @@ void V3MainActivityViewController::viewDidLoad()
     platform::ViewHelpers::setBackgroundColor(view(), Qt::white);
     setNav();
     getData();
-}
-
-void V3MainActivityViewController::viewWillAppear(bool animated)
-{
-    RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
-}
-
-void V3MainActivityViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V3MainActivityViewController::setNav()

@@ -41,7 +41,9 @@ QRectF lineFrame(bool first)
 
 V3MessViewController::V3MessViewController(QObject *parent)
     : RootViewController(parent)
-{ }
+{
+    setHidesTabBar(true);
+}
 
 void V3MessViewController::viewDidLoad()
 {
@@ -54,14 +56,7 @@ void V3MessViewController::viewDidLoad()
 void V3MessViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
     getData();
-}
-
-void V3MessViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V3MessViewController::setNav()

@@ -28,7 +28,9 @@ const QString kVideoCellIdentifier = QStringLiteral("VideoCell");
 
 V3VideoViewController::V3VideoViewController(QObject *parent)
     : RootViewController(parent)
-{ }
+{
+    setHidesTabBar(true);
+}
 
 V3VideoViewController::~V3VideoViewController() = default;
 
@@ -43,14 +45,7 @@ void V3VideoViewController::viewDidLoad()
 void V3VideoViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
     getData();
-}
-
-void V3VideoViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V3VideoViewController::setNav()

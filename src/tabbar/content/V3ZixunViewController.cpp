@@ -43,7 +43,9 @@ constexpr int kRevealMs = 1000;
 V3ZixunViewController::V3ZixunViewController(QObject *parent)
     : RootViewController(parent)
     , m_questions(&V3DVideoTableViewCell::heightForDic)
-{ }
+{
+    setHidesTabBar(true);
+}
 
 V3ZixunViewController::~V3ZixunViewController() = default;
 
@@ -59,7 +61,6 @@ void V3ZixunViewController::viewDidLoad()
 void V3ZixunViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
     m_bar->startObservingKeyboard();
     getQuestionList();
 }
@@ -67,7 +68,6 @@ void V3ZixunViewController::viewWillAppear(bool animated)
 void V3ZixunViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
     m_bar->stopObservingKeyboard();
 }
 

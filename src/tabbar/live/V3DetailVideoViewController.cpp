@@ -14,7 +14,6 @@
 #include "feed/player/JRControlView.h"
 #include "feed/player/JRPlayerView.h"
 #include "network/QDVNetworkManager.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
@@ -65,12 +64,11 @@ QString videoCount(const QVariant &value)
 V3DetailVideoViewController::V3DetailVideoViewController(QObject *parent)
     : RootViewController(parent)
     , m_questions(&V3DVideoTableViewCell::heightForDic)
-{ }
-
-V3DetailVideoViewController::~V3DetailVideoViewController()
 {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    setHidesTabBar(true);
 }
+
+V3DetailVideoViewController::~V3DetailVideoViewController() = default;
 
 JRPlayerView *V3DetailVideoViewController::player() const
 {
@@ -93,20 +91,15 @@ void V3DetailVideoViewController::viewDidLoad()
 void V3DetailVideoViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
-    auto &center = platform::NotificationCenter::defaultCenter();
-    center.removeObserver(this);
-    center.addObserver(this, platform::Keyboard::willShowNotification,
-                       [this](const platform::Notification &n) { keyboardWillShow(n); });
-    center.addObserver(this, platform::Keyboard::willHideNotification,
-                       [this](const platform::Notification &n) { keyboardWillHidden(n); });
+    if (m_bar)
+        m_bar->startObservingKeyboard();
 }
 
 void V3DetailVideoViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    if (m_bar)
+        m_bar->stopObservingKeyboard();
     if (m_player)
         m_player->pause();
 }
@@ -204,8 +197,8 @@ void V3DetailVideoViewController::setviews()
     m_bar->onSend = [this] {
         sendText();
     };
+    m_bar->setShowsWithKeyboard(true);
     barView = m_bar->barView;
-    barView->hide();
 }
 
 void V3DetailVideoViewController::layoutViews()
@@ -366,23 +359,6 @@ void V3DetailVideoViewController::sendText()
             }
         },
         this);
-}
-
-void V3DetailVideoViewController::keyboardWillShow(const platform::Notification &notification)
-{
-    if (!m_bar)
-        return;
-    barView->show();
-    barView->raise();
-    m_bar->keyboardWillShow(notification);
-}
-
-void V3DetailVideoViewController::keyboardWillHidden(const platform::Notification &notification)
-{
-    if (!m_bar)
-        return;
-    barView->hide();
-    m_bar->keyboardWillHidden(notification);
 }
 
 void V3DetailVideoViewController::touchesBegan(QMouseEvent *event)

@@ -23,7 +23,6 @@ class Button;
 class Label;
 class TableView;
 class View;
-struct Notification;
 } // namespace platform
 
 // The page of one programme, opened with nothing but its id: a player area with the
@@ -74,8 +73,6 @@ public:
     void sendText();
     void goShou(platform::Button *sender);
     void playVideo(platform::Button *sender);
-    void keyboardWillShow(const platform::Notification &notification);
-    void keyboardWillHidden(const platform::Notification &notification);
     void goBack();
 
     // Orientation.

@@ -27,6 +27,7 @@ AccountEntryViewController::AccountEntryViewController(const Differences &differ
     : RootViewController(parent)
     , m_differences(differences)
 {
+    setHidesTabBar(true);
     setObjectName(differences.objectName);
 }
 
@@ -86,18 +87,6 @@ void AccountEntryViewController::setviews()
     xx->setObjectName("xx");
     platform::ViewHelpers::setUserInteractionEnabled(xx, false);
     m_xx = xx;
-}
-
-void AccountEntryViewController::viewWillAppear(bool animated)
-{
-    RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
-}
-
-void AccountEntryViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void AccountEntryViewController::touchesBegan(QMouseEvent *event)

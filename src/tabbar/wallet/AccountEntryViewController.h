@@ -49,8 +49,6 @@ protected:
     AccountEntryViewController(const Differences &differences, QObject *parent);
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void touchesBegan(QMouseEvent *event) override;
 
     // What follows a binding the server took: the account and name as they were sent, which

@@ -13,11 +13,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "usercentre/CentreNavBar.h"
 
@@ -26,25 +24,6 @@ using platform::Screen;
 namespace {
 
 const QString kHistoryCell = QStringLiteral("histroyCell");
-constexpr int kIncomeCaption = 200;
-constexpr int kWithdrawalCaption = 201;
-
-platform::Label *historyCaption(QWidget *parent, const QString &text, const QRect &frame, int tag,
-                                const QColor &colour, const char *name,
-                                std::function<void()> tapped)
-{
-    auto *label = new platform::Label(frame, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setText(text);
-    label->setFontSize(16);
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextColor(colour);
-    platform::ViewHelpers::setTag(label, tag);
-    platform::ViewHelpers::setUserInteractionEnabled(label, true);
-    new platform::TapGestureRecognizer(label, std::move(tapped));
-    return label;
-}
-
 PagedList historyPager()
 {
     // No pull-down here: every reply, page 1 included, adds its rows to what is listed, and
@@ -62,6 +41,7 @@ V2DetialHistoryViewController::V2DetialHistoryViewController(QObject *parent)
     , m_history(historyPager())
     , m_money(historyPager())
 {
+    setHidesTabBar(true);
     setObjectName("V2DetialHistoryViewController");
 }
 
@@ -78,15 +58,8 @@ void V2DetialHistoryViewController::viewDidLoad()
 void V2DetialHistoryViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
     getData1();
     getData2();
-}
-
-void V2DetialHistoryViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V2DetialHistoryViewController::setNav()
@@ -105,27 +78,12 @@ void V2DetialHistoryViewController::setviews()
     m_uid = platform::UserDefaults::standard().stringForKey(QString(DefaultsKeys::vy_userid));
     platform::ViewHelpers::setBackgroundColor(view(), Qt::white);
 
-    auto *strip = new platform::View(Screen::rect(0, 0, 320, 35), view());
-    strip->setObjectName("captionStrip");
-    strip->setBackgroundColor(Extension::hex("#f2f2f2"));
-    m_activities = historyCaption(view(), QStringLiteral("收支记录"), Screen::rect(0, 0, 160, 35),
-                                  kIncomeCaption, Extension::hex("#f25771"), "activities",
-                                  [this] { goMove(kIncomeCaption); });
-    m_push = historyCaption(view(), QStringLiteral("提现记录"), Screen::rect(160, 0, 160, 35),
-                            kWithdrawalCaption, Extension::hex("#333333"), "push",
-                            [this] { goMove(kWithdrawalCaption); });
-    m_underline.make(view(), Screen::rect(45, 33, 70, 2));
+    m_strip.make(
+        view(),
+        TwoPageStrip::Look::standard(QStringLiteral("收支记录"), QStringLiteral("提现记录")), this);
 
-    m_footView = new platform::ScrollView(view());
-    m_footView->setObjectName("footView");
-    m_footView->setPagingEnabled(true);
-    m_footView->setBackgroundColor(Qt::transparent);
-    m_footView->setShowsHorizontalScrollIndicator(false);
-    m_footView->setShowsVerticalScrollIndicator(false);
-    m_footView->setDelegate(this);
-
-    m_historyTable = new platform::TableView(QRect(), platform::TableView::Style::Plain,
-                                             m_footView->contentView());
+    m_historyTable
+        = new platform::TableView(QRect(), platform::TableView::Style::Plain, m_strip.pages());
     m_historyTable->setObjectName("historyTable");
     m_historyTable->setBackgroundColor(Qt::transparent);
     m_historyTable->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
@@ -144,8 +102,8 @@ void V2DetialHistoryViewController::setviews()
     m_countValue1->setFontSize(18);
     m_countValue1->setTextColor(Extension::hex("#333333"));
 
-    m_moneyTable = new platform::TableView(QRect(), platform::TableView::Style::Plain,
-                                           m_footView->contentView());
+    m_moneyTable
+        = new platform::TableView(QRect(), platform::TableView::Style::Plain, m_strip.pages());
     m_moneyTable->setObjectName("moneyTable");
     m_moneyTable->setBackgroundColor(Qt::transparent);
     m_moneyTable->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
@@ -154,20 +112,14 @@ void V2DetialHistoryViewController::setviews()
     m_moneyTable->setDelegate(this);
     m_footer1 = new MJDIYBackFooter([this] { footer1(); });
     m_moneyTable->setRefreshFooter(m_footer1);
+    m_strip.setPages(m_historyTable, m_moneyTable);
     layoutPages();
 }
 
 void V2DetialHistoryViewController::layoutPages()
 {
-    if (!m_footView)
-        return;
     // The view's height in points less 50 design units.
-    const int height = view()->height() - qRound(Screen::w(50));
-    const int width = qRound(Screen::w(320));
-    m_footView->setGeometry(0, qRound(Screen::w(35)), width, height);
-    m_footView->setContentSize(QSizeF(Screen::w(640), 0));
-    m_historyTable->setGeometry(0, 0, width, height);
-    m_moneyTable->setGeometry(width, 0, width, height);
+    m_strip.layout(view()->height() - qRound(Screen::w(50)));
 }
 
 void V2DetialHistoryViewController::viewWillLayoutSubviews()
@@ -268,23 +220,12 @@ qreal V2DetialHistoryViewController::heightForRowAtIndexPath(platform::TableView
 
 void V2DetialHistoryViewController::goMove(int tag)
 {
-    const qreal x = tag == kIncomeCaption ? 0 : Screen::w(320);
-    m_footView->setContentOffset(QPointF(x, 0), true);
-}
-
-void V2DetialHistoryViewController::markPage(bool first)
-{
-    m_activities->setTextColor(first ? Extension::hex("#f25771") : Extension::hex("#333333"));
-    m_push->setTextColor(first ? Extension::hex("#333333") : Extension::hex("#f25771"));
-    m_underline.slideTo(Screen::rect(first ? 45 : 205, 33, 70, 2));
+    m_strip.goMove(tag);
 }
 
 void V2DetialHistoryViewController::scrollViewDidScroll(platform::ScrollView *scrollView)
 {
     // The lists report here too, but they never move sideways; an offset of 0 changes
     // nothing.
-    const qreal x = scrollView->contentOffset().x();
-    if (x <= 0)
-        return;
-    markPage(x < Screen::w(320));
+    m_strip.didScroll(scrollView);
 }

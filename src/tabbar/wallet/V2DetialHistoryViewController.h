@@ -2,7 +2,7 @@
 
 #include "app/RootViewController.h"
 #include "common/PagedList.h"
-#include "common/ui/CaptionUnderline.h"
+#include "common/ui/TwoPageStrip.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 
@@ -43,10 +43,10 @@ public:
     // A caption was tapped: 200 shows the first page, any other tag the second.
     void goMove(int tag);
 
-    platform::Label *activities() const { return m_activities; }
-    platform::Label *push() const { return m_push; }
-    platform::Label *redLine() const { return m_underline.line(); }
-    platform::ScrollView *footView() const { return m_footView; }
+    platform::Label *activities() const { return m_strip.first(); }
+    platform::Label *push() const { return m_strip.second(); }
+    platform::Label *redLine() const { return m_strip.line(); }
+    platform::ScrollView *footView() const { return m_strip.pager(); }
     platform::TableView *historyTable() const { return m_historyTable; }
     platform::TableView *moneyTable() const { return m_moneyTable; }
     platform::Label *countValue1() const { return m_countValue1; }
@@ -71,7 +71,6 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void viewWillLayoutSubviews() override;
 
 private:
@@ -79,16 +78,12 @@ private:
     void load(Which which, const PagedList::Ticket &ticket);
     void finish(Which which, const PagedList::Ticket &ticket, const QVariant &result, bool success);
     void layoutPages();
-    void markPage(bool first);
 
     QString m_uid;
     QString m_tixian;
     PagedList m_history;
     PagedList m_money;
-    QPointer<platform::Label> m_activities;
-    QPointer<platform::Label> m_push;
-    CaptionUnderline m_underline;
-    QPointer<platform::ScrollView> m_footView;
+    TwoPageStrip m_strip;
     QPointer<platform::TableView> m_historyTable;
     QPointer<platform::TableView> m_moneyTable;
     QPointer<platform::Label> m_countValue1;

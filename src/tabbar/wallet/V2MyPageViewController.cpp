@@ -43,6 +43,7 @@ platform::Label *myPageLabel(QWidget *parent, const QRect &frame, qreal size,
 V2MyPageViewController::V2MyPageViewController(QObject *parent)
     : RootViewController(parent)
 {
+    setHidesTabBar(true);
     setObjectName("V2MyPageViewController");
 }
 
@@ -65,14 +66,7 @@ void V2MyPageViewController::viewDidLoad()
 void V2MyPageViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
     getData();
-}
-
-void V2MyPageViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V2MyPageViewController::setNav()

@@ -25,6 +25,7 @@
 V2TXPWS2ViewController::V2TXPWS2ViewController(QObject *parent)
     : RootViewController(parent)
 {
+    setHidesTabBar(true);
     setObjectName("V2TXPWS2ViewController");
 }
 
@@ -54,18 +55,6 @@ void V2TXPWS2ViewController::setviews()
         = WalletForm::formButton(view(), 45, 200, 230, 40, QStringLiteral("下一步"),
                                  platform::ViewHelpers::systemFont(16), QStringLiteral("nextBtn"));
     connect(m_nextBtn, &platform::Button::clicked, this, &V2TXPWS2ViewController::goNext);
-}
-
-void V2TXPWS2ViewController::viewWillAppear(bool animated)
-{
-    RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
-}
-
-void V2TXPWS2ViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V2TXPWS2ViewController::goBack()

@@ -18,6 +18,7 @@
 V2TXPWSViewController::V2TXPWSViewController(QObject *parent)
     : RootViewController(parent)
 {
+    setHidesTabBar(true);
     setObjectName("V2TXPWSViewController");
 }
 
@@ -51,18 +52,6 @@ void V2TXPWSViewController::setviews()
     m_liangci->setFont(WalletForm::cjkFont(14));
     m_liangci->setAlignment(Qt::AlignCenter);
     m_liangci->setHidden(true);
-}
-
-void V2TXPWSViewController::viewWillAppear(bool animated)
-{
-    RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
-}
-
-void V2TXPWSViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V2TXPWSViewController::entryChanged(const QString &entry)

@@ -31,6 +31,7 @@ using platform::Screen;
 V2Tixian2ViewController::V2Tixian2ViewController(QObject *parent)
     : RootViewController(parent)
 {
+    setHidesTabBar(true);
     setObjectName("V2Tixian2ViewController");
 }
 
@@ -89,18 +90,6 @@ void V2Tixian2ViewController::setviews()
     xx->setObjectName("xx");
     platform::ViewHelpers::setUserInteractionEnabled(xx, false);
     m_xx = xx;
-}
-
-void V2Tixian2ViewController::viewWillAppear(bool animated)
-{
-    RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
-}
-
-void V2Tixian2ViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V2Tixian2ViewController::touchesBegan(QMouseEvent *event)

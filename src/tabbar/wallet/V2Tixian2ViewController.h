@@ -40,8 +40,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void touchesBegan(QMouseEvent *event) override;
 
 private:

@@ -27,6 +27,7 @@ using platform::Screen;
 V2TixianInfoViewController::V2TixianInfoViewController(QObject *parent)
     : RootViewController(parent)
 {
+    setHidesTabBar(true);
     setObjectName("V2TixianInfoViewController");
 }
 
@@ -69,18 +70,6 @@ void V2TixianInfoViewController::setviews()
 
     for (QLineEdit *field : {m_phone.data(), m_phone1.data()})
         connect(field, &QLineEdit::textEdited, this, [this, field] { textChange(field); });
-}
-
-void V2TixianInfoViewController::viewWillAppear(bool animated)
-{
-    RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
-}
-
-void V2TixianInfoViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V2TixianInfoViewController::touchesBegan(QMouseEvent *event)

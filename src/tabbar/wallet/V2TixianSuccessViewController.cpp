@@ -17,6 +17,7 @@ using platform::Screen;
 V2TixianSuccessViewController::V2TixianSuccessViewController(QObject *parent)
     : RootViewController(parent)
 {
+    setHidesTabBar(true);
     setObjectName("V2TixianSuccessViewController");
 }
 
@@ -52,18 +53,6 @@ void V2TixianSuccessViewController::setviews()
                                  platform::ViewHelpers::systemFont(16), QStringLiteral("nextBtn"));
     WalletForm::setFormButtonEnabled(m_nextBtn, true);
     connect(m_nextBtn, &platform::Button::clicked, this, &V2TixianSuccessViewController::goBack);
-}
-
-void V2TixianSuccessViewController::viewWillAppear(bool animated)
-{
-    RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
-}
-
-void V2TixianSuccessViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V2TixianSuccessViewController::goBack()

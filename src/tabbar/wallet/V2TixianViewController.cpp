@@ -36,6 +36,7 @@ V2TixianViewController::V2TixianViewController(QObject *parent)
         navigationController()->pushViewController(next, true);
     })
 {
+    setHidesTabBar(true);
     setObjectName("V2TixianViewController");
 }
 
@@ -80,15 +81,8 @@ void V2TixianViewController::setviews()
 void V2TixianViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
     getData();
     PublicData::share().isAccount = false;
-}
-
-void V2TixianViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V2TixianViewController::goBack()

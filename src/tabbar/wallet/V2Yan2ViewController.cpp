@@ -30,6 +30,7 @@ using platform::Screen;
 V2Yan2ViewController::V2Yan2ViewController(QObject *parent)
     : RootViewController(parent)
 {
+    setHidesTabBar(true);
     setObjectName("V2Yan2ViewController");
 }
 
@@ -101,7 +102,6 @@ void V2Yan2ViewController::setviews()
 void V2Yan2ViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
     platform::NotificationCenter::defaultCenter().addObserver(
         this, platform::Keyboard::didHideNotification,
         [this](const platform::Notification &) { hideKeyboard(); });
@@ -110,7 +110,6 @@ void V2Yan2ViewController::viewWillAppear(bool animated)
 void V2Yan2ViewController::viewWillDisappear(bool animated)
 {
     RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 

@@ -28,6 +28,7 @@ V2YanZhengViewController::V2YanZhengViewController(QObject *parent)
         navigationController()->pushViewController(next, true);
     })
 {
+    setHidesTabBar(true);
     setObjectName("V2YanZhengViewController");
 }
 
@@ -78,18 +79,6 @@ void V2YanZhengViewController::getData()
                 guard->m_accountTable->reloadData();
         },
         this);
-}
-
-void V2YanZhengViewController::viewWillAppear(bool animated)
-{
-    RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
-}
-
-void V2YanZhengViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V2YanZhengViewController::goBack()

@@ -57,6 +57,7 @@ V3OrderViewController::V3OrderViewController(QObject *parent)
     : RootViewController(parent)
     , m_payment(new OrderPayment(this))
 {
+    setHidesTabBar(true);
     showPaymentNotices(m_payment, this);
 }
 
@@ -69,18 +70,6 @@ void V3OrderViewController::viewDidLoad()
     setNav();
     platform::ViewHelpers::setBackgroundColor(view(), QColor::fromRgbF(0.87f, 0.87f, 0.87f));
     setviews();
-}
-
-void V3OrderViewController::viewWillAppear(bool animated)
-{
-    RootViewController::viewWillAppear(animated);
-    setTabBarHidden(true);
-}
-
-void V3OrderViewController::viewWillDisappear(bool animated)
-{
-    RootViewController::viewWillDisappear(animated);
-    setTabBarHidden(false);
 }
 
 void V3OrderViewController::setNav()

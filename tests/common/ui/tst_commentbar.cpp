@@ -216,6 +216,48 @@ private Q_SLOTS:
         QCOMPARE(bar->lift(), 216);
     }
 
+    // A bar that shows only with the keyboard: hidden from the start, brought over the views
+    // added after it as the keyboard rises (also when it reports no height), hidden as it
+    // falls, and moved as any bar is.
+    void theBarCanShowOnlyWithTheKeyboard()
+    {
+        Stage stage;
+        QuestionCommentBar *bar = stage.bar();
+        QVERIFY(!bar->showsWithKeyboard());
+        bar->setShowsWithKeyboard(true);
+        QVERIFY(bar->barView->isHidden());
+        QWidget *v = stage.page->view();
+        auto *cover = new platform::View(v);
+        cover->setGeometry(v->rect());
+        cover->show();
+        auto barOnTop = [&] {
+            QWidget *hit = v->childAt(QPoint(1, bar->barView->geometry().bottom() - 1));
+            return hit == bar->barView || bar->barView->isAncestorOf(hit);
+        };
+
+        bar->startObservingKeyboard();
+        QTest::ignoreMessage(QtInfoMsg, "键盘高度：0.000000");
+        postKeyboard(Keyboard::willShowNotification, 0);
+        QVERIFY(bar->barView->isVisible());
+        QVERIFY(barOnTop());
+        Stage::settle();
+        QCOMPARE(bar->lift(), 0);
+        QTest::ignoreMessage(QtInfoMsg, "键盘高度：216.000000");
+        postKeyboard(Keyboard::willShowNotification, 216);
+        Stage::settle();
+        QCOMPARE(bar->lift(), 216);
+        QVERIFY(barOnTop());
+        QTest::ignoreMessage(QtInfoMsg, "键盘高度：216.000000");
+        postKeyboard(Keyboard::willHideNotification, 216);
+        QVERIFY(bar->barView->isHidden());
+        Stage::settle();
+        QCOMPARE(bar->lift(), 0);
+
+        bar->stopObservingKeyboard();
+        postKeyboard(Keyboard::willShowNotification, 216);
+        QVERIFY(bar->barView->isHidden());
+    }
+
     // A paste past 2000 units is cut without coming back to the handler: the bar keeps its
     // heights until the next keystroke; a pair is never split.
     void aLongPasteIsCut_data()
