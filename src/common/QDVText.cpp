@@ -415,6 +415,23 @@ qint64 integerValue(const QVariant &value)
     return total == least ? most : -total;
 }
 
+bool isIntegerType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isText1(const QVariant &value)
 {
     return value.typeId() == QMetaType::QString && value.toString() == QLatin1String("1");

@@ -60,6 +60,9 @@ QString pinxCreator(const QString &first, const QString &second);
 // without digits gives 0. Values
 // past the 64-bit range are clamped to it.
 qint64 integerValue(const QVariant &value);
+// True for the integer types a value read from JSON or a settings file can hold (short, int,
+// long, long long, signed or not); false for characters, floating point and the rest.
+bool isIntegerType(int typeId);
 
 // ---- Texts and flags of replies ----
 

@@ -1,5 +1,7 @@
 #include "QDVWire.h"
 
+#include "QDVText.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,19 +27,13 @@ bool jsonWritable(const QVariant &value, int depth)
 {
     if (depth > maxJsonDepth)
         return false;
+    if (isIntegerType(value.typeId()))
+        return true;
     switch (value.typeId()) {
     case QMetaType::UnknownType: // an absent value is written as null
     case QMetaType::Nullptr:
     case QMetaType::QString:
     case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
         return true;
     case QMetaType::Double:
     case QMetaType::Float:

@@ -4,6 +4,7 @@
 
 #include "common/Extension.h"
 #include "common/QDV.h"
+#include "common/ui/PlainField.h"
 #include "common/ui/Toast.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/ui/Animation.h"
@@ -73,12 +74,8 @@ platform::ImageView *fieldFrame(QWidget *view, qreal x, qreal y, qreal width, qr
 QLineEdit *field(QWidget *view, qreal x, qreal y, qreal width, qreal height,
                  const QString &placeholder, const QString &name)
 {
-    auto *edit = new QLineEdit(view);
-    edit->setObjectName(name);
-    edit->setGeometry(Screen::rect(x, y, width, height));
-    edit->setFrame(false);
-    edit->setPlaceholderText(placeholder);
-    edit->setFont(platform::ViewHelpers::systemFont(14));
+    QLineEdit *edit = plainField(view, Screen::rect(x, y, width, height), placeholder, name);
+    // The account screens show white text and placeholder in their fields.
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Window, Qt::transparent);
@@ -87,8 +84,6 @@ QLineEdit *field(QWidget *view, qreal x, qreal y, qreal width, qreal height,
     palette.setColor(QPalette::Highlight, QColor(255, 255, 255, 90));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     edit->setPalette(palette);
-    edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     return edit;
 }
 

@@ -12,13 +12,14 @@ using platform::Screen;
 
 namespace CentreNavBar {
 
-platform::Label *setTitle(platform::ViewController *screen, const QString &title)
+platform::Label *setTitle(platform::ViewController *screen, const QString &title,
+                          const QColor &color)
 {
     auto *label = new platform::Label(Screen::rect(0, 0, 80, 40), nullptr);
     label->setObjectName("titleLabel");
     label->setText(title);
     label->setAlignment(Qt::AlignCenter);
-    label->setTextColor(Qt::white);
+    label->setTextColor(color);
     label->setFontSize(20);
     screen->navigationItem()->setTitleView(label);
     return label;
@@ -36,6 +37,17 @@ platform::Button *setBackButton(platform::ViewController *screen, std::function<
                      [goBack = std::move(goBack)] { goBack(); });
     screen->navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
     return back;
+}
+
+platform::Button *setMoreButton(platform::ViewController *screen, qreal top, qreal left,
+                                qreal bottom, qreal right)
+{
+    auto *more = new platform::Button(Screen::rect(0, 0, 40, 40), nullptr);
+    more->setObjectName("moreBtn");
+    more->setImage(platform::imageNamed("I_more"));
+    more->setImageEdgeInsets(Screen::w(top), Screen::w(left), Screen::w(bottom), Screen::w(right));
+    screen->navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(more));
+    return more;
 }
 
 } // namespace CentreNavBar

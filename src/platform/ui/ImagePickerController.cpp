@@ -28,32 +28,49 @@ QImage &cameraPicture()
     return image;
 }
 
-constexpr int shutterSize = 66;
-constexpr int shutterMargin = 20;
-
-// Lays the camera's preview and shutter out over the whole content view.
-class CameraLayout : public QObject
+// Lays the children of a content view out again whenever the view changes size.
+class ResizeLayout : public QObject
 {
 public:
-    CameraLayout(QWidget *view, ImageView *preview, Button *shutter)
+    explicit ResizeLayout(QWidget *view)
         : QObject(view)
-        , m_preview(preview)
-        , m_shutter(shutter)
+    { }
+
+protected:
+    // Called by the subclass once what it places is set.
+    void start(QWidget *view)
     {
         view->installEventFilter(this);
         place(view);
     }
 
-protected:
+    virtual void place(QWidget *view) = 0;
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Resize)
             place(static_cast<QWidget *>(watched));
         return false;
     }
+};
+
+constexpr int shutterSize = 66;
+constexpr int shutterMargin = 20;
+
+// Lays the camera's preview and shutter out over the whole content view.
+class CameraLayout : public ResizeLayout
+{
+public:
+    CameraLayout(QWidget *view, ImageView *preview, Button *shutter)
+        : ResizeLayout(view)
+        , m_preview(preview)
+        , m_shutter(shutter)
+    {
+        start(view);
+    }
 
 private:
-    void place(QWidget *view)
+    void place(QWidget *view) override
     {
         const QRect r = view->rect();
         const int bar = shutterSize + 2 * shutterMargin;
@@ -71,17 +88,16 @@ constexpr int gridGap = 2;
 
 // Lays the album's cells out in rows of four squares with thin gaps, as the phone's camera
 // roll does, and the empty-album text in the middle.
-class AlbumLayout : public QObject
+class AlbumLayout : public ResizeLayout
 {
 public:
     AlbumLayout(QWidget *view, ScrollView *grid, QList<ImageView *> cells, Label *empty)
-        : QObject(view)
+        : ResizeLayout(view)
         , m_grid(grid)
         , m_cells(std::move(cells))
         , m_empty(empty)
     {
-        view->installEventFilter(this);
-        place(view);
+        start(view);
     }
 
     // A file that turned out not to decode leaves the grid; the others close up in order.
@@ -96,16 +112,8 @@ public:
             place(view);
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            place(static_cast<QWidget *>(watched));
-        return false;
-    }
-
 private:
-    void place(QWidget *view)
+    void place(QWidget *view) override
     {
         const QRect r = view->rect();
         m_grid->setGeometry(r);

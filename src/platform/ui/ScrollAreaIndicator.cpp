@@ -84,12 +84,17 @@ bool ScrollAreaIndicator::eventFilter(QObject *watched, QEvent *event)
 
 void ScrollAreaIndicator::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
+    paintBar(this);
+}
+
+void ScrollAreaIndicator::paintBar(QWidget *indicator)
+{
+    QPainter painter(indicator);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 90));
-    const qreal r = qMin(width(), height()) / 2.0;
-    painter.drawRoundedRect(QRectF(rect()), r, r);
+    const qreal r = qMin(indicator->width(), indicator->height()) / 2.0;
+    painter.drawRoundedRect(QRectF(indicator->rect()), r, r);
 }
 
 } // namespace platform

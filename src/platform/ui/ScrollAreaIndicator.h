@@ -26,6 +26,10 @@ public:
     void setShown(bool shown);
     bool isShown() const { return m_shown; }
 
+    // Paints the bar over the whole of `indicator`: a dark translucent rod with round ends.
+    // The scroll view's own indicator looks the same.
+    static void paintBar(QWidget *indicator);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

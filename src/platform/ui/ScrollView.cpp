@@ -2,6 +2,7 @@
 
 #include "Animation.h"
 #include "RefreshComponent.h"
+#include "ScrollAreaIndicator.h"
 #include "ScrollViewDelegate.h"
 #include "TouchTracker.h"
 
@@ -28,15 +29,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 90));
-        const qreal r = qMin(width(), height()) / 2.0;
-        painter.drawRoundedRect(QRectF(rect()), r, r);
-    }
+    void paintEvent(QPaintEvent *) override { ScrollAreaIndicator::paintBar(this); }
 };
 
 } // namespace

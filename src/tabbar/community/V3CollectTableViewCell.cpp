@@ -1,10 +1,7 @@
 #include "V3CollectTableViewCell.h"
 
-#include "common/QDVText.h"
-#include "common/ui/ImageLoader.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
@@ -12,30 +9,14 @@ using platform::Screen;
 
 V3CollectTableViewCell::V3CollectTableViewCell(Style style, const QString &reuseIdentifier,
                                                QWidget *parent)
-    : platform::TableViewCell(style, reuseIdentifier, parent)
+    : PictureRowCell(style, reuseIdentifier, parent)
 {
     setViews();
 }
 
 void V3CollectTableViewCell::setViews()
 {
-    picImg = new platform::ImageView(this);
-    picImg->setObjectName("picImg");
-    picImg->setGeometry(Screen::rect(0, 0, 320, 192));
-    picImg->setClipsToBounds(true);
-    picImg->setContentMode(platform::ContentMode::ScaleAspectFill);
-
-    titleName = new platform::Label(Screen::rect(0, 80, 320, 15), this);
-    titleName->setObjectName("titleName");
-    titleName->setFontSize(18, true);
-    titleName->setTextColor(Qt::white);
-    titleName->setAlignment(Qt::AlignCenter);
-
-    tapLab = new platform::Label(Screen::rect(0, 105, 320, 10), this);
-    tapLab->setObjectName("tapLab");
-    tapLab->setFontSize(12);
-    tapLab->setTextColor(Qt::white);
-    tapLab->setAlignment(Qt::AlignCenter);
+    addPictureAndLines();
 
     // Black at half strength painted as its colour, so the cover costs no offscreen pass.
     floatTip = new platform::View(Screen::rect(0, 0, 320, 192), this);
@@ -51,10 +32,7 @@ void V3CollectTableViewCell::setViews()
 
 void V3CollectTableViewCell::setDic(const QVariantMap &dic)
 {
-    ImageLoader::setImageWithURL2(picImg, QDV::textValue(dic.value(QStringLiteral("image"))),
-                                  platform::imageNamed(QStringLiteral("V3zhan0")));
-    titleName->setText(QDV::textValue(dic.value(QStringLiteral("title"))));
-    tapLab->setText(QDV::textValue(dic.value(QStringLiteral("label"))));
+    showRecord(dic, QStringLiteral("title"), QStringLiteral("label"));
 }
 
 void V3CollectTableViewCell::clean()

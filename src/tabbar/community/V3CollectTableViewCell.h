@@ -1,18 +1,17 @@
 #pragma once
 
-#include "platform/ui/TableViewCell.h"
+#include "common/ui/PictureRowCell.h"
 
 #include <QVariantMap>
 
 namespace platform {
 class ImageView;
-class Label;
 class View;
 } // namespace platform
 
-// A collected video of "我的收藏": its picture across the row with the title and tags over
-// it, and, while marked for deletion, a dark cover with a tick.
-class V3CollectTableViewCell : public platform::TableViewCell
+// A collected video of "我的收藏": its picture across the row with the title ("title") and
+// tags ("label") over it, and, while marked for deletion, a dark cover with a tick.
+class V3CollectTableViewCell : public PictureRowCell
 {
     Q_OBJECT
 public:
@@ -25,9 +24,6 @@ public:
     // Turns the mark over: the cover's hidden state is inverted and the tick follows it.
     void deleteItem();
 
-    platform::ImageView *picImg = nullptr;
-    platform::Label *titleName = nullptr;
-    platform::Label *tapLab = nullptr;
     platform::View *floatTip = nullptr;
     platform::ImageView *gou = nullptr;
 };

@@ -14,7 +14,6 @@
 #include "network/HttpFetch.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
@@ -31,6 +30,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 #include "tabbar/content/core/QuestionPost.h"
+#include "usercentre/CentreNavBar.h"
 #include "usercentre/V3LoginViewController.h"
 
 #include <QTextDocumentFragment>
@@ -107,18 +107,8 @@ void V3CourseViewController::setNav()
     titleLab->setObjectName("titleLabel");
     navigationItem()->setTitleView(titleLab);
 
-    auto *back = new platform::Button(Screen::rect(0, 30, 40, 40), nullptr);
-    back->setObjectName("backBtn");
-    back->setImage(platform::imageNamed("V3back"));
-    back->setImageEdgeInsets(Screen::w(6), 0, Screen::w(7), Screen::w(30));
-    connect(back, &platform::Button::clicked, this, [this] { goBack(); });
-    navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
-
-    auto *more = new platform::Button(Screen::rect(0, 0, 40, 40), nullptr);
-    more->setObjectName("moreBtn");
-    more->setImage(platform::imageNamed("I_more"));
-    more->setImageEdgeInsets(Screen::w(6), Screen::w(20), 0, 0);
-    navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(more));
+    CentreNavBar::setBackButton(this, [this] { goBack(); });
+    CentreNavBar::setMoreButton(this, 6, 20, 0, 0);
 }
 
 void V3CourseViewController::goBack()

@@ -1,16 +1,12 @@
 #pragma once
 
-#include "platform/ui/TableViewCell.h"
+#include "common/ui/PictureRowCell.h"
 
 #include <QVariantMap>
 
-namespace platform {
-class ImageView;
-class Label;
-} // namespace platform
-
-// A reservation row: the picture across the row, its start time and title over it.
-class V3VideoDTableViewCell : public platform::TableViewCell
+// A reservation row: the picture across the row, its start time ("start_time", on
+// `titleName`) and title ("title", on `tapLab`) over it.
+class V3VideoDTableViewCell : public PictureRowCell
 {
     Q_OBJECT
 public:
@@ -18,8 +14,4 @@ public:
 
     void setViews();
     void setDic(const QVariantMap &dic);
-
-    platform::ImageView *picImg = nullptr;
-    platform::Label *titleName = nullptr; // the start time
-    platform::Label *tapLab = nullptr; // the title
 };

@@ -9,13 +9,9 @@
 #include "common/ui/WebPageFetch.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageNamed.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/PlaceholderTextView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBar.h"
@@ -25,6 +21,7 @@
 #include "platform/ui/WebView.h"
 #include "tabbar/community/V3DVideoTableViewCell.h"
 #include "tabbar/content/core/QuestionPost.h"
+#include "usercentre/CentreNavBar.h"
 #include "usercentre/V3LoginViewController.h"
 
 #include <QLoggingCategory>
@@ -73,26 +70,10 @@ void V3ZixunViewController::viewWillDisappear(bool animated)
 
 void V3ZixunViewController::setNav()
 {
-    auto *title = new platform::Label(Screen::rect(0, 0, 80, 40), nullptr);
-    title->setObjectName("titleLabel");
-    title->setText(QStringLiteral("Velmora"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setTextColor(Extension::colorWithHexString(QStringLiteral("#333333")));
-    title->setFontSize(20);
-    navigationItem()->setTitleView(title);
-
-    auto *back = new platform::Button(Screen::rect(0, 30, 40, 40), nullptr);
-    back->setObjectName("backBtn");
-    back->setImage(platform::imageNamed("V3back"));
-    back->setImageEdgeInsets(Screen::w(6), 0, Screen::w(7), Screen::w(30));
-    connect(back, &platform::Button::clicked, this, [this] { goBack(); });
-    navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
-
-    auto *more = new platform::Button(Screen::rect(0, 0, 40, 40), nullptr);
-    more->setObjectName("moreBtn");
-    more->setImage(platform::imageNamed("I_more"));
-    more->setImageEdgeInsets(Screen::w(6), Screen::w(13), Screen::w(7), 0);
-    navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(more));
+    CentreNavBar::setTitle(this, QStringLiteral("Velmora"),
+                           Extension::colorWithHexString(QStringLiteral("#333333")));
+    CentreNavBar::setBackButton(this, [this] { goBack(); });
+    CentreNavBar::setMoreButton(this, 6, 13, 7, 0);
 }
 
 void V3ZixunViewController::goBack()

@@ -14,7 +14,6 @@
 #include "feed/player/JRControlView.h"
 #include "feed/player/JRPlayerView.h"
 #include "network/QDVNetworkManager.h"
-#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageNamed.h"
@@ -22,7 +21,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/PlaceholderTextView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBar.h"
@@ -116,12 +114,7 @@ void V3DetailVideoViewController::setNav()
     title->setTextColor(Extension::hex("#333333"));
     CentreNavBar::setBackButton(this, [this] { goBack(); });
 
-    // Drawn without an action.
-    auto *more = new platform::Button(Screen::rect(0, 0, 40, 40), nullptr);
-    more->setObjectName("moreBtn");
-    more->setImage(platform::imageNamed("I_more"));
-    more->setImageEdgeInsets(Screen::w(6), Screen::w(13), Screen::w(7), 0);
-    navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(more));
+    CentreNavBar::setMoreButton(this, 6, 13, 7, 0);
 }
 
 void V3DetailVideoViewController::goBack()

@@ -3,7 +3,6 @@
 #include "PasswordScreen.h"
 #include "SixDigitEntry.h"
 #include "V2TXPWSViewController.h"
-#include "V2TixianSuccessViewController.h"
 #include "V2ZhifubaoInfoViewController.h"
 #include "WalletForm.h"
 #include "tabbar/wallet/core/PasswordEntry.h"
@@ -12,7 +11,6 @@
 #include "app/state/PublicData.h"
 #include "common/Extension.h"
 #include "common/QDV.h"
-#include "common/ui/Toast.h"
 #include "network/QDVNetworkManager.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
@@ -117,22 +115,5 @@ void V2TXPWS2ViewController::succes()
         {QStringLiteral("zhifubao_xingming"),
          QDV::textValue(pending.value(QStringLiteral("zhifubao_xingming")))},
         {QStringLiteral("zhifubao"), QDV::textValue(pending.value(QStringLiteral("zhifubao")))}};
-    QPointer<V2TXPWS2ViewController> guard(this);
-    QDVNetworkManager::share()->tixianMoney(
-        QDV::dataForm(params),
-        [guard](const QVariant &, bool ok) {
-            if (ok)
-                PublicData::share().alipayInfo.clear();
-            if (!guard)
-                return;
-            if (!ok) {
-                guard->setBusy(false);
-                Toast::showTitle(QStringLiteral("2"), QStringLiteral("提现失败"), guard->view(),
-                                 2.0f);
-                return;
-            }
-            guard->navigationController()->pushViewController(new V2TixianSuccessViewController,
-                                                              true);
-        },
-        this);
+    WalletForm::sendWithdrawal(this, params, [this] { setBusy(false); });
 }

@@ -2,7 +2,6 @@
 
 #include "DCPaymentView.h"
 #include "V2TXPWSViewController.h"
-#include "V2TixianSuccessViewController.h"
 #include "V2YanZhengViewController.h"
 #include "WalletForm.h"
 #include "tabbar/wallet/core/AccountMask.h"
@@ -210,22 +209,5 @@ void V2Tixian2ViewController::success()
         return;
     setBusy(true);
     const QVariantMap params = m_accepted;
-    QPointer<V2Tixian2ViewController> guard(this);
-    QDVNetworkManager::share()->tixianMoney(
-        QDV::dataForm(params),
-        [guard](const QVariant &, bool ok) {
-            if (ok)
-                PublicData::share().alipayInfo.clear();
-            if (!guard)
-                return;
-            if (!ok) {
-                guard->setBusy(false);
-                Toast::showTitle(QStringLiteral("2"), QStringLiteral("提现失败"), guard->view(),
-                                 2.0f);
-                return;
-            }
-            guard->navigationController()->pushViewController(new V2TixianSuccessViewController,
-                                                              true);
-        },
-        this);
+    WalletForm::sendWithdrawal(this, params, [this] { setBusy(false); });
 }

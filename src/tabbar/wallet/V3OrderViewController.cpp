@@ -6,20 +6,19 @@
 #include "common/ui/ImageLoader.h"
 #include "common/ui/StretchImageView.h"
 #include "common/ui/Toast.h"
-#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 #include "tabbar/wallet/payment/OrderPayment.h"
+#include "usercentre/CentreNavBar.h"
 
 #include <QColor>
 #include <QLineEdit>
@@ -74,27 +73,10 @@ void V3OrderViewController::viewDidLoad()
 
 void V3OrderViewController::setNav()
 {
-    auto *title = new platform::Label(Screen::rect(0, 0, 80, 40), nullptr);
-    title->setObjectName("titleLabel");
-    title->setText(QStringLiteral("订单结算"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setTextColor(QColor("#333333"));
-    title->setFontSize(20);
-    navigationItem()->setTitleView(title);
-
-    auto *back = new platform::Button(Screen::rect(0, 30, 40, 40), nullptr);
-    back->setObjectName("backBtn");
-    back->setImage(platform::imageNamed("V3back"));
-    back->setImageEdgeInsets(Screen::w(6), 0, Screen::w(7), Screen::w(30));
-    connect(back, &platform::Button::clicked, this, [this] { goBack(); });
-    navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
-
+    CentreNavBar::setTitle(this, QStringLiteral("订单结算"), QColor("#333333"));
+    CentreNavBar::setBackButton(this, [this] { goBack(); });
     // The "more" button is drawn but offers nothing yet.
-    auto *more = new platform::Button(Screen::rect(0, 0, 40, 40), nullptr);
-    more->setObjectName("moreBtn");
-    more->setImage(platform::imageNamed("I_more"));
-    more->setImageEdgeInsets(Screen::w(6), Screen::w(13), Screen::w(7), 0);
-    navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(more));
+    CentreNavBar::setMoreButton(this, 6, 13, 7, 0);
 }
 
 void V3OrderViewController::goBack()

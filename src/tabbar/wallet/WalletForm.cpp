@@ -1,19 +1,24 @@
 #include "WalletForm.h"
 
+#include "V2TixianSuccessViewController.h"
+
+#include "app/state/PublicData.h"
 #include "common/Extension.h"
-#include "platform/ui/BarButtonItem.h"
+#include "common/QDV.h"
+#include "common/ui/PlainField.h"
+#include "common/ui/Toast.h"
+#include "network/QDVNetworkManager.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ImageNamed.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "usercentre/CentreNavBar.h"
 
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QPalette>
+#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcWallet, "velmora.wallet", QtInfoMsg)
 
@@ -23,21 +28,8 @@ namespace WalletForm {
 
 void setNav(platform::ViewController *screen, const QString &title, std::function<void()> goBack)
 {
-    auto *titleLabel = new platform::Label(Screen::rect(0, 0, 80, 40), nullptr);
-    titleLabel->setObjectName("titleLabel");
-    titleLabel->setText(title);
-    titleLabel->setAlignment(Qt::AlignCenter);
-    titleLabel->setTextColor(Extension::colorWithHexString(QStringLiteral("#333333")));
-    titleLabel->setFontSize(20);
-    screen->navigationItem()->setTitleView(titleLabel);
-
-    auto *back = new platform::Button(Screen::rect(0, 30, 40, 40), nullptr);
-    back->setObjectName("backBtn");
-    back->setImage(platform::imageNamed(QStringLiteral("V3back")));
-    back->setImageEdgeInsets(Screen::w(6), 0, Screen::w(7), Screen::w(30));
-    QObject::connect(back, &platform::Button::clicked, screen,
-                     [goBack = std::move(goBack)] { goBack(); });
-    screen->navigationItem()->setLeftBarButtonItem(new platform::BarButtonItem(back));
+    CentreNavBar::setTitle(screen, title, Extension::colorWithHexString(QStringLiteral("#333333")));
+    CentreNavBar::setBackButton(screen, std::move(goBack));
 }
 
 QFont cjkFont(qreal size)
@@ -81,15 +73,7 @@ void setFormButtonEnabled(platform::Button *button, bool enabled)
 QLineEdit *field(QWidget *parent, qreal x, qreal y, qreal width, qreal height,
                  const QString &placeholder, const QString &name)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(Screen::rect(x, y, width, height));
-    edit->setFrame(false);
-    edit->setPlaceholderText(placeholder);
-    edit->setFont(platform::ViewHelpers::systemFont(14));
-    edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-    return edit;
+    return plainField(parent, Screen::rect(x, y, width, height), placeholder, name);
 }
 
 QWidget *whiteRow(QWidget *parent, qreal x, qreal y, qreal width, qreal height)
@@ -107,6 +91,29 @@ platform::Label *label(QWidget *parent, qreal x, qreal y, qreal width, qreal hei
     label->setTextColor(Extension::colorWithHexString(colour));
     label->setFontSize(size);
     return label;
+}
+
+void sendWithdrawal(platform::ViewController *screen, const QVariantMap &params,
+                    std::function<void()> failed)
+{
+    QPointer<platform::ViewController> guard(screen);
+    QDVNetworkManager::share()->tixianMoney(
+        QDV::dataForm(params),
+        [guard, failed = std::move(failed)](const QVariant &, bool ok) {
+            if (ok)
+                PublicData::share().alipayInfo.clear();
+            if (!guard)
+                return;
+            if (!ok) {
+                failed();
+                Toast::showTitle(QStringLiteral("2"), QStringLiteral("提现失败"), guard->view(),
+                                 2.0f);
+                return;
+            }
+            guard->navigationController()->pushViewController(new V2TixianSuccessViewController,
+                                                              true);
+        },
+        screen);
 }
 
 void popToPosition(platform::ViewController *screen, int position)

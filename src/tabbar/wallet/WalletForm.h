@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 
 class QLineEdit;
@@ -45,6 +46,13 @@ QWidget *whiteRow(QWidget *parent, qreal x, qreal y, qreal width, qreal height);
 // A label in system font `size`.
 platform::Label *label(QWidget *parent, qreal x, qreal y, qreal width, qreal height,
                        const QString &text, const QString &colour, qreal size);
+
+// Sends the withdrawal `params` for `screen`. Once the server takes it the pending account
+// details are dropped, even if the screen has gone; then the success screen is pushed. A
+// refusal toasts "提现失败" on the screen and calls `failed`; a screen that has gone hears
+// nothing.
+void sendWithdrawal(platform::ViewController *screen, const QVariantMap &params,
+                    std::function<void()> failed);
 
 // Pops back to the screen at `position` of the stack that holds `screen`. A position that
 // is not below the top pops one screen instead and logs it; a screen that left its stack

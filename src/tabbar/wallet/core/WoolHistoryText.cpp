@@ -31,9 +31,9 @@ Row withdrawal(const QVariantMap &row)
 
 double numberValue(const QVariant &value)
 {
+    const int type = value.typeId();
     double number = 0;
-    switch (value.typeId()) {
-    case QMetaType::QString: {
+    if (type == QMetaType::QString) {
         // Only a plain decimal prefix: no "inf", "nan" or hexadecimal, which C's strtod
         // would take.
         static const QRegularExpression decimal(
@@ -42,21 +42,9 @@ double numberValue(const QVariant &value)
         if (!match.hasMatch())
             return 0;
         number = match.captured(0).trimmed().toDouble();
-        break;
-    }
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double:
+    } else if (QDV::isIntegerType(type) || type == QMetaType::Float || type == QMetaType::Double) {
         number = value.toDouble();
-        break;
-    default:
+    } else {
         return 0;
     }
     return std::isfinite(number) ? number : 0;
