@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "PngBytes.h"
 #include "QueueIdle.h"
 #include "TestHome.h"
 
@@ -33,13 +34,7 @@ QVariantMap row(const QString &text, const QString &head = {})
 
 QByteArray png(const QColor &color)
 {
-    QImage image(30, 30, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testsupport::pngBytes({30, 30}, color, QImage::Format_RGB32);
 }
 
 QColor centreColour(const QImage &image)

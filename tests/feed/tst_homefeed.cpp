@@ -45,6 +45,14 @@ struct Pages
     {
         replies.insert(number, LoopbackServer::envelope(9002, "ok", rows));
     }
+    // The feed shown on the stage, its server answering with these pages.
+    V4IndexViewController *showFeed(Stage &stage)
+    {
+        install(stage);
+        auto *feed = new V4IndexViewController;
+        stage.show(feed);
+        return feed;
+    }
 };
 
 QStringList ids(const V4IndexViewController *feed)
@@ -92,9 +100,7 @@ private Q_SLOTS:
         Stage stage;
         Pages pages;
         pages.ok(1, page(1, 20));
-        pages.install(stage);
-        auto *feed = new V4IndexViewController;
-        stage.show(feed);
+        auto *feed = pages.showFeed(stage);
 
         QTRY_COMPARE(feed->pager().count(), 20);
         QCOMPARE(stage.requestsOf(kFeed).first().query, QString("user_id=0&page=1"));
@@ -160,9 +166,7 @@ private Q_SLOTS:
         Pages pages;
         pages.ok(1, page(1, 20));
         pages.ok(2, page(21, 20));
-        pages.install(stage);
-        auto *feed = new V4IndexViewController;
-        stage.show(feed);
+        auto *feed = pages.showFeed(stage);
         QTRY_COMPARE(feed->pager().count(), 20);
 
         pullUp(feed->tabV());
@@ -244,9 +248,7 @@ private Q_SLOTS:
         Pages pages;
         pages.ok(1, page(1, 20));
         pages.ok(2, page(21, 5));
-        pages.install(stage);
-        auto *feed = new V4IndexViewController;
-        stage.show(feed);
+        auto *feed = pages.showFeed(stage);
         QTRY_COMPARE(feed->pager().count(), 20);
         pullUp(feed->tabV());
         QTRY_COMPARE(feed->pager().count(), 25);
@@ -266,9 +268,7 @@ private Q_SLOTS:
         LoopbackServer::Reply held = LoopbackServer::envelope(9002, "ok", page(21, 20));
         held.hold = true;
         pages.replies.insert(2, held);
-        pages.install(stage);
-        auto *feed = new V4IndexViewController;
-        stage.show(feed);
+        auto *feed = pages.showFeed(stage);
         QTRY_COMPARE(feed->pager().count(), 20);
 
         feed->footer();
@@ -293,9 +293,7 @@ private Q_SLOTS:
         stage.signIn("5");
         Pages pages;
         pages.ok(1, page(1, 3));
-        pages.install(stage);
-        auto *feed = new V4IndexViewController;
-        stage.show(feed);
+        auto *feed = pages.showFeed(stage);
         QTRY_COMPARE(feed->pager().count(), 3);
 
         auto open = [&](int row) {

@@ -1,3 +1,4 @@
+#include "PngBytes.h"
 #include "QueueIdle.h"
 #include "TestHome.h"
 
@@ -55,13 +56,7 @@ QByteArray http(const QByteArray &status, const QByteArray &body,
 
 QByteArray png(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testsupport::pngBytes({w, h}, Qt::red, QImage::Format_RGB32);
 }
 
 struct Answer

@@ -1,4 +1,5 @@
 #include "FeedFixture.h"
+#include "PngBytes.h"
 #include "QueueIdle.h"
 
 #include "common/ui/Toast.h"
@@ -29,13 +30,7 @@ const QString kUncollect = QStringLiteral("Collection/Down");
 
 QByteArray pngBytes()
 {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testsupport::pngBytes({40, 30}, Qt::blue, QImage::Format_RGB32);
 }
 
 struct Page

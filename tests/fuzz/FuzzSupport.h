@@ -11,7 +11,7 @@ namespace fuzz {
 
 // Points the application home at a new temporary folder, creates the application object
 // (unless the target made its own) and silences Qt's messages, which would otherwise drown
-// the fuzzer's own lines.
+// the fuzzer's own lines. FuzzStart.cpp's LLVMFuzzerInitialize calls only this.
 void start();
 // The temporary home made by start().
 QString home();

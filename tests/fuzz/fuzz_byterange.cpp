@@ -5,12 +5,6 @@
 #include "network/wire/ByteRange.h"
 #include "network/wire/HttpResponse.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    fuzz::start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::Input input(data, size);

@@ -11,7 +11,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
-// Every target here defines it, so it is called unconditionally.
+// Every target here has one (its own or the shared one of FuzzStart.cpp), so it is called
+// unconditionally.
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 int main(int argc, char **argv)

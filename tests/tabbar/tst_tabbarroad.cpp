@@ -3,8 +3,9 @@
 // server, each checked for the data it asked for.
 #include "content/TabbarFixture.h"
 
-#include "DemoHome.h"
+#include "DemoStage.h"
 #include "QueueIdle.h"
+#include "UserInput.h"
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
 #include "demoserver/DemoCatalog.h"
@@ -57,39 +58,15 @@
 #include "tabbar/wallet/V2YanZhengViewController.h"
 #include "tabbar/wallet/V3OrderViewController.h"
 
-#include <QInputMethodEvent>
 #include <QLineEdit>
 
 using namespace tabtest;
+using testsupport::commitText;
+using testsupport::typeInto;
 
 namespace {
 
 constexpr int kWait = 15000;
-
-void typeText(QWidget *input, const QString &text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(input, &event);
-}
-
-void tap(QWidget *widget)
-{
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-
-// Types as the keyboard does, one key event a character.
-void type(QWidget *field, const QString &text)
-{
-    field->setFocus();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(field, &release);
-    }
-}
 
 QStringList classesOf(platform::NavigationController *nav)
 {
@@ -161,15 +138,11 @@ class TestTabbarRoad : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        platform::AudioPlayerFake::install();
-        m_demo = std::make_unique<testsupport::DemoHome>();
-        QVERIFY(m_demo->isListening());
+        testsupport::startDemoStage(m_demo);
+        if (QTest::currentTestFailed())
+            return;
         m_server = &m_demo->server();
-        QVERIFY(m_demo->makeContent());
-        platform::Services::installLocal();
         platform::DeviceFacts::instance().reset();
-        platform::Clock::instance().setManual(true, 1'700'000'000'000);
-        platform::Screen::setPortraitSize(QSize(375, 667));
         m_user = m_server->store().createUser("13800000021", "secret21", "夜行者", QString());
         QVERIFY(m_user > 0);
         // What the user has done before: a collection, a comment, a booked activity.
@@ -427,7 +400,7 @@ private Q_SLOTS:
         settle();
         auto *form = qobject_cast<V3BigVViewController *>(mine->presentedViewController());
         QVERIFY(form);
-        typeText(form->zhiye(), "摄影师");
+        commitText(form->zhiye(), "摄影师");
         QTest::keyClicks(form->phone(), "13900000001");
         form->ziliao()->setFocus();
         QTest::keyClicks(form->ziliao(), "hello");
@@ -480,23 +453,23 @@ private Q_SLOTS:
         tap(choice->view()->findChild<platform::View *>("addAccount"));
         auto *phone = topOf<V2TixianInfoViewController>(nav);
         QVERIFY(phone);
-        type(phone->phone(), "13800000021");
+        typeInto(phone->phone(), "13800000021");
         tap(phone->codeBtn());
         settle();
         const QString code = m_server->lastCode("13800000021");
         QVERIFY(!code.isEmpty());
-        type(phone->phone1(), code);
+        typeInto(phone->phone1(), code);
         tap(phone->nextBtn());
         auto *entry = topOf<V2TixianInfo2ViewController>(nav);
         QVERIFY(entry);
-        type(entry->phone(), "night@example.cn");
-        type(entry->phone1(), "night@example.cn");
-        type(entry->phone2(), QStringLiteral("夜行者"));
+        typeInto(entry->phone(), "night@example.cn");
+        typeInto(entry->phone1(), "night@example.cn");
+        typeInto(entry->phone2(), QStringLiteral("夜行者"));
         tap(entry->nextBtn());
         auto *amount = topOf<V2Tixian2ViewController>(nav);
         QVERIFY(amount);
         QCOMPARE(m_server->store().accounts(m_user).size(), 1);
-        type(amount->amountField(), "3000");
+        typeInto(amount->amountField(), "3000");
         tap(amount->nextBtn());
         auto *password = topOf<V2TXPWSViewController>(nav);
         QVERIFY(password);
@@ -525,7 +498,7 @@ private Q_SLOTS:
         tap(accounts->cellForRowAtIndexPath({0, 0}));
         amount = topOf<V2Tixian2ViewController>(nav);
         QVERIFY(amount);
-        type(amount->amountField(), "1000");
+        typeInto(amount->amountField(), "1000");
         tap(amount->nextBtn());
         auto *sheet = m_window->findChild<DCPaymentView *>();
         QVERIFY(sheet);
@@ -549,7 +522,7 @@ private Q_SLOTS:
         tap(accounts->cellForRowAtIndexPath({0, 0}));
         amount = topOf<V2Tixian2ViewController>(nav);
         QVERIFY(amount);
-        type(amount->amountField(), "1000");
+        typeInto(amount->amountField(), "1000");
         tap(amount->nextBtn());
         sheet = m_window->findChild<DCPaymentView *>();
         QVERIFY(sheet);
@@ -576,9 +549,9 @@ private Q_SLOTS:
         settle();
         const QString forgotten = m_server->lastCode("13800000021");
         QVERIFY(!forgotten.isEmpty() && forgotten != code);
-        type(check->zhifuStr(), "night@example.cn");
-        type(check->nameField(), QStringLiteral("夜行者"));
-        type(check->codeText(), forgotten);
+        typeInto(check->zhifuStr(), "night@example.cn");
+        typeInto(check->nameField(), QStringLiteral("夜行者"));
+        typeInto(check->codeText(), forgotten);
         tap(check->nextBtn());
         password = topOf<V2TXPWSViewController>(nav);
         QVERIFY(password);

@@ -2,6 +2,7 @@
 
 #include "QueueIdle.h"
 #include "ScreenStage.h"
+#include "UserInput.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
@@ -26,6 +27,7 @@
 namespace accounttest {
 
 using testsupport::LoopbackServer;
+using testsupport::typeKeys;
 
 // The screen stage, its loopback server also standing in for the chat platform's
 // user-information host.
@@ -92,21 +94,6 @@ struct Stage : testsupport::ScreenStage
 
     QStringList events() const { return services.analytics->events(); }
 };
-
-// Types `text` into `field` one character at a time, as a keyboard would (a surrogate pair
-// goes as one key); unlike QTest::keyClicks it takes any character.
-inline void type(QWidget *field, const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QString key(text.at(i));
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
-            key += text.at(++i);
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
-        QCoreApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, key);
-        QCoreApplication::sendEvent(field, &release);
-    }
-}
 
 // A plain screen to stand below the account screens.
 class Opener : public platform::ViewController

@@ -1,6 +1,7 @@
 #include "TestHome.h"
 
 #include "DemoHome.h"
+#include "UserInput.h"
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
 #include "platform/core/Clock.h"
@@ -35,14 +36,6 @@ void settle()
 QString userId()
 {
     return platform::UserDefaults::standard().stringForKey(DefaultsKeys::vy_userid);
-}
-
-void type(QWidget *field, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(field, &press);
-    }
 }
 
 // A widget of the screen: its view first (the screens below carry fields of the same
@@ -100,13 +93,14 @@ private slots:
         settle();
         auto *regist = qobject_cast<V3RegistViewController *>(m_nav->topViewController());
         QVERIFY(regist);
-        type(child<QLineEdit>(regist, "TFUserName"), QStringLiteral("夜游人"));
-        type(child<QLineEdit>(regist, "TFphone"), "13912345678");
+        testsupport::typeKeys(child<QLineEdit>(regist, "TFUserName"), QStringLiteral("夜游人"));
+        testsupport::typeKeys(child<QLineEdit>(regist, "TFphone"), "13912345678");
         QTest::mouseClick(child<platform::Button>(regist, "codeButton"), Qt::LeftButton);
         QTRY_VERIFY(!m_server->lastCode("13912345678").isEmpty());
         QVERIFY(m_printed.last().contains(m_server->lastCode("13912345678")));
-        type(child<QLineEdit>(regist, "TFCode"), m_server->lastCode("13912345678"));
-        type(child<QLineEdit>(regist, "TFPW"), "secret1");
+        testsupport::typeKeys(child<QLineEdit>(regist, "TFCode"),
+                              m_server->lastCode("13912345678"));
+        testsupport::typeKeys(child<QLineEdit>(regist, "TFPW"), "secret1");
         QTest::mouseClick(child<platform::Button>(regist, "BtnLogin"), Qt::LeftButton);
         QTRY_VERIFY(userId() != "0");
         m_user = userId();
@@ -121,8 +115,8 @@ private slots:
         QTest::mouseClick(name, Qt::LeftButton);
         settle();
         login = qobject_cast<V3LoginViewController *>(m_nav->topViewController());
-        type(login->TFphone, "13912345678");
-        type(login->TFPW, "secret1");
+        testsupport::typeKeys(login->TFphone, "13912345678");
+        testsupport::typeKeys(login->TFPW, "secret1");
         QTest::mouseClick(login->BtnLogin, Qt::LeftButton);
         QTRY_COMPARE(userId(), m_user);
         QTRY_COMPARE(m_nav->topViewController(), m_centre);
@@ -150,12 +144,12 @@ private slots:
         auto *forget = qobject_cast<V3ForgetViewController *>(m_nav->topViewController());
         QVERIFY(forget);
         const QString before = m_server->lastCode(phone);
-        type(child<QLineEdit>(forget, "TFphone"), phone);
+        testsupport::typeKeys(child<QLineEdit>(forget, "TFphone"), phone);
         QTest::mouseClick(child<platform::Button>(forget, "codeButton"), Qt::LeftButton);
         QTRY_VERIFY(m_server->lastCode(phone) != before);
-        type(child<QLineEdit>(forget, "TFCode"), m_server->lastCode(phone));
-        type(child<QLineEdit>(forget, "TFPW"), "newpass2");
-        type(child<QLineEdit>(forget, "TFREPW"), "newpass2");
+        testsupport::typeKeys(child<QLineEdit>(forget, "TFCode"), m_server->lastCode(phone));
+        testsupport::typeKeys(child<QLineEdit>(forget, "TFPW"), "newpass2");
+        testsupport::typeKeys(child<QLineEdit>(forget, "TFREPW"), "newpass2");
         QTest::mouseClick(child<platform::Button>(forget, "BtnLogin"), Qt::LeftButton);
         QTRY_COMPARE(userId(), m_user);
         settle();
@@ -167,8 +161,8 @@ private slots:
         QTest::mouseClick(name, Qt::LeftButton);
         settle();
         login = qobject_cast<V3LoginViewController *>(m_nav->topViewController());
-        type(login->TFphone, phone);
-        type(login->TFPW, "secret1");
+        testsupport::typeKeys(login->TFphone, phone);
+        testsupport::typeKeys(login->TFPW, "secret1");
         QTest::mouseClick(login->BtnLogin, Qt::LeftButton);
         QTRY_VERIFY(!login->tipMes->isHidden());
         QCOMPARE(userId(), QString("0"));

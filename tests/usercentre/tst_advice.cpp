@@ -1,5 +1,7 @@
 #include "../feed/FeedFixture.h"
 
+#include "ReplyRows.h"
+
 #include "common/V5MessModel.h"
 #include "common/ui/StretchImageView.h"
 #include "common/ui/Toast.h"
@@ -202,26 +204,19 @@ private Q_SLOTS:
 
     void aFailedSendShowsAToastAndKeepsTheMessage_data()
     {
-        QTest::addColumn<int>("kind"); // 0 failing code, 1 HTML page, 2 no answer
-        QTest::newRow("failing code") << 0;
-        QTest::newRow("HTML page") << 1;
-        QTest::newRow("no answer") << 2;
+        QTest::addColumn<LoopbackServer::Reply>("reply");
+        QTest::newRow("failing code") << LoopbackServer::envelope(1902, "提交失败");
+        QTest::newRow("HTML page") << LoopbackServer::html("<div>Internal Server Error</div>");
+        QTest::newRow("no answer") << testsupport::stalledReply();
     }
     void aFailedSendShowsAToastAndKeepsTheMessage()
     {
-        QFETCH(int, kind);
+        QFETCH(LoopbackServer::Reply, reply);
         Advice a;
-        LoopbackServer::Reply reply = LoopbackServer::envelope(1902, "提交失败");
-        if (kind == 1)
-            reply = LoopbackServer::html("<div>Internal Server Error</div>");
-        if (kind == 2) {
-            reply = {};
-            reply.stall = true;
-        }
         a.stage.server->setReply(kFeedback, reply);
         a.open();
         a.send("收不到也要留着");
-        if (kind == 2) {
+        if (reply.stall) {
             QTRY_VERIFY(a.stage.server->inFlight() > 0);
             // A form without a file has the longer allowance: 15 seconds.
             platform::Clock::instance().advance(15'500);

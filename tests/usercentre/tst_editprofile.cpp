@@ -1,5 +1,7 @@
 #include "../feed/FeedFixture.h"
 
+#include "ReplyRows.h"
+
 #include "platform/core/Paths.h"
 #include "platform/core/PendingWork.h"
 #include "platform/services/LocalAnalyticsService.h"
@@ -183,22 +185,15 @@ private Q_SLOTS:
 
     void anUnreachableServerLeavesEmptyRows_data()
     {
-        QTest::addColumn<int>("kind"); // 0 failing code, 1 HTML page, 2 closed connection
-        QTest::newRow("failing code") << 0;
-        QTest::newRow("HTML page") << 1;
-        QTest::newRow("closed") << 2;
+        QTest::addColumn<LoopbackServer::Reply>("reply");
+        QTest::newRow("failing code") << LoopbackServer::envelope(7002, "用户不存在");
+        QTest::newRow("HTML page") << LoopbackServer::html("<div>Bad Gateway</div>", 502);
+        QTest::newRow("closed") << testsupport::closedReply();
     }
     void anUnreachableServerLeavesEmptyRows()
     {
-        QFETCH(int, kind);
+        QFETCH(LoopbackServer::Reply, reply);
         Edit e;
-        LoopbackServer::Reply reply = LoopbackServer::envelope(7002, "用户不存在");
-        if (kind == 1)
-            reply = LoopbackServer::html("<div>Bad Gateway</div>", 502);
-        if (kind == 2) {
-            reply = {};
-            reply.close = true;
-        }
         e.stage.server->setReply(kProfile, reply);
         e.open();
         QCOMPARE(e.edit->headImg()->image(), platform::imageNamed("vy_defaultx"));
@@ -284,25 +279,18 @@ private Q_SLOTS:
 
     void aFailedUploadIsToldAndTheCropStays_data()
     {
-        QTest::addColumn<int>("kind"); // 0 HTML page, 1 closed connection, 2 no JSON
-        QTest::newRow("HTML page") << 0;
-        QTest::newRow("connection lost") << 1;
-        QTest::newRow("no JSON") << 2;
+        QTest::addColumn<LoopbackServer::Reply>("reply");
+        QTest::newRow("HTML page")
+            << LoopbackServer::html("<div>Request Entity Too Large</div>", 413);
+        QTest::newRow("connection lost") << testsupport::closedReply();
+        QTest::newRow("no JSON") << LoopbackServer::raw("OK", "text/plain");
     }
     void aFailedUploadIsToldAndTheCropStays()
     {
-        QFETCH(int, kind);
+        QFETCH(LoopbackServer::Reply, reply);
         Edit e;
         e.stage.server->setReply(kProfile,
                                  LoopbackServer::envelope(7001, {}, profile("夜猫子", "x")));
-        LoopbackServer::Reply reply
-            = LoopbackServer::html("<div>Request Entity Too Large</div>", 413);
-        if (kind == 1) {
-            reply = {};
-            reply.close = true;
-        }
-        if (kind == 2)
-            reply = LoopbackServer::raw("OK", "text/plain");
         e.stage.server->setReply(kEdit, reply);
         platform::ImagePickerController::setCameraImage(photo(640, 480, Qt::red, Qt::blue));
         e.open();

@@ -36,10 +36,10 @@ struct Form
 
     void fill(const QString &secret, const QString &again)
     {
-        type(phone(), "13800138000");
-        type(code(), "5678");
-        type(password(), secret);
-        type(repeat(), again);
+        typeKeys(phone(), "13800138000");
+        typeKeys(code(), "5678");
+        typeKeys(password(), secret);
+        typeKeys(repeat(), again);
     }
     bool active() const
     {
@@ -70,16 +70,16 @@ private slots:
         Stage stage;
         Form form = open(stage);
         QVERIFY(!form.active());
-        type(form.phone(), "138001380001");
+        typeKeys(form.phone(), "138001380001");
         QCOMPARE(form.phone()->text(), QString("13800138000"));
-        type(form.repeat(), "1");
-        type(form.password(), "abcdefghijk");
+        typeKeys(form.repeat(), "1");
+        typeKeys(form.password(), "abcdefghijk");
         QCOMPARE(form.password()->text(), QString("abcdefghij"));
         QCOMPARE(form.repeat()->text(), QString("1"));
-        type(form.repeat(), "2345678901");
+        typeKeys(form.repeat(), "2345678901");
         QCOMPARE(form.repeat()->text(), QString("1234567890"));
         QVERIFY(!form.active());
-        type(form.code(), "9");
+        typeKeys(form.code(), "9");
         QVERIFY(form.active());
         testsupport::saveScreen(stage.window.get(), "account_forget_filled");
     }
@@ -170,7 +170,7 @@ private slots:
         Stage stage;
         stage.server->setReply(codePath, LoopbackServer::envelope(4003, "发送失败"));
         Form form = open(stage);
-        type(form.phone(), "13800138000");
+        typeKeys(form.phone(), "13800138000");
         QTest::mouseClick(form.codeButton(), Qt::LeftButton);
         QCOMPARE(form.codeButton()->title(), QStringLiteral("59秒"));
         QVERIFY(stage.waitFor(codePath));

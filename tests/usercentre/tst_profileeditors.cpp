@@ -1,5 +1,7 @@
 #include "../feed/FeedFixture.h"
 
+#include "ReplyRows.h"
+
 #include "common/QDV.h"
 #include "platform/core/PendingWork.h"
 #include "platform/ui/BarButtonItem.h"
@@ -192,31 +194,26 @@ private Q_SLOTS:
     void theReplyDecidesWhetherTheEditorCloses_data()
     {
         QTest::addColumn<QString>("which");
-        QTest::addColumn<int>("kind"); // 0 envelope with the code, 1 HTML page, 2 closed
-        QTest::addColumn<int>("code");
+        QTest::addColumn<LoopbackServer::Reply>("reply");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("nickname 8002") << "name" << 0 << 8002 << true;
-        QTest::newRow("nickname 8004") << "name" << 0 << 8004 << false;
-        QTest::newRow("nickname 8001") << "name" << 0 << 8001 << false;
-        QTest::newRow("signature 8004") << "sign" << 0 << 8004 << true;
-        QTest::newRow("signature 8002") << "sign" << 0 << 8002 << false;
-        QTest::newRow("HTML page") << "name" << 1 << 0 << false;
-        QTest::newRow("connection lost") << "sign" << 2 << 0 << false;
+        const auto code = [](int value) {
+            return LoopbackServer::envelope(value, "ok");
+        };
+        QTest::newRow("nickname 8002") << "name" << code(8002) << true;
+        QTest::newRow("nickname 8004") << "name" << code(8004) << false;
+        QTest::newRow("nickname 8001") << "name" << code(8001) << false;
+        QTest::newRow("signature 8004") << "sign" << code(8004) << true;
+        QTest::newRow("signature 8002") << "sign" << code(8002) << false;
+        QTest::newRow("HTML page")
+            << "name" << LoopbackServer::html("<div>Server Error</div>") << false;
+        QTest::newRow("connection lost") << "sign" << testsupport::closedReply() << false;
     }
     void theReplyDecidesWhetherTheEditorCloses()
     {
         QFETCH(QString, which);
-        QFETCH(int, kind);
-        QFETCH(int, code);
+        QFETCH(LoopbackServer::Reply, reply);
         QFETCH(bool, closes);
         Editor e;
-        LoopbackServer::Reply reply = LoopbackServer::envelope(code, "ok");
-        if (kind == 1)
-            reply = LoopbackServer::html("<div>Server Error</div>");
-        if (kind == 2) {
-            reply = {};
-            reply.close = true;
-        }
         e.stage.server->setReply(kEdit, reply);
         e.open(which, "旧的");
         e.field()->selectAll();

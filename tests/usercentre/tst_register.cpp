@@ -60,10 +60,10 @@ struct Form
               const QString &digits = QStringLiteral("4321"),
               const QString &secret = QStringLiteral("abc123"))
     {
-        type(nickname(), name);
-        type(phone(), number);
-        type(code(), digits);
-        type(password(), secret);
+        typeKeys(nickname(), name);
+        typeKeys(phone(), number);
+        typeKeys(code(), digits);
+        typeKeys(password(), secret);
     }
     bool active() const
     {
@@ -109,17 +109,17 @@ private slots:
         Form form = open(stage);
         QVERIFY(stage.nav->isNavigationBarHidden());
         QVERIFY(form.idle());
-        type(form.phone(), "138001380001");
+        typeKeys(form.phone(), "138001380001");
         QCOMPARE(form.phone()->text(), QString("13800138000"));
-        type(form.password(), "abcdefghijk");
+        typeKeys(form.password(), "abcdefghijk");
         QCOMPARE(form.password()->text(), QString("abcdefghij"));
         form.password()->clear();
-        type(form.password(), QString("123456789") + QString::fromUtf8("😀"));
+        typeKeys(form.password(), QString("123456789") + QString::fromUtf8("😀"));
         QCOMPARE(form.password()->text(), QString("123456789"));
-        type(form.code(), QString(30, '7'));
+        typeKeys(form.code(), QString(30, '7'));
         QCOMPARE(form.code()->text().size(), 30);
         QVERIFY(form.idle());
-        type(form.nickname(), QString(40, QChar(0x732B)));
+        typeKeys(form.nickname(), QString(40, QChar(0x732B)));
         QCOMPARE(form.nickname()->text().size(), 40);
         QVERIFY(form.active());
         testsupport::saveScreen(stage.window.get(), "account_register_filled");
@@ -128,7 +128,7 @@ private slots:
         form.nickname()->selectAll();
         QTest::keyClick(form.nickname(), Qt::Key_Backspace);
         QVERIFY(form.idle());
-        type(form.nickname(), "a");
+        typeKeys(form.nickname(), "a");
         QVERIFY(form.active());
         // Five password characters are too few.
         form.password()->setText("12345");
@@ -174,7 +174,7 @@ private slots:
     {
         Stage stage;
         Form form = open(stage);
-        type(form.phone(), "1380013800");
+        typeKeys(form.phone(), "1380013800");
         QTest::mouseClick(form.codeButton(), Qt::LeftButton);
         QCOMPARE(form.toast(), QStringLiteral("请输入正确手机号"));
         QCOMPARE(form.codeButton()->title(), QStringLiteral("获取验证码"));
@@ -189,7 +189,7 @@ private slots:
         Stage stage;
         stage.server->setReply(codePath, LoopbackServer::envelope(3002, "验证码已发送"));
         Form form = open(stage);
-        type(form.phone(), "13800138000");
+        typeKeys(form.phone(), "13800138000");
         QTest::mouseClick(form.codeButton(), Qt::LeftButton);
         QCOMPARE(form.codeButton()->title(), QStringLiteral("59秒"));
         QVERIFY(!isUserInteractionEnabled(form.codeButton()));
@@ -215,7 +215,7 @@ private slots:
         Stage stage;
         stage.server->setReply(codePath, LoopbackServer::envelope(3001, "该手机号已注册"));
         Form form = open(stage);
-        type(form.phone(), "13800138000");
+        typeKeys(form.phone(), "13800138000");
         QTest::mouseClick(form.codeButton(), Qt::LeftButton);
         QTRY_COMPARE(form.toast(), QStringLiteral("该手机号已注册"));
         platform::Clock::instance().advance(1000);
@@ -229,7 +229,7 @@ private slots:
         stage.server->setReply(codePath, LoopbackServer::envelope(3002, "ok"));
         Form form = open(stage);
         QPointer<V3RegistViewController> old = form.screen;
-        type(form.phone(), "13800138000");
+        typeKeys(form.phone(), "13800138000");
         QTest::mouseClick(form.codeButton(), Qt::LeftButton);
         QVERIFY(stage.waitFor(codePath));
         Stage::drain();

@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "PngBytes.h"
 #include "QueueIdle.h"
 #include "TestHome.h"
 
@@ -23,13 +24,7 @@ namespace {
 
 QByteArray png(const QColor &color, QSize size = QSize(40, 30))
 {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testsupport::pngBytes(size, color);
 }
 
 QImage solid(const QColor &color)

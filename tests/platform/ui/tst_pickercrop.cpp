@@ -63,6 +63,25 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// `root` shown at the root of the window.
+template<class Screen> Screen *showIn(PhoneWindow &window, Screen *root)
+{
+    window.setRootViewController(root);
+    window.show();
+    return root;
+}
+
+// The camera roll presented from `host`, telling `delegate` (if any) what was picked.
+ImagePickerController *presentRoll(ViewController *host, Recorder *delegate = nullptr)
+{
+    auto *picker = new ImagePickerController(ImagePickerController::SourceType::PhotoLibrary);
+    if (delegate)
+        picker->setDelegate(delegate);
+    host->presentViewController(picker, true);
+    settle();
+    return picker;
+}
+
 } // namespace
 
 class TestPickerCrop : public QObject
@@ -105,9 +124,7 @@ private slots:
         QFETCH(QPointF, move);
         QFETCH(QRect, crop);
         PhoneWindow window;
-        auto *screen = new ImageCropViewController(twoColours(1000, 600));
-        window.setRootViewController(screen);
-        window.show();
+        auto *screen = showIn(window, new ImageCropViewController(twoColours(1000, 600)));
         screen->setZoomScale(zoom);
         screen->moveBy(move);
         QCOMPARE(screen->cropRect(), crop);
@@ -119,9 +136,7 @@ private slots:
     void dragAndWheelMoveAndScaleThePicture()
     {
         PhoneWindow window;
-        auto *screen = new ImageCropViewController(twoColours(1000, 600));
-        window.setRootViewController(screen);
-        window.show();
+        auto *screen = showIn(window, new ImageCropViewController(twoColours(1000, 600)));
         QWidget *canvas = screen->view()->findChild<QWidget *>("cropCanvas");
         QVERIFY(canvas);
         const QPoint start(200, 300);
@@ -144,9 +159,7 @@ private slots:
     void theCropIsThePictureBehindTheHole()
     {
         PhoneWindow window;
-        auto *screen = new ImageCropViewController(twoColours(1000, 600));
-        window.setRootViewController(screen);
-        window.show();
+        auto *screen = showIn(window, new ImageCropViewController(twoColours(1000, 600)));
         screen->moveBy(QPointF(1000, 0));
         QImage left = screen->croppedImage();
         QCOMPARE(left.pixelColor(10, 300), QColor(Qt::red));
@@ -161,9 +174,7 @@ private slots:
     void theButtonsAnswerTheDelegateAndTheStatusBarHidesWhileShown()
     {
         PhoneWindow window;
-        auto *host = new ViewController;
-        window.setRootViewController(host);
-        window.show();
+        auto *host = showIn(window, new ViewController);
         Recorder recorder;
         auto *crop = new ImageCropViewController(twoColours(400, 400));
         crop->setDelegate(&recorder);
@@ -197,9 +208,7 @@ private slots:
         QVERIFY(ImagePickerController::isSourceTypeAvailable(Source::Camera));
 
         PhoneWindow window;
-        auto *host = new ViewController;
-        window.setRootViewController(host);
-        window.show();
+        auto *host = showIn(window, new ViewController);
         Recorder recorder;
         auto *picker = new ImagePickerController(Source::Camera);
         picker->setDelegate(&recorder);
@@ -242,14 +251,9 @@ private slots:
         QFile(roll + "/readme.txt").open(QIODevice::WriteOnly);
 
         PhoneWindow window;
-        auto *host = new ViewController;
-        window.setRootViewController(host);
-        window.show();
+        auto *host = showIn(window, new ViewController);
         Recorder recorder;
-        auto *picker = new ImagePickerController(ImagePickerController::SourceType::PhotoLibrary);
-        picker->setDelegate(&recorder);
-        host->presentViewController(picker, true);
-        settle();
+        auto *picker = presentRoll(host, &recorder);
         QVERIFY(!picker->cameraPreview());
         QCOMPARE(picker->viewControllers().first()->title(), QStringLiteral("相机胶卷"));
         // Pictures only, newest first, in rows of four squares; nothing to type in. The file
@@ -297,12 +301,8 @@ private slots:
         text.write("not a picture");
         text.close();
         PhoneWindow window;
-        auto *host = new ViewController;
-        window.setRootViewController(host);
-        window.show();
-        auto *picker = new ImagePickerController(ImagePickerController::SourceType::PhotoLibrary);
-        host->presentViewController(picker, true);
-        settle();
+        auto *host = showIn(window, new ViewController);
+        auto *picker = presentRoll(host);
         QTRY_VERIFY(picker->albumCells().isEmpty());
         auto *empty = picker->viewControllers().first()->view()->findChild<Label *>("albumEmpty");
         QVERIFY(empty && !empty->isHidden());
@@ -312,12 +312,8 @@ private slots:
     void anEmptyCameraRollSaysSo()
     {
         PhoneWindow window;
-        auto *host = new ViewController;
-        window.setRootViewController(host);
-        window.show();
-        auto *picker = new ImagePickerController(ImagePickerController::SourceType::PhotoLibrary);
-        host->presentViewController(picker, true);
-        settle();
+        auto *host = showIn(window, new ViewController);
+        auto *picker = presentRoll(host);
         QVERIFY(picker->albumCells().isEmpty());
         auto *empty = picker->viewControllers().first()->view()->findChild<Label *>("albumEmpty");
         QVERIFY(empty && empty->isVisible());

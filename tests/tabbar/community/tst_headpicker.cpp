@@ -112,6 +112,13 @@ struct Picker
         settle();
     }
 
+    // Opens the roll and waits for its grid of photos.
+    void openGrid()
+    {
+        open();
+        QTRY_VERIFY(gridShown());
+    }
+
     bool gridShown() const
     {
         return picker && picker->gridView() && picker->gridView()->isVisible();
@@ -229,8 +236,7 @@ private slots:
         Picker p;
         for (int i = 0; i < photos; ++i)
             addPhoto(QStringLiteral("p%1.png").arg(i), QSize(40, 30), Qt::gray, 60 - i);
-        p.open();
-        QTRY_VERIFY(p.gridShown());
+        p.openGrid();
         QCOMPARE(p.picker->tiles().size(), photos + 1);
         QCOMPARE(p.picker->gridView()->contentSize().height(), rows * 105 * Screen::designScale());
     }
@@ -251,8 +257,7 @@ private slots:
                               QSize(300, 300), colour, 2 * photos - i)
                          .isEmpty());
         }
-        p.open();
-        QTRY_VERIFY(p.gridShown());
+        p.openGrid();
         platform::ScrollView *grid = p.picker->gridView();
         V2SelectViewController *picker = p.picker;
         auto kept = [picker] {
@@ -327,8 +332,7 @@ private slots:
             image.fill(Qt::green);
             return image;
         }());
-        p.open();
-        QTRY_VERIFY(p.gridShown());
+        p.openGrid();
 
         QPointer<ImagePickerController> camera;
         for (const QString &step : road.split(", ")) {
@@ -384,8 +388,7 @@ private slots:
     {
         Picker p;
         addPhoto("big.jpg", QSize(1500, 1000), Qt::blue, 5);
-        p.open();
-        QTRY_VERIFY(p.gridShown());
+        p.openGrid();
         ImageCropViewController *crop = p.cropOf(1);
         QVERIFY(crop);
         QPointer<ImageCropViewController> guard(crop);
@@ -436,8 +439,7 @@ private slots:
             image.fill(Qt::green);
             return image;
         }());
-        p.open();
-        QTRY_VERIFY(p.gridShown());
+        p.openGrid();
         p.tap(p.picker->tiles().value(0));
         settle();
         auto *camera = qobject_cast<ImagePickerController *>(p.picker->presentedViewController());
@@ -457,8 +459,7 @@ private slots:
         Picker p;
         // Larger than the screen's pixels: the photo comes at full-screen size, 750 wide.
         addPhoto("big.jpg", QSize(1500, 1000), Qt::blue, 5);
-        p.open();
-        QTRY_VERIFY(p.gridShown());
+        p.openGrid();
         ImageCropViewController *crop = p.cropOf(1);
         QVERIFY(crop);
         QCOMPARE(crop->originalImage().size(), QSize(750, 500));
@@ -475,8 +476,7 @@ private slots:
         if (ImagePickerController::isSourceTypeAvailable(ImagePickerController::SourceType::Camera))
             QSKIP("this machine has a camera of its own");
         Picker p;
-        p.open();
-        QTRY_VERIFY(p.gridShown());
+        p.openGrid();
         p.tap(p.picker->tiles().value(0));
         settle();
         QVERIFY(!p.picker->presentedViewController());
@@ -537,8 +537,7 @@ private slots:
         clip.write("a video is not a photo");
         clip.close();
 
-        p.open();
-        QTRY_VERIFY(p.gridShown());
+        p.openGrid();
         QCOMPARE(p.picker->assets().size(), 1);
         QCOMPARE(p.picker->assets().first().filePath, roll + "/good.png");
         QCOMPARE(p.picker->tiles().size(), 2);

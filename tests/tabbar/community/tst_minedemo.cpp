@@ -1,6 +1,6 @@
 #include "ListsFixture.h"
 
-#include "DemoHome.h"
+#include "DemoStage.h"
 #include "app/state/DefaultsKeys.h"
 #include "common/QDVWire.h"
 #include "common/ui/StretchImageView.h"
@@ -58,14 +58,10 @@ class tst_MineDemo : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        platform::AudioPlayerFake::install();
-        m_demo = std::make_unique<testsupport::DemoHome>();
-        QVERIFY(m_demo->isListening());
+        testsupport::startDemoStage(m_demo);
+        if (QTest::currentTestFailed())
+            return;
         m_server = &m_demo->server();
-        QVERIFY(m_demo->makeContent());
-        platform::Services::installLocal();
-        platform::Clock::instance().setManual(true, 1'700'000'000'000);
-        platform::Screen::setPortraitSize(QSize(375, 667));
         m_user = m_server->store().createUser("13800000001", "secret1", "夜猫子", QString());
         QVERIFY(m_user > 0);
         platform::UserDefaults::standard().setObject(QString::number(m_user),

@@ -3,6 +3,7 @@
 #include "TabbarFixture.h"
 
 #include "QueueIdle.h"
+#include "ReplyRows.h"
 
 #include "common/ui/SpacedTextLabel.h"
 #include "platform/ui/Label.h"
@@ -65,13 +66,6 @@ inline QString labelText(QWidget *root, const QString &name)
 {
     auto *label = child<platform::Label>(root, name);
     return label ? label->text() : QStringLiteral("<none>");
-}
-
-inline LoopbackServer::Reply closed()
-{
-    LoopbackServer::Reply r;
-    r.close = true;
-    return r;
 }
 
 } // namespace acttest

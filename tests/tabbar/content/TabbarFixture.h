@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScreenStage.h"
+#include "UserInput.h"
 
 #include "common/DBModel.h"
 #include "network/NetworkQueue.h"
@@ -20,6 +21,7 @@
 namespace tabtest {
 
 using testsupport::LoopbackServer;
+using testsupport::tap;
 
 inline const QString kBanner = QStringLiteral("Banner/Information");
 inline const QString kPicks = QStringLiteral("Choice/Information/");

@@ -4,6 +4,7 @@
 #include "DemoHome.h"
 #include "QueueIdle.h"
 #include "TestHome.h"
+#include "UserInput.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "common/ui/SpacedTextLabel.h"
@@ -28,21 +29,8 @@
 #include "tabbar/wallet/V3OrderViewController.h"
 
 #include <QDir>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QtTest>
-
-namespace {
-
-// Text as an input method commits it, for characters beyond the keyboard's.
-void typeText(QWidget *input, const QString &text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(input, &event);
-}
-
-} // namespace
 
 class TestActivityDemo : public QObject
 {
@@ -138,7 +126,7 @@ private Q_SLOTS:
         // An application the server keeps as it was sent.
         auto *form = new V3BigVViewController;
         root->presentViewController(form, false);
-        typeText(form->zhiye(), "摄影师");
+        testsupport::commitText(form->zhiye(), "摄影师");
         QTest::keyClicks(form->phone(), "13900000001");
         form->ziliao()->setFocus();
         QTest::keyClicks(form->ziliao(), "hello");

@@ -413,7 +413,7 @@ private Q_SLOTS:
         if (kind == "html")
             reply = LoopbackServer::html("<div>502</div>");
         else if (kind == "closed")
-            reply = closed();
+            reply = testsupport::closedReply();
         else if (kind == "list")
             reply = LoopbackServer::envelope(4702, {}, QVariantList {record()});
         else if (kind == "text")

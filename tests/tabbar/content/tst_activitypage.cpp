@@ -1,5 +1,6 @@
 #include "ActivityFixture.h"
 
+#include "PngBytes.h"
 #include "common/ui/TextViewHeight.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -40,13 +41,7 @@ QList<QRect> headFrames(V3MainActivityViewController *page)
 
 QByteArray png(const QColor &colour)
 {
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testsupport::pngBytes({8, 8}, colour);
 }
 
 LoopbackServer::Reply failure(const QString &kind)
@@ -56,7 +51,7 @@ LoopbackServer::Reply failure(const QString &kind)
     if (kind == "html")
         return LoopbackServer::html("<html><div>502</div></html>");
     if (kind == "closed")
-        return closed();
+        return testsupport::closedReply();
     if (kind == "record is a list")
         return LoopbackServer::envelope(4702, {}, QVariantList {record()});
     if (kind == "record is a text")

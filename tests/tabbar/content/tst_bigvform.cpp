@@ -9,7 +9,6 @@
 #include "platform/ui/View.h"
 #include "tabbar/content/V3BigVViewController.h"
 
-#include <QInputMethodEvent>
 #include <QLineEdit>
 
 using namespace tabtest;
@@ -77,9 +76,7 @@ Form present(Stage &stage,
 void type(QWidget *input, const QString &text)
 {
     input->setFocus();
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(input, &event);
+    testsupport::commitText(input, text);
 }
 
 qreal offsetY(V3BigVViewController *form)

@@ -120,11 +120,6 @@ QStringList askers(int first, int count)
     return out;
 }
 
-void tap(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-
 } // namespace
 
 class TestCoursePage : public QObject

@@ -1,5 +1,6 @@
 #include "TabbarFixture.h"
 
+#include "ReplyRows.h"
 #include "common/FirstPageStore.h"
 #include "common/IndexModel.h"
 #include "common/ui/MJDIYBackFooter.h"
@@ -73,16 +74,10 @@ LoopbackServer::Reply replyOf(const QString &kind)
         return LoopbackServer::json(QVariantMap {{"code", "1702"}, {"message", "没有更多了"}});
     if (kind == "html")
         return LoopbackServer::html("<html><body><div>502 Bad Gateway</div></body></html>");
-    if (kind == "closed") {
-        LoopbackServer::Reply r;
-        r.close = true;
-        return r;
-    }
-    if (kind == "stall") {
-        LoopbackServer::Reply r;
-        r.stall = true;
-        return r;
-    }
+    if (kind == "closed")
+        return testsupport::closedReply();
+    if (kind == "stall")
+        return testsupport::stalledReply();
     if (kind == "infoDict")
         return LoopbackServer::envelope(1701, {}, QVariantMap {{"a", 1}});
     if (kind == "infoNull")
@@ -139,6 +134,15 @@ V3IndexViewController *showHome(Stage &stage, const QSize &size = QSize(375, 667
     return home;
 }
 
+// The home tab shown, its server answering the first page with five picks.
+V3IndexViewController *showFirstPage(Stage &stage, Picks &server,
+                                     const QSize &size = QSize(375, 667))
+{
+    server.queue << replyOf("ok1");
+    server.install(stage);
+    return showHome(stage, size);
+}
+
 void clickRow(platform::TableView *table, int row)
 {
     table->scrollToRowAtIndexPath({0, row}, platform::TableView::ScrollPosition::Top, false);
@@ -165,9 +169,7 @@ private Q_SLOTS:
     {
         Stage stage;
         Picks server;
-        server.queue << replyOf("ok1");
-        server.install(stage);
-        V3IndexViewController *home = showHome(stage, QSize(320, 568));
+        V3IndexViewController *home = showFirstPage(stage, server, QSize(320, 568));
         QTRY_COMPARE(home->pager().count(), 5);
         Stage::waitIdle();
 
@@ -215,9 +217,7 @@ private Q_SLOTS:
     {
         Stage stage;
         Picks server;
-        server.queue << replyOf("ok1");
-        server.install(stage);
-        V3IndexViewController *home = showHome(stage);
+        V3IndexViewController *home = showFirstPage(stage, server);
         QTRY_COMPARE(home->pager().count(), 5);
         Stage::waitIdle();
         const qreal k = 375 / 320.0;
@@ -370,9 +370,7 @@ private Q_SLOTS:
         Stage stage;
         Picks server;
         server.banner = LoopbackServer::envelope(7002, "失败");
-        server.queue << replyOf("ok1");
-        server.install(stage);
-        V3IndexViewController *home = showHome(stage);
+        V3IndexViewController *home = showFirstPage(stage, server);
         QTRY_COMPARE(home->pager().count(), 5);
         Stage::waitIdle();
         QVERIFY(home->banner()->imgs().isEmpty());
@@ -439,9 +437,7 @@ private Q_SLOTS:
     {
         Stage stage;
         Picks server;
-        server.queue << replyOf("ok1");
-        server.install(stage);
-        V3IndexViewController *home = showHome(stage);
+        V3IndexViewController *home = showFirstPage(stage, server);
         QTRY_COMPARE(home->pager().count(), 5);
         Stage::waitIdle();
         platform::TableView *table = home->tabV();
@@ -570,9 +566,7 @@ private Q_SLOTS:
             QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
         }
         Picks server;
-        server.queue << replyOf("ok1");
-        server.install(stage);
-        V3IndexViewController *home = showHome(stage);
+        V3IndexViewController *home = showFirstPage(stage, server);
         QTRY_COMPARE(home->pager().count(), 5);
         Stage::waitIdle();
         QCOMPARE(home->banner()->imgs().size(), 3);

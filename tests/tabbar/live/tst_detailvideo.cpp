@@ -161,11 +161,6 @@ QStringList range(int first, int count)
     return out;
 }
 
-void tap(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-
 bool signInOnTop(const Opened &o)
 {
     return qobject_cast<V3LoginViewController *>(o.stage.nav->topViewController()) != nullptr;

@@ -2,6 +2,7 @@
 
 #include "QueueIdle.h"
 #include "ScreenStage.h"
+#include "UserInput.h"
 
 #include "app/RootViewController.h"
 #include "app/state/DefaultsKeys.h"
@@ -219,22 +220,6 @@ struct Stage : testsupport::ScreenStage
         QVERIFY(widget);
         QTest::mouseClick(widget, Qt::LeftButton);
         QCoreApplication::processEvents();
-    }
-
-    // Types into a field as the user does: each key edits the text (a surrogate pair goes
-    // as one key; unlike QTest::keyClicks any character can be typed).
-    static void type(QWidget *field, const QString &text)
-    {
-        field->setFocus();
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            QString key(text.at(i));
-            if (text.at(i).isHighSurrogate() && i + 1 < text.size())
-                key += text.at(++i);
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
-            QCoreApplication::sendEvent(field, &press);
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, key);
-            QCoreApplication::sendEvent(field, &release);
-        }
     }
 
     // Pastes `text` into a field (the clipboard's text, then the paste keys).

@@ -78,8 +78,8 @@ private Q_SLOTS:
         QFETCH(bool, usable);
         Stage stage;
         auto *screen = push(stage, new V2TixianInfoViewController);
-        Stage::type(screen->phone1(), code);
-        Stage::type(screen->phone(), phone);
+        testsupport::typeInto(screen->phone1(), code);
+        testsupport::typeInto(screen->phone(), phone);
         QCOMPARE(screen->phone()->text(), kept);
         QCOMPARE(screen->clear1()->isHidden(), !clearShown);
         QCOMPARE(screen->nextBtn()->isEnabled(), usable);
@@ -90,7 +90,7 @@ private Q_SLOTS:
     {
         Stage stage;
         auto *screen = push(stage, new V2TixianInfoViewController);
-        Stage::type(screen->phone1(), "12");
+        testsupport::typeInto(screen->phone1(), "12");
         Stage::paste(screen->phone(), "138000000001234");
         QCOMPARE(screen->phone()->text(), QString("13800000000"));
         QVERIFY(screen->phone()->maxLength() > 11);
@@ -98,7 +98,7 @@ private Q_SLOTS:
         // One digit less disables it again.
         QTest::keyClick(screen->phone(), Qt::Key_Backspace);
         QVERIFY(!screen->nextBtn()->isEnabled());
-        Stage::type(screen->phone(), "0");
+        testsupport::typeInto(screen->phone(), "0");
         QVERIFY(screen->nextBtn()->isEnabled());
         stage.click(screen->clear1());
         QCOMPARE(screen->phone()->text(), QString());
@@ -111,7 +111,7 @@ private Q_SLOTS:
     {
         Stage stage;
         auto *screen = push(stage, new V2TixianInfoViewController);
-        Stage::type(screen->phone(), "1380000000");
+        testsupport::typeInto(screen->phone(), "1380000000");
         stage.click(screen->codeBtn());
         QCOMPARE(stage.toast(), QStringLiteral("请输入正确手机号"));
         QVERIFY(testsupport::waitForIdleQueue());
@@ -125,7 +125,7 @@ private Q_SLOTS:
         Stage stage;
         stage.wallet.failing = {kPhoneCode};
         auto *screen = push(stage, new V2TixianInfoViewController);
-        Stage::type(screen->phone(), "13800000000");
+        testsupport::typeInto(screen->phone(), "13800000000");
         platform::Button *code = screen->codeBtn();
         stage.click(code);
         QCOMPARE(code->title(), QStringLiteral("59秒"));
@@ -157,8 +157,8 @@ private Q_SLOTS:
     {
         Stage stage;
         auto *screen = push(stage, new V2TixianInfoViewController);
-        Stage::type(screen->phone(), "13800000000");
-        Stage::type(screen->phone1(), "0000");
+        testsupport::typeInto(screen->phone(), "13800000000");
+        testsupport::typeInto(screen->phone1(), "0000");
         stage.click(screen->nextBtn());
         Stage::flush();
         QCOMPARE(stage.toast(), QStringLiteral("验证失败"));
@@ -172,7 +172,7 @@ private Q_SLOTS:
         Stage stage;
         auto *screen = push(stage, new V2Yan2ViewController);
         QPointer<platform::Button> code = screen->codeBtn();
-        Stage::type(screen->phoneText(), "13800000000");
+        testsupport::typeInto(screen->phoneText(), "13800000000");
         stage.click(code);
         // The identity check counts on the grey.
         QCOMPARE(code->backgroundColor(), grey());
@@ -232,9 +232,9 @@ private Q_SLOTS:
         QFETCH(bool, usable);
         Stage stage;
         auto *screen = push(stage, new V2ZhifubaoInfoViewController);
-        Stage::type(screen->phone(), account);
-        Stage::type(screen->phone1(), again);
-        Stage::type(screen->phone2(), name);
+        testsupport::typeInto(screen->phone(), account);
+        testsupport::typeInto(screen->phone1(), again);
+        testsupport::typeInto(screen->phone2(), name);
         QCOMPARE(screen->phone2()->text(), nameKept);
         QCOMPARE(screen->clearButton(2)->isHidden(), nameKept.isEmpty());
         QCOMPARE(screen->nextBtn()->isEnabled(), usable);
@@ -263,9 +263,9 @@ private Q_SLOTS:
         QFETCH(bool, sent);
         Stage stage;
         auto *screen = push(stage, new V2ZhifubaoInfoViewController);
-        Stage::type(screen->phone(), account);
-        Stage::type(screen->phone1(), account);
-        Stage::type(screen->phone2(), QStringLiteral("王五"));
+        testsupport::typeInto(screen->phone(), account);
+        testsupport::typeInto(screen->phone1(), account);
+        testsupport::typeInto(screen->phone2(), QStringLiteral("王五"));
         stage.click(screen->nextBtn());
         Stage::flush();
         QCOMPARE(stage.server->requestsTo(kBind).size(), sent ? 1 : 0);
@@ -312,9 +312,9 @@ private Q_SLOTS:
         QCOMPARE(screen->phone()->parentWidget()->y(), qRound(platform::Screen::w(rowTop)));
         QCOMPARE(screen->nextBtn()->y(), qRound(platform::Screen::w(buttonTop)));
         QCOMPARE(screen->view()->findChild<QWidget *>("stepHeader") != nullptr, first);
-        Stage::type(screen->phone(), "13912345678");
-        Stage::type(screen->phone1(), "13912345678");
-        Stage::type(screen->phone2(), QStringLiteral("王五"));
+        testsupport::typeInto(screen->phone(), "13912345678");
+        testsupport::typeInto(screen->phone1(), "13912345678");
+        testsupport::typeInto(screen->phone2(), QStringLiteral("王五"));
         stage.click(screen->nextBtn());
         Stage::flush();
         // Both say when the binding fails, and stay as typed.
@@ -398,8 +398,8 @@ private Q_SLOTS:
         Stage stage;
         auto *screen = push(stage, new V2Yan2ViewController);
         const int resting = screen->view()->y();
-        Stage::type(screen->nameField(), name);
-        Stage::type(screen->codeText(), code);
+        testsupport::typeInto(screen->nameField(), name);
+        testsupport::typeInto(screen->codeText(), code);
         Stage::paste(screen->phoneText(), phone);
         QCOMPARE(screen->phoneText()->text(), phoneKept);
         QCOMPARE(screen->nameField()->text(), name == kEmoji ? QString() : name);
@@ -454,7 +454,7 @@ private Q_SLOTS:
         screen->setAccountName(QStringLiteral("王五"));
         push(stage, screen);
         QVERIFY(!screen->nextBtn()->isEnabled());
-        Stage::type(screen->amountField(), typed);
+        testsupport::typeInto(screen->amountField(), typed);
         QVERIFY(screen->nextBtn()->isEnabled());
         stage.click(screen->nextBtn());
         Stage::settle();
@@ -475,7 +475,7 @@ private Q_SLOTS:
         push(stage, screen);
         QCOMPARE(screen->view()->findChild<QLineEdit *>("phone")->text(), QString("139***5678"));
         QVERIFY(!screen->view()->findChild<QLineEdit *>("phone")->isEnabled());
-        Stage::type(screen->amountField(), "1");
+        testsupport::typeInto(screen->amountField(), "1");
         QTest::keyClick(screen->amountField(), Qt::Key_Backspace);
         QVERIFY(screen->nextBtn()->isEnabled());
         stage.click(screen->nextBtn());

@@ -67,10 +67,10 @@ class WithdrawFlowTest : public QObject
         stage.click(check->codeBtn());
         Stage::flush();
         QCOMPARE(stage.last(kForgetCode).arg("phone_number"), kBoundPhone);
-        Stage::type(check->zhifuStr(),
-                    stage.wallet.accounts.value(0).toMap().value("zhifubao").toString());
-        Stage::type(check->nameField(), QStringLiteral("王五"));
-        Stage::type(check->codeText(), kGoodCode);
+        testsupport::typeInto(check->zhifuStr(),
+                              stage.wallet.accounts.value(0).toMap().value("zhifubao").toString());
+        testsupport::typeInto(check->nameField(), QStringLiteral("王五"));
+        testsupport::typeInto(check->codeText(), kGoodCode);
         QVERIFY(check->nextBtn()->isEnabled());
         testsupport::saveScreen(stage.window.get(), "withdraw_identity_check");
         stage.click(check->nextBtn());
@@ -87,9 +87,33 @@ class WithdrawFlowTest : public QObject
     {
         auto *amountScreen = stage.top<V2Tixian2ViewController>();
         QVERIFY(amountScreen);
-        Stage::type(amountScreen->amountField(), amount);
+        testsupport::typeInto(amountScreen->amountField(), amount);
         stage.click(amountScreen->nextBtn());
         stage.settle();
+    }
+
+    // One account and a password; 2000 asked for and the password confirmed on the sheet,
+    // while the server holds its answer to `held`.
+    void confirmWhileHolding(Stage &stage, const QString &held)
+    {
+        stage.wallet.accounts = {account("13912345678")};
+        stage.wallet.password = "123456";
+        stage.open();
+        stage.tapRow(0);
+        stage.wallet.holding = {held};
+        askFor(stage, "2000");
+        stage.confirmOnSheet("123456");
+        QTRY_COMPARE(stage.server->heldCount(), 1);
+    }
+
+    // The user goes back to the wallet home; then the held answer comes.
+    void leaveForTheWalletThenAnswer(Stage &stage)
+    {
+        stage.nav->popToViewController(stage.nav->viewControllers().at(1), false);
+        stage.settle();
+        stage.server->release();
+        Stage::flush();
+        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
     }
 
     void checkWithdrawal(Stage &stage, const QString &account, const QString &wool)
@@ -125,9 +149,9 @@ private Q_SLOTS:
         QVERIFY(!stage.sheet());
 
         auto *phone = stage.top<V2TixianInfoViewController>();
-        Stage::type(phone->phone(), "13800000000");
+        testsupport::typeInto(phone->phone(), "13800000000");
         stage.click(phone->codeBtn());
-        Stage::type(phone->phone1(), kGoodCode);
+        testsupport::typeInto(phone->phone1(), kGoodCode);
         testsupport::saveScreen(stage.window.get(), "withdraw_phonecheck");
         stage.click(phone->nextBtn());
         Stage::flush();
@@ -139,9 +163,9 @@ private Q_SLOTS:
                  base({"V2TixianInfoViewController", "V2TixianInfo2ViewController"}));
 
         auto *entry = stage.top<V2TixianInfo2ViewController>();
-        Stage::type(entry->phone(), "13912345678");
-        Stage::type(entry->phone1(), "13912345678");
-        Stage::type(entry->phone2(), QStringLiteral("王五"));
+        testsupport::typeInto(entry->phone(), "13912345678");
+        testsupport::typeInto(entry->phone1(), "13912345678");
+        testsupport::typeInto(entry->phone2(), QStringLiteral("王五"));
         stage.click(entry->nextBtn());
         Stage::flush();
         QCOMPARE(stage.last(kBind).arg("zhifubao"), QString("13912345678"));
@@ -245,9 +269,9 @@ private Q_SLOTS:
         Stage::flush();
         QCOMPARE(stage.stack(), base({"V2ZhifubaoInfoViewController"}));
         auto *entry = stage.top<V2ZhifubaoInfoViewController>();
-        Stage::type(entry->phone(), "second@example.cn");
-        Stage::type(entry->phone1(), "second@example.cn");
-        Stage::type(entry->phone2(), QStringLiteral("王五"));
+        testsupport::typeInto(entry->phone(), "second@example.cn");
+        testsupport::typeInto(entry->phone1(), "second@example.cn");
+        testsupport::typeInto(entry->phone2(), QStringLiteral("王五"));
         stage.click(entry->nextBtn());
         Stage::flush();
         QCOMPARE(stage.last(kBind).arg("zhifubao"), QString("second@example.cn"));
@@ -276,9 +300,9 @@ private Q_SLOTS:
                        "V2TXPWS2ViewController", "V2ZhifubaoInfoViewController"}));
         QCOMPARE(stage.server->requestsTo(kWithdraw).size(), 0);
         auto *entry = stage.top<V2ZhifubaoInfoViewController>();
-        Stage::type(entry->phone(), "third@example.cn");
-        Stage::type(entry->phone1(), "third@example.cn");
-        Stage::type(entry->phone2(), QStringLiteral("王五"));
+        testsupport::typeInto(entry->phone(), "third@example.cn");
+        testsupport::typeInto(entry->phone1(), "third@example.cn");
+        testsupport::typeInto(entry->phone2(), QStringLiteral("王五"));
         stage.click(entry->nextBtn());
         Stage::flush();
         QCOMPARE(stage.stack(), kBase);
@@ -318,24 +342,13 @@ private Q_SLOTS:
     void lateRepliesAfterLeaving()
     {
         Stage stage;
-        stage.wallet.accounts = {account("13912345678")};
-        stage.wallet.password = "123456";
-        stage.open();
-        stage.tapRow(0);
-        stage.wallet.holding = {kWithdraw};
-        askFor(stage, "2000");
-        stage.confirmOnSheet("123456");
-        QTRY_COMPARE(stage.server->heldCount(), 1);
+        confirmWhileHolding(stage, kWithdraw);
         QPointer<V2Tixian2ViewController> amount = stage.top<V2Tixian2ViewController>();
         // The withdrawal is out: "申请提现" takes no second press meanwhile.
         QVERIFY(amount->isBusy());
         stage.click(amount->nextBtn());
         QVERIFY(!stage.sheet());
-        stage.nav->popToViewController(stage.nav->viewControllers().at(1), false);
-        stage.settle();
-        stage.server->release();
-        Stage::flush();
-        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
+        leaveForTheWalletThenAnswer(stage);
         QCOMPARE(stage.server->requestsTo(kWithdraw).size(), 1);
         QVERIFY2(PublicData::share().alipayInfo.isEmpty(), "the withdrawal was taken");
     }
@@ -375,11 +388,7 @@ private Q_SLOTS:
         stage.click(confirm->nextBtn());
         QTRY_COMPARE(stage.server->heldCount(), 1);
         stage.click(confirm->nextBtn());
-        stage.nav->popToViewController(stage.nav->viewControllers().at(1), false);
-        stage.settle();
-        stage.server->release();
-        Stage::flush();
-        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
+        leaveForTheWalletThenAnswer(stage);
         QCOMPARE(stage.server->requestsTo(kSetPassword).size(), 1);
         QCOMPARE(stage.server->requestsTo(kWithdraw).size(), 0);
     }
@@ -387,19 +396,8 @@ private Q_SLOTS:
     void aLatePasswordCheckSendsNoWithdrawal()
     {
         Stage stage;
-        stage.wallet.accounts = {account("13912345678")};
-        stage.wallet.password = "123456";
-        stage.open();
-        stage.tapRow(0);
-        stage.wallet.holding = {kPasswordCheck};
-        askFor(stage, "2000");
-        stage.confirmOnSheet("123456");
-        QTRY_COMPARE(stage.server->heldCount(), 1);
-        stage.nav->popToViewController(stage.nav->viewControllers().at(1), false);
-        stage.settle();
-        stage.server->release();
-        Stage::flush();
-        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
+        confirmWhileHolding(stage, kPasswordCheck);
+        leaveForTheWalletThenAnswer(stage);
         QCOMPARE(stage.server->requestsTo(kWithdraw).size(), 0);
     }
 
@@ -408,17 +406,10 @@ private Q_SLOTS:
     void editsWhileACheckIsOutAreNotSent()
     {
         Stage stage;
-        stage.wallet.accounts = {account("13912345678")};
-        stage.wallet.password = "123456";
-        stage.open();
-        stage.tapRow(0);
-        stage.wallet.holding = {kPasswordCheck};
-        askFor(stage, "2000");
-        stage.confirmOnSheet("123456");
-        QTRY_COMPARE(stage.server->heldCount(), 1);
+        confirmWhileHolding(stage, kPasswordCheck);
         // Over the balance of 5000, then below the minimum: neither was ever accepted.
         auto *amountScreen = stage.top<V2Tixian2ViewController>();
-        Stage::type(amountScreen->amountField(), "9");
+        testsupport::typeInto(amountScreen->amountField(), "9");
         QCOMPARE(amountScreen->amountField()->text(), QString("20009"));
         stage.server->release();
         Stage::flush();
@@ -432,21 +423,21 @@ private Q_SLOTS:
         stage.click(choice->view()->findChild<platform::View *>("addAccount"));
         stage.settle();
         auto *phone = stage.top<V2TixianInfoViewController>();
-        Stage::type(phone->phone(), "13800000000");
+        testsupport::typeInto(phone->phone(), "13800000000");
         stage.click(phone->codeBtn());
-        Stage::type(phone->phone1(), kGoodCode);
+        testsupport::typeInto(phone->phone1(), kGoodCode);
         stage.click(phone->nextBtn());
         Stage::flush();
         auto *entry = stage.top<V2TixianInfo2ViewController>();
         QVERIFY(entry);
-        Stage::type(entry->phone(), "13912345678");
-        Stage::type(entry->phone1(), "13912345678");
-        Stage::type(entry->phone2(), QStringLiteral("王五"));
+        testsupport::typeInto(entry->phone(), "13912345678");
+        testsupport::typeInto(entry->phone1(), "13912345678");
+        testsupport::typeInto(entry->phone2(), QStringLiteral("王五"));
         stage.wallet.holding = {kBind};
         stage.click(entry->nextBtn());
         QTRY_COMPARE(stage.server->heldCount(), 1);
-        Stage::type(entry->phone(), "0");
-        Stage::type(entry->phone2(), QStringLiteral("六"));
+        testsupport::typeInto(entry->phone(), "0");
+        testsupport::typeInto(entry->phone2(), QStringLiteral("六"));
         stage.server->release();
         Stage::flush();
         QCOMPARE(stage.last(kBind).arg("zhifubao"), QString("13912345678"));

@@ -51,21 +51,21 @@ private Q_SLOTS:
         stage.settle();
         auto *phone = stage.top<V2TixianInfoViewController>();
         QVERIFY(phone);
-        Stage::type(phone->phone(), "13600000001");
+        testsupport::typeInto(phone->phone(), "13600000001");
         stage.click(phone->codeBtn());
         Stage::flush();
         const QString code = demo.server().lastCode("13600000001");
         QVERIFY(!code.isEmpty());
         QCOMPARE(printed.filter(code).size(), 1);
-        Stage::type(phone->phone1(), code);
+        testsupport::typeInto(phone->phone1(), code);
         stage.click(phone->nextBtn());
         Stage::flush();
 
         auto *entry = stage.top<V2TixianInfo2ViewController>();
         QVERIFY(entry);
-        Stage::type(entry->phone(), "host@example.cn");
-        Stage::type(entry->phone1(), "host@example.cn");
-        Stage::type(entry->phone2(), QStringLiteral("王五"));
+        testsupport::typeInto(entry->phone(), "host@example.cn");
+        testsupport::typeInto(entry->phone1(), "host@example.cn");
+        testsupport::typeInto(entry->phone2(), QStringLiteral("王五"));
         stage.click(entry->nextBtn());
         Stage::flush();
         QCOMPARE(store.accounts(user).size(), 1);
@@ -73,7 +73,7 @@ private Q_SLOTS:
 
         auto *amount = stage.top<V2Tixian2ViewController>();
         QVERIFY(amount);
-        Stage::type(amount->amountField(), "3000");
+        testsupport::typeInto(amount->amountField(), "3000");
         stage.click(amount->nextBtn());
         stage.settle();
         QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), "135790");
@@ -101,7 +101,7 @@ private Q_SLOTS:
         stage.tapRow(0);
         amount = stage.top<V2Tixian2ViewController>();
         QVERIFY(amount);
-        Stage::type(amount->amountField(), "1000");
+        testsupport::typeInto(amount->amountField(), "1000");
         stage.click(amount->nextBtn());
         stage.settle();
         stage.confirmOnSheet("135790");
@@ -129,9 +129,9 @@ private Q_SLOTS:
         Stage::flush();
         auto *further = stage.top<V2ZhifubaoInfoViewController>();
         QVERIFY(further);
-        Stage::type(further->phone(), "second@example.cn");
-        Stage::type(further->phone1(), "second@example.cn");
-        Stage::type(further->phone2(), QStringLiteral("王五"));
+        testsupport::typeInto(further->phone(), "second@example.cn");
+        testsupport::typeInto(further->phone1(), "second@example.cn");
+        testsupport::typeInto(further->phone2(), QStringLiteral("王五"));
         stage.click(further->nextBtn());
         Stage::flush();
         QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome", "V2TixianViewController"}));

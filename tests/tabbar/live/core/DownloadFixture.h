@@ -128,6 +128,32 @@ inline QByteArray storedBytes(qint64 stored, bool garbage)
     return QByteArray(stored, 'Z');
 }
 
+// The row of behaviourRows() the running test function was called with, in the columns' order.
+struct Behaviour
+{
+    QString mode;
+    qint64 stored;
+    bool garbage;
+    qint64 recorded;
+    QByteArray validator;
+    int requests;
+    bool completes;
+    bool resumes;
+
+    static Behaviour fetch()
+    {
+        QFETCH(QString, mode);
+        QFETCH(qint64, stored);
+        QFETCH(bool, garbage);
+        QFETCH(qint64, recorded);
+        QFETCH(QByteArray, validator);
+        QFETCH(int, requests);
+        QFETCH(bool, completes);
+        QFETCH(bool, resumes);
+        return {mode, stored, garbage, recorded, validator, requests, completes, resumes};
+    }
+};
+
 // Starts this test binary as a child that downloads (`role` and its arguments), with the
 // application home `home`.
 inline QProcess *startChild(const QStringList &arguments, const QString &home,

@@ -93,14 +93,8 @@ private Q_SLOTS:
     void serverBehaviours_data() { behaviourRows(); }
     void serverBehaviours()
     {
-        QFETCH(QString, mode);
-        QFETCH(qint64, stored);
-        QFETCH(bool, garbage);
-        QFETCH(qint64, recorded);
-        QFETCH(QByteArray, validator);
-        QFETCH(int, requests);
-        QFETCH(bool, completes);
-        QFETCH(bool, resumes);
+        const auto [mode, stored, garbage, recorded, validator, requests, completes, resumes]
+            = Behaviour::fetch();
         const QByteArray before = storedBytes(stored, garbage);
         if (stored > 0) {
             QDir().mkpath(HSDownloadManager::cacheDirectory());

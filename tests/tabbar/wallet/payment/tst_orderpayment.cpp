@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "PaySupport.h"
 #include "QueueIdle.h"
 #include "TestHome.h"
 
@@ -12,34 +13,14 @@
 
 #include <QDirIterator>
 #include <QtTest>
-#include <openssl/evp.h>
-#include <openssl/x509.h>
 
+using paytest::Console;
+using paytest::runtimeRsaKey;
 using testsupport::LoopbackServer;
 using Handover = OrderPayment::Handover;
 using Outcome = std::optional<OrderPayment::Handover>;
 
 namespace {
-
-QStringList captured;
-
-void capture(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    captured.append(message);
-}
-
-QString runtimeRsaKey()
-{
-    EVP_PKEY *key = EVP_RSA_gen(1024);
-    PKCS8_PRIV_KEY_INFO *info = EVP_PKEY2PKCS8(key);
-    unsigned char *out = nullptr;
-    const int length = i2d_PKCS8_PRIV_KEY_INFO(info, &out);
-    const QByteArray der(reinterpret_cast<const char *>(out), length);
-    OPENSSL_free(out);
-    PKCS8_PRIV_KEY_INFO_free(info);
-    EVP_PKEY_free(key);
-    return QString::fromLatin1(der.toBase64());
-}
 
 // Made-up merchant values of this test only.
 const char partner[] = "test-partner-0001";
@@ -94,7 +75,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qInstallMessageHandler(capture);
+        Console::install();
         m_key = runtimeRsaKey();
     }
 
@@ -132,7 +113,7 @@ private slots:
             LoopbackServer::envelope(
                 3101, {},
                 QVariantMap {{"order_id", "A1"}, {"describe", "支付宝支付30元"}, {"rmb", "30"}}));
-        captured.clear();
+        Console::lines().clear();
     }
 
     void cleanup()
@@ -216,7 +197,7 @@ private slots:
         QCOMPARE(request.prepayId, QStringLiteral("pre1"));
         QCOMPARE(request.timeStamp, stamp);
         QCOMPARE(request.package, QStringLiteral("Sign=WXPay"));
-        QCOMPARE(captured.contains(QStringLiteral("请求成功")), taken);
+        QCOMPARE(Console::lines().contains(QStringLiteral("请求成功")), taken);
         QCOMPARE(m_toasts, taken ? QStringList() : QStringList {"3:请求微信失败"});
     }
 
@@ -240,13 +221,14 @@ private slots:
                  QStringLiteral("%1&sign=\"%2\"&sign_type=\"RSA\"")
                      .arg(spec, OrderSigner(m_key).signString(spec)));
         QVERIFY(m_local.payment->finishPay(QStringLiteral("9000")));
-        QVERIFY(std::any_of(captured.begin(), captured.end(),
+        QVERIFY(std::any_of(Console::lines().begin(), Console::lines().end(),
                             [](const QString &line) { return line.startsWith("reslut = "); }));
-        QVERIFY(std::any_of(captured.begin(), captured.end(), [](const QString &line) {
-            return line.startsWith("orderSpec = partner=\"***\"&seller_id=\"***\"");
-        }));
+        QVERIFY(
+            std::any_of(Console::lines().begin(), Console::lines().end(), [](const QString &line) {
+                return line.startsWith("orderSpec = partner=\"***\"&seller_id=\"***\"");
+            }));
         // Neither the merchant's values nor the key reach the console, the error log or a file.
-        const QString all = captured.join('\n');
+        const QString all = Console::lines().join('\n');
         for (const QString &secret :
              {QString(partner), QString(seller), QStringLiteral("notify-host"), m_key.mid(40, 40)})
             QVERIFY2(!all.contains(secret), qPrintable(secret));
@@ -293,9 +275,9 @@ private slots:
         QCOMPARE(payAndWait(OrderPayment::Way::Platform, activity(30)), Outcome(Handover(outcome)));
         QCOMPARE(m_local.payment->orders().size(), 0);
         QCOMPARE(m_alerts, outcome == int(Handover::NoMerchant) ? 1 : 0);
-        QCOMPARE(captured.contains(QStringLiteral("rsa_private read error")),
+        QCOMPARE(Console::lines().contains(QStringLiteral("rsa_private read error")),
                  outcome == int(Handover::NotSigned));
-        QVERIFY(!captured.join('\n').contains(describe == "a\"b" ? "a\"b" : "\x01"));
+        QVERIFY(!Console::lines().join('\n').contains(describe == "a\"b" ? "a\"b" : "\x01"));
     }
 
     void badReplies_data()
@@ -343,7 +325,7 @@ private slots:
         QCOMPARE(m_local.chat->payRequests().size(), 0);
         QVERIFY(!m_local.chat->isPending());
         QCOMPARE(m_toasts, QStringList {"2:支付失败"});
-        QVERIFY(!captured.contains(QStringLiteral("请求微信失败")));
+        QVERIFY(!Console::lines().contains(QStringLiteral("请求微信失败")));
     }
 
     // The platform's answer through the pay call reaches the payer only while it exists.
@@ -361,10 +343,10 @@ private slots:
         QCOMPARE(payAndWait(OrderPayment::Way::Platform, activity(30)), Outcome(Handover::Handed));
         delete m_payment;
         m_payment = nullptr;
-        captured.clear();
+        Console::lines().clear();
         QVERIFY(m_local.payment->finishPay(QStringLiteral("9000")));
         QCOMPARE(results.size(), 1);
-        QVERIFY(std::any_of(captured.begin(), captured.end(),
+        QVERIFY(std::any_of(Console::lines().begin(), Console::lines().end(),
                             [](const QString &line) { return line.startsWith("reslut = "); }));
     }
 

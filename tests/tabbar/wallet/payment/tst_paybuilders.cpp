@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "PaySupport.h"
 #include "TestHome.h"
 
 #include "common/Hash.h"
@@ -17,10 +18,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <openssl/evp.h>
-#include <openssl/x509.h>
 #include <optional>
 
+using paytest::runtimeRsaKey;
 using testsupport::LoopbackServer;
 
 namespace {
@@ -31,19 +31,6 @@ const QString spKey = QStringLiteral("test-merchant-key-made-up");
 QString upperMd5(const QString &text)
 {
     return QString::fromLatin1(Hash::md5Bytes(text.toUtf8()).toHex().toUpper());
-}
-
-QString runtimeRsaKey()
-{
-    EVP_PKEY *key = EVP_RSA_gen(1024);
-    PKCS8_PRIV_KEY_INFO *info = EVP_PKEY2PKCS8(key);
-    unsigned char *out = nullptr;
-    const int length = i2d_PKCS8_PRIV_KEY_INFO(info, &out);
-    const QByteArray der(reinterpret_cast<const char *>(out), length);
-    OPENSSL_free(out);
-    PKCS8_PRIV_KEY_INFO_free(info);
-    EVP_PKEY_free(key);
-    return QString::fromLatin1(der.toBase64());
 }
 
 // The chat platform's answer to a unified order, signed with the merchant key as it signs.
