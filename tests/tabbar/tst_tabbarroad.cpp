@@ -381,6 +381,9 @@ private Q_SLOTS:
         tap(picker->cropViewController()->chooseButton());
         settle();
         QTRY_VERIFY_WITH_TIMEOUT(!nav->presentedViewController(), kWait);
+        // The picture is written on a worker of its own before it is sent; the screen's pending
+        // work falls to zero once the upload's answer has been handled.
+        QTRY_COMPARE_WITH_TIMEOUT(platform::PendingWork::instance().count(mine), 0, kWait);
         settle();
         const QString head = m_server->store().user(m_user)->headportrait;
         QVERIFY(head.startsWith(m_server->baseUrl() + "uploads/"));
