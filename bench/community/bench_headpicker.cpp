@@ -4,10 +4,10 @@
 #include "TemporaryHome.h"
 
 #include "app/state/DefaultsKeys.h"
-#include "common/ui/ImageQDV.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PendingWork.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/screenkit/ImageQDV.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageCropViewController.h"
 #include "platform/ui/ImagePickerController.h"

@@ -4,13 +4,13 @@
 // countdown and animation running, as a share of one core.
 #include "RatioReporter.h"
 #include "Summary.h"
-#include "common/widgets/GifView.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
+#include "platform/widgets/GifView.h"
 #include "tabbar/content/ActivityView.h"
 #include "tabbar/content/V4yugaoViewController.h"
 

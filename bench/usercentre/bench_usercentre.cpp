@@ -4,8 +4,8 @@
 // until the worker is done.
 #include "RatioReporter.h"
 #include "TemporaryHome.h"
-#include "common/ui/CacheClearing.h"
 #include "platform/core/Paths.h"
+#include "platform/screenkit/CacheClearing.h"
 #include "usercentre/V5CenterViewController.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // Each benchmark runs our path and the reference in the same iteration and reports both
 // times and their ratio; the summary at the end lists every ratio against its limit.
+#include "common/voice/Mp3Encoder.h"
+#include "common/voice/SpeexCodec.h"
+#include "common/voice/VoiceConverter.h"
 #include "feed/voice/HoldToTalkRecorder.h"
 #include "feed/voice/MyAudioPlayer.h"
 #include "feed/voice/TaviPlayViewController.h"
-#include "feed/voice/codec/Mp3Encoder.h"
-#include "feed/voice/codec/SpeexCodec.h"
-#include "feed/voice/codec/VoiceConverter.h"
 
 #include "platform/core/Paths.h"
 #include "platform/media/AudioPlayer.h"

@@ -4,8 +4,8 @@
 #include "GifWriter.h"
 #include "ProcessMemory.h"
 #include "RatioReporter.h"
-#include "common/widgets/GifView.h"
 #include "platform/core/Clock.h"
+#include "platform/widgets/GifView.h"
 
 #include <QApplication>
 #include <QBuffer>

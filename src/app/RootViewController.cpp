@@ -1,7 +1,7 @@
 #include "RootViewController.h"
 
 #include "common/Extension.h"
-#include "common/ui/ImageColor.h"
+#include "platform/screenkit/ImageColor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"

@@ -2,7 +2,7 @@
 
 #include "common/Extension.h"
 #include "common/QDV.h"
-#include "common/ui/ImageLoader.h"
+#include "platform/screenkit/ImageLoader.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,10 +1,10 @@
 #include "V4playerTableViewCell.h"
 
-#include "common/ui/ImageLoader.h"
-#include "common/ui/SpacedTextLabel.h"
-#include "common/ui/TextViewHeight.h"
 #include "feed/voice/TaviPlayViewController.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/screenkit/ImageLoader.h"
+#include "platform/screenkit/SpacedTextLabel.h"
+#include "platform/screenkit/TextViewHeight.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

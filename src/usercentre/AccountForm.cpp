@@ -1,12 +1,12 @@
 #include "AccountForm.h"
 
-#include "common/ui/VerificationCountdown.h"
+#include "platform/screenkit/VerificationCountdown.h"
 
 #include "common/Extension.h"
 #include "common/QDV.h"
-#include "common/ui/PlainField.h"
-#include "common/ui/Toast.h"
 #include "network/QDVNetworkManager.h"
+#include "platform/screenkit/PlainField.h"
+#include "platform/screenkit/Toast.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"

@@ -2,9 +2,9 @@
 
 #include "app/state/DefaultsKeys.h"
 #include "common/QDVFiles.h"
-#include "common/ui/ImageQDV.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/screenkit/ImageQDV.h"
 #include "platform/services/AnalyticsService.h"
 #include "platform/services/Services.h"
 #include "platform/ui/AlertView.h"

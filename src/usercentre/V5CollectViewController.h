@@ -2,7 +2,7 @@
 
 #include "app/RootViewController.h"
 #include "common/PagedList.h"
-#include "common/ui/MJDIYBackFooter.h"
+#include "platform/screenkit/MJDIYBackFooter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"

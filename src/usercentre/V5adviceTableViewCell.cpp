@@ -1,9 +1,9 @@
 #include "V5adviceTableViewCell.h"
 
 #include "app/state/DefaultsKeys.h"
-#include "common/ui/ImageLoader.h"
-#include "common/ui/StretchImageView.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/screenkit/ImageLoader.h"
+#include "platform/screenkit/StretchImageView.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ui/StretchImageView.h"
+#include "platform/screenkit/StretchImageView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"

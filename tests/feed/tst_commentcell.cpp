@@ -3,11 +3,11 @@
 #include "QueueIdle.h"
 #include "TestHome.h"
 
-#include "common/ui/ImageLoader.h"
-#include "common/ui/SpacedTextLabel.h"
 #include "feed/V4playerTableViewCell.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/screenkit/ImageLoader.h"
+#include "platform/screenkit/SpacedTextLabel.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"

@@ -3,11 +3,11 @@
 
 #include "common/FirstPageStore.h"
 #include "common/V5TuisongModel.h"
-#include "common/ui/MJDIYBackFooter.h"
-#include "common/ui/MJDIYHeader.h"
 #include "feed/V4IndexTableViewCell.h"
 #include "feed/V4IndexViewController.h"
 #include "feed/V4playerViewController.h"
+#include "platform/screenkit/MJDIYBackFooter.h"
+#include "platform/screenkit/MJDIYHeader.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"

@@ -1,9 +1,9 @@
 #include "CommentsFixture.h"
 
 #include "common/QDV.h"
+#include "common/voice/Mp3Encoder.h"
 #include "feed/VideoVoiceInput.h"
 #include "feed/player/JRPlayerView.h"
-#include "feed/voice/codec/Mp3Encoder.h"
 #include "platform/core/Paths.h"
 #include "platform/media/AudioRecorderFake.h"
 #include "platform/media/AudioSession.h"

@@ -2,7 +2,7 @@
 // with a head that lies turned into AMR.
 #include "FuzzSupport.h"
 
-#include "feed/voice/codec/VoiceConverter.h"
+#include "common/voice/VoiceConverter.h"
 #include "platform/core/Wav.h"
 
 #include <QFile>

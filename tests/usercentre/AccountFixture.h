@@ -6,10 +6,10 @@
 
 #include "app/state/DefaultsKeys.h"
 #include "app/state/PublicData.h"
-#include "common/ui/ImageLoader.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/screenkit/ImageLoader.h"
 #include "platform/services/LocalAnalyticsService.h"
 #include "platform/services/LocalShareService.h"
 #include "platform/services/Services.h"

@@ -3,9 +3,9 @@
 #include "ReplyRows.h"
 
 #include "common/V5MessModel.h"
-#include "common/ui/StretchImageView.h"
-#include "common/ui/Toast.h"
 #include "platform/core/PendingWork.h"
+#include "platform/screenkit/StretchImageView.h"
+#include "platform/screenkit/Toast.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"

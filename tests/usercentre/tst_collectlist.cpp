@@ -1,8 +1,8 @@
 #include "../feed/FeedFixture.h"
 
-#include "common/ui/MJDIYBackFooter.h"
 #include "feed/V4playerViewController.h"
 #include "platform/core/PendingWork.h"
+#include "platform/screenkit/MJDIYBackFooter.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"

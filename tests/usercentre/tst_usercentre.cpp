@@ -1,7 +1,7 @@
 #include "AccountFixture.h"
 
-#include "common/ui/CacheClearing.h"
-#include "common/ui/ImageLoader.h"
+#include "platform/screenkit/CacheClearing.h"
+#include "platform/screenkit/ImageLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,7 +1,7 @@
 #include "DemoContent.h"
 
 #include "DemoCatalog.h"
-#include "feed/voice/codec/VoiceConverter.h"
+#include "common/voice/VoiceConverter.h"
 #include "platform/core/Wav.h"
 
 #include <QCoreApplication>

@@ -5,11 +5,11 @@
 #include "PlayerSpinner.h"
 #include "ScreenBrightness.h"
 
-#include "common/ui/Toast.h"
 #include "network/HttpFetch.h"
 #include "platform/core/Clock.h"
 #include "platform/media/ApplicationVolume.h"
 #include "platform/media/VideoBackend.h"
+#include "platform/screenkit/Toast.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"

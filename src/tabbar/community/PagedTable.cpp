@@ -2,10 +2,10 @@
 
 #include "common/CurrentUser.h"
 #include "common/QDVText.h"
-#include "common/ui/MJDIYBackFooter.h"
-#include "common/ui/MJDIYHeader.h"
-#include "common/ui/PagedRows.h"
 #include "network/QDVNetworkManager.h"
+#include "platform/screenkit/MJDIYBackFooter.h"
+#include "platform/screenkit/MJDIYHeader.h"
+#include "platform/screenkit/PagedRows.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ui/PictureRowCell.h"
+#include "platform/screenkit/PictureRowCell.h"
 
 #include <QVariantMap>
 

@@ -3,7 +3,7 @@
 #include "PagedTable.h"
 
 #include "app/RootViewController.h"
-#include "common/ui/TwoPageStrip.h"
+#include "platform/screenkit/TwoPageStrip.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 

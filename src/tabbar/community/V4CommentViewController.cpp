@@ -1,8 +1,6 @@
 #include "V4CommentViewController.h"
 
-#include "common/ui/QuestionCommentBar.h"
-#include "common/widgets/CZCountDownView.h"
-#include "common/widgets/GifView.h"
+#include "platform/screenkit/QuestionCommentBar.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
@@ -12,6 +10,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
+#include "platform/widgets/CZCountDownView.h"
+#include "platform/widgets/GifView.h"
 #include "tabbar/content/V3CourseTableViewCell.h"
 
 #include <QFile>

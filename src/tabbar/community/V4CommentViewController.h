@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/widgets/CZCountDownView.h"
-#include "common/widgets/GifView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
+#include "platform/widgets/CZCountDownView.h"
+#include "platform/widgets/GifView.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "QuestionListPages.h"
 
 #include "common/CurrentUser.h"
-#include "common/ui/MJDIYBackFooter.h"
-#include "common/ui/PagedRows.h"
 #include "network/QDVNetworkManager.h"
+#include "platform/screenkit/MJDIYBackFooter.h"
+#include "platform/screenkit/PagedRows.h"
 #include "platform/ui/TableView.h"
 #include "tabbar/content/core/QuestionPost.h"
 

@@ -1,7 +1,7 @@
 #include "V3ActivityTableViewCell.h"
 
 #include "common/QDVText.h"
-#include "common/ui/ImageLoader.h"
+#include "platform/screenkit/ImageLoader.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,10 +1,8 @@
 #include "V4yugaoViewController.h"
 
 #include "common/Extension.h"
-#include "common/ui/SpacedTextLabel.h"
-#include "common/ui/TextViewHeight.h"
-#include "common/widgets/CZCountDownView.h"
-#include "common/widgets/GifView.h"
+#include "platform/screenkit/SpacedTextLabel.h"
+#include "platform/screenkit/TextViewHeight.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
@@ -13,6 +11,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
+#include "platform/widgets/CZCountDownView.h"
+#include "platform/widgets/GifView.h"
 #include "tabbar/community/V4CommentViewController.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "app/RootViewController.h"
 #include "common/PagedList.h"
-#include "common/ui/QuestionCommentBar.h"
 #include "feed/player/JRControlViewDelegate.h"
+#include "platform/screenkit/QuestionCommentBar.h"
 #include "platform/ui/Orientation.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"

@@ -7,7 +7,7 @@
 #include "app/KWshare.h"
 #include "common/CurrentUser.h"
 #include "common/Extension.h"
-#include "common/ui/Toast.h"
+#include "platform/screenkit/Toast.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"

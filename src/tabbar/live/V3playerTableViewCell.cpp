@@ -2,9 +2,9 @@
 
 #include "common/Extension.h"
 #include "common/QDVText.h"
-#include "common/ui/ImageLoader.h"
-#include "common/ui/SpacedTextLabel.h"
-#include "common/ui/TextViewHeight.h"
+#include "platform/screenkit/ImageLoader.h"
+#include "platform/screenkit/SpacedTextLabel.h"
+#include "platform/screenkit/TextViewHeight.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

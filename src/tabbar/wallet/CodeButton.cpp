@@ -2,9 +2,9 @@
 
 #include "common/Extension.h"
 #include "common/QDV.h"
-#include "common/ui/Toast.h"
-#include "common/ui/VerificationCountdown.h"
 #include "network/QDVNetworkManager.h"
+#include "platform/screenkit/Toast.h"
+#include "platform/screenkit/VerificationCountdown.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"

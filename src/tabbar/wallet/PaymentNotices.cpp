@@ -1,6 +1,6 @@
 #include "PaymentNotices.h"
 
-#include "common/ui/Toast.h"
+#include "platform/screenkit/Toast.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ViewController.h"
 #include "tabbar/wallet/payment/OrderPayment.h"

@@ -2,7 +2,7 @@
 
 #include "app/RootViewController.h"
 #include "common/PagedList.h"
-#include "common/ui/TwoPageStrip.h"
+#include "platform/screenkit/TwoPageStrip.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 

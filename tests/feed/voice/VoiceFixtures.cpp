@@ -1,6 +1,6 @@
 #include "VoiceFixtures.h"
 
-#include "feed/voice/codec/VoiceConverter.h"
+#include "common/voice/VoiceConverter.h"
 
 #include <QDir>
 #include <QFile>

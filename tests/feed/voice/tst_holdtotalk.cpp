@@ -2,7 +2,7 @@
 
 #include "TestHome.h"
 #include "VoiceFixtures.h"
-#include "feed/voice/codec/Mp3Encoder.h"
+#include "common/voice/Mp3Encoder.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
 #include "platform/media/AudioRecorderFake.h"

@@ -1,4 +1,4 @@
-#include "feed/voice/codec/VoiceConverter.h"
+#include "common/voice/VoiceConverter.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/qt/AudioPlayerQt.h"
 

@@ -1,10 +1,10 @@
 #include "ListsFixture.h"
 #include "VoiceFixtures.h"
 
-#include "common/ui/StretchImageView.h"
 #include "feed/voice/MyAudioPlayer.h"
 #include "feed/voice/TaviPlayViewController.h"
 #include "platform/media/AudioPlayerFake.h"
+#include "platform/screenkit/StretchImageView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"

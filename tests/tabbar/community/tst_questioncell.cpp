@@ -1,7 +1,7 @@
 #include "TestHome.h"
 
-#include "common/ui/SpacedTextLabel.h"
-#include "common/ui/TextViewHeight.h"
+#include "platform/screenkit/SpacedTextLabel.h"
+#include "platform/screenkit/TextViewHeight.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"

@@ -5,7 +5,7 @@
 #include "QueueIdle.h"
 #include "ReplyRows.h"
 
-#include "common/ui/SpacedTextLabel.h"
+#include "platform/screenkit/SpacedTextLabel.h"
 #include "platform/ui/Label.h"
 
 #include <QImage>

@@ -7,12 +7,12 @@
 #include "UserInput.h"
 
 #include "app/state/DefaultsKeys.h"
-#include "common/ui/SpacedTextLabel.h"
 #include "demoserver/DemoCatalog.h"
 #include "demoserver/DemoContent.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceFacts.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/screenkit/SpacedTextLabel.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"

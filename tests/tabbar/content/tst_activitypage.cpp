@@ -1,7 +1,7 @@
 #include "ActivityFixture.h"
 
 #include "PngBytes.h"
-#include "common/ui/TextViewHeight.h"
+#include "platform/screenkit/TextViewHeight.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"

@@ -1,14 +1,14 @@
 #include "TabbarFixture.h"
 
-#include "common/ui/SpacedTextLabel.h"
-#include "common/ui/TextViewHeight.h"
-#include "common/widgets/CZCountDownView.h"
-#include "common/widgets/GifView.h"
+#include "platform/screenkit/SpacedTextLabel.h"
+#include "platform/screenkit/TextViewHeight.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
+#include "platform/widgets/CZCountDownView.h"
+#include "platform/widgets/GifView.h"
 #include "tabbar/community/V4CommentViewController.h"
 #include "tabbar/content/V4yugaoViewController.h"
 

@@ -1,7 +1,7 @@
 #include "TabbarFixture.h"
 
-#include "common/ui/MJDIYBackFooter.h"
-#include "common/ui/MJDIYHeader.h"
+#include "platform/screenkit/MJDIYBackFooter.h"
+#include "platform/screenkit/MJDIYHeader.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"

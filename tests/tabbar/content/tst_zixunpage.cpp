@@ -1,6 +1,6 @@
 #include "TabbarFixture.h"
 
-#include "common/ui/QuestionCommentBar.h"
+#include "platform/screenkit/QuestionCommentBar.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"

@@ -1,7 +1,7 @@
 #include "LiveFixture.h"
 
-#include "common/ui/QuestionCommentBar.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/screenkit/QuestionCommentBar.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PlaceholderTextView.h"

@@ -1,10 +1,10 @@
 #include "LiveFixture.h"
 
-#include "common/ui/SpacedTextLabel.h"
-#include "common/ui/TextViewHeight.h"
 #include "feed/player/JRPlayerView.h"
 #include "network/NetworkQueue.h"
 #include "network/QDVNetworkManager.h"
+#include "platform/screenkit/SpacedTextLabel.h"
+#include "platform/screenkit/TextViewHeight.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshComponent.h"

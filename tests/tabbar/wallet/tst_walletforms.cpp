@@ -1,8 +1,8 @@
 #include "WalletFixture.h"
 
 #include "common/Extension.h"
-#include "common/ui/VerificationCountdown.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/screenkit/VerificationCountdown.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationItem.h"
 #include "tabbar/wallet/V2Tixian2ViewController.h"

@@ -1,6 +1,6 @@
 #include "RecordViewController.h"
 
-#include "feed/voice/codec/VoiceConverter.h"
+#include "common/voice/VoiceConverter.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

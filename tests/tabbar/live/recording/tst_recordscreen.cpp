@@ -1,6 +1,6 @@
 #include "TestHome.h"
 
-#include "feed/voice/codec/VoiceConverter.h"
+#include "common/voice/VoiceConverter.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
 #include "platform/media/AudioRecorderFake.h"

@@ -1,6 +1,6 @@
 #include "TestHome.h"
-#include "common/widgets/CZCountDownView.h"
 #include "platform/core/Clock.h"
+#include "platform/widgets/CZCountDownView.h"
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,6 +1,6 @@
 #include "TestHome.h"
-#include "common/widgets/PaomaLabel.h"
 #include "platform/core/Clock.h"
+#include "platform/widgets/PaomaLabel.h"
 
 #include <QFontMetricsF>
 #include <QPointer>

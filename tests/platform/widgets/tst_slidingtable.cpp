@@ -1,9 +1,9 @@
 #include "TestHome.h"
-#include "common/widgets/ADCustomTableView.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
+#include "platform/widgets/ADCustomTableView.h"
 
 #include <QTest>
 #include <limits>

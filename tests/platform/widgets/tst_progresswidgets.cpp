@@ -1,8 +1,8 @@
 #include "TestHome.h"
-#include "common/widgets/KWProgram.h"
-#include "common/widgets/QuanBar.h"
-#include "common/widgets/QuanBarPercentLayer.h"
-#include "common/widgets/jindutiao.h"
+#include "platform/widgets/KWProgram.h"
+#include "platform/widgets/QuanBar.h"
+#include "platform/widgets/QuanBarPercentLayer.h"
+#include "platform/widgets/jindutiao.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,5 +1,5 @@
-#include "feed/voice/codec/SpeexCodec.h"
-#include "feed/voice/codec/VoiceConverter.h"
+#include "common/voice/SpeexCodec.h"
+#include "common/voice/VoiceConverter.h"
 
 #include "TestHome.h"
 

@@ -3,10 +3,10 @@
 #include "QueueIdle.h"
 #include "TestHome.h"
 
-#include "common/ui/ImageCacher.h"
-#include "common/ui/ImageLoader.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
+#include "platform/screenkit/ImageCacher.h"
+#include "platform/screenkit/ImageLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"

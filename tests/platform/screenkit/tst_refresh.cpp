@@ -1,9 +1,9 @@
 #include "TestHome.h"
 
-#include "common/ui/MJDIYBackFooter.h"
-#include "common/ui/MJDIYHeader.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/screenkit/MJDIYBackFooter.h"
+#include "platform/screenkit/MJDIYHeader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/TableView.h"

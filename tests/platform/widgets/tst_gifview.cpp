@@ -1,8 +1,8 @@
 #include "GifWriter.h"
 #include "TestHome.h"
-#include "common/widgets/GifImgView.h"
-#include "common/widgets/GifView.h"
 #include "platform/core/Clock.h"
+#include "platform/widgets/GifImgView.h"
+#include "platform/widgets/GifView.h"
 
 #include <QDir>
 #include <QFile>

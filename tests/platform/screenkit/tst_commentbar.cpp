@@ -2,11 +2,11 @@
 #include "WallTime.h"
 
 #include "app/state/DefaultsKeys.h"
-#include "common/ui/QuestionCommentBar.h"
-#include "common/ui/TextViewHeight.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/screenkit/QuestionCommentBar.h"
+#include "platform/screenkit/TextViewHeight.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PhoneWindow.h"

@@ -1,7 +1,7 @@
 #include "TestHome.h"
 
-#include "common/ui/Toast.h"
 #include "platform/core/Clock.h"
+#include "platform/screenkit/Toast.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"

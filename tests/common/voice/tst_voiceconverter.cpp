@@ -1,4 +1,4 @@
-#include "feed/voice/codec/VoiceConverter.h"
+#include "common/voice/VoiceConverter.h"
 
 #include "TestHome.h"
 #include "VoiceFixtures.h"

@@ -1,12 +1,12 @@
 #include "TestHome.h"
-#include "common/widgets/CAlertViewDelegate.h"
-#include "common/widgets/QDVCAlertView.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "platform/widgets/CAlertViewDelegate.h"
+#include "platform/widgets/QDVCAlertView.h"
 
 #include <QApplication>
 #include <QPointer>
