@@ -40,6 +40,9 @@
 #include <opencore-amrnb/interf_enc.h>
 #include <speex/speex_preprocess.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -620,15 +623,40 @@ void BM_TapOnLoopbackClip(benchmark::State &state)
 
 // ---- Stop to send of a hold-to-talk recording ----
 
+// Writes `size` bytes to `path` the least careful way that still keeps a whole file, as ours
+// does: a new file beside it, its data on the disk, then renamed over the old one.
+void durableWrite(const std::string &path, const void *data, size_t size)
+{
+    const std::string fresh = path + ".new";
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return;
+    const char *at = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, at, size);
+        if (n <= 0)
+            break;
+        at += n;
+        size -= size_t(n);
+    }
+    ::fdatasync(fd);
+    ::close(fd);
+    ::rename(fresh.c_str(), path.c_str());
+}
+
 // The reference of the stop: the same bytes in memory run through a preprocessor set up as the
 // shared one, block by block, and the cleaned bytes from byte 4096 through a LAME encoder set
-// up as ours, into memory.
+// up as ours; then the two files ours leaves, the cleaned recording and the MP3, written.
 struct BareTalk
 {
     SpeexPreprocessState *speex = bareSpeex();
     std::vector<spx_int16_t> work;
     std::vector<unsigned char> mp3;
+    std::string folder;
 
+    explicit BareTalk(const QString &where)
+        : folder(where.toStdString())
+    { }
     ~BareTalk() { speex_preprocess_state_destroy(speex); }
 
     // With `lines`, the preprocess loop writes the lines ours writes.
@@ -659,7 +687,8 @@ struct BareTalk
         const int got = lame_encode_flush(lame, out, int(sizeof out));
         mp3.insert(mp3.end(), out, out + std::max(0, got));
         lame_close(lame);
-        benchmark::DoNotOptimize(mp3.data());
+        durableWrite(folder + "/bare.caf", work.data(), work.size() * sizeof(spx_int16_t));
+        durableWrite(folder + "/bare.mp3", mp3.data(), mp3.size());
     }
 };
 
@@ -697,7 +726,7 @@ void stopToSend(benchmark::State &state, bool linesOn)
     const QByteArray samples = recorderTone(60);
     const QByteArray recording
         = platform::AudioRecorder::wavHeader(quint32(samples.size()), settings) + samples;
-    BareTalk bare;
+    BareTalk bare(folder);
     std::optional<SpeexLinesOff> off;
     if (!linesOn)
         off.emplace();
@@ -739,13 +768,14 @@ void stopToSend(benchmark::State &state, bool linesOn)
         }
     }
     if (!linesOn) {
-        pairs.report(state, "hold-to-talk stop to send, 60 s, lines off / bare preprocess and LAME",
-                     1.15);
+        pairs.report(
+            state, "hold-to-talk stop to send, 60 s, lines off / bare preprocess, LAME, two files",
+            1.15);
         return;
     }
     pairs.report(state,
-                 "hold-to-talk stop to send, 60 s, lines on / bare preprocess (same lines) and "
-                 "LAME",
+                 "hold-to-talk stop to send, 60 s, lines on / bare preprocess (same lines), LAME, "
+                 "two files",
                  1.15);
     state.counters["stall_ms"] = median(stalls);
     Summary &summary = Summary::instance();
