@@ -5,6 +5,7 @@
 #include "platform/core/Wav.h"
 #include "tabbar/live/recording/core/SoundTouchOperation.h"
 
+#include "PairedTimes.h"
 #include "Summary.h"
 #include "TemporaryHome.h"
 
@@ -26,19 +27,13 @@
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
 using benchsupport::median;
+using benchsupport::Pairs;
 using benchsupport::Summary;
+using benchsupport::timed;
 
 constexpr int kRate = 8000;
 constexpr sountTouchConfig kConfig {kRate, 25, 3, -10};
-
-template<typename Fn> double timed(Fn fn)
-{
-    const auto t = Steady::now();
-    fn();
-    return std::chrono::duration<double, std::milli>(Steady::now() - t).count();
-}
 
 // A minute of speech-like sound: a gliding tone with a syllable rhythm.
 const QByteArray &minute()
@@ -98,24 +93,6 @@ void bareSoundTouch(std::vector<float> &output)
         got += n;
     benchmark::DoNotOptimize(output.data());
 }
-
-struct Pairs
-{
-    std::vector<double> ours;
-    std::vector<double> reference;
-    void run(int iteration, const std::function<double()> &oursFn,
-             const std::function<double()> &referenceFn)
-    {
-        // In turns, so that neither always has the warmer caches.
-        if (iteration % 2) {
-            reference.push_back(referenceFn());
-            ours.push_back(oursFn());
-        } else {
-            ours.push_back(oursFn());
-            reference.push_back(referenceFn());
-        }
-    }
-};
 
 void runOperation()
 {

@@ -12,6 +12,7 @@
 #include "platform/media/AudioRecorderFake.h"
 
 #include "ClipServer.h"
+#include "PairedTimes.h"
 #include "Summary.h"
 #include "VoiceFixtures.h"
 
@@ -39,6 +40,9 @@
 #include <opencore-amrnb/interf_enc.h>
 #include <speex/speex_preprocess.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -54,47 +58,12 @@ using namespace voicefixtures;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 using benchsupport::median;
+using benchsupport::msSince;
+using benchsupport::Pairs;
 using benchsupport::Summary;
-
-// Times of our path and of the reference, one of each per iteration.
-struct Pairs
-{
-    std::vector<double> ours;
-    std::vector<double> reference;
-    // Runs both once, in turns so that neither always has the warmer caches.
-    void run(int iteration, const std::function<double()> &oursFn,
-             const std::function<double()> &referenceFn)
-    {
-        if (iteration % 2) {
-            reference.push_back(referenceFn());
-            ours.push_back(oursFn());
-        } else {
-            ours.push_back(oursFn());
-            reference.push_back(referenceFn());
-        }
-    }
-    void report(benchmark::State &state, const std::string &what, double limit) const
-    {
-        state.counters["ours_ms"] = median(ours);
-        state.counters["ref_ms"] = median(reference);
-        state.counters["ratio"] = median(ours) / median(reference);
-        Summary::instance().ratio(what, median(ours), median(reference), limit);
-    }
-};
-
-template<typename Fn> double timed(Fn fn)
-{
-    const auto t = Clock::now();
-    fn();
-    return msSince(t);
-}
+using benchsupport::timed;
+using Clock = benchsupport::SteadyClock;
 
 QString scratch()
 {
@@ -409,11 +378,21 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return held;
 }
 
-// Whether the shared audio player is a new one (not `before`) whose sound has begun.
-bool oursPlaying(const platform::AudioPlayer *before)
+// Waits until the shared audio player is a new one (not `before`) whose sound has begun. False
+// when it ended without a sound, or nothing began within 5 s.
+bool oursHeard(const platform::AudioPlayer *before)
 {
-    const platform::AudioPlayer *now = MyAudioPlayer::share()->player();
-    return now && now != before && now->currentTime() > 0;
+    auto playing = [before] {
+        const platform::AudioPlayer *now = MyAudioPlayer::share()->player();
+        return now && now != before && now->currentTime() > 0;
+    };
+    waitUntil(
+        [&] {
+            const platform::AudioPlayer *now = MyAudioPlayer::share()->player();
+            return now && now != before && (!now->isPlaying() || playing());
+        },
+        5000);
+    return playing();
 }
 
 // The reference: one media player with its audio output made beforehand (as ours keeps one
@@ -422,12 +401,19 @@ class BarePlayer
 {
 public:
     BarePlayer() { m_player.setAudioOutput(&m_output); }
-    // Plays `file` until its position moved; false when it did not within 5 s.
+    // Plays `file` until its position moved; false when it ended without a sound or did not
+    // move within 5 s.
     bool playUntilHeard(const QString &file)
     {
         m_player.setSource(QUrl::fromLocalFile(file));
         m_player.play();
-        return waitUntil([this] { return m_player.position() > 0; }, 5000);
+        waitUntil(
+            [this] {
+                return m_player.position() > 0 || m_player.mediaStatus() == QMediaPlayer::EndOfMedia
+                    || m_player.mediaStatus() == QMediaPlayer::InvalidMedia;
+            },
+            5000);
+        return m_player.position() > 0;
     }
     void stop()
     {
@@ -440,24 +426,71 @@ private:
     QAudioOutput m_output;
 };
 
-// Runs one tap of each; keeps the pair when both were heard. A reference that was not heard
-// is counted and its pair dropped (the bare player now and then misses a start on a loaded
-// machine); false when ours was not heard.
-bool keepHeard(Pairs &pairs, int iteration, const std::function<double()> &ours,
-               const std::function<double()> &reference, int &referenceMissed)
+// The taps of ours and of the reference, in pairs. With no sound server, the media backend now
+// and then ends a stream at once without a sound, the bare player's as often as ours; such a
+// start is counted and tried again, with a new clip, up to three times a side.
+struct Taps
 {
-    Pairs one;
-    one.run(iteration, ours, reference);
-    if (one.ours.back() < 0)
-        return false;
-    if (one.reference.back() < 0) {
-        ++referenceMissed;
+    static constexpr int tries = 3;
+    Pairs pairs;
+    int oursMissed = 0;
+    int referenceMissed = 0;
+
+    // Runs one tap of each, in turns; keeps the pair when both were heard (a reference heard in
+    // none of its tries drops the pair). False when ours was heard in none of its tries.
+    bool run(int iteration, const std::function<double()> &ours,
+             const std::function<double()> &reference)
+    {
+        double oursMs = -1;
+        double referenceMs = -1;
+        auto tap = [](const std::function<double()> &side, double &ms, int &missed) {
+            for (int i = 0; i < tries && ms < 0; ++i) {
+                ms = side();
+                if (ms < 0)
+                    ++missed;
+            }
+        };
+        if (iteration % 2) {
+            tap(reference, referenceMs, referenceMissed);
+            tap(ours, oursMs, oursMissed);
+        } else {
+            tap(ours, oursMs, oursMissed);
+            tap(reference, referenceMs, referenceMissed);
+        }
+        if (oursMs < 0)
+            return false;
+        if (referenceMs >= 0) {
+            pairs.ours.push_back(oursMs);
+            pairs.reference.push_back(referenceMs);
+        }
         return true;
     }
-    pairs.ours.push_back(one.ours.back());
-    pairs.reference.push_back(one.reference.back());
-    return true;
-}
+
+    // The median of ours against the median of the reference, with the worst of ours and the
+    // starts tried again.
+    void report(benchmark::State &state, const std::string &what, const std::string &reference,
+                double limit) const
+    {
+        const double ours = median(pairs.ours);
+        const double ref = median(pairs.reference);
+        state.counters["ours_ms"] = ours;
+        state.counters["ref_ms"] = ref;
+        Summary &summary = Summary::instance();
+        if (limit > 0)
+            summary.ratio(what + " / " + reference + " (medians)", ours, ref, limit);
+        else
+            summary.info(what + " / " + reference,
+                         Summary::format("%.2fx (%s / %s)", ours / ref,
+                                         Summary::amount(ours, "ms").c_str(),
+                                         Summary::amount(ref, "ms").c_str()));
+        summary.info(
+            what + ": worst",
+            Summary::amount(*std::max_element(pairs.ours.begin(), pairs.ours.end()), "ms"));
+        if (oursMissed + referenceMissed > 0)
+            summary.info(what + ": starts not heard and tried again, ours / bare",
+                         Summary::format("%d / %d", oursMissed, referenceMissed));
+    }
+};
 
 void BM_TapOnCachedClip(benchmark::State &state)
 {
@@ -470,55 +503,44 @@ void BM_TapOnCachedClip(benchmark::State &state)
     QWidget icon(&soundView);
     TapRow row;
     BarePlayer bare;
-    Pairs pairs;
-    int n = 0;
-    int referenceMissed = 0;
-    for (auto _ : state) {
-        // A new clip each time, so every tap is a start from the cache, not a resume.
-        const QString url = QString("http://127.0.0.1:9/cached/%1.amr").arg(n);
+    Taps taps;
+    // A new clip for every tap, so each is a start from the cache, not a resume.
+    int clip = 0;
+    auto ours = [&]() -> double {
+        const QString url = QString("http://127.0.0.1:9/cached/%1.amr").arg(clip++);
         writeFile(TaviPlayViewController::wavPath(url), wav);
-        const QString bareFile = scratch() + QString("/bare-hit-%1.wav").arg(n);
-        writeFile(bareFile, wav);
-        auto ours = [&]() -> double {
-            MyAudioPlayer::share()->stop();
-            const platform::AudioPlayer *before = MyAudioPlayer::share()->player();
-            const auto t = Clock::now();
-            player->toggleRow(&row, &soundView, &icon, url);
-            const bool heard = waitUntil([before] { return oursPlaying(before); }, 5000);
-            const double ms = msSince(t);
-            MyAudioPlayer::share()->stop();
-            return heard ? ms : -1;
-        };
-        auto reference = [&]() -> double {
-            const auto t = Clock::now();
-            const bool heard = bare.playUntilHeard(bareFile);
-            const double ms = msSince(t);
-            bare.stop();
-            return heard ? ms : -1;
-        };
-        if (!keepHeard(pairs, n++, ours, reference, referenceMissed)) {
+        MyAudioPlayer::share()->stop();
+        const platform::AudioPlayer *before = MyAudioPlayer::share()->player();
+        const auto t = Clock::now();
+        player->toggleRow(&row, &soundView, &icon, url);
+        const bool heard = oursHeard(before);
+        const double ms = msSince(t);
+        MyAudioPlayer::share()->stop();
+        return heard ? ms : -1;
+    };
+    auto reference = [&]() -> double {
+        const QString file = scratch() + QString("/bare-hit-%1.wav").arg(clip++);
+        writeFile(file, wav);
+        const auto t = Clock::now();
+        const bool heard = bare.playUntilHeard(file);
+        const double ms = msSince(t);
+        bare.stop();
+        return heard ? ms : -1;
+    };
+    int n = 0;
+    for (auto _ : state) {
+        if (!taps.run(n++, ours, reference)) {
             state.SkipWithError("a cached clip was not heard");
             break;
         }
         QCoreApplication::processEvents();
     }
     MyAudioPlayer::share()->stop();
-    if (pairs.ours.empty() || int(pairs.ours.size()) + referenceMissed < int(state.iterations()))
+    if (taps.pairs.ours.empty() || state.error_occurred())
         return;
-    const double ours = median(pairs.ours);
-    const double ref = median(pairs.reference);
-    state.counters["ours_ms"] = ours;
-    state.counters["ref_ms"] = ref;
-    Summary &summary = Summary::instance();
     // The time to sound is mostly the media backend's own start, so it is held against the bare
     // player starting the same WAV rather than against a fixed time.
-    summary.ratio("tap to sound, cached clip / bare QMediaPlayer on the same WAV (medians)", ours,
-                  ref, 1.1);
-    summary.info("tap to sound, cached clip: worst",
-                 Summary::amount(*std::max_element(pairs.ours.begin(), pairs.ours.end()), "ms"));
-    if (referenceMissed > 0)
-        summary.info("tap to sound, cached clip: bare starts not heard in 5 s (dropped)",
-                     std::to_string(referenceMissed));
+    taps.report(state, "tap to sound, cached clip", "bare QMediaPlayer on the same WAV", 1.1);
 }
 
 void BM_TapOnLoopbackClip(benchmark::State &state)
@@ -539,70 +561,60 @@ void BM_TapOnLoopbackClip(benchmark::State &state)
     QNetworkAccessManager network;
     std::vector<short> pcm;
     std::vector<double> stalls;
-    Pairs pairs;
-    int n = 0;
-    int referenceMissed = 0;
-    for (auto _ : state) {
-        const QString path = QString("/clip/%1.amr").arg(n);
-        const QString barePath = QString("/bare/%1.amr").arg(n);
+    Taps taps;
+    // A new clip for every tap, so each downloads.
+    int clip = 0;
+    auto ours = [&]() -> double {
+        const QString path = QString("/clip/%1.amr").arg(clip++);
         server.route(path, reply);
-        server.route(barePath, reply);
-        auto ours = [&]() -> double {
-            MyAudioPlayer::share()->stop();
-            const platform::AudioPlayer *before = MyAudioPlayer::share()->player();
-            watch.start();
-            const auto t = Clock::now();
-            player->toggleRow(&row, &soundView, &icon, server.url(path));
-            const bool heard = waitUntil([before] { return oursPlaying(before); }, 5000);
-            const double ms = msSince(t);
-            stalls.push_back(watch.stop());
-            MyAudioPlayer::share()->stop();
-            return heard ? ms : -1;
-        };
-        // Download, the bare decode loop, the WAV written, and the ready player started.
-        auto reference = [&]() -> double {
-            const QString wavFile = scratch() + QString("/bare-miss-%1.wav").arg(n);
-            const auto t = Clock::now();
-            QNetworkReply *answer = network.get(QNetworkRequest(QUrl(server.url(barePath))));
-            waitUntil([answer] { return answer->isFinished(); }, 5000);
-            const QByteArray amr = answer->readAll();
-            answer->deleteLater();
-            bareDecode(amr, pcm);
-            const auto sampleBytes = quint32(pcm.size() * sizeof(short));
-            writeFile(wavFile,
-                      VoiceConverter::wavHeader(sampleBytes)
-                          + QByteArray::fromRawData(reinterpret_cast<const char *>(pcm.data()),
-                                                    qsizetype(sampleBytes)));
-            const bool heard = bare.playUntilHeard(wavFile);
-            const double ms = msSince(t);
-            bare.stop();
-            return heard ? ms : -1;
-        };
-        if (!keepHeard(pairs, n++, ours, reference, referenceMissed)) {
+        MyAudioPlayer::share()->stop();
+        const platform::AudioPlayer *before = MyAudioPlayer::share()->player();
+        watch.start();
+        const auto t = Clock::now();
+        player->toggleRow(&row, &soundView, &icon, server.url(path));
+        const bool heard = oursHeard(before);
+        const double ms = msSince(t);
+        stalls.push_back(watch.stop());
+        MyAudioPlayer::share()->stop();
+        return heard ? ms : -1;
+    };
+    // Download, the bare decode loop, the WAV written, and the ready player started.
+    auto reference = [&]() -> double {
+        const QString path = QString("/bare/%1.amr").arg(clip);
+        const QString wavFile = scratch() + QString("/bare-miss-%1.wav").arg(clip++);
+        server.route(path, reply);
+        const auto t = Clock::now();
+        QNetworkReply *answer = network.get(QNetworkRequest(QUrl(server.url(path))));
+        waitUntil([answer] { return answer->isFinished(); }, 5000);
+        const QByteArray amr = answer->readAll();
+        answer->deleteLater();
+        bareDecode(amr, pcm);
+        const auto sampleBytes = quint32(pcm.size() * sizeof(short));
+        writeFile(wavFile,
+                  VoiceConverter::wavHeader(sampleBytes)
+                      + QByteArray::fromRawData(reinterpret_cast<const char *>(pcm.data()),
+                                                qsizetype(sampleBytes)));
+        const bool heard = bare.playUntilHeard(wavFile);
+        const double ms = msSince(t);
+        bare.stop();
+        return heard ? ms : -1;
+    };
+    int n = 0;
+    for (auto _ : state) {
+        if (!taps.run(n++, ours, reference)) {
             state.SkipWithError("a downloaded clip was not heard");
             break;
         }
     }
     MyAudioPlayer::share()->stop();
-    if (pairs.ours.empty() || int(pairs.ours.size()) + referenceMissed < int(state.iterations()))
+    if (taps.pairs.ours.empty() || state.error_occurred())
         return;
-    const double ours = median(pairs.ours);
-    const double ref = median(pairs.reference);
-    state.counters["ours_ms"] = ours;
-    state.counters["ref_ms"] = ref;
     state.counters["bytes"] = double(reply.body.size());
-    Summary &summary = Summary::instance();
     const std::string what
         = Summary::format("tap to sound, %d KB AMR over loopback", int(reply.body.size() / 1024));
-    summary.atMost(what + " (median)", ours, "ms", 150);
-    summary.info(what + ": worst",
-                 Summary::amount(*std::max_element(pairs.ours.begin(), pairs.ours.end()), "ms"));
-    summary.info(what + " / bare download, decode loop, QMediaPlayer",
-                 Summary::format("%.2fx (%s / %s)", ours / ref, Summary::amount(ours, "ms").c_str(),
-                                 Summary::amount(ref, "ms").c_str()));
-    if (referenceMissed > 0)
-        summary.info(what + ": bare starts not heard in 5 s (dropped)",
-                     std::to_string(referenceMissed));
+    Summary &summary = Summary::instance();
+    summary.atMost(what + " (median)", median(taps.pairs.ours), "ms", 150);
+    taps.report(state, what, "bare download, decode loop, QMediaPlayer", 0);
     summary.atMost("longest GUI-thread stall during those taps (median of taps)", median(stalls),
                    "ms", 16);
     summary.info("longest GUI-thread stall during those taps: worst",
@@ -611,15 +623,40 @@ void BM_TapOnLoopbackClip(benchmark::State &state)
 
 // ---- Stop to send of a hold-to-talk recording ----
 
+// Writes `size` bytes to `path` the least careful way that still keeps a whole file, as ours
+// does: a new file beside it, its data on the disk, then renamed over the old one.
+void durableWrite(const std::string &path, const void *data, size_t size)
+{
+    const std::string fresh = path + ".new";
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return;
+    const char *at = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, at, size);
+        if (n <= 0)
+            break;
+        at += n;
+        size -= size_t(n);
+    }
+    ::fdatasync(fd);
+    ::close(fd);
+    ::rename(fresh.c_str(), path.c_str());
+}
+
 // The reference of the stop: the same bytes in memory run through a preprocessor set up as the
 // shared one, block by block, and the cleaned bytes from byte 4096 through a LAME encoder set
-// up as ours, into memory.
+// up as ours; then the two files ours leaves, the cleaned recording and the MP3, written.
 struct BareTalk
 {
     SpeexPreprocessState *speex = bareSpeex();
     std::vector<spx_int16_t> work;
     std::vector<unsigned char> mp3;
+    std::string folder;
 
+    explicit BareTalk(const QString &where)
+        : folder(where.toStdString())
+    { }
     ~BareTalk() { speex_preprocess_state_destroy(speex); }
 
     // With `lines`, the preprocess loop writes the lines ours writes.
@@ -650,7 +687,8 @@ struct BareTalk
         const int got = lame_encode_flush(lame, out, int(sizeof out));
         mp3.insert(mp3.end(), out, out + std::max(0, got));
         lame_close(lame);
-        benchmark::DoNotOptimize(mp3.data());
+        durableWrite(folder + "/bare.caf", work.data(), work.size() * sizeof(spx_int16_t));
+        durableWrite(folder + "/bare.mp3", mp3.data(), mp3.size());
     }
 };
 
@@ -688,7 +726,7 @@ void stopToSend(benchmark::State &state, bool linesOn)
     const QByteArray samples = recorderTone(60);
     const QByteArray recording
         = platform::AudioRecorder::wavHeader(quint32(samples.size()), settings) + samples;
-    BareTalk bare;
+    BareTalk bare(folder);
     std::optional<SpeexLinesOff> off;
     if (!linesOn)
         off.emplace();
@@ -730,13 +768,14 @@ void stopToSend(benchmark::State &state, bool linesOn)
         }
     }
     if (!linesOn) {
-        pairs.report(state, "hold-to-talk stop to send, 60 s, lines off / bare preprocess and LAME",
-                     1.15);
+        pairs.report(
+            state, "hold-to-talk stop to send, 60 s, lines off / bare preprocess, LAME, two files",
+            1.15);
         return;
     }
     pairs.report(state,
-                 "hold-to-talk stop to send, 60 s, lines on / bare preprocess (same lines) and "
-                 "LAME",
+                 "hold-to-talk stop to send, 60 s, lines on / bare preprocess (same lines), LAME, "
+                 "two files",
                  1.15);
     state.counters["stall_ms"] = median(stalls);
     Summary &summary = Summary::instance();
@@ -779,7 +818,7 @@ BENCHMARK(BM_PreprocessPCMLinesOff)->Unit(benchmark::kMillisecond)->Iterations(1
 BENCHMARK(BM_HoldToTalkStopToSend)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_HoldToTalkStopToSendLinesOff)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_FollowModeWaiting)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_TapOnCachedClip)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_TapOnCachedClip)->Unit(benchmark::kMillisecond)->Iterations(31);
 BENCHMARK(BM_TapOnLoopbackClip)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 int main(int argc, char **argv)

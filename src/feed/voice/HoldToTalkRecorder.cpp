@@ -12,6 +12,10 @@
 #include <QSaveFile>
 #include <QThreadPool>
 
+#include <functional>
+#include <future>
+#include <memory>
+
 using platform::AudioSession;
 
 namespace {
@@ -108,6 +112,16 @@ void HoldToTalkRecorder::addTime()
     stop(true);
 }
 
+namespace {
+// Writes the cleaned recording over the raw one, atomically (which waits for the disk).
+bool writeCleaned(const QString &raw, const QByteArray &cleaned)
+{
+    QSaveFile file(raw);
+    return file.open(QIODevice::WriteOnly) && file.write(cleaned) == cleaned.size()
+        && file.commit();
+}
+} // namespace
+
 HoldToTalkRecorder::Outcome HoldToTalkRecorder::process(const QString &raw, const QString &mp3)
 {
     Outcome outcome;
@@ -119,18 +133,32 @@ HoldToTalkRecorder::Outcome HoldToTalkRecorder::process(const QString &raw, cons
     const QByteArray cleaned = SpeexCodec::share()->preprocessPCM(raw);
     if (cleaned.isNull())
         return outcome;
-    QSaveFile file(raw);
-    outcome.written
-        = file.open(QIODevice::WriteOnly) && file.write(cleaned) == cleaned.size() && file.commit();
+
+    // Writing the cleaned recording is mostly waiting for the disk: it goes to another worker,
+    // where one is free, while the MP3 is encoded from the same bytes in memory. The MP3 takes
+    // its place only once the recording stands written, as if it had been encoded from there.
+    auto writing = std::make_shared<std::promise<bool>>();
+    std::future<bool> written = writing->get_future();
+    const std::function<void()> write = [writing, raw, cleaned] {
+        writing->set_value(writeCleaned(raw, cleaned));
+    };
+    if (!QThreadPool::globalInstance()->tryStart(write))
+        write();
+    QSaveFile encoding(mp3);
+    const bool encoded = !mp3.isEmpty() && encoding.open(QIODevice::WriteOnly)
+        && Mp3Encoder::encode(cleaned, encoding);
+    outcome.written = written.get();
     if (!outcome.written) {
         qCWarning(lcHoldToTalk) << "cleaned recording not written:" << raw;
         return outcome;
     }
-    // An encoding that fails must not leave an earlier recording's MP3 to be taken for this one.
-    if (!mp3.isEmpty() && QFileInfo::exists(mp3))
-        QFile::remove(mp3);
-    outcome.encoded = Mp3Encoder::encodeFile(raw, mp3) && QFileInfo(mp3).size() > 0;
-    if (!outcome.encoded)
+    // A new MP3 replaces the earlier one in one step; after a failure none is left, so the
+    // earlier recording's cannot be taken for this one.
+    outcome.encoded = encoded && encoding.commit() && QFileInfo(mp3).size() > 0;
+    if (!outcome.encoded) {
+        if (!mp3.isEmpty() && QFileInfo::exists(mp3))
+            QFile::remove(mp3);
         qCWarning(lcHoldToTalk) << "recording not encoded:" << mp3;
+    }
     return outcome;
 }

@@ -49,7 +49,7 @@ public:
     bool isProcessing() const { return m_processing; }
 
     // Cleans the recording at `raw` (written over it, atomically) and encodes it to `mp3`,
-    // whose earlier file is removed first; what a worker runs.
+    // whose earlier file is replaced, or removed when the encoding fails; what a worker runs.
     static Outcome process(const QString &raw, const QString &mp3);
 
     static constexpr int tickMs = 1000;

@@ -228,6 +228,10 @@ private Q_SLOTS:
         const double seconds = qMax(0, cleaned.size() - 4096) / 4.0 / 11025;
         QVERIFY2(facts.seconds() >= seconds && facts.seconds() < seconds + 0.4,
                  qPrintable(QString::number(facts.seconds())));
+        // Encoded from the bytes in memory, it is what the written file encodes to.
+        const QString fromFile = rig.folder + "/fromfile.mp3";
+        QVERIFY(Mp3Encoder::encodeFile(rig.recorder->recordingFilePath, fromFile));
+        QCOMPARE(mp3, readFile(fromFile));
     }
 
     // An encoding that fails reports it and leaves no MP3, not even the last recording's.

@@ -131,6 +131,15 @@ private Q_SLOTS:
         QVERIFY(qAbs(player->duration() - 0.3) < 0.05);
         QTest::qWait(100);
         QCOMPARE(finished.count() + failed.count(), 1);
+
+        // The replaced players, silenced when replaced and emptied once the event loop ran,
+        // serve the next sound as clean as a new one.
+        player.reset(platform::AudioPlayer::create(QUrl::fromLocalFile(first)));
+        QVERIFY(player);
+        QCOMPARE(player->volume(), 1.0f);
+        QVERIFY(player->currentTime() < 0.05);
+        QVERIFY(player->play());
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTime() > 0 || !player->isPlaying(), 10000);
     }
 
     void playsBytesInMemory()

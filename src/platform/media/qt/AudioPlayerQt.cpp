@@ -25,6 +25,13 @@ QList<Engine> &idleEngines()
     return *engines;
 }
 
+// Players given back and not yet emptied (held here until they are).
+QList<Engine> &leavingEngines()
+{
+    static auto *engines = new QList<Engine>;
+    return *engines;
+}
+
 bool onGuiThread()
 {
     return QCoreApplication::instance()
@@ -42,9 +49,9 @@ Engine takeEngine()
     return engine;
 }
 
-void giveBack(Engine engine, QObject *owner)
+// Empties a finished player and keeps it for the next sound, or lets it go.
+void park(Engine engine)
 {
-    engine.player->disconnect(owner);
     engine.player->stop();
     engine.player->setSource(QUrl());
     if (onGuiThread() && idleEngines().size() < keptEngines) {
@@ -53,6 +60,34 @@ void giveBack(Engine engine, QObject *owner)
     } else {
         engine.player->deleteLater();
     }
+}
+
+// `readsDevice`: the player reads a device its owner is about to delete, so it must let go
+// of it at once.
+void giveBack(Engine engine, QObject *owner, bool readsDevice)
+{
+    engine.player->disconnect(owner);
+    if (readsDevice || !onGuiThread()) {
+        park(engine);
+        return;
+    }
+    // Emptying a player tears down its pipeline, which takes milliseconds; a sound that
+    // replaces this one would wait for that before it starts. It is silenced now and
+    // emptied once the event loop is back.
+    engine.output->setVolume(0.0f);
+    leavingEngines().append(engine);
+    QMetaObject::invokeMethod(
+        engine.player,
+        [player = engine.player] {
+            QList<Engine> &leaving = leavingEngines();
+            for (qsizetype i = 0; i < leaving.size(); ++i) {
+                if (leaving[i].player == player) {
+                    park(leaving.takeAt(i));
+                    return;
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 } // namespace
 
@@ -94,7 +129,7 @@ AudioPlayerQt::AudioPlayerQt(const QUrl &url, const QByteArray &data, double hea
 AudioPlayerQt::~AudioPlayerQt()
 {
     // The media player lets go of the buffer before the buffer goes.
-    giveBack({m_player, m_output}, this);
+    giveBack({m_player, m_output}, this, m_buffer != nullptr);
 }
 
 bool AudioPlayerQt::play()
