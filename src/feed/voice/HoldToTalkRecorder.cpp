@@ -1,7 +1,7 @@
 #include "HoldToTalkRecorder.h"
 
-#include "codec/Mp3Encoder.h"
-#include "codec/SpeexCodec.h"
+#include "common/voice/Mp3Encoder.h"
+#include "common/voice/SpeexCodec.h"
 #include "platform/core/Clock.h"
 #include "platform/media/AudioRecorder.h"
 

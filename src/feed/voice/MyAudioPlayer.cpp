@@ -1,6 +1,6 @@
 #include "MyAudioPlayer.h"
 
-#include "codec/VoiceConverter.h"
+#include "common/voice/VoiceConverter.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/AudioSession.h"
 

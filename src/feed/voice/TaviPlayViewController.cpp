@@ -2,7 +2,7 @@
 
 #include "MyAudioPlayer.h"
 #include "TaviSpinnerView.h"
-#include "codec/VoiceConverter.h"
+#include "common/voice/VoiceConverter.h"
 
 #include "common/QDV.h"
 #include "platform/core/Clock.h"
