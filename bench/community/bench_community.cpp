@@ -78,45 +78,6 @@ void reloadAndScroll(benchmark::State &state, bool painted)
         state.SkipWithError("not every row was measured");
 }
 
-void BM_SentTableReloadAndScroll(benchmark::State &state)
-{
-    reloadAndScroll(state, true);
-}
-BENCHMARK(BM_SentTableReloadAndScroll)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Repetitions(5);
-
-// The same with the window hidden: rows are measured, made, reused and filled, and nothing
-// is drawn, so the text laid out is the measuring of the heights.
-void BM_SentTableReloadAndScrollUnpainted(benchmark::State &state)
-{
-    reloadAndScroll(state, false);
-}
-BENCHMARK(BM_SentTableReloadAndScrollUnpainted)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Repetitions(5);
-
-void BM_BareTextDocumentLayout(benchmark::State &state)
-{
-    benchsupport::layOutBare(state, g_rows);
-}
-BENCHMARK(BM_BareTextDocumentLayout)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
-
-// The same documents drawn on the same frames: the step and the frame are the table's area. A
-// text row's text begins 50 points down and has 75 points of row beside it; a voice row is 125
-// points with nothing drawn.
-int g_frameHeight = 0;
-
-void BM_BareTextDocumentDrawn(benchmark::State &state)
-{
-    benchsupport::drawBare(state, g_rows, QSize(kPhone.width(), g_frameHeight),
-                           {platform::Screen::w(56), platform::Screen::w(50),
-                            platform::Screen::w(25), platform::Screen::w(125)});
-}
-BENCHMARK(BM_BareTextDocumentDrawn)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -130,7 +91,13 @@ int main(int argc, char **argv)
     g_rows = mixedComments(0);
     SentPage screen(kPhone);
     g_screen = &screen;
-    g_frameHeight = screen.screen->sendTabV()->height();
+    // Drawn bare on the table's frames: a text row's text begins 50 points down and has 75 points
+    // of row beside it; a voice row is 125 points with nothing drawn.
+    benchsupport::registerTextListBenchmarks(
+        "SentTableReloadAndScroll", reloadAndScroll, g_rows,
+        QSize(kPhone.width(), screen.screen->sendTabV()->height()),
+        {platform::Screen::w(56), platform::Screen::w(50), platform::Screen::w(25),
+         platform::Screen::w(125)});
 
     benchsupport::RatioReporter reporter;
     benchsupport::runBenchmarks(argc, argv, &reporter);

@@ -16,6 +16,7 @@
 #include <QVariantList>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace benchsupport {
@@ -109,6 +110,31 @@ inline void drawBare(benchmark::State &state, const QVariantList &rows, const QS
         }
         benchmark::DoNotOptimize(image.constBits());
     }
+}
+
+// The four benchmarks a list of text rows is held to: `name` reloaded and scrolled through
+// drawn ("BM_<name>") and hidden ("BM_<name>Unpainted") by `reloadAndScroll`, and its rows laid
+// out bare ("BM_BareTextDocumentLayout") and drawn bare on frames of `frame`
+// ("BM_BareTextDocumentDrawn"). Registered before the run, once the rows and frame are known.
+inline void registerTextListBenchmarks(const std::string &name,
+                                       void (*reloadAndScroll)(benchmark::State &, bool),
+                                       const QVariantList &rows, const QSize &frame,
+                                       const RowPlaces &places)
+{
+    const auto shape = [](benchmark::internal::Benchmark *b) {
+        b->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+    };
+    shape(benchmark::RegisterBenchmark(
+        ("BM_" + name).c_str(),
+        [reloadAndScroll](benchmark::State &state) { reloadAndScroll(state, true); }));
+    shape(benchmark::RegisterBenchmark(
+        ("BM_" + name + "Unpainted").c_str(),
+        [reloadAndScroll](benchmark::State &state) { reloadAndScroll(state, false); }));
+    shape(benchmark::RegisterBenchmark(
+        "BM_BareTextDocumentLayout", [rows](benchmark::State &state) { layOutBare(state, rows); }));
+    shape(benchmark::RegisterBenchmark(
+        "BM_BareTextDocumentDrawn",
+        [rows, frame, places](benchmark::State &state) { drawBare(state, rows, frame, places); }));
 }
 
 // A phone window whose root shows `Screen` in a navigation controller, with the screen's

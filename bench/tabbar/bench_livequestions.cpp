@@ -107,43 +107,6 @@ void reloadAndScroll(benchmark::State &state, bool painted)
         state.SkipWithError("rows lost");
 }
 
-void BM_LiveQuestionsReloadAndScroll(benchmark::State &state)
-{
-    reloadAndScroll(state, true);
-}
-BENCHMARK(BM_LiveQuestionsReloadAndScroll)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Repetitions(5);
-
-// Hidden: rows are measured, made, reused and filled, and nothing is drawn.
-void BM_LiveQuestionsReloadAndScrollUnpainted(benchmark::State &state)
-{
-    reloadAndScroll(state, false);
-}
-BENCHMARK(BM_LiveQuestionsReloadAndScrollUnpainted)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Repetitions(5);
-
-void BM_BareTextDocumentLayout(benchmark::State &state)
-{
-    benchsupport::layOutBare(state, g_rows);
-}
-BENCHMARK(BM_BareTextDocumentLayout)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
-
-// The same documents drawn on the same frames: the step and the frame are the table's area.
-// A text row is its text and 50 points below it; a voice row is 105 points with nothing drawn.
-int g_frameHeight = 0;
-
-void BM_BareTextDocumentDrawn(benchmark::State &state)
-{
-    benchsupport::drawBare(
-        state, g_rows, QSize(kPhone.width(), g_frameHeight),
-        {platform::Screen::w(56), 0, platform::Screen::w(50), platform::Screen::w(105)});
-}
-BENCHMARK(BM_BareTextDocumentDrawn)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -157,7 +120,12 @@ int main(int argc, char **argv)
     g_rows = mixedQuestions(0);
     LivePage screen(kPhone);
     g_screen = &screen;
-    g_frameHeight = screen.screen->tabV()->height();
+    // Drawn bare on the table's frames: a text row is its text and 50 points below it; a voice
+    // row is 105 points with nothing drawn.
+    benchsupport::registerTextListBenchmarks(
+        "LiveQuestionsReloadAndScroll", reloadAndScroll, g_rows,
+        QSize(kPhone.width(), screen.screen->tabV()->height()),
+        {platform::Screen::w(56), 0, platform::Screen::w(50), platform::Screen::w(105)});
 
     benchsupport::RatioReporter reporter;
     benchsupport::runBenchmarks(argc, argv, &reporter);
