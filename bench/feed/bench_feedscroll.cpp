@@ -275,13 +275,7 @@ struct ListScene
         : server(count)
         , model(server, count)
     {
-        list.resize(kViewSize);
-        list.setUniformItemSizes(true);
-        list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        list.setModel(&model);
-        list.setItemDelegate(&delegate);
-        list.show();
-        QApplication::processEvents();
+        benchsupport::showList(list, &model, &delegate, kViewSize);
     }
     void scrollThrough() { benchsupport::scrollThrough(list, kStep); }
 };
@@ -311,18 +305,10 @@ BENCHMARK(BM_QListViewScroll)
 // In a process of its own: peak memory above the start of one scene, in kB.
 int measureMemory(const QString &which, int count)
 {
-    const long before = benchsupport::statusKb("VmRSS:");
-    if (which == QLatin1String("feed")) {
-        FeedScene scene(count);
-        scene.scrollThrough();
-        std::printf("%d %ld\n", scene.feed->tabV()->liveCellCount(),
-                    benchsupport::statusKb("VmHWM:") - before);
-    } else {
-        ListScene scene(count);
-        scene.scrollThrough();
-        std::printf("0 %ld\n", benchsupport::statusKb("VmHWM:") - before);
-    }
-    return 0;
+    if (which == QLatin1String("feed"))
+        return benchsupport::printSceneMemory<FeedScene>(
+            count, [](FeedScene &scene) { return scene.feed->tabV()->liveCellCount(); });
+    return benchsupport::printSceneMemory<ListScene>(count, [](ListScene &) { return 0; });
 }
 
 } // namespace

@@ -177,13 +177,7 @@ struct ListScene
     explicit ListScene(int count)
         : model(count)
     {
-        list.resize(viewSize);
-        list.setUniformItemSizes(true);
-        list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        list.setModel(&model);
-        list.setItemDelegate(&delegate);
-        list.show();
-        QApplication::processEvents();
+        benchsupport::showList(list, &model, &delegate, viewSize);
     }
     void scrollThrough() { benchsupport::scrollThrough(list, step); }
 };
@@ -210,18 +204,10 @@ BENCHMARK(BM_QListView)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3
 int measureMemory(const QString &which, int count)
 {
     picture();
-    const long before = benchsupport::statusKb("VmRSS:");
-    if (which == QLatin1String("table")) {
-        TableScene scene(count);
-        scene.scrollThrough();
-        std::printf("%d %ld\n", scene.table.liveCellCount(),
-                    benchsupport::statusKb("VmHWM:") - before);
-    } else {
-        ListScene scene(count);
-        scene.scrollThrough();
-        std::printf("0 %ld\n", benchsupport::statusKb("VmHWM:") - before);
-    }
-    return 0;
+    if (which == QLatin1String("table"))
+        return benchsupport::printSceneMemory<TableScene>(
+            count, [](TableScene &scene) { return scene.table.liveCellCount(); });
+    return benchsupport::printSceneMemory<ListScene>(count, [](ListScene &) { return 0; });
 }
 
 } // namespace

@@ -27,6 +27,17 @@ inline long statusKb(const char *field)
     return 0;
 }
 
+// Run in a process of its own: makes one scene of `count` rows, scrolls through it and prints
+// the scene's live row widgets (`liveCells`) and the peak memory above its start, in kB.
+template<class Scene, class LiveCells> int printSceneMemory(int count, LiveCells liveCells)
+{
+    const long before = statusKb("VmRSS:");
+    Scene scene(count);
+    scene.scrollThrough();
+    std::printf("%d %ld\n", int(liveCells(scene)), statusKb("VmHWM:") - before);
+    return 0;
+}
+
 // Peak memory is only fair in a process of its own: runs `program --memory which count`
 // `runs` times and gives the medians of the two numbers it prints (live cells, then peak kB).
 inline QList<long> childRun(const QString &program, const QString &which, int count, int runs = 5)

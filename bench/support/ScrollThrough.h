@@ -20,6 +20,20 @@ struct ScrollSeen
     double longestStepMs = 0;
 };
 
+// The bare reference's list: a QListView of uniform rows scrolled by pixel, shown at `size`
+// with its model and delegate.
+inline void showList(QListView &list, QAbstractItemModel *model, QAbstractItemDelegate *delegate,
+                     const QSize &size)
+{
+    list.resize(size);
+    list.setUniformItemSizes(true);
+    list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list.setModel(model);
+    list.setItemDelegate(delegate);
+    list.show();
+    QApplication::processEvents();
+}
+
 // Scrolls from top to bottom in steps of `step` pixels, letting each step paint, then back
 // to the top.
 inline void scrollThrough(platform::TableView &table, int step, ScrollSeen *seen = nullptr)
