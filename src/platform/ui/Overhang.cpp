@@ -46,6 +46,8 @@ public:
     QPointer<QWidget> branch;
     QList<Piece> pieces;
     bool used = false;
+    // What each label piece showed when the overlay last drew it (labelKey).
+    QHash<const QWidget *, QString> shownLabels;
 
     static bool painting;
 
@@ -79,6 +81,18 @@ protected:
 };
 
 bool Overlay::painting = false;
+
+// All that a label's drawing depends on: equal keys draw equal pictures.
+QString labelKey(const Label *label)
+{
+    return label->text() + QChar(0) + label->font().toString() + QChar(0)
+        + label->textColor().name(QColor::HexArgb) + QChar(0)
+        + label->backgroundColor().name(QColor::HexArgb) + QChar(0)
+        + QString::number(label->width()) + QLatin1Char('x') + QString::number(label->height())
+        + QChar(0) + QString::number(int(label->alignment())) + QChar(0)
+        + QString::number(label->numberOfLines()) + QChar(0)
+        + QString::number(int(label->isEnabled()));
+}
 
 QList<QPointer<Overlay>> &overlays()
 {
@@ -242,6 +256,7 @@ void Overhang::sweep(QWidget *window)
         placeAbove(overlay, it.key());
         if (overlay->pieces != it.value()) {
             overlay->pieces = it.value();
+            overlay->shownLabels.clear();
             overlay->update();
         }
     }
@@ -337,24 +352,66 @@ bool Overhang::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *widget = static_cast<QWidget *>(watched);
     if (event->type() == QEvent::Paint) {
-        // A view drawn again may be one an overlay shows.
+        // A view drawn again may be one an overlay shows. A label drawn again only because the
+        // overlay above it was (the overlay does not cover its own backing) shows what it showed:
+        // drawing the overlay again for it would draw the label again, and so on every frame.
+        auto *label = qobject_cast<Label *>(widget);
+        const QString key = label ? labelKey(label) : QString();
         for (const QPointer<Overlay> &overlay : std::as_const(overlays())) {
             if (!overlay || overlay->isHidden())
                 continue;
             for (const Piece &piece : std::as_const(overlay->pieces)) {
-                if (piece.view && (piece.view == widget || piece.view->isAncestorOf(widget))) {
-                    overlay->update();
-                    break;
+                if (!piece.view || (piece.view != widget && !piece.view->isAncestorOf(widget)))
+                    continue;
+                if (label && piece.view == widget) {
+                    const auto shown = overlay->shownLabels.constFind(widget);
+                    if (shown != overlay->shownLabels.cend() && *shown == key)
+                        break;
+                    overlay->shownLabels.insert(widget, key);
                 }
+                overlay->update();
+                break;
             }
         }
-        // A label's lines may have changed with its text.
-        if (!qobject_cast<Label *>(widget))
-            return false;
     }
+    if (!mayChange(widget, event->type()))
+        return false;
     if (QWidget *window = widget->window())
         schedule(window);
     return false;
+}
+
+// A sweep walks the whole window, so one is asked for only where the change can alter what
+// stands out: a marquee moving inside a clipping box, or a countdown drawing its next second,
+// would otherwise walk the window at every frame.
+bool Overhang::mayChange(QWidget *widget, QEvent::Type type)
+{
+    const auto shown = [widget] {
+        for (const QPointer<Overlay> &overlay : std::as_const(overlays())) {
+            if (!overlay)
+                continue;
+            for (const Piece &piece : std::as_const(overlay->pieces)) {
+                if (piece.view && (piece.view == widget || widget->isAncestorOf(piece.view)))
+                    return true;
+            }
+        }
+        return false;
+    };
+    switch (type) {
+    case QEvent::Move:
+        // Inside a parent that clips, a moved view shows as Qt draws it, and what stands out of
+        // it moves with the overlay it lies in, unless an overlay above it shows some of it.
+        return !clipsChildren(widget->parentWidget()) || shown();
+    case QEvent::Resize:
+        return !clipsChildren(widget->parentWidget()) || !clipsChildren(widget) || shown();
+    case QEvent::Paint: {
+        // A label's lines may have changed with its text.
+        auto *label = qobject_cast<Label *>(widget);
+        return label && (!label->rect().contains(label->textRect()) || shown());
+    }
+    default:
+        return true;
+    }
 }
 
 } // namespace platform

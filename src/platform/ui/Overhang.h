@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QRegion>
@@ -42,6 +43,8 @@ private:
     Overhang() = default;
     static Overhang &shared();
     void schedule(QWidget *window);
+    // Whether `type` happening to `widget` can change what stands out of a parent.
+    static bool mayChange(QWidget *widget, QEvent::Type type);
     void runScheduled();
 
     QList<QPointer<QWidget>> m_pending;

@@ -55,6 +55,23 @@ QImage solid(const QColor &color, QSize size = QSize(20, 20))
     return image;
 }
 
+// Counts the events of one type that reach the objects it filters.
+struct EventCounter : QObject
+{
+    EventCounter(QEvent::Type type, int *count)
+        : type(type)
+        , count(count)
+    { }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type)
+            ++*count;
+        return false;
+    }
+    QEvent::Type type;
+    int *count;
+};
+
 } // namespace
 
 class TestViews : public QObject
@@ -392,6 +409,46 @@ private slots:
         shot = window.grab().toImage();
         QCOMPARE(shot.pixelColor(40, 75), QColor(Qt::white));
         QCOMPARE(shot.pixelColor(90, 77), clips ? QColor(Qt::white) : QColor(Qt::red));
+    }
+
+    // A label whose lines stand out is drawn again on an overlay above it; drawing that overlay
+    // draws what lies beneath it, the label among them, which must not draw the overlay again:
+    // a still window draws nothing more once it has settled, and a new text is still shown.
+    void aStillOverhangDrawsNothingMore()
+    {
+        Overhang::install();
+        QWidget window;
+        window.resize(200, 120);
+        ViewHelpers::setBackgroundColor(&window, Qt::white);
+        View box(QRect(20, 40, 160, 40), &window);
+        Label label(QRect(0, 10, 160, 8), &box);
+        label.setFontSize(14);
+        label.setText(QStringLiteral("倒计时"));
+        int paints = 0;
+        EventCounter counter(QEvent::Paint, &paints);
+        label.installEventFilter(&counter);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto settle = [] {
+            for (int round = 0; round < 20; ++round) {
+                Overhang::flush();
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+        };
+        settle();
+        QVERIFY(paints > 0);
+        paints = 0;
+        settle();
+        QCOMPARE(paints, 0);
+
+        label.setText(QStringLiteral("00:59"));
+        settle();
+        QVERIFY(paints > 0);
+        paints = 0;
+        settle();
+        QCOMPARE(paints, 0);
+        QVERIFY(Overhang::cutViews(&window).isEmpty());
     }
 
     void textViewsShowAThinIndicatorWhileScrolling_data()
