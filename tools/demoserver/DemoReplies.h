@@ -62,4 +62,16 @@ inline HttpResponse listPage(const WireRequest &r, const QVariantList &rows, int
     return ok(more ? moreCode : lastCode, QString(), page);
 }
 
+// As listPage, but a page with no rows is the failure `emptyCode` with `emptyText`.
+inline HttpResponse listPageOrFail(const WireRequest &r, const QVariantList &rows, int size,
+                                   int moreCode, int lastCode, int emptyCode,
+                                   const QString &emptyText)
+{
+    bool more = false;
+    const QVariantList page = slice(rows, pageOf(r), size, &more);
+    if (page.isEmpty())
+        return fail(emptyCode, emptyText);
+    return ok(more ? moreCode : lastCode, QString(), page);
+}
+
 } // namespace demo::replies

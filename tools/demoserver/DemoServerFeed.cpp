@@ -130,11 +130,8 @@ HttpResponse DemoServer::feed(const WireRequest &r)
     QVariantList rows;
     for (const auto &v : DemoCatalog::videos())
         rows.append(videoDictionary(v, user, b));
-    bool more = false;
-    const QVariantList page = slice(rows, pageOf(r), feedPageSize, &more);
-    if (page.isEmpty())
-        return fail(9001, QStringLiteral("没有更多视频了"));
-    return ok(more ? 9002 : 9003, QString(), page);
+    return listPageOrFail(r, rows, feedPageSize, 9002, 9003, 9001,
+                          QStringLiteral("没有更多视频了"));
 }
 
 HttpResponse DemoServer::videoComments(const WireRequest &r)
@@ -254,11 +251,8 @@ HttpResponse DemoServer::collectionList(const WireRequest &r)
         row.insert("collection_id", QString::number(v->id));
         rows.append(row);
     }
-    bool more = false;
-    const QVariantList page = slice(rows, pageOf(r), collectionPageSize, &more);
-    if (page.isEmpty())
-        return fail(1502, QStringLiteral("暂无收藏"));
-    return ok(more ? 1503 : 1504, QString(), page);
+    return listPageOrFail(r, rows, collectionPageSize, 1503, 1504, 1502,
+                          QStringLiteral("暂无收藏"));
 }
 
 HttpResponse DemoServer::collectionDelete(const WireRequest &r)

@@ -33,11 +33,7 @@ HttpResponse DemoServer::picks(const WireRequest &r)
             {"href", b + QStringLiteral("Consultation/Page?id=%1").arg(v.id)},
         });
     }
-    bool more = false;
-    const QVariantList page = slice(rows, pageOf(r), feedPageSize, &more);
-    if (page.isEmpty())
-        return fail(1702, QStringLiteral("没有更多了"));
-    return ok(more ? 1701 : 1703, QString(), page);
+    return listPageOrFail(r, rows, feedPageSize, 1701, 1703, 1702, QStringLiteral("没有更多了"));
 }
 
 HttpResponse DemoServer::consultationPage(const WireRequest &r)
