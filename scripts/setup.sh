@@ -21,9 +21,9 @@ packages=(
     libgl-dev libbenchmark-dev fonts-noto-cjk ffmpeg espeak-ng lame openssl soundstretch curl locales
 )
 
-# The fuzz targets are built by clang, whose libFuzzer and sanitizer runtimes Debian 12 ships
-# apart from the compiler.
-if [ "$mode" = fuzz ]; then
+# The fuzz targets and the sanitized test build are compiled by clang, whose libFuzzer and
+# sanitizer runtimes Debian 12 ships apart from the compiler.
+if [ "$mode" = fuzz ] || [ "$mode" = test ]; then
     packages+=(clang libclang-rt-14-dev)
 fi
 
@@ -76,7 +76,14 @@ run)
     build/release/bin/velmora
     ;;
 test)
-    configure build/test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=ON
+    # clang compiles the sanitized build in under half the processor time g++ takes; a build
+    # folder that g++ configured is made again rather than switched over.
+    cache=build/test/CMakeCache.txt
+    if [ -f $cache ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' $cache; then
+        rm -rf build/test
+    fi
+    configure build/test -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+        -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=ON
     ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600
     ;;
 bench)

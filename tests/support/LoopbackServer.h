@@ -5,6 +5,7 @@
 #include "network/wire/WireRequest.h"
 
 #include <QHash>
+#include <QMetaType>
 #include <QPointer>
 #include <functional>
 
@@ -113,3 +114,6 @@ private:
 };
 
 } // namespace testsupport
+
+// A reply as a column of a test's data table, so that each row says how the server answers.
+Q_DECLARE_METATYPE(testsupport::LoopbackServer::Reply)

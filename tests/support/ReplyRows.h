@@ -2,11 +2,6 @@
 
 #include "LoopbackServer.h"
 
-#include <QMetaType>
-
-// A reply as a column of a test's data table, so that each row says how the server answers.
-Q_DECLARE_METATYPE(testsupport::LoopbackServer::Reply)
-
 namespace testsupport {
 
 // The connection is dropped without an answer.

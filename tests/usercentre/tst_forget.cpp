@@ -214,7 +214,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(testsupport::LoopbackServer::Reply)
-
 QTEST_MAIN(TestForget)
 #include "tst_forget.moc"

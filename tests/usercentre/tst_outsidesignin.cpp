@@ -315,7 +315,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(testsupport::LoopbackServer::Reply)
-
 QTEST_MAIN(TestOutsideSignIn)
 #include "tst_outsidesignin.moc"

@@ -575,7 +575,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(testsupport::LoopbackServer::Reply)
-
 QTEST_MAIN(TestRegister)
 #include "tst_register.moc"

@@ -378,7 +378,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(testsupport::LoopbackServer::Reply)
-
 QTEST_MAIN(TestUserCentre)
 #include "tst_usercentre.moc"
