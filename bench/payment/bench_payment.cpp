@@ -136,18 +136,18 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n");
-    reporter.printRatio("signed order string / bare libcrypto, 1024 bits:",
+    benchsupport::Summary &summary = benchsupport::Summary::instance();
+    reporter.printRatio("signed order string / bare libcrypto, 1024 bits",
                         "BM_SignedOrder/1024/repeats:7", "BM_BareSign/1024/repeats:7", 1.2);
-    reporter.printRatio("signed order string / bare libcrypto, 2048 bits:",
+    reporter.printRatio("signed order string / bare libcrypto, 2048 bits",
                         "BM_SignedOrder/2048/repeats:7", "BM_BareSign/2048/repeats:7", 1.2);
-    std::printf("signed order string, 1024 bits: %.3f ms (limit 10 ms)\n",
-                reporter.time("BM_SignedOrder/1024/repeats:7"));
-    std::printf("signed order string, 2048 bits: %.3f ms\n",
-                reporter.time("BM_SignedOrder/2048/repeats:7"));
-    std::printf("openssl dgst -sha1 -sign (whole process), 1024 bits: %.3f ms\n",
-                opensslMedianMs(1024));
-    std::printf("openssl dgst -sha1 -sign (whole process), 2048 bits: %.3f ms\n",
-                opensslMedianMs(2048));
-    return 0;
+    summary.atMost("signed order string, 1024 bits", reporter.time("BM_SignedOrder/1024/repeats:7"),
+                   "ms", 10);
+    summary.info("signed order string, 2048 bits",
+                 summary.amount(reporter.time("BM_SignedOrder/2048/repeats:7"), "ms"));
+    summary.info("openssl dgst -sha1 -sign (whole process), 1024 bits",
+                 summary.amount(opensslMedianMs(1024), "ms"));
+    summary.info("openssl dgst -sha1 -sign (whole process), 2048 bits",
+                 summary.amount(opensslMedianMs(2048), "ms"));
+    return summary.print("Payments");
 }

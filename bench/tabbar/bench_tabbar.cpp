@@ -114,14 +114,6 @@ public:
     }
 };
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 std::vector<double> g_firstPage;
 std::vector<double> g_lastPage;
 int g_liveCells = 0;
@@ -289,19 +281,20 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double first = median(g_firstPage);
-    const double last = median(g_lastPage);
-    if (first > 0 && last > 0)
-        std::printf("%-52s %.3fx (%.0f us / %.0f us, target <= 1.5x)\n",
-                    "picks insert at page 50 / at page 1", last / first, last, first);
+    benchsupport::Summary &summary = benchsupport::Summary::instance();
+    summary.ratio("picks insert at page 50 / at page 1", benchsupport::median(g_lastPage),
+                  benchsupport::median(g_firstPage), 1.5, "us");
     reporter.printRatio("50 pages appended / bare QListView appendRow", "BM_PicksAppendOurs",
                         "BM_PicksAppendBare", 2.0);
-    std::printf("%-52s %d (rows in sight %d, target <= %d)\n", "live pick cells after 50 pages",
-                g_liveCells, g_rowsInSight, g_rowsInSight + 2);
-    const double resume = reporter.time("BM_BannerResume");
-    std::printf("%-52s %.1f us (target < 2000 us), children %d (target 2), RSS %+ld kB\n",
-                "banner resume: of 5 items", resume, g_children, g_rssAfter - g_rssBefore);
+    summary.add("live pick cells after 50 pages (rows in sight + 2)", std::to_string(g_liveCells),
+                "<= " + std::to_string(g_rowsInSight + 2),
+                g_liveCells <= g_rowsInSight + 2 ? "ok" : "OVER");
+    summary.atMost("banner resume: of 5 items", reporter.time("BM_BannerResume"), "us", 2000, true);
+    summary.add("banner resume: children", std::to_string(g_children), "2",
+                g_children == 2 ? "ok" : "OVER");
+    summary.info("banner resume: resident growth",
+                 benchsupport::Summary::format("%+ld kB", g_rssAfter - g_rssBefore));
     reporter.printRatio("picks save / bare sqlite3 DELETE + INSERT", "BM_PicksSaveOurs",
                         "BM_PicksSaveBare", 2.0);
-    return 0;
+    return summary.print("Tab bar");
 }
