@@ -84,7 +84,9 @@ test)
     fi
     configure build/test -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
         -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=ON
-    ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600
+    # Most tests spend much of their time waiting on their loopback server and timers: two to
+    # a core keep the cores busy.
+    ctest --test-dir build/test -j "$((jobs * 2))" --output-on-failure --timeout 600
     ;;
 bench)
     configure build/bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON

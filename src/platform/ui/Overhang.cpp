@@ -204,9 +204,6 @@ bool Overhang::clipsChildren(const QWidget *view)
 {
     if (!view || view->isWindow())
         return true;
-    const QVariant asked = view->property("velmoraClipsToBounds");
-    if (asked.isValid())
-        return asked.toBool();
     if (auto *plain = qobject_cast<const View *>(view))
         return plain->clipsToBounds();
     if (qobject_cast<const Label *>(view) || qobject_cast<const Button *>(view)
@@ -329,7 +326,8 @@ void Overhang::runScheduled()
     m_posted = false;
     const QList<QPointer<QWidget>> pending = std::exchange(m_pending, {});
     for (const QPointer<QWidget> &window : pending) {
-        if (window)
+        // A hidden window shows nothing; showing it asks for a sweep of its own.
+        if (window && window->isVisible())
             sweep(window);
     }
 }

@@ -411,6 +411,33 @@ private slots:
         QCOMPARE(shot.pixelColor(90, 77), clips ? QColor(Qt::white) : QColor(Qt::red));
     }
 
+    // A hidden window shows nothing, so the changes made while it is hidden walk none of it (a
+    // list filled off screen moves a row at every step); once shown, it shows what stands out.
+    void aHiddenWindowIsSweptWhenShown()
+    {
+        Overhang::install();
+        QWidget window;
+        window.resize(200, 200);
+        ViewHelpers::setBackgroundColor(&window, Qt::white);
+        View header(QRect(20, 20, 100, 50), &window);
+        View button(QRect(10, 40, 40, 30), &header);
+        button.setBackgroundColor(Qt::red);
+        const auto overlays = [&window] {
+            return window.findChildren<QWidget *>(QStringLiteral("velmoraOverhang")).size();
+        };
+        for (int x = 10; x <= 60; x += 10) {
+            button.move(x, 40);
+            Overhang::flush();
+        }
+        QCOMPARE(overlays(), 0);
+
+        window.show();
+        Overhang::flush();
+        QCOMPARE(overlays(), 1);
+        QCOMPARE(Overhang::cutViews(&window), QStringList());
+        QCOMPARE(window.grab().toImage().pixelColor(100, 75), QColor(Qt::red));
+    }
+
     // A label whose lines stand out is drawn again on an overlay above it; drawing that overlay
     // draws what lies beneath it, the label among them, which must not draw the overlay again:
     // a still window draws nothing more once it has settled, and a new text is still shown.
