@@ -326,8 +326,10 @@ void Overhang::runScheduled()
     m_posted = false;
     const QList<QPointer<QWidget>> pending = std::exchange(m_pending, {});
     for (const QPointer<QWidget> &window : pending) {
-        // A hidden window shows nothing; showing it asks for a sweep of its own.
-        if (window && window->isVisible())
+        // A window hidden on purpose shows nothing, and showing it asks for a sweep of its own.
+        // One never shown is swept still: it may be drawn (grabbed) as it stands.
+        if (window
+            && (window->isVisible() || !window->testAttribute(Qt::WA_WState_ExplicitShowHide)))
             sweep(window);
     }
 }

@@ -411,8 +411,9 @@ private slots:
         QCOMPARE(shot.pixelColor(90, 77), clips ? QColor(Qt::white) : QColor(Qt::red));
     }
 
-    // A hidden window shows nothing, so the changes made while it is hidden walk none of it (a
-    // list filled off screen moves a row at every step); once shown, it shows what stands out.
+    // A window hidden on purpose shows nothing, so the changes made while it is hidden walk none
+    // of it (a list filled off screen moves a row at every step); shown again, it shows what
+    // stands out.
     void aHiddenWindowIsSweptWhenShown()
     {
         Overhang::install();
@@ -420,13 +421,22 @@ private slots:
         window.resize(200, 200);
         ViewHelpers::setBackgroundColor(&window, Qt::white);
         View header(QRect(20, 20, 100, 50), &window);
-        View button(QRect(10, 40, 40, 30), &header);
+        View button(QRect(10, 10, 40, 30), &header);
         button.setBackgroundColor(Qt::red);
         const auto overlays = [&window] {
             return window.findChildren<QWidget *>(QStringLiteral("velmoraOverhang")).size();
         };
-        for (int x = 10; x <= 60; x += 10) {
-            button.move(x, 40);
+        window.show();
+        Overhang::flush();
+        QCOMPARE(overlays(), 0);
+
+        // As a list reuses its rows: taken out, placed again, put back.
+        window.hide();
+        for (int y = 15; y <= 40; y += 5) {
+            button.setParent(nullptr);
+            button.move(60, y);
+            button.setParent(&header);
+            button.show();
             Overhang::flush();
         }
         QCOMPARE(overlays(), 0);
