@@ -342,12 +342,9 @@ void VideoCommentList::sendText()
 
 void VideoCommentList::viewWillAppear()
 {
-    auto &center = platform::NotificationCenter::defaultCenter();
-    center.removeObserver(this);
-    center.addObserver(this, Keyboard::willShowNotification,
-                       [this](const platform::Notification &n) { keyboardWillShow(n); });
-    center.addObserver(this, Keyboard::willHideNotification,
-                       [this](const platform::Notification &n) { keyboardWillHidden(n); });
+    Keyboard::observe(
+        this, [this](const platform::Notification &n) { keyboardWillShow(n); },
+        [this](const platform::Notification &n) { keyboardWillHidden(n); });
 }
 
 void VideoCommentList::viewWillDisappear()

@@ -181,12 +181,9 @@ void V5AdviceViewController::viewDidLayoutSubviews()
 void V5AdviceViewController::viewWillAppear(bool animated)
 {
     RootViewController::viewWillAppear(animated);
-    auto &center = platform::NotificationCenter::defaultCenter();
-    center.removeObserver(this);
-    center.addObserver(this, Keyboard::willShowNotification,
-                       [this](const platform::Notification &n) { keyboardWillShow(n); });
-    center.addObserver(this, Keyboard::willHideNotification,
-                       [this](const platform::Notification &n) { keyboardWillHidden(n); });
+    Keyboard::observe(
+        this, [this](const platform::Notification &n) { keyboardWillShow(n); },
+        [this](const platform::Notification &n) { keyboardWillHidden(n); });
 }
 
 void V5AdviceViewController::viewWillDisappear(bool animated)

@@ -279,12 +279,9 @@ void QuestionCommentBar::textViewDidChange()
 
 void QuestionCommentBar::startObservingKeyboard()
 {
-    auto &center = platform::NotificationCenter::defaultCenter();
-    center.removeObserver(this);
-    center.addObserver(this, Keyboard::willShowNotification,
-                       [this](const platform::Notification &n) { keyboardWillShow(n); });
-    center.addObserver(this, Keyboard::willHideNotification,
-                       [this](const platform::Notification &n) { keyboardWillHidden(n); });
+    Keyboard::observe(
+        this, [this](const platform::Notification &n) { keyboardWillShow(n); },
+        [this](const platform::Notification &n) { keyboardWillHidden(n); });
 }
 
 void QuestionCommentBar::stopObservingKeyboard()

@@ -223,6 +223,15 @@ Keyboard &Keyboard::shared()
     return keyboard;
 }
 
+void Keyboard::observe(QObject *owner, std::function<void(const Notification &)> willShow,
+                       std::function<void(const Notification &)> willHide)
+{
+    auto &center = NotificationCenter::defaultCenter();
+    center.removeObserver(owner);
+    center.addObserver(owner, willShowNotification, std::move(willShow));
+    center.addObserver(owner, willHideNotification, std::move(willHide));
+}
+
 void Keyboard::install()
 {
     static bool installed = false;

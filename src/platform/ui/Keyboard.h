@@ -4,12 +4,14 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
 namespace platform {
 
 class PhoneWindow;
+struct Notification;
 
 // The on-screen keyboard. It rises at the bottom of the window whenever a text field, a
 // text view or another view that takes typed text gets the focus and goes when the focus leaves
@@ -57,6 +59,11 @@ public:
     static void becomeFirstResponder(QWidget *input);
     // Takes the focus from one input (resignFirstResponder).
     static void resignFirstResponder(QWidget *input);
+
+    // Has `owner` told when the keyboard is about to rise and to go, in place of whatever it
+    // observed before; it stops with NotificationCenter::removeObserver(owner).
+    static void observe(QObject *owner, std::function<void(const Notification &)> willShow,
+                        std::function<void(const Notification &)> willHide);
 
     // Installs the focus watch (done by the first phone window).
     static void install();
