@@ -21,6 +21,17 @@ using namespace platform;
 
 namespace {
 
+// A white window of `size` whose overhangs are watched, as every phone window's are.
+struct WhiteWindow : QWidget
+{
+    explicit WhiteWindow(const QSize &size)
+    {
+        Overhang::install();
+        resize(size);
+        ViewHelpers::setBackgroundColor(this, Qt::white);
+    }
+};
+
 // The rows of `image` (within columns [left, right)) holding a pixel darker than mid grey.
 QList<int> darkRows(const QImage &image, int left = 0, int right = -1)
 {
@@ -329,9 +340,7 @@ private slots:
         QFETCH(bool, ellipsis);
 
         // The label sits in the middle of a white window that does not cut what it draws.
-        QWidget window;
-        window.resize(frame.width() + 40, frame.height() + 80);
-        ViewHelpers::setBackgroundColor(&window, Qt::white);
+        WhiteWindow window(frame + QSize(40, 80));
         Label label(QRect(QPoint(20, 40), frame), &window);
         label.setFontSize(fontSize);
         label.setNumberOfLines(numberOfLines);
@@ -372,10 +381,7 @@ private slots:
     void childrenStandOutOfParentsThatDoNotClip()
     {
         QFETCH(bool, clips);
-        Overhang::install();
-        QWidget window;
-        window.resize(200, 200);
-        ViewHelpers::setBackgroundColor(&window, Qt::white);
+        WhiteWindow window(QSize(200, 200));
         View header(QRect(20, 20, 100, 50), &window);
         header.setObjectName("header");
         header.setClipsToBounds(clips);
@@ -416,10 +422,7 @@ private slots:
     // stands out.
     void aHiddenWindowIsSweptWhenShown()
     {
-        Overhang::install();
-        QWidget window;
-        window.resize(200, 200);
-        ViewHelpers::setBackgroundColor(&window, Qt::white);
+        WhiteWindow window(QSize(200, 200));
         View header(QRect(20, 20, 100, 50), &window);
         View button(QRect(10, 10, 40, 30), &header);
         button.setBackgroundColor(Qt::red);
@@ -453,10 +456,7 @@ private slots:
     // a still window draws nothing more once it has settled, and a new text is still shown.
     void aStillOverhangDrawsNothingMore()
     {
-        Overhang::install();
-        QWidget window;
-        window.resize(200, 120);
-        ViewHelpers::setBackgroundColor(&window, Qt::white);
+        WhiteWindow window(QSize(200, 120));
         View box(QRect(20, 40, 160, 40), &window);
         Label label(QRect(0, 10, 160, 8), &box);
         label.setFontSize(14);
