@@ -1,11 +1,12 @@
 // The consultation page's two costs:
 // - the heights of 1,000 questions of 20-300 CJK characters by the row's own rule, without a
 //   row (no widget, no picture asked), against a bare QTextLayout loop at the same width. The
-//   row remembers what it measured, so every pass of both takes 1,000 texts neither has seen;
+//   row remembers what it measured, so every round gives both 1,000 texts neither has seen;
 //   the remembered pass is shown apart;
 // - a push of the page to its web view being visible, a 200 KB page with 10 pictures from a
 //   loopback server, against the bare renderer (QTextBrowser) loading the same page and its
 //   pictures with QNetworkAccessManager.
+#include "PairedTimes.h"
 #include "RatioReporter.h"
 #include "TemporaryHome.h"
 #include "common/DBModel.h"
@@ -46,11 +47,12 @@ using platform::Screen;
 
 namespace {
 
-// Passes of each heights benchmark; every pass has a set of questions of its own.
-constexpr int kPasses = 5;
 constexpr int kRepetitions = 5;
+// Seeds of the questions: the warm-up's (measured again by the remembered pass) and the first
+// timed round's; each later round takes the next.
+constexpr quint32 kWarmSeed = 17;
+constexpr quint32 kFirstSeed = 18;
 
-QList<QList<QVariantMap>> g_questionSets;
 int g_widgetsMade = -1;
 QString g_base;
 
@@ -76,55 +78,63 @@ double ourHeights(const QList<QVariantMap> &questions)
     return sum;
 }
 
-// Each benchmark walks the sets from the first, so ours and the bare loop meet the same texts.
-void BM_QuestionHeightsOurs(benchmark::State &state)
+double bareHeights(const QList<QVariantMap> &questions)
 {
-    static int next = 0;
-    const int widgets = int(QApplication::allWidgets().size());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ourHeights(g_questionSets.at(next++)));
-    g_widgetsMade = int(QApplication::allWidgets().size()) - widgets;
-}
-BENCHMARK(BM_QuestionHeightsOurs)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kPasses)
-    ->Repetitions(kRepetitions);
-
-void BM_QuestionHeightsBare(benchmark::State &state)
-{
-    static int next = 0;
     const QFont font = platform::ViewHelpers::systemFont(14);
     // The width the text view lays its text out in: 250 less its insets.
     const qreal width = Screen::w(250) - 10;
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    for (auto _ : state) {
-        double sum = 0;
-        for (const QVariantMap &q : std::as_const(g_questionSets.at(next++))) {
-            QTextLayout layout(q.value("content").toString(), font);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            qreal height = 0;
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(width);
-                height += line.height();
-            }
-            layout.endLayout();
-            sum += std::ceil(height);
+    double sum = 0;
+    for (const QVariantMap &q : questions) {
+        QTextLayout layout(q.value("content").toString(), font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
         }
-        benchmark::DoNotOptimize(sum);
+        layout.endLayout();
+        sum += std::ceil(height);
     }
+    return sum;
 }
-BENCHMARK(BM_QuestionHeightsBare)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kPasses)
-    ->Repetitions(kRepetitions);
+
+// Each round makes 1,000 questions neither side has measured (outside the timing) and lays
+// them out by ours and by the bare loop in turns, so that a change in the machine's speed
+// touches both alike.
+void BM_NewQuestionHeights(benchmark::State &state)
+{
+    quint32 seed = kFirstSeed;
+    benchsupport::Pairs pairs;
+    int round = 0;
+    const int widgets = int(QApplication::allWidgets().size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QList<QVariantMap> questions = makeQuestions(seed++);
+        state.ResumeTiming();
+        pairs.run(
+            round++,
+            [&] {
+                return benchsupport::timed(
+                    [&] { benchmark::DoNotOptimize(ourHeights(questions)); });
+            },
+            [&] {
+                return benchsupport::timed(
+                    [&] { benchmark::DoNotOptimize(bareHeights(questions)); });
+            });
+    }
+    g_widgetsMade = int(QApplication::allWidgets().size()) - widgets;
+    pairs.report(state, "1,000 new question heights / bare QTextLayout", 1.5);
+}
+BENCHMARK(BM_NewQuestionHeights)->Unit(benchmark::kMillisecond)->Iterations(25);
 
 // The same 1,000 texts again: what a list pays when a row is filled on its way into sight.
 void BM_QuestionHeightsRemembered(benchmark::State &state)
 {
-    const QList<QVariantMap> &questions = g_questionSets.constFirst();
-    ourHeights(questions);
+    // Measured once already by the warm-up.
+    const QList<QVariantMap> questions = makeQuestions(kWarmSeed);
     for (auto _ : state)
         benchmark::DoNotOptimize(ourHeights(questions));
 }
@@ -204,68 +214,89 @@ bool spinUntil(const std::function<bool()> &done, int ms = 10000)
     return true;
 }
 
-void BM_PushToVisibleWebView(benchmark::State &state)
+// A push of the page until its web view shows, in milliseconds, or -1 when it never does.
+// Popping it and its question request ending are not timed.
+double pushToVisibleWebView()
 {
-    for (auto _ : state) {
-        auto *zixun = new V3ZixunViewController;
-        zixun->setHref(g_base + "page.html");
-        zixun->setDemand_id(QStringLiteral("1"));
-        g_nav->pushViewController(zixun, false);
-        if (!spinUntil([zixun] { return zixun->webView() && zixun->webView()->isVisible(); })) {
-            state.SkipWithError("the page did not show");
-            break;
-        }
-        state.PauseTiming();
-        g_nav->popViewController(false);
-        // The page's question request ends before the next push.
-        spinUntil([] { return QDVNetworkManager::share()->networkQueue()->requestsCount() == 0; });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    const auto start = benchsupport::SteadyClock::now();
+    auto *zixun = new V3ZixunViewController;
+    zixun->setHref(g_base + "page.html");
+    zixun->setDemand_id(QStringLiteral("1"));
+    g_nav->pushViewController(zixun, false);
+    const bool shown
+        = spinUntil([zixun] { return zixun->webView() && zixun->webView()->isVisible(); });
+    const double ms = benchsupport::msSince(start);
+    g_nav->popViewController(false);
+    spinUntil([] { return QDVNetworkManager::share()->networkQueue()->requestsCount() == 0; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return shown ? ms : -1;
 }
 
-void BM_BareTextBrowserLoad(benchmark::State &state)
+// The bare renderer loading the same page and its pictures, in milliseconds, or -1.
+double bareTextBrowserLoad(QNetworkAccessManager &manager)
+{
+    const auto start = benchsupport::SteadyClock::now();
+    auto *browser = new QTextBrowser(g_window);
+    browser->setGeometry(0, 64, 320, 504);
+    browser->show();
+    int left = -1;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(g_base + "page.html")));
+    QObject::connect(reply, &QNetworkReply::finished, browser, [&, reply, browser] {
+        reply->deleteLater();
+        const QByteArray body = reply->readAll();
+        browser->document()->setBaseUrl(QUrl(g_base + "page.html"));
+        const QString html = QString::fromUtf8(body);
+        browser->setHtml(html);
+        static const QRegularExpression img(QStringLiteral("<img[^>]*src=\"([^\"]+)\""));
+        QStringList sources;
+        for (auto it = img.globalMatch(html); it.hasNext();)
+            sources << it.next().captured(1);
+        left = int(sources.size());
+        for (const QString &source : sources) {
+            const QUrl address = QUrl(g_base + "page.html").resolved(QUrl(source));
+            QNetworkReply *pic = manager.get(QNetworkRequest(address));
+            QObject::connect(pic, &QNetworkReply::finished, browser, [&, pic, browser, address] {
+                pic->deleteLater();
+                browser->document()->addResource(QTextDocument::ImageResource, address,
+                                                 QImage::fromData(pic->readAll()));
+                if (--left == 0)
+                    browser->document()->markContentsDirty(0,
+                                                           browser->document()->characterCount());
+            });
+        }
+    });
+    const bool loaded = spinUntil([&left] { return left == 0; });
+    const double ms = benchsupport::msSince(start);
+    delete browser;
+    return loaded ? ms : -1;
+}
+
+// Ours and the bare renderer in turns, so that a change in the machine's speed touches both.
+void BM_PageToVisible(benchmark::State &state)
 {
     QNetworkAccessManager manager;
+    benchsupport::Pairs pairs;
+    int round = 0;
+    bool shown = true;
     for (auto _ : state) {
-        auto *browser = new QTextBrowser(g_window);
-        browser->setGeometry(0, 64, 320, 504);
-        browser->show();
-        int left = -1;
-        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(g_base + "page.html")));
-        QObject::connect(reply, &QNetworkReply::finished, browser, [&, reply, browser] {
-            reply->deleteLater();
-            const QByteArray body = reply->readAll();
-            browser->document()->setBaseUrl(QUrl(g_base + "page.html"));
-            const QString html = QString::fromUtf8(body);
-            browser->setHtml(html);
-            static const QRegularExpression img(QStringLiteral("<img[^>]*src=\"([^\"]+)\""));
-            QStringList sources;
-            for (auto it = img.globalMatch(html); it.hasNext();)
-                sources << it.next().captured(1);
-            left = int(sources.size());
-            for (const QString &source : sources) {
-                const QUrl address = QUrl(g_base + "page.html").resolved(QUrl(source));
-                QNetworkReply *pic = manager.get(QNetworkRequest(address));
-                QObject::connect(
-                    pic, &QNetworkReply::finished, browser, [&, pic, browser, address] {
-                        pic->deleteLater();
-                        browser->document()->addResource(QTextDocument::ImageResource, address,
-                                                         QImage::fromData(pic->readAll()));
-                        if (--left == 0)
-                            browser->document()->markContentsDirty(
-                                0, browser->document()->characterCount());
-                    });
-            }
-        });
-        if (!spinUntil([&left] { return left == 0; })) {
-            state.SkipWithError("the bare page did not load");
-            break;
+        pairs.run(
+            round++,
+            [&] {
+                const double ms = pushToVisibleWebView();
+                shown = shown && ms >= 0;
+                return ms;
+            },
+            [&] {
+                const double ms = bareTextBrowserLoad(manager);
+                shown = shown && ms >= 0;
+                return ms;
+            });
+        if (!shown) {
+            state.SkipWithError("a page did not show");
+            return;
         }
-        state.PauseTiming();
-        delete browser;
-        state.ResumeTiming();
     }
+    pairs.report(state, "push to visible web view / bare QTextBrowser load", 1.1);
 }
 
 } // namespace
@@ -276,10 +307,8 @@ int main(int argc, char **argv)
     const benchsupport::TemporaryHome home;
     DBModel::reload();
     Screen::setPortraitSize(QSize(320, 568));
-    for (int i = 0; i < kPasses * kRepetitions; ++i)
-        g_questionSets.append(makeQuestions(18 + i));
     // Glyphs and shaping are warmed on texts of their own before either side is timed.
-    ourHeights(makeQuestions(17));
+    ourHeights(makeQuestions(kWarmSeed));
 
     QThread serverThread;
     serverThread.start();
@@ -298,14 +327,9 @@ int main(int argc, char **argv)
     window.setRootViewController(g_nav);
     window.show();
 
-    benchmark::RegisterBenchmark("BM_PushToVisibleWebView", BM_PushToVisibleWebView)
+    benchmark::RegisterBenchmark("BM_PageToVisible", BM_PageToVisible)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(10)
-        ->Repetitions(5);
-    benchmark::RegisterBenchmark("BM_BareTextBrowserLoad", BM_BareTextBrowserLoad)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(10)
-        ->Repetitions(5);
+        ->Iterations(50);
 
     benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
@@ -313,16 +337,12 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     benchsupport::Summary &summary = benchsupport::Summary::instance();
-    reporter.printRatio("1,000 new question heights / bare QTextLayout", "BM_QuestionHeightsOurs",
-                        "BM_QuestionHeightsBare", 1.5);
     // New texts cost what laying them out costs (the bare loop's own time is far over 30 ms);
     // the 30 ms a list may spend is on the texts it measures again as rows come into sight.
     summary.atMost("1,000 question heights measured before",
                    reporter.time("BM_QuestionHeightsRemembered"), "ms", 30, true);
     summary.add("question heights: widgets made", std::to_string(g_widgetsMade), "0",
                 g_widgetsMade == 0 ? "ok" : "OVER");
-    reporter.printRatio("push to visible web view / bare QTextBrowser load",
-                        "BM_PushToVisibleWebView", "BM_BareTextBrowserLoad", 1.1);
 
     QMetaObject::invokeMethod(
         server, [server] { delete server; }, Qt::BlockingQueuedConnection);
