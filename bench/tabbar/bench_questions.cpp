@@ -41,7 +41,6 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <cstdio>
 
 using platform::Screen;
 
