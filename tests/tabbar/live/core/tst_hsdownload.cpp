@@ -59,6 +59,7 @@ class TestHSDownload : public QObject
     std::unique_ptr<LoopbackServer> m_server;
     QTemporaryDir m_dir;
     QString m_file;
+    QString m_other; // the served file's next version, as long
     QString m_url;
     HSDownloadManager &manager = HSDownloadManager::sharedInstance();
 
@@ -70,6 +71,8 @@ private Q_SLOTS:
         m_server = std::make_unique<LoopbackServer>();
         m_file = m_dir.filePath("clip.mp4");
         QVERIFY(writeFile(m_file, servedBytes()));
+        m_other = m_dir.filePath("clip-next.mp4");
+        QVERIFY(writeOtherVersion(m_other, m_file));
         m_url = m_server->baseUrl() + "media/clip.mp4";
     }
 
@@ -149,6 +152,39 @@ private Q_SLOTS:
         QCOMPARE(m_server->last().header("Range"),
                  "bytes=" + QByteArray::number(kept.size()) + '-');
         QVERIFY(readAll(cached()) == servedBytes());
+    }
+
+    // Whatever the server answers the resume with, the stored bytes are never followed by
+    // another version's.
+    void anotherVersionIsNeverSpliced_data() { versionRows(); }
+    void anotherVersionIsNeverSpliced()
+    {
+        const VersionCase row = VersionCase::fetch();
+        m_server->setReply("media/clip.mp4", row.cutReply(m_file));
+        auto first = track(m_url);
+        QVERIFY(ended(first));
+        QCOMPARE(first->states.last(), int(DownloadStateFailed));
+        QVERIFY(readAll(cached()) == servedBytes().left(breakAt));
+        if (row.wholeStored) {
+            // All of it arrived, and the size list lost its entry: nothing says it is complete.
+            QVERIFY(writeFile(cached(), servedBytes()));
+            QVERIFY(PropertyList::write(HSDownloadManager::totalLengthFile(), QVariantMap {}));
+        }
+        m_server->setReply("media/clip.mp4", row.reply(row.newVersion ? m_other : m_file));
+        auto again = track(m_url);
+        QVERIFY(ended(again));
+        QCOMPARE(again->states.last(), int(DownloadStateCompleted));
+        row.verifyFile(readAll(cached()));
+        if (QTest::currentTestFailed())
+            return;
+        row.verifyRequests(m_server->requests());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(manager.fileTotalLength(m_url), servedSize);
+        // The version kept is the one the file now holds.
+        const QByteArray firstVersion = m_server->requests().at(1).header("If-Range");
+        QCOMPARE(manager.fileValidator(m_url) == firstVersion, !row.newVersion);
+        QVERIFY(!manager.fileValidator(m_url).isEmpty());
     }
 
     void progressReports()
