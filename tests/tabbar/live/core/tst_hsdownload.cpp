@@ -298,6 +298,48 @@ private Q_SLOTS:
         QVERIFY(manager.isCompletion(m_url));
     }
 
+    // More transfers than the network stack opens to one host: the ones it holds back wait
+    // without a clock and never fail by themselves, however long the others take.
+    void moreTransfersThanTheConnectionsOfAHost()
+    {
+        platform::Clock::instance().setManual(true);
+        const QByteArray body(60, 'b');
+        LoopbackServer::Reply slow = LoopbackServer::raw(body, "video/mp4");
+        slow.trickle = true;
+        auto urlOf = [this](int i) {
+            return m_server->baseUrl() + QString("media/f%1.mp4").arg(i);
+        };
+        for (int i = 1; i <= 6; ++i)
+            m_server->setReply(QString("media/f%1.mp4").arg(i), slow);
+        for (int i = 7; i <= 8; ++i)
+            m_server->setReply(QString("media/f%1.mp4").arg(i), LoopbackServer::fileReply(m_file));
+        QList<std::shared_ptr<Reports>> reports;
+        for (int i = 1; i <= 8; ++i)
+            reports.append(track(urlOf(i)));
+        QCOMPARE(manager.taskCount(), 8);
+        QTRY_COMPARE(m_server->tricklingCount(), 6);
+        QCOMPARE(m_server->count(), 6);
+        // Longer than the inactivity time twice over, the six kept busy.
+        for (int step = 1; step <= 5; ++step) {
+            platform::Clock::instance().advance(HSDownloadManager::inactivitySeconds * 1000 - 1000);
+            m_server->trickle(body.left(10));
+            for (int i = 1; i <= 6; ++i)
+                QTRY_COMPARE(sizeOf(HSDownloadManager::fileOf(urlOf(i))), step * 10);
+        }
+        for (const auto &r : std::as_const(reports))
+            QCOMPARE(r->states, QList<int>({DownloadStateStart}));
+        QCOMPARE(m_server->count(), 6);
+        m_server->trickle(body.left(10));
+        for (const auto &r : std::as_const(reports)) {
+            QVERIFY(ended(r));
+            QCOMPARE(r->states, QList<int>({DownloadStateStart, DownloadStateCompleted}));
+        }
+        QCOMPARE(m_server->count(), 8);
+        QCOMPARE(manager.taskCount(), 0);
+        QVERIFY(readAll(HSDownloadManager::fileOf(urlOf(1))) == body);
+        QVERIFY(readAll(HSDownloadManager::fileOf(urlOf(8))) == servedBytes());
+    }
+
     // A server whose file changes size between every two parts: the stored bytes are dropped
     // once, and the next change ends the transfer as failed rather than going round for ever.
     void aServerThatKeepsChangingItsSize()
