@@ -194,6 +194,7 @@ void LoopbackServer::answer(const QPointer<QTcpSocket> &socket, const Reply &rep
     options.partBytes = reply.partBytes;
     options.partFrom = reply.partFrom;
     options.ignoreIfRange = reply.ignoreIfRange;
+    options.etag = !reply.noETag;
     if (!reply.file.isEmpty()) {
         wire::serveFile(socket, request, reply.file, response.header("Content-Type"),
                         !reply.ignoreRange, options);

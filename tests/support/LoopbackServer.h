@@ -36,6 +36,7 @@ public:
         QString file;
         bool ignoreRange = false; // answer 200 with the whole body whatever Range asks
         bool ignoreIfRange = false; // answer the range even for another version of the file
+        bool noETag = false; // name the file's version by its Last-Modified alone
         qint64 partBytes = -1; // at most this many bytes in one 206
         qint64 partFrom = -1; // every 206 starts at this byte, whatever was asked
         bool noContentLength = false; // no Content-Length: the body ends with the close

@@ -198,7 +198,8 @@ void serveFile(QTcpSocket *socket, const WireRequest &request, const QString &pa
         range.length = std::min(range.length, options.partBytes);
     HttpResponse head;
     head.setHeader("Content-Type", contentType);
-    head.setHeader("ETag", etag);
+    if (options.etag)
+        head.setHeader("ETag", etag);
     head.setHeader("Last-Modified", lastModified);
     range.applyTo(head);
     if (!honourRange)

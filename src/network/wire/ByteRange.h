@@ -41,6 +41,8 @@ struct StreamOptions
     qint64 partFrom = -1;
     // Serve the range even when If-Range names another version of the file.
     bool ignoreIfRange = false;
+    // False: no ETag; the file's version is told by Last-Modified alone.
+    bool etag = true;
     // False: no Content-Length; the body ends when the server closes the connection.
     bool contentLength = true;
     // Send this many bytes of the body, then nothing more while the connection stays open.

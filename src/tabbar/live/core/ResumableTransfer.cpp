@@ -194,10 +194,13 @@ bool ResumableTransfer::decide()
     if (validator.isEmpty())
         validator = m_reply->rawHeader("Last-Modified").trimmed();
 
-    // The version of the stored bytes is known and the server names another size: what is
-    // stored belongs to another file, and nothing may be spliced onto it.
-    const bool otherVersion = stored > 0 && m_knownTotal > 0 && total >= 0 && total != m_knownTotal;
-    if ((m_status == 206 || m_status == 416) && otherVersion) {
+    // The version of the stored bytes is known and the answer names another, by its size or
+    // its validator: what is stored belongs to another file, and nothing may be spliced onto
+    // it. A server that ignores If-Range answers a changed file of the same size this way.
+    const bool otherSize = m_knownTotal > 0 && total >= 0 && total != m_knownTotal;
+    const bool otherValidator
+        = !m_validator.isEmpty() && !validator.isEmpty() && validator != m_validator;
+    if ((m_status == 206 || m_status == 416) && stored > 0 && (otherSize || otherValidator)) {
         restartFromZero();
         return false;
     }
@@ -234,7 +237,7 @@ bool ResumableTransfer::decide()
         if (total >= 0 && total == stored) {
             m_expected = stored;
             m_knownTotal = stored;
-            if (!validator.isEmpty())
+            if (m_validator.isEmpty())
                 m_validator = validator;
             m_accepted = true;
             Q_EMIT responded(stored, stored);
@@ -249,7 +252,9 @@ bool ResumableTransfer::decide()
         return false;
     }
     m_accepted = true;
-    if (whole || !validator.isEmpty())
+    // A whole answer names the version the file now holds; a part continues the kept one and
+    // names it only where none was kept.
+    if (whole || m_validator.isEmpty())
         m_validator = validator;
     m_knownTotal = m_expected > 0 ? m_expected : 0;
     Q_EMIT responded(whole ? 0 : stored, m_expected);

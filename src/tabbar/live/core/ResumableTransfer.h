@@ -19,12 +19,14 @@ class Timer;
 // that no answer spoils what is stored:
 //   206  appended, when its Content-Range starts at S; one that starts at 0 is taken as a 200;
 //        one that starts elsewhere writes nothing (failure). Its total is the full size: a part
-//        that ends short of it is followed by a request for the rest, and a total other than
-//        the one known from an earlier answer means another version: the stored bytes are
-//        dropped and the download starts again from 0;
+//        that ends short of it is followed by a request for the rest;
 //   200  the whole resource again: written from byte 0, the stored bytes dropped;
 //   416  complete when S equals the size the server names, else a failure;
 //   else nothing is written, the stored bytes stay: failure.
+// A 206 or 416 that names another version than the stored bytes came from (a total other than
+// the known one, or an ETag, else Last-Modified, other than the kept one) is another file, as
+// a server that ignores If-Range sends: the stored bytes are dropped and the download starts
+// again from 0. The kept version changes only with a whole answer, or where none was kept.
 // A transfer that receives nothing for the inactivity time (on the movable clock) fails as
 // timed out; the clock starts when the request has gone out, so a request that waits inside
 // the network stack for a free connection never times out. Everything lives on the GUI thread;

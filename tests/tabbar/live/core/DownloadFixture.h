@@ -154,6 +154,124 @@ struct Behaviour
     }
 };
 
+// The served file's next version: as long, other bytes, modified an hour later, so that its
+// ETag and its Last-Modified both differ from the first version's.
+inline QByteArray otherVersionBytes()
+{
+    QByteArray bytes = servedBytes();
+    for (char &c : bytes)
+        c = char(c ^ 0x5a);
+    return bytes;
+}
+
+inline bool writeOtherVersion(const QString &path, const QString &first)
+{
+    if (!writeFile(path, otherVersionBytes()))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite)
+        && file.setFileTime(QFileInfo(first).lastModified().addSecs(3600),
+                            QFileDevice::FileModificationTime);
+}
+
+// A download of the first version cut part-way, then resumed while the server has that version
+// or the next one of the same size. Columns: the server names versions by Last-Modified alone
+// (no ETag); it serves the next version; it answers the range whatever If-Range names; all of
+// the first version was stored before the resume, so that the range asks past the end (416);
+// the resume's answer belongs to another version and the download starts again from byte 0.
+inline void versionRows()
+{
+    QTest::addColumn<bool>("lastModifiedOnly");
+    QTest::addColumn<bool>("newVersion");
+    QTest::addColumn<bool>("ignoreIfRange");
+    QTest::addColumn<bool>("wholeStored");
+    QTest::addColumn<bool>("refetched");
+    QTest::newRow("ETag, same version: resumed") << false << false << true << false << false;
+    QTest::newRow("ETag, new version, If-Range honoured: 200")
+        << false << true << false << false << false;
+    QTest::newRow("ETag, new version, If-Range ignored: 206")
+        << false << true << true << false << true;
+    QTest::newRow("ETag, same version, all stored: 416") << false << false << true << true << false;
+    QTest::newRow("ETag, new version, all stored: 416") << false << true << true << true << true;
+    QTest::newRow("Last-Modified, same version: resumed")
+        << true << false << true << false << false;
+    QTest::newRow("Last-Modified, new version, If-Range honoured: 200")
+        << true << true << false << false << false;
+    QTest::newRow("Last-Modified, new version, If-Range ignored: 206")
+        << true << true << true << false << true;
+    QTest::newRow("Last-Modified, new version, all stored: 416")
+        << true << true << true << true << true;
+}
+
+// The row of versionRows() the running test function was called with.
+struct VersionCase
+{
+    bool lastModifiedOnly;
+    bool newVersion;
+    bool ignoreIfRange;
+    bool wholeStored;
+    bool refetched;
+
+    static VersionCase fetch()
+    {
+        QFETCH(bool, lastModifiedOnly);
+        QFETCH(bool, newVersion);
+        QFETCH(bool, ignoreIfRange);
+        QFETCH(bool, wholeStored);
+        QFETCH(bool, refetched);
+        return {lastModifiedOnly, newVersion, ignoreIfRange, wholeStored, refetched};
+    }
+
+    // The server's answer for the file at `path` as this row has it behave.
+    testsupport::LoopbackServer::Reply reply(const QString &path) const
+    {
+        testsupport::LoopbackServer::Reply r = testsupport::LoopbackServer::fileReply(path);
+        r.noETag = lastModifiedOnly;
+        r.ignoreIfRange = ignoreIfRange;
+        return r;
+    }
+
+    // The first download, cut part-way.
+    testsupport::LoopbackServer::Reply cutReply(const QString &path) const
+    {
+        testsupport::LoopbackServer::Reply r = reply(path);
+        r.cutAfter = breakAt;
+        return r;
+    }
+
+    QByteArray finalBytes() const { return newVersion ? otherVersionBytes() : servedBytes(); }
+
+    // The downloaded file is the version the server has now, byte for byte.
+    void verifyFile(const QByteArray &held) const
+    {
+        const QByteArray spliced = servedBytes().left(breakAt) + otherVersionBytes().mid(breakAt);
+        const char *what = held == spliced ? "the first version's head before the next one's tail"
+            : held == servedBytes()        ? "the first version"
+            : held == otherVersionBytes()  ? "the next version"
+                                           : "bytes of neither version";
+        QVERIFY2(held == finalBytes(), what);
+    }
+
+    // The requests of both downloads: the first from byte 0; the resume from what was stored,
+    // naming the first version (its ETag, else its Last-Modified date); and, when the answer
+    // was another version's, one more from byte 0 that names none.
+    void verifyRequests(const QList<wire::WireRequest> &requests) const
+    {
+        QCOMPARE(requests.size(), refetched ? 3 : 2);
+        QCOMPARE(requests.at(0).header("Range"), QByteArray("bytes=0-"));
+        QCOMPARE(requests.at(0).header("If-Range"), QByteArray());
+        const wire::WireRequest resume = requests.at(1);
+        QCOMPARE(resume.header("Range"),
+                 "bytes=" + QByteArray::number(wholeStored ? servedSize : breakAt) + '-');
+        QVERIFY(!resume.header("If-Range").isEmpty());
+        QCOMPARE(resume.header("If-Range").startsWith('"'), !lastModifiedOnly);
+        if (!refetched)
+            return;
+        QCOMPARE(requests.at(2).header("Range"), QByteArray("bytes=0-"));
+        QCOMPARE(requests.at(2).header("If-Range"), QByteArray());
+    }
+};
+
 // Starts this test binary as a child that downloads (`role` and its arguments), with the
 // application home `home`.
 inline QProcess *startChild(const QStringList &arguments, const QString &home,

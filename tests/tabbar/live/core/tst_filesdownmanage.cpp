@@ -106,6 +106,7 @@ class TestFilesDownManage : public QObject
     std::unique_ptr<LoopbackServer> m_server;
     QTemporaryDir m_dir;
     QString m_file;
+    QString m_other; // the served file's next version, as long
     Recorder m_recorder;
 
     QString url(const QString &name) const { return m_server->baseUrl() + "media/" + name; }
@@ -124,6 +125,8 @@ private Q_SLOTS:
         m_server = std::make_unique<LoopbackServer>();
         m_file = m_dir.filePath("clip.mp4");
         QVERIFY(writeFile(m_file, servedBytes()));
+        m_other = m_dir.filePath("clip-next.mp4");
+        QVERIFY(writeOtherVersion(m_other, m_file));
         platform::AudioPlayerFake::install();
     }
 
@@ -215,6 +218,41 @@ private Q_SLOTS:
         QCOMPARE(m_server->last().header("Range"),
                  "bytes=" + QByteArray::number(kept.size()) + '-');
         QVERIFY(readAll(targetOf("a.mp4")) == servedBytes());
+    }
+
+    // Whatever the server answers the resume with, the partial data is never followed by
+    // another version's.
+    void anotherVersionIsNeverSpliced_data() { versionRows(); }
+    void anotherVersionIsNeverSpliced()
+    {
+        const VersionCase row = VersionCase::fetch();
+        m_server->setReply("media/a.mp4", row.cutReply(m_file));
+        add("a.mp4");
+        QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") == "failed"; }, 10000));
+        QVERIFY(readAll(tempOf("a.mp4")) == servedBytes().left(breakAt));
+        if (row.wholeStored) {
+            // All of it arrived in a run that ended before the file was put in its place.
+            QVERIFY(writeFile(tempOf("a.mp4"), servedBytes()));
+        }
+        m_server->setReply("media/a.mp4", row.reply(row.newVersion ? m_other : m_file));
+        manager()->resumeRequest(requestOf("a.mp4"));
+        QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") != "running"; }, 10000));
+        QCOMPARE(stateOf("a.mp4"), QString("gone"));
+        row.verifyFile(readAll(targetOf("a.mp4")));
+        if (QTest::currentTestFailed())
+            return;
+        row.verifyRequests(m_server->requests());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!QFile::exists(tempOf("a.mp4")));
+        QCOMPARE(manager()->finishedlist().size(), 1);
+        const FileModelPtr done = manager()->finishedlist().first();
+        QCOMPARE(done->fileSize, QString::number(servedSize));
+        QCOMPARE(done->fileReceivedSize, QString::number(servedSize));
+        // The version kept is the one the file now holds.
+        const QByteArray firstVersion = m_server->requests().at(1).header("If-Range");
+        QCOMPARE(done->validator.toLatin1() == firstVersion, !row.newVersion);
+        QVERIFY(!done->validator.isEmpty());
     }
 
     void stallIsTriedTwiceMore()

@@ -59,6 +59,7 @@ class TestHSDownload : public QObject
     std::unique_ptr<LoopbackServer> m_server;
     QTemporaryDir m_dir;
     QString m_file;
+    QString m_other; // the served file's next version, as long
     QString m_url;
     HSDownloadManager &manager = HSDownloadManager::sharedInstance();
 
@@ -70,6 +71,8 @@ private Q_SLOTS:
         m_server = std::make_unique<LoopbackServer>();
         m_file = m_dir.filePath("clip.mp4");
         QVERIFY(writeFile(m_file, servedBytes()));
+        m_other = m_dir.filePath("clip-next.mp4");
+        QVERIFY(writeOtherVersion(m_other, m_file));
         m_url = m_server->baseUrl() + "media/clip.mp4";
     }
 
@@ -149,6 +152,39 @@ private Q_SLOTS:
         QCOMPARE(m_server->last().header("Range"),
                  "bytes=" + QByteArray::number(kept.size()) + '-');
         QVERIFY(readAll(cached()) == servedBytes());
+    }
+
+    // Whatever the server answers the resume with, the stored bytes are never followed by
+    // another version's.
+    void anotherVersionIsNeverSpliced_data() { versionRows(); }
+    void anotherVersionIsNeverSpliced()
+    {
+        const VersionCase row = VersionCase::fetch();
+        m_server->setReply("media/clip.mp4", row.cutReply(m_file));
+        auto first = track(m_url);
+        QVERIFY(ended(first));
+        QCOMPARE(first->states.last(), int(DownloadStateFailed));
+        QVERIFY(readAll(cached()) == servedBytes().left(breakAt));
+        if (row.wholeStored) {
+            // All of it arrived, and the size list lost its entry: nothing says it is complete.
+            QVERIFY(writeFile(cached(), servedBytes()));
+            QVERIFY(PropertyList::write(HSDownloadManager::totalLengthFile(), QVariantMap {}));
+        }
+        m_server->setReply("media/clip.mp4", row.reply(row.newVersion ? m_other : m_file));
+        auto again = track(m_url);
+        QVERIFY(ended(again));
+        QCOMPARE(again->states.last(), int(DownloadStateCompleted));
+        row.verifyFile(readAll(cached()));
+        if (QTest::currentTestFailed())
+            return;
+        row.verifyRequests(m_server->requests());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(manager.fileTotalLength(m_url), servedSize);
+        // The version kept is the one the file now holds.
+        const QByteArray firstVersion = m_server->requests().at(1).header("If-Range");
+        QCOMPARE(manager.fileValidator(m_url) == firstVersion, !row.newVersion);
+        QVERIFY(!manager.fileValidator(m_url).isEmpty());
     }
 
     void progressReports()
@@ -260,6 +296,48 @@ private Q_SLOTS:
         const QString other = m_server->baseUrl() + "media/other.mp4";
         manager.deleteFile(other);
         QVERIFY(manager.isCompletion(m_url));
+    }
+
+    // More transfers than the network stack opens to one host: the ones it holds back wait
+    // without a clock and never fail by themselves, however long the others take.
+    void moreTransfersThanTheConnectionsOfAHost()
+    {
+        platform::Clock::instance().setManual(true);
+        const QByteArray body(60, 'b');
+        LoopbackServer::Reply slow = LoopbackServer::raw(body, "video/mp4");
+        slow.trickle = true;
+        auto urlOf = [this](int i) {
+            return m_server->baseUrl() + QString("media/f%1.mp4").arg(i);
+        };
+        for (int i = 1; i <= 6; ++i)
+            m_server->setReply(QString("media/f%1.mp4").arg(i), slow);
+        for (int i = 7; i <= 8; ++i)
+            m_server->setReply(QString("media/f%1.mp4").arg(i), LoopbackServer::fileReply(m_file));
+        QList<std::shared_ptr<Reports>> reports;
+        for (int i = 1; i <= 8; ++i)
+            reports.append(track(urlOf(i)));
+        QCOMPARE(manager.taskCount(), 8);
+        QTRY_COMPARE(m_server->tricklingCount(), 6);
+        QCOMPARE(m_server->count(), 6);
+        // Longer than the inactivity time twice over, the six kept busy.
+        for (int step = 1; step <= 5; ++step) {
+            platform::Clock::instance().advance(HSDownloadManager::inactivitySeconds * 1000 - 1000);
+            m_server->trickle(body.left(10));
+            for (int i = 1; i <= 6; ++i)
+                QTRY_COMPARE(sizeOf(HSDownloadManager::fileOf(urlOf(i))), step * 10);
+        }
+        for (const auto &r : std::as_const(reports))
+            QCOMPARE(r->states, QList<int>({DownloadStateStart}));
+        QCOMPARE(m_server->count(), 6);
+        m_server->trickle(body.left(10));
+        for (const auto &r : std::as_const(reports)) {
+            QVERIFY(ended(r));
+            QCOMPARE(r->states, QList<int>({DownloadStateStart, DownloadStateCompleted}));
+        }
+        QCOMPARE(m_server->count(), 8);
+        QCOMPARE(manager.taskCount(), 0);
+        QVERIFY(readAll(HSDownloadManager::fileOf(urlOf(1))) == body);
+        QVERIFY(readAll(HSDownloadManager::fileOf(urlOf(8))) == servedBytes());
     }
 
     // A server whose file changes size between every two parts: the stored bytes are dropped
