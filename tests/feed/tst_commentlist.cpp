@@ -171,6 +171,8 @@ private Q_SLOTS:
         QCOMPARE(page->footView->isVisible(), !toggles);
         QCOMPARE(player->smallAppear(), !toggles);
         QVERIFY(page->tabV->isVisible());
+        if (touch == "drag")
+            testsupport::saveScreen(stage.window.get(), "video_comments_dragged");
     }
 
     void theChainOfPages_data()
