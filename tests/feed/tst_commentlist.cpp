@@ -1,12 +1,15 @@
 #include "CommentsFixture.h"
+#include "UserInput.h"
 
 #include "common/QDV.h"
 #include "feed/V4playerTableViewCell.h"
+#include "feed/player/JRPlayerView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PlaceholderTextView.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 
 using namespace commentstest;
@@ -53,6 +56,20 @@ QStringList ids(const QVariantList &rows)
 QStringList idsOf(int first, int count)
 {
     return ids(comments(first, count));
+}
+
+// A finger drag over `widget`: the screen positions stay fixed while the content moves.
+void drag(QWidget *widget, QPoint from, QPoint to, int steps = 10)
+{
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = from + (to - from) * i / steps;
+        QMouseEvent move(QEvent::MouseMove, at, origin + at, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
 }
 
 } // namespace commentlisttest
@@ -103,6 +120,59 @@ private Q_SLOTS:
         QCOMPARE(cell->comment_id, QStringLiteral("2"));
         QCOMPARE(cell->reuseIdentifier(), QStringLiteral("jbCell"));
         testsupport::saveScreen(stage.window.get(), "comments_open");
+    }
+
+    void touchesOnTheTableAndOnThePage_data()
+    {
+        QTest::addColumn<QString>("touch");
+        QTest::addColumn<bool>("toggles");
+        // The table keeps a drag: the head card, the foot bar and the overlay stay.
+        QTest::newRow("drag on the table") << "drag" << false;
+        // A tap on a table reaches the screen's own touch handler, as on every screen.
+        QTest::newRow("tap on the table") << "tap" << true;
+        QTest::newRow("tap on the page") << "page" << true;
+    }
+
+    void touchesOnTheTableAndOnThePage()
+    {
+        QFETCH(QString, touch);
+        QFETCH(bool, toggles);
+        Stage stage;
+        Pages pages;
+        pages.pages[1] = {1202, comments(1, 12)};
+        stage.server->setHandler([&pages](const wire::WireRequest &r) { return pages.reply(r); });
+        stage.open();
+        V4playerViewController *page = stage.page;
+        JRPlayerView *player = page->player();
+        testsupport::tap(player);
+        stage.settle(JRPlayerView::kFadeMs + 50);
+        QTest::mouseClick(page->commentBtn, Qt::LeftButton);
+        QVERIFY(stage.waitFor(kList, 2));
+        QVERIFY(page->headView->isVisible());
+        QVERIFY(page->footView->isVisible());
+        QVERIFY(player->smallAppear());
+        QVERIFY(page->tabV->visibleCells().size() > 2);
+
+        platform::TableViewCell *cell = page->tabV->cellForRowAtIndexPath({0, 1});
+        const QPoint onCell(cell->width() / 2, cell->height() / 2);
+        const qreal offset = page->tabV->contentOffset().y();
+        if (touch == "drag") {
+            drag(cell, onCell, onCell - QPoint(0, 80));
+            QVERIFY(page->tabV->contentOffset().y() > offset);
+        } else if (touch == "tap") {
+            QTest::mouseClick(cell, Qt::LeftButton, {}, onCell);
+        } else {
+            // The head card is a plain view of the page: the press falls through to the page.
+            QTest::mouseClick(page->headView, Qt::LeftButton, {},
+                              QPoint(qRound(Screen::w(200)), qRound(Screen::w(10))));
+        }
+        stage.settle(JRPlayerView::kFadeMs + 50);
+        QCOMPARE(page->headView->isVisible(), !toggles);
+        QCOMPARE(page->footView->isVisible(), !toggles);
+        QCOMPARE(player->smallAppear(), !toggles);
+        QVERIFY(page->tabV->isVisible());
+        if (touch == "drag")
+            testsupport::saveScreen(stage.window.get(), "video_comments_dragged");
     }
 
     void theChainOfPages_data()

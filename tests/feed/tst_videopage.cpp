@@ -2,6 +2,7 @@
 #include "PngBytes.h"
 #include "QueueIdle.h"
 
+#include "UserInput.h"
 #include "feed/V4playerViewController.h"
 #include "feed/core/VideoShare.h"
 #include "feed/player/JRControlView.h"
@@ -15,8 +16,10 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/View.h"
 #include "usercentre/V3LoginViewController.h"
+#include "usercentre/V3RegistViewController.h"
 
 #include <QBuffer>
+#include <QLineEdit>
 
 using namespace feedtest;
 using platform::Screen;
@@ -27,6 +30,9 @@ namespace {
 const QString kLike = QStringLiteral("QuestionClickLike/Information");
 const QString kCollect = QStringLiteral("Collection/Up");
 const QString kUncollect = QStringLiteral("Collection/Down");
+const QString kSignIn = QStringLiteral("MobileLogin/Login");
+const QString kToken = QStringLiteral("Token/Information");
+const QString kRegister = QStringLiteral("MobileRegister/Register");
 
 QByteArray pngBytes()
 {
@@ -61,6 +67,13 @@ struct Page
         return texts;
     }
 };
+
+// A tap on the field, which takes the keyboard, then the keys.
+void fillIn(QWidget *field, const QString &text)
+{
+    testsupport::tap(field);
+    testsupport::typeKeys(field, text);
+}
 
 platform::Button *shareTarget(V4playerViewController *page, QWidget *panel, int targetTag)
 {
@@ -424,6 +437,87 @@ private Q_SLOTS:
         QCOMPARE(p.reports.size(), 1);
         QVERIFY(!p.page->player());
         QCOMPARE(tag(p.page->collectBtn), 103);
+    }
+
+    void comingBackFromAnAccountScreenPlaysFromTheStart_data()
+    {
+        QTest::addColumn<bool>("registers");
+        QTest::newRow("sign-in") << false;
+        QTest::newRow("registration") << true;
+    }
+
+    // A guest sent to sign-in (and on to registration) comes back to a new player that plays
+    // the video from its beginning, as at every appearance.
+    void comingBackFromAnAccountScreenPlaysFromTheStart()
+    {
+        QFETCH(bool, registers);
+        Page p;
+        p.stage.server->setReply(
+            kSignIn, LoopbackServer::envelope(5002, "ok", QVariantMap {{"user_id", "8"}}));
+        p.stage.server->setReply(kToken, LoopbackServer::envelope(2202, "ok"));
+        p.stage.server->setReply(
+            kRegister, LoopbackServer::envelope(4004, "注册成功", QVariantMap {{"user_id", 901}}));
+        p.open(video(9));
+        Stage::settle(V4playerViewController::kLandscapeDelayMs);
+        QPointer<JRPlayerView> first = p.page->player();
+        QVERIFY(first);
+        auto *firstBackend = qobject_cast<platform::VideoBackendFake *>(first->player());
+        firstBackend->makeReady(platform::VideoTime(185, 1));
+        firstBackend->setCurrentTime(platform::VideoTime(40, 1));
+        QCoreApplication::processEvents();
+
+        // The bar with the like button shows after a tap on the video.
+        testsupport::tap(first);
+        Stage::settle(400);
+        QVERIFY(p.page->zanBtn->isVisible());
+        QTest::mouseClick(p.page->zanBtn, Qt::LeftButton);
+        Stage::settle();
+        auto *login = qobject_cast<V3LoginViewController *>(p.stage.nav->topViewController());
+        QVERIFY(login);
+        QVERIFY(!p.page->player());
+        QTRY_VERIFY(first.isNull());
+        if (registers) {
+            QTest::mouseClick(login->registerBtn, Qt::LeftButton);
+            Stage::settle();
+            auto *regist = qobject_cast<V3RegistViewController *>(p.stage.nav->topViewController());
+            QVERIFY(regist);
+            auto field = [regist](const char *name) {
+                return regist->view()->findChild<QLineEdit *>(QString::fromLatin1(name));
+            };
+            fillIn(field("TFUserName"), QStringLiteral("夜猫"));
+            fillIn(field("TFphone"), "13800138000");
+            fillIn(field("TFCode"), "4321");
+            fillIn(field("TFPW"), "abc123");
+            QTest::mouseClick(regist->view()->findChild<platform::Button *>("BtnLogin"),
+                              Qt::LeftButton);
+        } else {
+            fillIn(login->TFphone, "13800138000");
+            fillIn(login->TFPW, "secret1");
+            QTest::mouseClick(login->BtnLogin, Qt::LeftButton);
+        }
+        QTRY_COMPARE(p.stage.nav->topViewController(), p.page);
+        Stage::settle();
+        QCOMPARE(p.stage.nav->viewControllers().size(), 2);
+        QCOMPARE(platform::UserDefaults::standard().stringForKey(DefaultsKeys::vy_userid),
+                 registers ? QString("901") : QString("8"));
+
+        JRPlayerView *player = p.page->player();
+        QVERIFY(player);
+        QVERIFY(player->isVisible());
+        QCOMPARE(player->assetUrl(), QUrl("http://127.0.0.1:9/v9.mp4"));
+        auto *backend = qobject_cast<platform::VideoBackendFake *>(player->player());
+        QVERIFY(backend);
+        QVERIFY(backend->seeks().empty());
+        backend->makeReady(platform::VideoTime(185, 1));
+        QCoreApplication::processEvents();
+        QVERIFY(backend->isPlaying());
+        QCOMPARE(backend->rate(), 1.0f);
+        QVERIFY(backend->currentTime() == platform::VideoTime::zero());
+        // The overlay offers pause, not play.
+        QVERIFY(player->smallControlView()->playBtn()->isSelected());
+        QVERIFY(p.stage.nav->isNavigationBarHidden());
+        testsupport::saveScreen(p.stage.window.get(),
+                                registers ? "video_back_from_register" : "video_back_from_login");
     }
 
     void likesAddUp()

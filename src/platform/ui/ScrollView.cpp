@@ -342,7 +342,8 @@ void ScrollView::wheelEvent(QWheelEvent *event)
 
 void ScrollView::mousePressEvent(QMouseEvent *event)
 {
-    // The press was handed to the screen's touchesBegan already; the scroll view keeps it.
+    // The touch tracker tells the screen of the press (at once, or once it proves a tap);
+    // the scroll view keeps it.
     event->accept();
 }
 

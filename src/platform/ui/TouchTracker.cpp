@@ -23,6 +23,8 @@ void TouchTracker::install()
     qApp->installEventFilter(tracker);
 }
 
+TouchTracker::~TouchTracker() = default;
+
 namespace {
 
 bool isControl(const QWidget *widget)
@@ -95,18 +97,26 @@ bool TouchTracker::press(QWidget *receiver, QMouseEvent *event)
     m_lastPressGlobal = event->globalPosition();
     if (event->button() != Qt::LeftButton)
         return false;
-    forwardTouchesBegan(receiver, event);
     m_mode = Mode::Idle;
+    m_pendingTouch.reset();
     m_scroll = enclosingScrollView(receiver);
-    if (!m_scroll || !m_scroll->isScrollEnabled())
+    if (!m_scroll || !m_scroll->isScrollEnabled()) {
+        forwardTouchesBegan(receiver, event);
         return false;
+    }
     // Sliders and text selection keep their drags, as controls that track do on the phone;
     // a button gives its press up to a drag.
     for (QWidget *w = receiver; w && w != m_scroll; w = w->parentWidget()) {
         if (qobject_cast<QAbstractSlider *>(w) || qobject_cast<QLineEdit *>(w)
-            || w->property("velmoraForwardsTouches").toBool())
+            || w->property("velmoraForwardsTouches").toBool()) {
+            forwardTouchesBegan(receiver, event);
             return false;
+        }
     }
+    // A press that may still become a drag reaches the screen only once it is known to be a
+    // tap: on the phone a scroll view holds the start of a touch back until then, and a drag
+    // never begins one.
+    m_pendingTouch.reset(event->clone());
     m_receiver = receiver;
     m_startGlobal = event->globalPosition();
     m_lastGlobal = m_startGlobal;
@@ -118,6 +128,7 @@ bool TouchTracker::move(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton) || !m_scroll) {
         m_mode = Mode::Idle;
+        m_pendingTouch.reset();
         return false;
     }
     const QPointF global = event->globalPosition();
@@ -125,6 +136,7 @@ bool TouchTracker::move(QMouseEvent *event)
         const QPointF moved = global - m_startGlobal;
         if (qAbs(moved.x()) < dragThreshold && qAbs(moved.y()) < dragThreshold)
             return false;
+        m_pendingTouch.reset();
         // Take the press back from the widget that had it, so it does not click.
         if (m_receiver && m_receiver != m_scroll) {
             QMouseEvent cancel(QEvent::MouseButtonRelease, QPointF(-1e6, -1e6), QPointF(-1e6, -1e6),
@@ -169,8 +181,16 @@ bool TouchTracker::release(QMouseEvent *event)
 {
     const Mode mode = m_mode;
     m_mode = Mode::Idle;
-    if (event->button() != Qt::LeftButton || !m_scroll)
+    if (event->button() != Qt::LeftButton || !m_scroll) {
+        m_pendingTouch.reset();
         return false;
+    }
+    if (mode == Mode::Pressed && m_pendingTouch) {
+        // A tap: the screen hears of it before the pressed widget handles the release.
+        const std::unique_ptr<QMouseEvent> touch = std::move(m_pendingTouch);
+        if (m_receiver)
+            forwardTouchesBegan(m_receiver, touch.get());
+    }
     if (mode == Mode::Swiping) {
         m_scroll->swipeEnded();
         event->accept();

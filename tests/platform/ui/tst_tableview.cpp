@@ -244,6 +244,8 @@ private slots:
         TableViewCell *cell = table->cellForRowAtIndexPath({0, 5});
         drag(cell, QPoint(100, 30), QPoint(100, -170));
         QVERIFY(f.screen->selected.isEmpty());
+        // A drag never begins a touch of the screen.
+        QCOMPARE(f.screen->touches, 0);
         QCOMPARE(table->contentOffset().y(), 200.0);
         QCOMPARE(table->indexPathsForVisibleRows().first().row, 3);
         // Pulled past the top it rubber-bands, then springs back once let go.
