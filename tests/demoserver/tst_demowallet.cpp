@@ -157,7 +157,8 @@ private Q_SLOTS:
         QVERIFY(!postCall(&M::bindAlipay, second).success);
         QCOMPARE(accounts(), 1);
 
-        // The first password needs none; it then allows one withdrawal, and only one.
+        // The first password, once an account is bound, needs none; it then allows one
+        // withdrawal, and only one.
         QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
         QVERIFY(withdraw());
         QCOMPARE(server->store().wallet(user).balance, grant - 1000);
@@ -174,11 +175,24 @@ private Q_SLOTS:
         QCOMPARE(server->store().wallet(user).balance, grant - 2000);
         QCOMPARE(server->store().withdrawalCount(user), 2);
 
-        // With a password, a further account needs it confirmed, not a phone; the proof is
-        // used up by the binding, so no withdrawal follows on it.
+        // A further account needs the password confirmed, not a phone, and a password set on
+        // nothing proved binds nothing however often it is confirmed.
         QVERIFY(provePhone());
         QVERIFY(!postCall(&M::bindAlipay, second).success);
+        QVERIFY(check("123456"));
+        QVERIFY(!postCall(&M::bindAlipay, second).success);
         QCOMPARE(accounts(), 1);
+        // Set anew after the forgotten-password check, it does; the proof is used up by the
+        // binding, so no withdrawal follows on it.
+        QVERIFY(postCall(&M::forgetCode, {{"phone_number", phone}}).success);
+        QVERIFY(postCall(&M::forgetAlipayCode,
+                         {{"user_id", id},
+                          {"zhifubao", first.value("zhifubao")},
+                          {"zhifubao_xingming", first.value("zhifubao_xingming")},
+                          {"phone_number", phone},
+                          {"code", server->lastCode(phone)}})
+                    .success);
+        QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
         QVERIFY(check("123456"));
         // An account that cannot be bound (bound already) leaves the proof for another.
         QVERIFY(!postCall(&M::bindAlipay, first).success);
@@ -186,6 +200,174 @@ private Q_SLOTS:
         QCOMPARE(accounts(), 2);
         QVERIFY(!withdraw());
         QCOMPARE(server->store().wallet(user).balance, grant - 2000);
+    }
+
+    void walletFlows_data()
+    {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("withdrawn");
+        QTest::addColumn<int>("accounts");
+        // Where the flows start: an account bound long ago with no password yet, or one
+        // bound with the password set right after it. Their proofs have run out.
+        const QStringList bound {"phone", "bind A", "later"};
+        const QStringList password {"phone", "bind A", "set 135790", "later"};
+        QTest::newRow("first binding")
+            << QStringList()
+            << QStringList {"accounts 0 0", "phone", "bind A", "set 135790", "withdraw A 3000"}
+            << 3000 << 1;
+        QTest::newRow("withdrawal with password")
+            << password << QStringList {"accounts 1 1", "check 135790", "withdraw A 1000"} << 1000
+            << 1;
+        QTest::newRow("forgotten password")
+            << password << QStringList {"accounts 1 1", "!check 000000", "accounts 1 1",
+                                        "forget A",     "set 246802",    "withdraw A 1000"}
+            << 1000 << 1;
+        QTest::newRow("bound account without password")
+            << bound << QStringList {"accounts 1 0", "set 135790", "withdraw A 1000"} << 1000 << 1;
+        QTest::newRow("further account")
+            << password << QStringList {"accounts 1 1", "check 135790", "bind B", "accounts 2 1"}
+            << 0 << 2;
+        QTest::newRow("forgotten password, further account")
+            << password << QStringList {"accounts 1 1", "!check 000000", "accounts 1 1", "forget A",
+                                        "set 246802",   "bind B",        "accounts 2 1"}
+            << 0 << 2;
+        QTest::newRow("no password yet, further account")
+            << bound << QStringList {"accounts 1 0", "!check 135790", "accounts 1 0", "forget A",
+                                     "set 246802",   "bind B",        "accounts 2 1"}
+            << 0 << 2;
+    }
+
+    // Each way through the withdrawal screens, as the calls they send, from the state in
+    // which the account choice screen starts it.
+    void walletFlows()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, steps);
+        QFETCH(int, withdrawn);
+        QFETCH(int, accounts);
+        const QString phone = "13800000030";
+        const QString id = registerUser(phone, "secret30");
+        QVERIFY(!id.isEmpty());
+        const qint64 user = id.toLongLong();
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        server->setWalletClock([&clock] { return clock; });
+        for (const QString &step : given + steps)
+            QVERIFY2(walk(id, phone, clock, step), qPrintable(step));
+        QCOMPARE(server->store().wallet(user).balance, demo::DemoStore::demoGrant - withdrawn);
+        QCOMPARE(server->store().withdrawalCount(user), withdrawn ? 1 : 0);
+        QCOMPARE(server->store().accounts(user).size(), accounts);
+        for (const auto &a : server->store().accounts(user))
+            QCOMPARE(a.phone, phone);
+    }
+
+    void strangerCannotEmptyAWallet_data()
+    {
+        QTest::addColumn<bool>("outside");
+        QTest::addColumn<bool>("bound");
+        QTest::newRow("registered, new") << false << false;
+        QTest::newRow("outside sign-in, new") << true << false;
+        QTest::newRow("registered, account bound") << false << true;
+        QTest::newRow("outside sign-in, account bound") << true << true;
+    }
+
+    // Knowing only the user id, a stranger sets a first password, binds his own account on
+    // it, confirms the password and withdraws everything: each step is refused, or allows
+    // nothing that moves the wool away from the user. Nor does a code sent to the stranger's
+    // phone prove the user.
+    void strangerCannotEmptyAWallet()
+    {
+        QFETCH(bool, outside);
+        QFETCH(bool, bound);
+        const QString phone = "13800000031";
+        const QString id = outside ? QString::number(server->store().createPlatformUser(
+                               "wechat", "openid-31", QStringLiteral("微信用户"), {}))
+                                   : registerUser(phone, "secret31");
+        QVERIFY(!id.isEmpty() && id != "0");
+        const qint64 user = id.toLongLong();
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        server->setWalletClock([&clock] { return clock; });
+        if (bound) {
+            for (const QString &step : QStringList {"phone", "bind A", "later"})
+                QVERIFY2(walk(id, phone, clock, step), qPrintable(step));
+        }
+
+        const QString theirs = "13900000099";
+        const QVariantMap account {
+            {"user_id", id}, {"zhifubao", theirs}, {"zhifubao_xingming", QStringLiteral("张三")}};
+        // A first password set on nothing proved is taken only beside a bound account, and
+        // then allows a withdrawal to that account alone.
+        QCOMPARE(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "111111"}}).success, bound);
+        QVERIFY(!postCall(&M::bindAlipay, account).success);
+        QCOMPARE(postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", "111111"}}).success,
+                 bound);
+        QVERIFY(!postCall(&M::bindAlipay, account).success);
+        QVariantMap money = account;
+        money.insert("wool", QString::number(demo::DemoStore::demoGrant));
+        QVERIFY(!postCall(&M::tixianMoney, money).success);
+        // The stranger's own phone proves nothing for a user who has a phone of his own.
+        if (!outside || bound) {
+            QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", theirs}}).success);
+            QVERIFY(!postCall(&M::yanzhengshouji,
+                              {{"user_id", id},
+                               {"phone_number", theirs},
+                               {"code", server->lastCode(theirs)}})
+                         .success);
+            QVERIFY(!postCall(&M::bindAlipay, account).success);
+        }
+
+        QCOMPARE(server->store().wallet(user).balance, demo::DemoStore::demoGrant);
+        QCOMPARE(server->store().withdrawalCount(user), 0);
+        QCOMPARE(server->store().accounts(user).size(), bound ? 1 : 0);
+        QCOMPARE(server->store().wallet(user).hasPassword, bound);
+    }
+
+    // A first binding needs the user's own phone proved even when he has a password (one
+    // stored before the server asked for a bound account first): a password proves nothing
+    // about who set it.
+    void firstBindingNeedsThePhoneWhateverThePassword()
+    {
+        const QString phone = "13800000034";
+        const QString id = registerUser(phone, "secret34");
+        QVERIFY(!id.isEmpty());
+        QVERIFY(server->store().setWithdrawPassword(id.toLongLong(), "111111", true));
+        const QVariantMap account {{"user_id", id},
+                                   {"zhifubao", "13912345674"},
+                                   {"zhifubao_xingming", QStringLiteral("李四")}};
+        QVERIFY(postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", "111111"}}).success);
+        QVERIFY(!postCall(&M::bindAlipay, account).success);
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(walk(id, phone, clock, "phone"));
+        QVERIFY(postCall(&M::bindAlipay, account).success);
+        QCOMPARE(server->store().accounts(id.toLongLong()).size(), 1);
+    }
+
+    // A user from outside sign-in has no phone of his own until he proves one; that one then
+    // stays his, and his accounts carry it.
+    void outsideUserKeepsTheFirstPhoneHeProves()
+    {
+        const QString id = QString::number(server->store().createPlatformUser(
+            "wechat", "openid-32", QStringLiteral("微信用户"), {}));
+        const auto prove = [&](const QString &phone) {
+            return postCall(&M::getPhoneCode, {{"phone_number", phone}}).success
+                && postCall(&M::yanzhengshouji,
+                            {{"user_id", id},
+                             {"phone_number", phone},
+                             {"code", server->lastCode(phone)}})
+                       .success;
+        };
+        QVERIFY(prove("13800000032"));
+        QVERIFY(!prove("13800000033"));
+        QVERIFY(prove("13800000032"));
+        QVERIFY(postCall(&M::bindAlipay,
+                         {{"user_id", id},
+                          {"zhifubao", "13912345672"},
+                          {"zhifubao_xingming", QStringLiteral("李四")}})
+                    .success);
+        const QList<demo::DemoStore::PayeeAccount> bound
+            = server->store().accounts(id.toLongLong());
+        QCOMPARE(bound.size(), 1);
+        QCOMPARE(bound.first().phone, QString("13800000032"));
     }
 
     // Wrong codes void a code after five tries; wrong withdrawal passwords close the check
@@ -219,6 +401,12 @@ private Q_SLOTS:
             QVERIFY(!phoneCheck(last == "000000" ? "000001" : "000000"));
         QVERIFY2(!phoneCheck(last), "the right code after five wrong ones");
 
+        // A first password needs a bound account.
+        QVERIFY(postCall(&M::bindAlipay,
+                         {{"user_id", id},
+                          {"zhifubao", "13912345671"},
+                          {"zhifubao_xingming", QStringLiteral("李四")}})
+                    .success);
         QVERIFY(postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", "123456"}}).success);
         const auto check = [&](const QString &password) {
             return postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", password}}).success;
@@ -430,6 +618,70 @@ private Q_SLOTS:
         order.insert("activity_id", "");
         QVERIFY(!postCall(&M::V3Weixin, order).success);
         QCOMPARE(server->store().rowCount("orders"), 0);
+    }
+
+private:
+    // One step of the wallet, sent as the client's screens send it; true when the server
+    // answers as the step expects. "!" before a step expects a refusal; "accounts N P"
+    // expects N bound accounts and the password flag P; "later" lets every proof run out.
+    bool walk(const QString &id, const QString &phone, qint64 &clock, QString step)
+    {
+        const bool refused = step.startsWith('!');
+        if (refused)
+            step.remove(0, 1);
+        const QStringList w = step.split(' ');
+        const auto account = [](const QString &name) {
+            return name == "A" ? QString("13912345670") : QString("second@example.cn");
+        };
+        bool done = false;
+        if (w[0] == "later") {
+            clock += demo::DemoServer::proofWindowSecs + 1;
+            done = true;
+        } else if (w[0] == "accounts") {
+            const Reply list = postCall(&M::getZhifuList, {{"user_id", id}});
+            const int count = w[1].toInt();
+            done = count ? list.success && list.result.toMap().value("code").toInt() == 3603
+                    && list.result.toMap().value("info").toList().size() == count
+                    && list.result.toMap().value("is_zhifumima").toString() == w[2]
+                         : !list.success && list.result.toString() == w[2];
+        } else if (w[0] == "phone") {
+            done = postCall(&M::getPhoneCode, {{"phone_number", phone}}).success
+                && postCall(&M::yanzhengshouji,
+                            {{"user_id", id},
+                             {"phone_number", phone},
+                             {"code", server->lastCode(phone)}})
+                       .success;
+        } else if (w[0] == "bind") {
+            done = postCall(&M::bindAlipay,
+                            {{"user_id", id},
+                             {"zhifubao", account(w[1])},
+                             {"zhifubao_xingming", QStringLiteral("李四")}})
+                       .success;
+        } else if (w[0] == "set") {
+            done = postCall(&M::setPWD, {{"user_id", id}, {"zhifu_mima", w[1]}}).success;
+        } else if (w[0] == "check") {
+            done = postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", w[1]}}).success;
+        } else if (w[0] == "forget") {
+            done = postCall(&M::forgetCode, {{"phone_number", phone}}).success
+                && postCall(&M::forgetAlipayCode,
+                            {{"user_id", id},
+                             {"zhifubao", account(w[1])},
+                             {"zhifubao_xingming", QStringLiteral("李四")},
+                             {"phone_number", phone},
+                             {"code", server->lastCode(phone)}})
+                       .success;
+        } else if (w[0] == "withdraw") {
+            done = postCall(&M::tixianMoney,
+                            {{"user_id", id},
+                             {"wool", w[2]},
+                             {"zhifubao_xingming", QStringLiteral("李四")},
+                             {"zhifubao", account(w[1])}})
+                       .success;
+        } else {
+            qWarning("no such step: %s", qPrintable(step));
+            return false;
+        }
+        return done != refused;
     }
 };
 

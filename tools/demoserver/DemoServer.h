@@ -160,8 +160,19 @@ private:
 
     // The wallet (DemoServerWallet.cpp).
     qint64 walletNow() const;
-    // The proofs of the wallet: kept a while, each used up by the one step it allows.
-    bool takeProof(QHash<qint64, qint64> &proofs, qint64 user);
+    // A proof of the wallet: when it was made, and whether it may bind an account as well as
+    // allow a withdrawal.
+    struct Proof
+    {
+        qint64 at = 0;
+        bool mayBind = true;
+    };
+    // The proofs are kept a while, each used up by the one step it allows; none when it is
+    // missing or too old.
+    std::optional<Proof> takeProof(QHash<qint64, Proof> &proofs, qint64 user);
+    // The phone that is the user's own: the one he registered with, else the first one he
+    // proved; empty while he has none.
+    QString ownPhone(qint64 user) const;
     bool passwordLocked(qint64 user) const;
     // A checked withdrawal password: right ones clear the count, wrong ones lock the check.
     bool checkPasswordTry(qint64 user, const QString &password);
@@ -208,10 +219,12 @@ private:
     QList<QVariantMap> m_guestApplications;
     // Users whose featured-host application was stored.
     QSet<qint64> m_hosts;
-    // The wallet's proofs (user to when proved) and wrong password tries.
+    // The wallet's proofs, by user, and wrong password tries. A first binding leaves a proof
+    // for the first password, which the user sets next.
     std::function<qint64()> m_walletClock;
-    QHash<qint64, qint64> m_passwordProofs;
-    QHash<qint64, qint64> m_phoneProofs;
+    QHash<qint64, Proof> m_passwordProofs;
+    QHash<qint64, Proof> m_phoneProofs;
+    QHash<qint64, Proof> m_bindingProofs;
     struct PasswordTries
     {
         int wrong = 0;

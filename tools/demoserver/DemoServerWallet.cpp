@@ -52,15 +52,25 @@ qint64 DemoServer::walletNow() const
     return m_walletClock ? m_walletClock() : QDateTime::currentSecsSinceEpoch();
 }
 
-bool DemoServer::takeProof(QHash<qint64, qint64> &proofs, qint64 user)
+std::optional<DemoServer::Proof> DemoServer::takeProof(QHash<qint64, Proof> &proofs, qint64 user)
 {
     const auto it = proofs.constFind(user);
     if (it == proofs.constEnd())
-        return false;
-    const qint64 provedAt = it.value();
+        return std::nullopt;
+    const Proof proof = it.value();
     proofs.erase(it);
-    const qint64 age = walletNow() - provedAt;
-    return age >= 0 && age <= proofWindowSecs;
+    const qint64 age = walletNow() - proof.at;
+    if (age < 0 || age > proofWindowSecs)
+        return std::nullopt;
+    return proof;
+}
+
+QString DemoServer::ownPhone(qint64 user) const
+{
+    const std::optional<DemoStore::User> account = m_store->user(user);
+    if (account && !account->phone.isEmpty())
+        return account->phone;
+    return m_store->wallet(user).verifiedPhone;
 }
 
 bool DemoServer::passwordLocked(qint64 user) const
@@ -123,12 +133,19 @@ HttpResponse DemoServer::walletCode(const WireRequest &r, const QString &purpose
 HttpResponse DemoServer::walletPhoneCheck(const WireRequest &r)
 {
     const qint64 user = signedIn(r);
-    const QString phone = r.arg("phone_number");
-    if (!user || !m_store->takeCode(phone, QStringLiteral("提现"), r.arg("code")))
+    if (!user)
         return fail(3901, QStringLiteral("验证码错误"));
-    if (!m_store->setVerifiedPhone(user, phone))
+    // A code proves only that whoever typed it holds that phone, so it proves the user only
+    // with his own phone. A user who registered with none makes the first he proves his own.
+    const QString phone = r.arg("phone_number");
+    const QString own = ownPhone(user);
+    if (!own.isEmpty() && phone != own)
+        return fail(3901, QStringLiteral("请验证本账号的手机号"));
+    if (!m_store->takeCode(phone, QStringLiteral("提现"), r.arg("code")))
+        return fail(3901, QStringLiteral("验证码错误"));
+    if (own.isEmpty() && !m_store->setVerifiedPhone(user, phone))
         return fail(3901, QStringLiteral("验证失败"));
-    m_phoneProofs.insert(user, walletNow());
+    m_phoneProofs.insert(user, {walletNow()});
     return ok(3902, QStringLiteral("验证成功"));
 }
 
@@ -141,22 +158,29 @@ HttpResponse DemoServer::walletBinding(const WireRequest &r)
     const QString name = r.arg("zhifubao_xingming");
     if (!(QDV::isValidateEmail(account) || QDV::checkPhoneNumInput(account)) || name.isEmpty())
         return fail(4401, QStringLiteral("账号或姓名不正确"));
-    // The wire names the user but proves nothing: a first binding needs a phone just proved
-    // by a code sent to it, a further one the withdrawal password just confirmed. Either
-    // proof is used up by the binding it allows; an account that cannot be bound leaves it,
-    // so the user may type another.
-    const DemoStore::Wallet wallet = m_store->wallet(user);
-    QHash<qint64, qint64> &proofs = wallet.hasPassword ? m_passwordProofs : m_phoneProofs;
-    const qint64 provedAt = proofs.value(user);
-    if (!takeProof(proofs, user) || (!wallet.hasPassword && wallet.verifiedPhone.isEmpty())) {
-        return fail(4401,
-                    wallet.hasPassword ? QStringLiteral("请先验证提现密码")
-                                       : QStringLiteral("请先验证手机号"));
+    // The wire names the user but proves nothing. A first binding needs his own phone just
+    // proved by a code, whatever the password: anyone naming him may set a first one. A
+    // further binding needs the withdrawal password just confirmed (or newly set), and only
+    // one that was itself set on a proof. Either proof is used up by the binding it allows;
+    // an account that cannot be bound leaves it, so the user may type another.
+    const bool first = m_store->accounts(user).isEmpty();
+    QHash<qint64, Proof> &proofs = first ? m_phoneProofs : m_passwordProofs;
+    const std::optional<Proof> proof = takeProof(proofs, user);
+    if (proof && !proof->mayBind) {
+        // Still good for the withdrawal it was made for.
+        proofs.insert(user, *proof);
+        return fail(4401, QStringLiteral("请先通过忘记密码验证身份"));
     }
-    if (!m_store->bindAccount(user, {account, name, wallet.verifiedPhone})) {
-        proofs.insert(user, provedAt);
+    if (!proof)
+        return fail(4401,
+                    first ? QStringLiteral("请先验证手机号") : QStringLiteral("请先验证提现密码"));
+    if (!m_store->bindAccount(user, {account, name, ownPhone(user)})) {
+        proofs.insert(user, *proof);
         return fail(4401, QStringLiteral("该账号已绑定"));
     }
+    // The phone just proved vouches for the first password too, which the user sets next.
+    if (first)
+        m_bindingProofs.insert(user, {walletNow()});
     return ok(4402, QStringLiteral("绑定成功"));
 }
 
@@ -169,7 +193,8 @@ HttpResponse DemoServer::walletPasswordCheck(const WireRequest &r)
         return fail(4101, QStringLiteral("密码错误次数过多，请稍后再试"));
     if (!checkPasswordTry(user, r.arg("password")))
         return fail(4101, QStringLiteral("密码错误"));
-    m_passwordProofs.insert(user, walletNow());
+    // A password set on nothing proved allows withdrawals to the bound accounts only.
+    m_passwordProofs.insert(user, {walletNow(), m_store->wallet(user).passwordProved});
     return ok(4103, QStringLiteral("验证成功"));
 }
 
@@ -180,18 +205,30 @@ HttpResponse DemoServer::walletPassword(const WireRequest &r)
     if (!user || !isDigits(password, 6))
         return fail(3701, QStringLiteral("密码须为6位数字"));
     const DemoStore::Wallet wallet = m_store->wallet(user);
-    const bool proved = wallet.identityCheckedAt > 0
-        && QDateTime::currentSecsSinceEpoch() - wallet.identityCheckedAt <= identityWindowSecs;
-    // Storing the same password again is harmless, but it is a password check like any
-    // other and counts its wrong tries; another one needs no password yet or a proved
-    // identity.
-    if (wallet.hasPassword && !proved && !checkPasswordTry(user, password))
-        return fail(3701, QStringLiteral("请先验证身份"));
-    if (!m_store->setWithdrawPassword(user, password))
+    // A password is set on a proof after the forgotten-password check, or right after the
+    // first binding, whose phone was just proved.
+    const bool justBound = takeProof(m_bindingProofs, user).has_value();
+    bool proved = justBound
+        || (wallet.identityCheckedAt > 0
+            && QDateTime::currentSecsSinceEpoch() - wallet.identityCheckedAt <= identityWindowSecs);
+    if (!proved && wallet.hasPassword) {
+        // Storing the same password again is harmless, but it is a password check like any
+        // other and counts its wrong tries, and it proves what that password proved.
+        if (!checkPasswordTry(user, password))
+            return fail(3701, QStringLiteral("请先验证身份"));
+        proved = wallet.passwordProved;
+    } else if (!proved && m_store->accounts(user).isEmpty()) {
+        // Anyone naming the user may set a first password on nothing proved. With no account
+        // bound it would allow nothing, and the client would ask the user for it before his
+        // first binding.
+        return fail(3701, QStringLiteral("请先绑定支付宝账户"));
+    }
+    if (!m_store->setWithdrawPassword(user, password, proved))
         return fail(3701, QStringLiteral("设置失败"));
-    // The pending withdrawal (or the binding) that follows a new password needs no check.
+    // The pending withdrawal (or the binding) that follows a new password needs no check; a
+    // password set on nothing proved allows that withdrawal alone, to a bound account.
     m_passwordTries.remove(user);
-    m_passwordProofs.insert(user, walletNow());
+    m_passwordProofs.insert(user, {walletNow(), proved});
     return ok(3702, QStringLiteral("设置成功"));
 }
 

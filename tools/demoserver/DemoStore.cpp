@@ -196,6 +196,14 @@ void DemoStore::migrate()
         exec("PRAGMA user_version = 7");
         exec("COMMIT");
     }
+    if (have < 8) {
+        exec("BEGIN");
+        // Whether the withdrawal password was set on a proof of who the user is. One stored
+        // before the server asked is taken as set on nothing.
+        exec("ALTER TABLE wallets ADD COLUMN password_proved INTEGER NOT NULL DEFAULT 0");
+        exec("PRAGMA user_version = 8");
+        exec("COMMIT");
+    }
 }
 
 bool DemoStore::ensureWallet(qint64 user) const
@@ -223,8 +231,8 @@ DemoStore::Wallet DemoStore::wallet(qint64 user) const
     ensureWallet(user);
     Wallet w;
     Statement s(m_db,
-                "SELECT balance, password, verified_phone, identity_checked FROM wallets"
-                " WHERE user_id = ?");
+                "SELECT balance, password, verified_phone, identity_checked, password_proved"
+                " FROM wallets WHERE user_id = ?");
     s.bind(user);
     if (!s.step())
         return w;
@@ -232,18 +240,20 @@ DemoStore::Wallet DemoStore::wallet(qint64 user) const
     w.hasPassword = !s.text(1).isEmpty();
     w.verifiedPhone = s.text(2);
     w.identityCheckedAt = s.integer(3);
+    w.passwordProved = w.hasPassword && s.integer(4) != 0;
     return w;
 }
 
-bool DemoStore::setWithdrawPassword(qint64 user, const QString &password)
+bool DemoStore::setWithdrawPassword(qint64 user, const QString &password, bool proved)
 {
     if (!ensureWallet(user))
         return false;
     const QByteArray salt = newSalt();
     Statement s(m_db,
-                "UPDATE wallets SET salt = ?, password = ?, identity_checked = 0"
-                " WHERE user_id = ?");
-    s.bind(QString::fromLatin1(salt)).bind(hashPassword(password, salt)).bind(user);
+                "UPDATE wallets SET salt = ?, password = ?, identity_checked = 0,"
+                " password_proved = ? WHERE user_id = ?");
+    s.bind(QString::fromLatin1(salt)).bind(hashPassword(password, salt));
+    s.bind(proved ? 1 : 0).bind(user);
     return s.run();
 }
 

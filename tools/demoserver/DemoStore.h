@@ -122,18 +122,20 @@ public:
     bool unenrol(qint64 user, int course);
     bool isEnrolled(qint64 user, int course) const;
     // The wallet of a user: a balance in 根 of wool (a new wallet starts with the demo
-    // grant), the withdrawal password as a salted hash, the last phone proved by a code, and
-    // when the user last proved who he is to set a new password.
+    // grant), the withdrawal password as a salted hash and whether it was set on a proof of
+    // who the user is, the phone proved by a user who registered with none, and when the
+    // user last proved who he is to set a new password.
     static constexpr qint64 demoGrant = 8000;
     struct Wallet
     {
         qint64 balance = demoGrant;
         bool hasPassword = false;
+        bool passwordProved = false;
         QString verifiedPhone;
         qint64 identityCheckedAt = 0;
     };
     Wallet wallet(qint64 user) const;
-    bool setWithdrawPassword(qint64 user, const QString &password);
+    bool setWithdrawPassword(qint64 user, const QString &password, bool proved);
     bool checkWithdrawPassword(qint64 user, const QString &password) const;
     bool setVerifiedPhone(qint64 user, const QString &phone);
     bool setIdentityChecked(qint64 user);

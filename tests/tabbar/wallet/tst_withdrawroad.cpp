@@ -9,6 +9,8 @@
 #include "tabbar/wallet/V2TixianInfo2ViewController.h"
 #include "tabbar/wallet/V2TixianInfoViewController.h"
 #include "tabbar/wallet/V2TixianSuccessViewController.h"
+#include "tabbar/wallet/V2Yan2ViewController.h"
+#include "tabbar/wallet/V2YanZhengViewController.h"
 #include "tabbar/wallet/V2ZhifubaoInfoViewController.h"
 
 using namespace wallettest;
@@ -153,6 +155,93 @@ private Q_SLOTS:
         QVERIFY(!logged.isEmpty());
         QVERIFY(logged.filter("135790").isEmpty());
         QVERIFY(logged.filter(code).isEmpty());
+    }
+
+    // An account bound earlier with no password yet: the first password, set on the way,
+    // sends the pending withdrawal. A further account then goes through the forgotten
+    // password: the identity check with the code sent to the account's phone, a new password,
+    // the binding, and back on the account choice.
+    void passwordLaterThenAFurtherAccountOnAForgottenOne()
+    {
+        Stage stage;
+        testsupport::DemoHome demo;
+        QVERIFY(demo.isListening());
+        demo::DemoStore &store = demo.server().store();
+        const QString phone = "13600000002";
+        const qint64 user = store.createUser(phone, "secret", QStringLiteral("主播"), {});
+        QVERIFY(user > 0);
+        QVERIFY(store.bindAccount(user, {"host@example.cn", QStringLiteral("王五"), phone}));
+        Stage::signIn(QString::number(user));
+        const qint64 grant = store.wallet(user).balance;
+        platform::UserDefaults::standard().setObject(QString::number(grant), DefaultsKeys::vy_rmb);
+
+        auto *choice = stage.open();
+        QVERIFY(!choice->isSet());
+        QVERIFY(!PublicData::share().isSecond);
+        stage.tapRow(0);
+        auto *amount = stage.top<V2Tixian2ViewController>();
+        QVERIFY(amount);
+        testsupport::typeInto(amount->amountField(), "2000");
+        stage.click(amount->nextBtn());
+        stage.settle();
+        QVERIFY(!stage.sheet());
+        QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), "135790");
+        stage.settle();
+        auto *confirm = stage.top<V2TXPWS2ViewController>();
+        QVERIFY(confirm);
+        QTest::keyClicks(confirm->pwdTextField(), "135790");
+        stage.click(confirm->nextBtn());
+        Stage::flush();
+        auto *success = stage.top<V2TixianSuccessViewController>();
+        QVERIFY(success);
+        QCOMPARE(store.wallet(user).balance, grant - 2000);
+        stage.click(success->nextBtn());
+        stage.settle();
+        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome"}));
+
+        choice = new V2TixianViewController;
+        stage.nav->pushViewController(choice, false);
+        Stage::flush();
+        QVERIFY(PublicData::share().isSecond);
+        stage.click(choice->view()->findChild<platform::View *>("addAccount"));
+        stage.confirmOnSheet("000000");
+        Stage::flush();
+        stage.answerAlert(0);
+        Stage::flush();
+        QVERIFY(PublicData::share().isAccount);
+        QVERIFY(stage.top<V2YanZhengViewController>());
+        stage.tapRow(0);
+        auto *check = stage.top<V2Yan2ViewController>();
+        QVERIFY(check);
+        QCOMPARE(check->phoneText()->text(), phone);
+        stage.click(check->codeBtn());
+        Stage::flush();
+        const QString code = demo.server().lastCode(phone);
+        QVERIFY(!code.isEmpty());
+        testsupport::typeInto(check->zhifuStr(), "host@example.cn");
+        testsupport::typeInto(check->nameField(), QStringLiteral("王五"));
+        testsupport::typeInto(check->codeText(), code);
+        stage.click(check->nextBtn());
+        Stage::flush();
+        QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), "246802");
+        stage.settle();
+        confirm = stage.top<V2TXPWS2ViewController>();
+        QVERIFY(confirm);
+        QTest::keyClicks(confirm->pwdTextField(), "246802");
+        stage.click(confirm->nextBtn());
+        Stage::flush();
+        auto *further = stage.top<V2ZhifubaoInfoViewController>();
+        QVERIFY(further);
+        testsupport::typeInto(further->phone(), "second@example.cn");
+        testsupport::typeInto(further->phone1(), "second@example.cn");
+        testsupport::typeInto(further->phone2(), QStringLiteral("王五"));
+        stage.click(further->nextBtn());
+        Stage::flush();
+        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome", "V2TixianViewController"}));
+        QCOMPARE(store.accounts(user).size(), 2);
+        QCOMPARE(choice->accountArray().size(), 2);
+        QCOMPARE(store.wallet(user).balance, grant - 2000);
+        testsupport::saveScreen(stage.window.get(), "withdraw_further_demo");
     }
 };
 
