@@ -112,28 +112,15 @@ void V4IndexViewController::setviews()
     m_tabV->setShowsVerticalScrollIndicator(true);
     m_tabV->setDataSource(this);
     m_tabV->setDelegate(this);
-    layoutTable();
+    // The view has the screen's height while it is built; the room left below the list
+    // depends on the phone's screen.
+    const qreal k = Screen::byDeviceClass(54, 50, 64);
+    m_tabV->setGeometry(0, 0, qRound(Screen::w(320)), view()->height() - qRound(Screen::w(k)));
 
     m_header = new MJDIYHeader([this] { goFlash(); });
     m_tabV->setRefreshHeader(m_header);
     m_footer = new MJDIYBackFooter([this] { footer(); });
     m_tabV->setRefreshFooter(m_footer);
-}
-
-void V4IndexViewController::layoutTable()
-{
-    if (!m_tabV)
-        return;
-    // The room left below the list depends on the phone's screen.
-    const qreal k = Screen::byDeviceClass(54, 50, 64);
-    const int width = qRound(Screen::w(320));
-    m_tabV->setGeometry(0, 0, width, view()->height() - qRound(Screen::w(k)));
-}
-
-void V4IndexViewController::viewWillLayoutSubviews()
-{
-    RootViewController::viewWillLayoutSubviews();
-    layoutTable();
 }
 
 void V4IndexViewController::viewWillAppear(bool animated)

@@ -66,11 +66,9 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    void viewWillLayoutSubviews() override;
 
 private:
     void load(const PagedList::Ticket &ticket);
-    void layoutTable();
 
     PagedList m_pager;
     platform::TableView *m_tabV = nullptr;

@@ -174,14 +174,7 @@ void V5CenterViewController::setviews()
     m_exitBtn->setTitleColor(Qt::white);
     m_exitBtn->setTitleFont(platform::ViewHelpers::systemFont(14));
     connect(m_exitBtn, &platform::Button::clicked, this, &V5CenterViewController::exit);
-    viewDidLayoutSubviews();
-}
-
-void V5CenterViewController::viewDidLayoutSubviews()
-{
-    RootViewController::viewDidLayoutSubviews();
-    if (!m_table)
-        return;
+    // Set once, with the view at the screen's size as it is built.
     const QRect bounds = view()->rect();
     m_table->setGeometry(0, 0, bounds.width(), qMax(0, bounds.height() - qRound(Screen::w(50))));
     m_exitBtn->setGeometry(Screen::rect(10, 430, 300, 44));

@@ -81,7 +81,6 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    void viewDidLayoutSubviews() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -159,12 +159,6 @@ void V5MessViewController::createReady()
     layoutViews();
 }
 
-void V5MessViewController::viewWillLayoutSubviews()
-{
-    RootViewController::viewWillLayoutSubviews();
-    layoutViews();
-}
-
 void V5MessViewController::layoutViews()
 {
     if (!isViewLoaded())

@@ -35,17 +35,9 @@ void V5xieyiViewController::viewDidLoad()
                                       m_scroll->contentView());
     m_image->setObjectName("userInfo");
     m_image->setGeometry(0, 0, qRound(content.width()), qRound(content.height()));
-    viewDidLayoutSubviews();
-}
-
-void V5xieyiViewController::viewDidLayoutSubviews()
-{
-    RootViewController::viewDidLayoutSubviews();
-    if (!m_scroll)
-        return;
-    // Screens here begin below the navigation bar, so the room the bar takes is already
-    // off the view's height: the scroll view fills the view.
-    m_scroll->setGeometry(0, 0, Screen::bounds().width(), view()->height());
+    // The view has the screen's height while it is built; the scroll view keeps the room
+    // of the bars off it and its frame afterwards.
+    m_scroll->setGeometry(0, 0, Screen::bounds().width(), view()->height() - qRound(Screen::w(64)));
 }
 
 void V5xieyiViewController::setNav()

@@ -24,7 +24,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void viewDidLayoutSubviews() override;
 
 private:
     void setNav();

@@ -1,58 +1,152 @@
 #include "content/TabbarFixture.h"
 
+#include "feed/V4IndexViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "tabbar/TabbarViewController.h"
+#include "tabbar/community/V3ActiveViewController.h"
+#include "tabbar/community/V3CenterViewController.h"
+#include "tabbar/community/V3CollectionViewController.h"
 #include "tabbar/community/V3CommentViewController.h"
+#include "tabbar/community/V4CommentViewController.h"
 #include "tabbar/content/V3CourseViewController.h"
 #include "tabbar/content/V3MessViewController.h"
+#include "tabbar/content/V3VideoViewController.h"
 #include "tabbar/content/V3ZixunViewController.h"
 #include "tabbar/live/V3DetailVideoViewController.h"
+#include "tabbar/wallet/V2DetialHistoryViewController.h"
+#include "tabbar/wallet/V2MyPageViewController.h"
+#include "tabbar/wallet/V2TixianViewController.h"
+#include "tabbar/wallet/V2YanZhengViewController.h"
+#include "usercentre/V5AdviceViewController.h"
+#include "usercentre/V5CenterViewController.h"
+#include "usercentre/V5CollectViewController.h"
+#include "usercentre/V5MessViewController.h"
+#include "usercentre/V5xieyiViewController.h"
 
 using namespace tabtest;
 
 namespace {
 
-// The screens whose panes are measured from the screen's height.
-enum class Kind { Home, Live, Course, Notice, Zixun, Comments, Detail };
+// The screens whose frames are written from the height their view has while they build it.
+enum class Kind {
+    Home,
+    Live,
+    Course,
+    Notice,
+    Zixun,
+    Comments,
+    Detail,
+    Reservations,
+    MyCollections,
+    MyActivities,
+    Mine,
+    PreviewComments,
+    Wallet,
+    Histories,
+    AccountChoice,
+    IdentityCheck,
+    Feed,
+    Messages,
+    Centre,
+    Agreement,
+    Collect,
+    Advice,
+};
 
-// Which tab a screen lives in, as the application reaches it.
+// Which tab a screen lives in, as the application reaches it; -1 for the screens of the
+// navigation on the home feed.
 int tabOf(Kind kind)
 {
     switch (kind) {
     case Kind::Live:
         return 1;
     case Kind::Comments:
+    case Kind::MyCollections:
+    case Kind::MyActivities:
+    case Kind::Mine:
+    case Kind::Wallet:
+    case Kind::Histories:
+    case Kind::AccountChoice:
+    case Kind::IdentityCheck:
         return 2;
+    case Kind::Feed:
+    case Kind::Messages:
+    case Kind::Centre:
+    case Kind::Agreement:
+    case Kind::Collect:
+    case Kind::Advice:
+        return -1;
     default:
         return 0;
     }
 }
 
-// The screen in front of the tab bar: the tab's own root, or a new screen pushed over it.
-platform::ViewController *open(TabbarViewController *bar, Kind kind)
+platform::ViewController *make(Kind kind)
 {
-    platform::NavigationController *nav = bar->controllers().at(tabOf(kind));
-    platform::ViewController *pushed = nullptr;
     switch (kind) {
+    case Kind::Course:
+        return new V3CourseViewController;
+    case Kind::Notice:
+        return new V3MessViewController;
+    case Kind::Zixun:
+        return new V3ZixunViewController;
+    case Kind::Comments:
+        return new V3CommentViewController;
+    case Kind::Detail:
+        return new V3DetailVideoViewController;
+    case Kind::Reservations:
+        return new V3VideoViewController;
+    case Kind::MyCollections:
+        return new V3CollectionViewController;
+    case Kind::MyActivities:
+        return new V3ActiveViewController;
+    case Kind::PreviewComments:
+        return new V4CommentViewController;
+    case Kind::Wallet:
+        return new V2MyPageViewController;
+    case Kind::Histories:
+        return new V2DetialHistoryViewController;
+    case Kind::AccountChoice:
+        return new V2TixianViewController;
+    case Kind::IdentityCheck:
+        return new V2YanZhengViewController;
+    case Kind::Messages:
+        return new V5MessViewController;
+    case Kind::Centre:
+        return new V5CenterViewController;
+    case Kind::Agreement:
+        return new V5xieyiViewController;
+    case Kind::Collect:
+        return new V5CollectViewController;
+    case Kind::Advice:
+        return new V5AdviceViewController;
     case Kind::Home:
     case Kind::Live:
-        return nav->topViewController();
-    case Kind::Course:
-        pushed = new V3CourseViewController;
-        break;
-    case Kind::Notice:
-        pushed = new V3MessViewController;
-        break;
-    case Kind::Zixun:
-        pushed = new V3ZixunViewController;
-        break;
-    case Kind::Comments:
-        pushed = new V3CommentViewController;
-        break;
-    case Kind::Detail:
-        pushed = new V3DetailVideoViewController;
+    case Kind::Mine:
+    case Kind::Feed:
         break;
     }
+    return nullptr;
+}
+
+// Shows the screen as the application reaches it: a tab's own root or a screen pushed over
+// it, or the home feed or a screen pushed over the feed. Returns the screen in front.
+platform::ViewController *open(Stage &stage, Kind kind)
+{
+    platform::NavigationController *nav = nullptr;
+    if (tabOf(kind) < 0) {
+        nav = new platform::NavigationController(new V4IndexViewController);
+        stage.window->setRootViewController(nav);
+    } else {
+        auto *bar = new TabbarViewController;
+        bar->setIndex(tabOf(kind));
+        stage.window->setRootViewController(bar);
+        nav = bar->controllers().at(tabOf(kind));
+    }
+    stage.window->show();
+    platform::ViewController *pushed = make(kind);
+    if (!pushed)
+        return nav->topViewController();
     nav->pushViewController(pushed, false);
     return pushed;
 }
@@ -61,8 +155,9 @@ platform::ViewController *open(TabbarViewController *bar, Kind kind)
 
 Q_DECLARE_METATYPE(Kind)
 
-// A pane written as "the screen height less N" ends N above the screen's height, measured
-// from the top of the screen's view, whatever share of the view the bars take.
+// A frame written from "the view's height" while the screen builds its views ends where that
+// arithmetic puts it with the screen's height, measured from the top of the screen's view:
+// the bars that later take their share of the view leave the frames as they were built.
 class TestScreenFrames : public QObject
 {
     Q_OBJECT
@@ -110,6 +205,50 @@ private Q_SLOTS:
             << Kind::Detail << "bottomView" << small << 568.0 - 100 + 42;
         QTest::newRow("detail bar 667")
             << Kind::Detail << "bottomView" << medium << 667 - 95 * k + 42 * k;
+        // Reservations, my activities: the table to the view's height less 15 / 13.
+        QTest::newRow("reservations 568") << Kind::Reservations << "mesTab" << small << 568.0 - 15;
+        QTest::newRow("reservations 667")
+            << Kind::Reservations << "mesTab" << medium << 667 - 13 * k;
+        QTest::newRow("my activities 568") << Kind::MyActivities << "tabV" << small << 568.0 - 15;
+        QTest::newRow("my activities 667")
+            << Kind::MyActivities << "tabV" << medium << 667 - 13 * k;
+        QTest::newRow("my collections 568") << Kind::MyCollections << "tabV" << small << 568.0 - 15;
+        QTest::newRow("my collections 667")
+            << Kind::MyCollections << "tabV" << medium << 667 - 13 * k;
+        // The mine tab's scroll view fills the view as it was built.
+        QTest::newRow("mine 667") << Kind::Mine << "scrollV" << medium << 667.0;
+        // The live preview's comments: the table from 142 to the view's height less 40.
+        QTest::newRow("preview comments 667")
+            << Kind::PreviewComments << "tabV" << medium << 667 - 40 * k;
+        // Wallet: the history link's top at the view's height less 130, its note 30 lower
+        // and 20 high.
+        QTest::newRow("wallet link 568") << Kind::Wallet << "note" << small << 568.0 - 130 + 50;
+        QTest::newRow("wallet link 667")
+            << Kind::Wallet << "note" << medium << 667 - 130 * k + 50 * k;
+        // Histories: the pager at y 35, the view's height less 50.
+        QTest::newRow("histories 568")
+            << Kind::Histories << "historyTable" << small << 35.0 + 568 - 50;
+        QTest::newRow("histories 667")
+            << Kind::Histories << "historyTable" << medium << 35 * k + 667 - 50 * k;
+        // Withdrawal account choice at y 20, identity check at y 40: the view's height less 64.
+        QTest::newRow("account choice 667")
+            << Kind::AccountChoice << "accountTable" << medium << 20 * k + 667 - 64 * k;
+        QTest::newRow("identity check 667")
+            << Kind::IdentityCheck << "accountTable" << medium << 40 * k + 667 - 64 * k;
+        // The home feed: the view's height less 64 (568), 54 (667) or 50 (736), which below
+        // the 64-point bars reaches the window's bottom on the 667-point phone.
+        QTest::newRow("feed 568") << Kind::Feed << "tabV" << small << 568.0 - 64;
+        QTest::newRow("feed 667") << Kind::Feed << "tabV" << medium << 667 - 54 * k;
+        QTest::newRow("feed 736") << Kind::Feed << "tabV" << QSize(414, 736)
+                                  << 736 - 50 * (414.0 / 320);
+        // Message list, agreement, my collections (user centre): the view's height less 64.
+        QTest::newRow("messages 568") << Kind::Messages << "tabV" << small << 568.0 - 64;
+        QTest::newRow("messages 667") << Kind::Messages << "tabV" << medium << 667 - 64 * k;
+        QTest::newRow("agreement 667") << Kind::Agreement << "scrollView" << medium << 667 - 64 * k;
+        QTest::newRow("collect 667") << Kind::Collect << "tableV" << medium << 667 - 64 * k;
+        // User centre: the view's height less 50; feedback: less 114.
+        QTest::newRow("centre 667") << Kind::Centre << "tableView" << medium << 667 - 50 * k;
+        QTest::newRow("advice 667") << Kind::Advice << "tableV" << medium << 667 - 114 * k;
     }
 
     void paneEndsWhereTheScreenHeightPutsIt()
@@ -121,11 +260,7 @@ private Q_SLOTS:
 
         Stage stage;
         stage.makeWindow(points);
-        auto *bar = new TabbarViewController;
-        bar->setIndex(tabOf(kind));
-        stage.window->setRootViewController(bar);
-        stage.window->show();
-        platform::ViewController *screen = open(bar, kind);
+        platform::ViewController *screen = open(stage, kind);
         Stage::settle();
         Stage::waitIdle();
 

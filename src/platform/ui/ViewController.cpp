@@ -80,6 +80,8 @@ void ViewController::attachView(QWidget *view)
     view->setProperty("velmoraViewController", QVariant::fromValue<QObject *>(this));
     if (view->objectName().isEmpty())
         view->setObjectName(metaObject()->className() + QStringLiteral("View"));
+    // As on the phone, the view has the screen's bounds while the screen builds it; the
+    // container sizes it afterwards and leaves the frames built in it as they were set.
     view->resize(PhoneWindow::defaultContentSize());
 }
 

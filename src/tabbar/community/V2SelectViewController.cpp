@@ -68,15 +68,6 @@ void V2SelectViewController::viewDidLoad()
     getPhotos();
 }
 
-void V2SelectViewController::viewDidLayoutSubviews()
-{
-    RootViewController::viewDidLayoutSubviews();
-    if (m_grid) {
-        m_grid->setGeometry(view()->rect());
-        layoutTiles();
-    }
-}
-
 void V2SelectViewController::setNav()
 {
     platform::Label *title = CentreNavBar::setTitle(this, QStringLiteral("所有图像"));
@@ -137,7 +128,8 @@ void V2SelectViewController::allPhotosCollected(const QList<QImage> &imageArray)
     ++m_generation;
     auto *grid = new platform::ScrollView(view());
     grid->setObjectName("gridView");
-    grid->setGeometry(view()->rect());
+    // The screen's bounds, whatever share of them the bars leave the view.
+    grid->setGeometry(Screen::bounds());
     grid->setShowsHorizontalScrollIndicator(false);
     grid->setShowsVerticalScrollIndicator(true);
     m_grid = grid;

@@ -83,7 +83,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void viewDidLayoutSubviews() override;
 
 private:
     void setNav();

@@ -71,12 +71,6 @@ void V3ActiveViewController::layoutTable()
     tabV()->setGeometry(0, 0, qRound(Screen::w(320)), view()->height() + qRound(Screen::w(c)));
 }
 
-void V3ActiveViewController::viewWillLayoutSubviews()
-{
-    RootViewController::viewWillLayoutSubviews();
-    layoutTable();
-}
-
 void V3ActiveViewController::getData()
 {
     // Every appearance asks the current page again; it takes the place of its own rows.

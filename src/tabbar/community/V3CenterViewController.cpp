@@ -249,9 +249,8 @@ void V3CenterViewController::createSetting()
 void V3CenterViewController::viewDidLayoutSubviews()
 {
     RootViewController::viewDidLayoutSubviews();
-    if (!m_scrollV)
-        return;
-    m_scrollV->setGeometry(view()->rect());
+    // The scroll view keeps the frame it was built with (the screen's bounds); only the
+    // name, placed by constraints, is laid out again.
     layoutName();
 }
 

@@ -86,12 +86,6 @@ void V3CollectionViewController::layoutTable()
                         view()->height() - qRound(Screen::w(d)));
 }
 
-void V3CollectionViewController::viewWillLayoutSubviews()
-{
-    RootViewController::viewWillLayoutSubviews();
-    layoutTable();
-}
-
 void V3CollectionViewController::getList()
 {
     // Every appearance asks the current page again; it takes the place of its own rows.

@@ -100,13 +100,7 @@ void V3CommentViewController::setviews()
 void V3CommentViewController::layoutPages()
 {
     const qreal c = Screen::byDeviceClass(-132, -122, -148);
-    m_strip.layout(Screen::height() + qRound(Screen::w(c)));
-}
-
-void V3CommentViewController::viewWillLayoutSubviews()
-{
-    RootViewController::viewWillLayoutSubviews();
-    layoutPages();
+    m_strip.layout(view()->height() + qRound(Screen::w(c)));
 }
 
 void V3CommentViewController::getData()

@@ -79,12 +79,6 @@ void V4CommentViewController::viewWillDisappear(bool animated)
     m_bar->stopObservingKeyboard();
 }
 
-void V4CommentViewController::viewWillLayoutSubviews()
-{
-    platform::ViewController::viewWillLayoutSubviews();
-    layoutTable();
-}
-
 void V4CommentViewController::layoutTable()
 {
     if (!m_tabV)

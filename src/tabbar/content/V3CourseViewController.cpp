@@ -116,13 +116,6 @@ void V3CourseViewController::goBack()
     navigationController()->popViewController(true);
 }
 
-int V3CourseViewController::paneHeight() const
-{
-    const qreal k = Screen::byDeviceClass(136, 126, 146);
-    // Measured from the screen's height, which the view has when the page builds its panes.
-    return qRound(Screen::height() - Screen::w(142) - Screen::w(k));
-}
-
 void V3CourseViewController::setviews()
 {
     QWidget *root = view();
@@ -233,16 +226,12 @@ void V3CourseViewController::layoutPanes()
 {
     if (!footView)
         return;
-    const int h = paneHeight();
+    // Measured from the view's height while the page builds its panes (the screen's).
+    const qreal k = Screen::byDeviceClass(136, 126, 146);
+    const int h = qRound(view()->height() - Screen::w(142) - Screen::w(k));
     footView->setGeometry(0, qRound(Screen::w(182)), qRound(Screen::w(320)), h);
     tabV2->setGeometry(0, 0, qRound(Screen::w(320)), h);
     tabV->setGeometry(qRound(Screen::w(320)), 0, qRound(Screen::w(320)), h);
-}
-
-void V3CourseViewController::viewWillLayoutSubviews()
-{
-    RootViewController::viewWillLayoutSubviews();
-    layoutPanes();
 }
 
 bool V3CourseViewController::eventFilter(QObject *watched, QEvent *event)

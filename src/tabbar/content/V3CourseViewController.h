@@ -66,7 +66,6 @@ public:
     bool isEnrolling() const { return m_enrolling; }
     QuestionCommentBar *commentBar() const { return m_bar; }
     // The pager's pane height H.
-    int paneHeight() const;
 
     platform::Label *titleLab = nullptr;
     platform::ImageView *topImg = nullptr;
@@ -102,7 +101,6 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    void viewWillLayoutSubviews() override;
     void touchesBegan(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

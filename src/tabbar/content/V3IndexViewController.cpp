@@ -139,13 +139,7 @@ void V3IndexViewController::layoutTable()
         return;
     const qreal g = Screen::byDeviceClass(-95, -86, -108);
     m_tabV->setGeometry(0, 0, Screen::portraitSize().width(),
-                        Screen::height() + qRound(Screen::w(g)));
-}
-
-void V3IndexViewController::viewWillLayoutSubviews()
-{
-    RootViewController::viewWillLayoutSubviews();
-    layoutTable();
+                        view()->height() + qRound(Screen::w(g)));
 }
 
 void V3IndexViewController::getLunbo()

@@ -101,6 +101,11 @@ void V3MessViewController::setviews()
     m_footView->setShowsHorizontalScrollIndicator(false);
     m_footView->setShowsVerticalScrollIndicator(false);
     m_footView->setContentSize(QSizeF(Screen::w(640), 0));
+    // The pager runs from below the tabs to the view's height as the page is built (the
+    // screen's), less a room the design sets per device; it keeps that frame afterwards.
+    const int h = view()->height() + qRound(Screen::w(Screen::byDeviceClass(-84, -84, -99)));
+    m_footView->setGeometry(QRect(Screen::rect(0, 35, 320, 0).topLeft(),
+                                  QSize(Screen::rect(0, 0, 320, 0).width(), qMax(0, h))));
 
     m_emptyImage
         = new platform::ImageView(platform::imageNamed("V3sheepX"), m_footView->contentView());
@@ -118,21 +123,10 @@ void V3MessViewController::setviews()
     layoutPages();
 }
 
-void V3MessViewController::viewWillLayoutSubviews()
-{
-    RootViewController::viewWillLayoutSubviews();
-    layoutPages();
-}
-
 void V3MessViewController::layoutPages()
 {
     if (!m_footView)
         return;
-    // The pager runs from below the tabs to the screen's height (the view's height when the
-    // page is built), less a room the design sets per device.
-    const int h = Screen::height() + qRound(Screen::w(Screen::byDeviceClass(-84, -84, -99)));
-    m_footView->setGeometry(QRect(Screen::rect(0, 35, 320, 0).topLeft(),
-                                  QSize(Screen::rect(0, 0, 320, 0).width(), qMax(0, h))));
     const int f = m_footView->height();
     const int width = Screen::rect(0, 0, 320, 0).width();
     m_mesTab->setGeometry(width, 0, width, f);

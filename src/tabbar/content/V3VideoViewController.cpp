@@ -85,12 +85,6 @@ void V3VideoViewController::layoutTable()
                           view()->height() + qRound(Screen::w(g)));
 }
 
-void V3VideoViewController::viewWillLayoutSubviews()
-{
-    RootViewController::viewWillLayoutSubviews();
-    layoutTable();
-}
-
 void V3VideoViewController::getData()
 {
     // An appearance starts again at page 1, so a list loaded before is never doubled.

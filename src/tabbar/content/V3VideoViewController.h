@@ -46,7 +46,6 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillLayoutSubviews() override;
 
 private:
     void load(const PagedList::Ticket &ticket);

@@ -125,13 +125,7 @@ void V3ZixunViewController::layoutTable()
     if (!tabV)
         return;
     const qreal m = Screen::deviceClass() == Screen::DeviceClass::Other ? -64 : -54;
-    tabV->setGeometry(0, 0, qRound(Screen::w(320)), Screen::height() + qRound(Screen::w(m)));
-}
-
-void V3ZixunViewController::viewWillLayoutSubviews()
-{
-    RootViewController::viewWillLayoutSubviews();
-    layoutTable();
+    tabV->setGeometry(0, 0, qRound(Screen::w(320)), view()->height() + qRound(Screen::w(m)));
 }
 
 // ---- Web page ----

@@ -76,7 +76,6 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    void viewWillLayoutSubviews() override;
     void touchesBegan(QMouseEvent *event) override;
 
 private:

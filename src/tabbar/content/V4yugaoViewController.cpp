@@ -93,14 +93,6 @@ void V4yugaoViewController::viewWillDisappear(bool animated)
     navigationController()->setNavigationBarHidden(false, animated);
 }
 
-void V4yugaoViewController::viewWillLayoutSubviews()
-{
-    platform::ViewController::viewWillLayoutSubviews();
-    if (m_scroll)
-        m_scroll->setGeometry(0, qRound(Screen::w(20)), Screen::rect(0, 0, 320, 0).width(),
-                              view()->height() - qRound(Screen::w(20)));
-}
-
 void V4yugaoViewController::setviews()
 {
     QWidget *v = view();

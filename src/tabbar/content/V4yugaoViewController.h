@@ -61,7 +61,6 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    void viewWillLayoutSubviews() override;
 
 private:
     platform::ScrollView *m_scroll = nullptr;

@@ -199,9 +199,9 @@ void V3DetailVideoViewController::layoutViews()
     if (!tabV)
         return;
     const int width = view()->width();
-    // The table and the bar are measured from the screen's height, which the view has when
-    // the screen is built, not from the height the bars leave it.
-    const int height = Screen::height();
+    // Set once, from the view's height while the screen is built (the screen's); the bars
+    // that later take their share of the view leave both where they are.
+    const int height = view()->height();
     tabV->setGeometry(
         QRectF(0, 0, width, height - Screen::w(Screen::byDeviceClass(50, 55, 50))).toRect());
     bottomView->setGeometry(
@@ -212,7 +212,6 @@ void V3DetailVideoViewController::layoutViews()
 void V3DetailVideoViewController::viewWillLayoutSubviews()
 {
     RootViewController::viewWillLayoutSubviews();
-    layoutViews();
     if (!m_player)
         return;
     const int width = view()->width();

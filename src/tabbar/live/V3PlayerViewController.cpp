@@ -183,7 +183,8 @@ platform::TableView *V3PlayerViewController::makeTable(QWidget *parent)
 
 void V3PlayerViewController::layoutViews()
 {
-    // Every frame of the screen is set here, again on each resize and turn.
+    // Set once, as the view is built at the screen's size; the bars that later take their
+    // share of the view, and a turn, leave these frames as they are.
     if (!m_footView)
         return;
     const int width = qRound(Screen::w(320));
@@ -191,17 +192,20 @@ void V3PlayerViewController::layoutViews()
     m_playBtn->setGeometry(Screen::rect(127, 71 - 33, 66, 66));
 
     const qreal top = Screen::w(142);
-    // Both panes are measured from the screen's height, as the view had it when built: they
-    // run under the bars that later take their share of the view.
-    const qreal pages = Screen::height() - top - Screen::w(Screen::byDeviceClass(92, 90, 106));
+    const qreal pages = view()->height() - top - Screen::w(Screen::byDeviceClass(92, 90, 106));
     m_footView->setGeometry(QRectF(0, top, width, pages).toRect());
     m_footView->setContentSize(QSizeF(2 * width, 0));
     m_tabV2->setGeometry(0, 0, width, m_footView->height());
     m_tabV->setGeometry(width, 0, width, m_footView->height());
 
-    const qreal guests = Screen::height() - top - Screen::w(Screen::byDeviceClass(97, 88, 110));
+    const qreal guests = view()->height() - top - Screen::w(Screen::byDeviceClass(97, 88, 110));
     m_JBTable->setGeometry(QRectF(0, top, width, guests).toRect());
-    // The bars stand at the view's bottom, the input bar lifted by the keyboard.
+    placeBars();
+}
+
+void V3PlayerViewController::placeBars()
+{
+    // The bars are pinned to the view's bottom, the input bar lifted by the keyboard.
     if (m_bar)
         m_bar->placeBar();
 }
@@ -402,7 +406,7 @@ void V3PlayerViewController::scrollViewWillBeginDragging(platform::ScrollView *)
 void V3PlayerViewController::viewWillLayoutSubviews()
 {
     RootViewController::viewWillLayoutSubviews();
-    layoutViews();
+    placeBars();
     if (!m_player)
         return;
     const int width = view()->width();

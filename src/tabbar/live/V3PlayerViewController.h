@@ -189,6 +189,7 @@ private:
                     bool success);
     void liveArrived(const QVariantMap &details);
     void layoutViews();
+    void placeBars();
     void setBarShown(bool shown);
     QWidget *makeHead(bool questionsPage);
     platform::TableView *makeTable(QWidget *parent);

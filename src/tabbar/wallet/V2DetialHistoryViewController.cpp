@@ -122,12 +122,6 @@ void V2DetialHistoryViewController::layoutPages()
     m_strip.layout(view()->height() - qRound(Screen::w(50)));
 }
 
-void V2DetialHistoryViewController::viewWillLayoutSubviews()
-{
-    RootViewController::viewWillLayoutSubviews();
-    layoutPages();
-}
-
 void V2DetialHistoryViewController::getData1()
 {
     load(Which::Income, m_history.current());

@@ -134,12 +134,6 @@ void V2MyPageViewController::layoutBottom()
                         qRound(Screen::w(20)));
 }
 
-void V2MyPageViewController::viewWillLayoutSubviews()
-{
-    RootViewController::viewWillLayoutSubviews();
-    layoutBottom();
-}
-
 void V2MyPageViewController::getData()
 {
     const quint64 ticket = ++m_sent;

@@ -37,7 +37,6 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillLayoutSubviews() override;
 
 private:
     void apply(const QVariant &reply);

@@ -9,7 +9,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PhoneWindow.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
@@ -69,12 +71,34 @@ private:
     QString m_name;
 };
 
+// A screen that builds one child from its view's size, as screens write "the view's height
+// less N", and notes the size it built with.
+class Builder : public ViewController
+{
+public:
+    QSize builtWith;
+    QWidget *child = nullptr;
+
+protected:
+    void viewDidLoad() override
+    {
+        ViewController::viewDidLoad();
+        builtWith = view()->size();
+        child = new QWidget(view());
+        child->setGeometry(0, 0, view()->width(), view()->height() - 10);
+    }
+};
+
+enum class Holder { WindowRoot, NavigationRoot, Pushed, Presented, Tab };
+
 void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Holder)
 
 class TestNavigation : public QObject
 {
@@ -266,6 +290,67 @@ private slots:
         QVERIFY(root->presentedViewController() == nullptr);
         flushDeletes();
         QVERIFY(modal.isNull());
+    }
+
+    // The phone loads a screen's view with the screen's bounds, and the container then sizes
+    // the view without touching the frames of what the screen built in it.
+    void aScreenBuildsAtTheScreensSizeAndKeepsItsFrames_data()
+    {
+        QTest::addColumn<Holder>("holder");
+        QTest::addColumn<QSize>("points");
+        QTest::addColumn<int>("laidOutHeight");
+        QTest::newRow("window root") << Holder::WindowRoot << QSize(375, 667) << 667;
+        QTest::newRow("navigation root") << Holder::NavigationRoot << QSize(375, 667) << 603;
+        QTest::newRow("pushed 568") << Holder::Pushed << QSize(320, 568) << 504;
+        QTest::newRow("pushed 667") << Holder::Pushed << QSize(375, 667) << 603;
+        QTest::newRow("presented") << Holder::Presented << QSize(375, 667) << 667;
+        QTest::newRow("tab") << Holder::Tab << QSize(375, 667) << 667 - 49;
+    }
+    void aScreenBuildsAtTheScreensSizeAndKeepsItsFrames()
+    {
+        QFETCH(Holder, holder);
+        QFETCH(QSize, points);
+        QFETCH(int, laidOutHeight);
+        Screen::setPortraitSize(points);
+        PhoneWindow window(points);
+        auto *screen = new Builder;
+        switch (holder) {
+        case Holder::WindowRoot:
+            window.setRootViewController(screen);
+            window.show();
+            break;
+        case Holder::NavigationRoot:
+            window.setRootViewController(new NavigationController(screen));
+            window.show();
+            break;
+        case Holder::Pushed: {
+            auto *nav = new NavigationController(new Recorder("root"));
+            window.setRootViewController(nav);
+            window.show();
+            nav->pushViewController(screen, true);
+            break;
+        }
+        case Holder::Presented: {
+            auto *root = new Recorder("root");
+            window.setRootViewController(root);
+            window.show();
+            root->presentViewController(screen, true);
+            break;
+        }
+        case Holder::Tab: {
+            auto *tabs = new TabBarController;
+            tabs->setViewControllers({screen});
+            window.setRootViewController(tabs);
+            window.show();
+            break;
+        }
+        }
+        Clock::instance().advance(1000);
+        QCoreApplication::processEvents();
+        QCOMPARE(screen->builtWith, points);
+        QCOMPARE(screen->view()->height(), laidOutHeight);
+        QCOMPARE(screen->child->geometry(), QRect(0, 0, points.width(), points.height() - 10));
+        Screen::setPortraitSize(QSize(375, 667));
     }
 
     void statusBarFollowsTheApplication()

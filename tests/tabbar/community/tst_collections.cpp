@@ -50,7 +50,7 @@ private Q_SLOTS:
         QCOMPARE(sent.first().target,
                  "/PersonalCollection/Information?data="
                      + QByteArray("user_id=8&page=1").toBase64());
-        QCOMPARE(list->tabV()->geometry(), QRect(0, 0, 320, list->view()->height() - 15));
+        QCOMPARE(list->tabV()->geometry(), QRect(0, 0, 320, Screen::bounds().height() - 15));
         QCOMPARE(list->tabV()->rectForRowAtIndexPath({0, 2}), QRectF(0, 384, 320, 192));
         V3CollectTableViewCell *cell = cellAt(list, 0);
         QVERIFY(cell);
@@ -76,7 +76,7 @@ private Q_SLOTS:
         stage.show(list);
         Stage::waitIdle();
         QCOMPARE(list->tabV()->geometry(),
-                 QRect(0, 0, 375, list->view()->height() - qRound(13 * 375 / 320.0)));
+                 QRect(0, 0, 375, Screen::bounds().height() - qRound(13 * 375 / 320.0)));
     }
 
     // Pull-down, a failure that stops paging up, a stale reply, the current page asked again

@@ -249,8 +249,9 @@ private slots:
         constexpr int photos = 240;
         Picker p;
         for (int i = 0; i < photos; ++i) {
-            // The oldest photo red, the newest blue, the rest grey.
+            // The oldest photo red, the third oldest green, the newest blue, the rest grey.
             const QColor colour = i == 0 ? QColor(Qt::red)
+                : i == 3                 ? QColor(Qt::green)
                 : i == photos - 1        ? QColor(Qt::blue)
                                          : QColor(Qt::gray);
             QVERIFY(!addPhoto(QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0')),
@@ -289,11 +290,15 @@ private slots:
         QVERIFY(p.picker->photoSArr().at(1).isNull());
         QVERIFY(p.picker->tiles().size() < photos / 2);
         QVERIFY(kept() < photos / 2);
-        p.tap(tile(photos));
+        // The grid has the screen's height below the bar, so its last row lies under the
+        // window's bottom; the row above it is in sight.
+        QVERIFY(tile(photos)->mapTo(p.stage.window.get(), QPoint(0, 0)).y()
+                > p.stage.window->height() - tile(photos)->height());
+        p.tap(tile(photos - 3));
         QTRY_VERIFY(picker->cropViewController());
         settle();
         ImageCropViewController *crop = picker->cropViewController();
-        QCOMPARE(middle(crop->originalImage()), QColor(Qt::red));
+        QCOMPARE(middle(crop->originalImage()), QColor(Qt::green));
         QTest::mouseClick(crop->cancelButton(), Qt::LeftButton);
         settle();
 

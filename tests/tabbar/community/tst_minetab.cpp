@@ -198,7 +198,8 @@ private Q_SLOTS:
             return QRect(qRound(x * k), qRound(y * k), qRound(w * k), qRound(h * k));
         };
         auto *scroll = mine.find<platform::ScrollView>("scrollV");
-        QCOMPARE(scroll->geometry(), mine.screen->view()->rect());
+        // The scroll view keeps the frame of the view as it was built: the screen's bounds.
+        QCOMPARE(scroll->geometry(), QRect(QPoint(0, 0), screen));
         QCOMPARE(scroll->contentSize().height(), 500 * k);
 
         struct Text

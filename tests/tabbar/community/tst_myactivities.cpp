@@ -57,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(stage.requestsOf(kActivities).first().target,
                  "/PersonalActivity/Information?data=" + QByteArray("user_id=8&page=1").toBase64());
         QVERIFY(bar->tabBar()->isHidden());
-        QCOMPARE(list->tabV()->geometry(), QRect(0, 0, 320, list->view()->height() - 15));
+        QCOMPARE(list->tabV()->geometry(), QRect(0, 0, 320, Screen::bounds().height() - 15));
         QCOMPARE(list->tabV()->rectForRowAtIndexPath({0, 1}), QRectF(0, 192, 320, 192));
         auto *title = qobject_cast<platform::Label *>(list->navigationItem()->titleView());
         QCOMPARE(title->text(), QString("我的活动"));
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(list->list().pager.count(), 0);
         QVERIFY(!list->list().header()->isRefreshing());
         QCOMPARE(list->tabV()->geometry(),
-                 QRect(0, 0, 375, list->view()->height() - qRound(13 * 375 / 320.0)));
+                 QRect(0, 0, 375, Screen::bounds().height() - qRound(13 * 375 / 320.0)));
 
         // Pull-up fails, a second pull-up sends nothing, a pull-down clears the block.
         tabtest::pullUp(list->tabV());

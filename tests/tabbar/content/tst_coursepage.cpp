@@ -157,9 +157,10 @@ private Q_SLOTS:
         QCOMPARE(course->tabV2->tableHeaderView(), course->foot);
 
         // 320 x 568: k = 1, the "other device" correction of 146.
-        // Measured from the screen's height, not from the view below the navigation bar.
-        QCOMPARE(course->paneHeight(), 568 - 142 - 146);
-        QCOMPARE(course->footView->geometry(), QRect(0, 182, 320, 568 - 288));
+        // Measured from the height the view had while the page was built (the screen's),
+        // not from the view below the navigation bar.
+        QCOMPARE(course->footView->geometry(), QRect(0, 182, 320, 568 - 142 - 146));
+        QCOMPARE(course->tabV2->height(), 568 - 142 - 146);
         QCOMPARE(course->tabV->geometry().topLeft(), QPoint(320, 0));
         QCOMPARE(course->huaLine->geometry(), QRect(45, 178, 71, 2));
         QCOMPARE(course->jianBtn->textColor(), QColor("#f25771"));

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(sent.first().query, QString("user_id=%1&page=1").arg(user));
 
         // Frames at k = 1 on a screen that is neither 667 nor 736 high.
-        QCOMPARE(list->mesTab()->geometry(), QRect(0, 0, 320, list->view()->height() - 15));
+        QCOMPARE(list->mesTab()->geometry(), QRect(0, 0, 320, Screen::bounds().height() - 15));
         QCOMPARE(list->mesTab()->rectForRowAtIndexPath({0, 1}), QRectF(0, 192, 320, 192));
         auto *cell
             = qobject_cast<V3VideoDTableViewCell *>(list->mesTab()->cellForRowAtIndexPath({0, 0}));
@@ -134,7 +134,7 @@ private Q_SLOTS:
         stage.show(list);
         Stage::waitIdle();
         QCOMPARE(list->mesTab()->geometry(),
-                 QRect(0, 0, 375, list->view()->height() - qRound(13 * 375 / 320.0)));
+                 QRect(0, 0, 375, Screen::bounds().height() - qRound(13 * 375 / 320.0)));
     }
 
     // A failed page 2 keeps the rows and stops pull-up until a pull-down succeeds.

@@ -453,8 +453,9 @@ private Q_SLOTS:
         QCOMPARE(home->ketixian()->x(), qRound(Screen::w(x)));
         QCOMPARE(home->ketixian()->y(), qRound(Screen::w(350)));
         QCOMPARE(home->tixianBtn()->geometry(), Screen::rect(47, 290, 226, 40));
-        // The link keeps 130 design units from the bottom, the note 30 below it.
-        const int y = home->view()->height() - qRound(Screen::w(130));
+        // The link stands 130 design units above the height the view was built with (the
+        // screen's), the note 30 below it.
+        const int y = Screen::bounds().height() - qRound(Screen::w(130));
         QCOMPARE(home->detailBtn()->y(), y);
         auto *note = home->view()->findChild<platform::Label *>("note");
         QVERIFY(note);
