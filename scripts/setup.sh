@@ -18,7 +18,7 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libsqlite3-dev libssl-dev zlib1g-dev
     libmp3lame-dev libopencore-amrnb-dev libspeexdsp-dev libsoundtouch-dev
-    libgl-dev libbenchmark-dev fonts-noto-cjk ffmpeg espeak-ng lame openssl soundstretch curl locales
+    libgl-dev libbenchmark-dev fonts-noto-cjk fonts-liberation2 ffmpeg espeak-ng lame openssl soundstretch curl locales
 )
 
 # The fuzz targets and the sanitized test build are compiled by clang, whose libFuzzer and

@@ -6,12 +6,15 @@
 #include "platform/core/PendingWork.h"
 #include "platform/services/LocalAnalyticsService.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageCropViewController.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -137,6 +140,62 @@ private Q_SLOTS:
                      .size(),
                  2);
         testsupport::saveScreen(e.stage.window.get(), "profile_edit");
+    }
+
+    void thePickersBarIsPinkWithWhiteTexts_data()
+    {
+        QTest::addColumn<int>("sheetIndex");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("camera") << 0 << QStringLiteral("account_camera_picker");
+        QTest::newRow("album") << 1 << QStringLiteral("account_album_picker");
+    }
+
+    // Every bar takes the theme colour through the shared bar look, and the routine gives the
+    // picker's bar a white tint and a bold white title of 20: its title and "取消" show white
+    // on pink.
+    void thePickersBarIsPinkWithWhiteTexts()
+    {
+        QFETCH(int, sheetIndex);
+        QFETCH(QString, screen);
+        Edit e;
+        platform::ImagePickerController::setCameraImage(photo(64, 48, Qt::red, Qt::blue));
+        e.open();
+        QTest::mouseClick(e.edit->view()->findChild<platform::Button *>("headBtn"), Qt::LeftButton);
+        HeadPicturePicker *routine = e.edit->picker();
+        QTest::mouseClick(routine->actionSheet()->buttonAtIndex(sheetIndex), Qt::LeftButton);
+        Stage::settle();
+        platform::ImagePickerController *picker = routine->picker();
+        QVERIFY(picker);
+        QCOMPARE(e.edit->presentedViewController(), picker);
+        const QColor pink(0xf2, 0x57, 0x71);
+        platform::NavigationBar *bar = picker->navigationBar();
+        QCOMPARE(bar->effectiveBackground(), pink);
+        auto *title = bar->findChild<platform::Label *>("navigationTitle");
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->textColor(), QColor(Qt::white));
+        QCOMPARE(title->font().pixelSize(), 20);
+        QVERIFY(title->font().bold());
+        auto *cancel = qobject_cast<platform::Button *>(
+            picker->viewControllers().first()->navigationItem()->rightBarButtonItem()->widget());
+        QVERIFY(cancel && cancel->isVisible());
+        QCOMPARE(cancel->titleColor(), QColor(Qt::white));
+
+        // On the screen: a pink bar, and white strokes in the title and in "取消".
+        const QImage shot = e.stage.window->grab().toImage();
+        const qreal scale = shot.devicePixelRatio();
+        auto pixel = [&](QWidget *w, QPoint at) {
+            return shot.pixelColor((QPointF(w->mapTo(e.stage.window.get(), at)) * scale).toPoint());
+        };
+        QCOMPARE(pixel(bar, QPoint(bar->width() / 4, bar->height() - 4)), pink);
+        for (QWidget *text : {static_cast<QWidget *>(title), static_cast<QWidget *>(cancel)}) {
+            int white = 0;
+            for (int y = 0; y < text->height(); ++y) {
+                for (int x = 0; x < text->width(); ++x)
+                    white += pixel(text, QPoint(x, y)) == QColor(Qt::white);
+            }
+            QVERIFY2(white > 10, qPrintable(text->objectName()));
+        }
+        testsupport::saveScreen(e.stage.window.get(), screen);
     }
 
     void theRowsOpenTheirEditors_data()

@@ -4,6 +4,8 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
 
+#include <QEvent>
+
 QPointer<NotificationBanner> NotificationBanner::s_current;
 
 NotificationBanner *NotificationBanner::show(QWidget *window, const QString &text,
@@ -41,12 +43,31 @@ NotificationBanner::NotificationBanner(QWidget *window, const QString &text, con
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setNumberOfLines(2);
     m_label->setText(shown);
-    const int width = window->width();
-    setGeometry(-width, 0, width, height);
-    // Below the status bar's 20 points only, so the text never runs under it.
-    m_label->setGeometry(10, 20, width - 20, height - 20);
+    setGeometry(-window->width(), 0, window->width(), height);
+    layOut();
+    // The window turns while a banner shows; the banner follows its width.
+    window->installEventFilter(this);
     raise();
     QWidget::show();
+}
+
+void NotificationBanner::layOut()
+{
+    const int width = parentWidget()->width();
+    if (this->width() != width) {
+        // Where it stands, in shares of its width: hidden, coming in, shown or going out.
+        const qreal along = this->width() > 0 ? qreal(x()) / this->width() : 0;
+        setGeometry(qRound(along * width), 0, width, height);
+    }
+    // Below the status bar's 20 points only, so the text never runs under it.
+    m_label->setGeometry(10, 20, width - 20, height - 20);
+}
+
+bool NotificationBanner::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        layOut();
+    return platform::View::eventFilter(watched, event);
 }
 
 QString NotificationBanner::text() const
@@ -56,10 +77,10 @@ QString NotificationBanner::text() const
 
 void NotificationBanner::enter()
 {
-    const int width = this->width();
-    // Falling under gravity: the distance grows with the square of the time.
+    // Falling under gravity: the distance grows with the square of the time. The width is
+    // read at every step, as the window may turn on the way.
     platform::Animation::start(
-        this, enterMs, [this, width](qreal t) { move(int(-width + width * t * t), 0); },
+        this, enterMs, [this](qreal t) { move(int(-width() + width() * t * t), 0); },
         [this] { platform::Timer::singleShot(shownMs, this, [this] { leave(); }); },
         platform::Animation::Curve::Linear);
 }
@@ -69,10 +90,9 @@ void NotificationBanner::leave()
     if (m_leaving)
         return;
     m_leaving = true;
-    const int width = this->width();
     platform::Animation::start(
-        this, leaveMs, [this, width](qreal t) { move(int(width * t * t), 0); },
-        [this] { finish(); }, platform::Animation::Curve::Linear);
+        this, leaveMs, [this](qreal t) { move(int(width() * t * t), 0); }, [this] { finish(); },
+        platform::Animation::Curve::Linear);
 }
 
 void NotificationBanner::finish()

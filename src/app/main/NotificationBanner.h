@@ -32,9 +32,14 @@ public:
 
     QString text() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     NotificationBanner(QWidget *window, const QString &text, const QColor &color,
                        std::function<void()> completion);
+    // Spans the window's width, keeping its place along the way in and out.
+    void layOut();
     void enter();
     void leave();
     void finish();

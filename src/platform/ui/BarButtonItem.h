@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -28,6 +29,9 @@ public:
     bool isSpace() const { return m_space; }
     int spaceWidth() const { return m_spaceWidth; }
     QString title() const { return m_title; }
+    // A title item's own colour; without one it takes the bar's tint.
+    void setTitleColor(const QColor &color) { m_titleColor = color; }
+    QColor titleColor() const { return m_titleColor; }
     void trigger();
 
 private:
@@ -36,6 +40,7 @@ private:
     QPointer<QWidget> m_custom;
     bool m_ownsWidget = true;
     QString m_title;
+    QColor m_titleColor;
     QImage m_image;
     std::function<void()> m_action;
     bool m_space = false;

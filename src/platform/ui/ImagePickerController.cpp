@@ -154,8 +154,12 @@ ImagePickerController::ImagePickerController(SourceType sourceType, QObject *par
     content->setTitle(sourceType == SourceType::Camera ? QStringLiteral("拍照")
                                                        : QStringLiteral("相机胶卷"));
     content->navigationItem()->setTitle(content->title());
-    content->navigationItem()->setRightBarButtonItem(
-        new BarButtonItem(QStringLiteral("取消"), [this] { cancel(); }));
+    auto *cancelItem = new BarButtonItem(QStringLiteral("取消"), [this] { cancel(); });
+    // The phone's camera draws its own cancel, white over the dark camera, whatever the tint
+    // of the bars; the album's is a bar item in the bar's tint.
+    if (sourceType == SourceType::Camera)
+        cancelItem->setTitleColor(Qt::white);
+    content->navigationItem()->setRightBarButtonItem(cancelItem);
     connect(content, &ViewController::viewLoaded, this, [this, content] { buildContent(content); });
 }
 

@@ -67,7 +67,24 @@ void NavigationBar::setTintColor(const QColor &color)
 {
     m_tint = color;
     updateBackButton();
+    tintItems();
     update();
+}
+
+void NavigationBar::tintItems()
+{
+    if (!m_item)
+        return;
+    // Plain title items are drawn in the bar's tint (or their own colour), as the phone draws
+    // them; a screen's own widgets keep their colours.
+    const QList<BarButtonItem *> items
+        = m_item->leftBarButtonItems() + m_item->rightBarButtonItems();
+    for (BarButtonItem *item : items) {
+        if (item->isSpace() || item->title().isEmpty())
+            continue;
+        if (auto *button = qobject_cast<Button *>(item->widget()))
+            button->setTitleColor(item->titleColor().isValid() ? item->titleColor() : tintColor());
+    }
 }
 
 QColor NavigationBar::tintColor() const
@@ -165,6 +182,7 @@ void NavigationBar::relayout()
     m_plainTitle->hide();
     if (!m_item)
         return;
+    tintItems();
     const int top = height() - barHeight;
     auto place = [&](QWidget *widget, int x) {
         widget->setParent(this);

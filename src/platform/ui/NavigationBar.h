@@ -45,7 +45,7 @@ public:
     // The bar's background colour.
     void setBarTintColor(const QColor &color);
     QColor barTintColor() const;
-    // The colour of the back button and plain item titles.
+    // The colour of the back button and of plain title items.
     void setTintColor(const QColor &color);
     QColor tintColor() const;
     void setTitleTextAttributes(const TitleTextAttributes &attributes);
@@ -73,6 +73,7 @@ private:
     void relayout();
     void updateBackButton();
     void fitBackButton();
+    void tintItems();
 
     QColor m_barTint;
     QColor m_tint;

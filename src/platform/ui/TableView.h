@@ -106,6 +106,7 @@ protected:
     void offsetChanged(const QPointF &old) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     bool canSwipe(const QPoint &position) const override;
     void beginSwipe(const QPoint &position) override;
     void swipeMoved(qreal dx) override;

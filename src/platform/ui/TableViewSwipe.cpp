@@ -1,6 +1,6 @@
 // Swipe to delete: a row the data source lets be edited slides left under a horizontal drag
 // and uncovers the red delete button; it stays open past half the button's width and closes
-// on the next tap or swipe elsewhere.
+// on the next touch or swipe elsewhere in the table.
 #include "TableView.h"
 
 #include "Animation.h"
@@ -10,11 +10,22 @@
 #include "TableViewDelegate.h"
 #include "View.h"
 
+#include <QMouseEvent>
+
 namespace platform {
 
 int TableView::deleteButtonWidth() const
 {
     return qMax(74, m_deleteButton->sizeHint().width() + 30);
+}
+
+void TableView::mousePressEvent(QMouseEvent *event)
+{
+    // Rows take their own touches; what reaches the table itself landed where no row is
+    // (below the last one, between sections), and ends a swipe all the same.
+    if (event->button() == Qt::LeftButton && m_swipeOpen)
+        closeSwipe(true);
+    ScrollView::mousePressEvent(event);
 }
 
 bool TableView::canSwipe(const QPoint &position) const

@@ -252,7 +252,15 @@ void removeFromSuperview(QWidget *view)
 
 QFont systemFont(qreal size, bool bold)
 {
+    // The phone's face has Helvetica's metrics: Liberation Sans (or Nimbus Sans) takes the
+    // same room for Latin text, where the machine's default sans face is far wider and cuts
+    // titles the phone shows whole. Chinese, which neither has, comes from Noto Sans CJK SC
+    // rather than whatever face fontconfig would pick per character.
+    static const QStringList families {QStringLiteral("Liberation Sans"),
+                                       QStringLiteral("Nimbus Sans"),
+                                       QStringLiteral("Noto Sans CJK SC")};
     QFont font;
+    font.setFamilies(families);
     font.setPixelSize(qMax(1, qRound(size)));
     font.setBold(bold);
     return font;

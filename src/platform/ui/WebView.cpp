@@ -6,11 +6,13 @@
 #include <QCache>
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
@@ -79,6 +81,159 @@ public:
         return {};
     }
 };
+
+bool isBlockTag(const QString &name)
+{
+    static const QSet<QString> blocks {
+        QStringLiteral("address"),    QStringLiteral("article"), QStringLiteral("aside"),
+        QStringLiteral("blockquote"), QStringLiteral("body"),    QStringLiteral("caption"),
+        QStringLiteral("center"),     QStringLiteral("dd"),      QStringLiteral("div"),
+        QStringLiteral("dl"),         QStringLiteral("dt"),      QStringLiteral("figcaption"),
+        QStringLiteral("figure"),     QStringLiteral("footer"),  QStringLiteral("form"),
+        QStringLiteral("h1"),         QStringLiteral("h2"),      QStringLiteral("h3"),
+        QStringLiteral("h4"),         QStringLiteral("h5"),      QStringLiteral("h6"),
+        QStringLiteral("head"),       QStringLiteral("header"),  QStringLiteral("hr"),
+        QStringLiteral("html"),       QStringLiteral("li"),      QStringLiteral("main"),
+        QStringLiteral("nav"),        QStringLiteral("ol"),      QStringLiteral("p"),
+        QStringLiteral("pre"),        QStringLiteral("section"), QStringLiteral("table"),
+        QStringLiteral("tbody"),      QStringLiteral("td"),      QStringLiteral("tfoot"),
+        QStringLiteral("th"),         QStringLiteral("thead"),   QStringLiteral("tr"),
+        QStringLiteral("ul")};
+    return blocks.contains(name);
+}
+
+bool isVoidTag(const QString &name)
+{
+    static const QSet<QString> voids {QStringLiteral("br"),    QStringLiteral("img"),
+                                      QStringLiteral("input"), QStringLiteral("wbr"),
+                                      QStringLiteral("meta"),  QStringLiteral("link")};
+    return voids.contains(name);
+}
+
+// The value of one attribute of a tag's text, entities of the page's own writing undone.
+QString attribute(const QString &tag, const QString &name)
+{
+    const QRegularExpression pattern(
+        QStringLiteral(R"re((?:^|\s)%1\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re").arg(name),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(tag);
+    if (!match.hasMatch())
+        return {};
+    QString value = match.captured(1) + match.captured(2) + match.captured(3);
+    value.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    value.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    value.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    value.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    value.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return value;
+}
+
+// Qt's rich text appends what follows a closed block (a paragraph, a division, a heading) to
+// that block's last line, where a browser gives it an anonymous block of its own: a picture
+// after a paragraph would sit beside the paragraph's last words. Such runs are wrapped in a
+// division here. The pictures whose width is a share of the page's are noted in their order.
+QString openAnonymousBlocks(const QString &html, QList<QPair<QString, qreal>> *pictures)
+{
+    QString out;
+    out.reserve(html.size() + 64);
+    bool afterBlock = false;
+    bool inAnonymous = false;
+    int openInline = 0;
+    auto closeAnonymous = [&] {
+        if (inAnonymous)
+            out += QLatin1String("</div>");
+        inAnonymous = false;
+        openInline = 0;
+    };
+    auto openAnonymous = [&] {
+        if (!afterBlock || inAnonymous)
+            return;
+        out += QLatin1String("<div>");
+        inAnonymous = true;
+        afterBlock = false;
+    };
+    const qsizetype n = html.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = html.at(i);
+        if (c != QLatin1Char('<')) {
+            if (!c.isSpace())
+                openAnonymous();
+            out += c;
+            ++i;
+            continue;
+        }
+        if (html.mid(i, 4) == QLatin1String("<!--")) {
+            const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
+            const qsizetype stop = end < 0 ? n : end + 3;
+            out += html.mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        // The tag's end, past quoted values that may hold a '>'.
+        qsizetype j = i + 1;
+        QChar quote;
+        while (j < n && (html.at(j) != QLatin1Char('>') || !quote.isNull())) {
+            const QChar q = html.at(j);
+            if (!quote.isNull() && q == quote)
+                quote = QChar();
+            else if (quote.isNull() && (q == QLatin1Char('"') || q == QLatin1Char('\'')))
+                quote = q;
+            ++j;
+        }
+        const qsizetype stop = j < n ? j + 1 : n;
+        const QString tag = html.mid(i, stop - i);
+        const bool closing = tag.size() > 1 && tag.at(1) == QLatin1Char('/');
+        qsizetype k = closing ? 2 : 1;
+        QString name;
+        while (k < tag.size() && (tag.at(k).isLetterOrNumber()))
+            name += tag.at(k++).toLower();
+        if (name.isEmpty()) {
+            // Not a tag ("a < b"): text.
+            openAnonymous();
+            out += c;
+            ++i;
+            continue;
+        }
+        if (isBlockTag(name)) {
+            closeAnonymous();
+            out += tag;
+            afterBlock = closing || name == QLatin1String("hr");
+        } else if (closing) {
+            if (inAnonymous && openInline == 0)
+                closeAnonymous();
+            else if (inAnonymous)
+                --openInline;
+            out += tag;
+        } else {
+            if (name != QLatin1String("script") && name != QLatin1String("style")) {
+                openAnonymous();
+                if (inAnonymous && !isVoidTag(name) && !tag.endsWith(QLatin1String("/>")))
+                    ++openInline;
+            }
+            out += tag;
+        }
+        if (!closing && name == QLatin1String("img") && pictures) {
+            static const QRegularExpression percent(
+                QStringLiteral(R"(^\s*(\d+(?:\.\d+)?)\s*%\s*$)"));
+            const QRegularExpressionMatch share
+                = percent.match(attribute(tag, QStringLiteral("width")));
+            pictures->append({attribute(tag, QStringLiteral("src")),
+                              share.hasMatch() ? share.captured(1).toDouble() : -1.0});
+        }
+        i = stop;
+        // Scripts and styles are copied as they stand, up to their own end.
+        if (!closing && (name == QLatin1String("script") || name == QLatin1String("style"))) {
+            const qsizetype end
+                = html.indexOf(QStringLiteral("</%1").arg(name), i, Qt::CaseInsensitive);
+            const qsizetype rawStop = end < 0 ? n : end;
+            out += html.mid(i, rawStop - i);
+            i = rawStop;
+        }
+    }
+    closeAnonymous();
+    return out;
+}
 
 } // namespace
 
@@ -175,7 +330,10 @@ void WebView::documentArrived(quint64 generation, const Response &response)
     }
     QTextDocument *document = m_browser->document();
     document->setBaseUrl(m_url);
-    m_browser->setHtml(html);
+    QList<QPair<QString, qreal>> pictures;
+    m_browser->setHtml(openAnonymousBlocks(html, &pictures));
+    findShares(pictures);
+    fitShares();
     fetchPictures(generation);
     finishIfDone(generation);
 }
@@ -275,6 +433,53 @@ void WebView::fitPictures()
     document->markContentsDirty(0, document->characterCount());
 }
 
+void WebView::findShares(const QList<QPair<QString, qreal>> &pictures)
+{
+    // Each picture of the document is matched to its tag by its address, in their order; a
+    // tag the document left out matches nothing and is passed over.
+    m_shares.clear();
+    qsizetype next = 0;
+    QTextDocument *document = m_browser->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            const QString name = fragment.charFormat().toImageFormat().name();
+            // Pictures of one format in a row share a fragment, one character each.
+            for (int c = 0; c < fragment.length(); ++c) {
+                for (qsizetype i = next; i < pictures.size(); ++i) {
+                    if (pictures.at(i).first != name)
+                        continue;
+                    next = i + 1;
+                    if (pictures.at(i).second > 0)
+                        m_shares.append({fragment.position() + c, pictures.at(i).second});
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void WebView::fitShares()
+{
+    if (m_shares.isEmpty())
+        return;
+    QTextDocument *document = m_browser->document();
+    const qreal room = m_browser->viewport()->width() - 2 * qCeil(document->documentMargin());
+    if (room <= 0)
+        return;
+    QTextCursor cursor(document);
+    for (const auto &[position, percent] : std::as_const(m_shares)) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        QTextImageFormat format = cursor.charFormat().toImageFormat();
+        // Its share of the width, never more than the whole; its height follows the picture.
+        format.setWidth(qFloor(room * qMin(percent, 100.0) / 100.0));
+        cursor.setCharFormat(format);
+    }
+}
+
 void WebView::setScalesPageToFit(bool scales)
 {
     if (m_scalesPageToFit == scales)
@@ -285,10 +490,13 @@ void WebView::setScalesPageToFit(bool scales)
 
 bool WebView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_browser->viewport() && event->type() == QEvent::Resize && m_scalesPageToFit) {
+    if (watched == m_browser->viewport() && event->type() == QEvent::Resize) {
         const auto *resize = static_cast<QResizeEvent *>(event);
-        if (resize->size().width() != resize->oldSize().width())
-            fitPictures();
+        if (resize->size().width() != resize->oldSize().width()) {
+            fitShares();
+            if (m_scalesPageToFit)
+                fitPictures();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

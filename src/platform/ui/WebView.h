@@ -17,7 +17,8 @@ namespace platform {
 // The phone's web view, kept to what the application's pages are: documents of text,
 // headings, pictures, links and tables, shown by Qt's rich-text browser. No scripts run.
 // Only http and https are fetched (never a file, a resource, data: or javascript:); links
-// open inside the view; pictures come in as they arrive. The network fetch is installed by
+// open inside the view; pictures come in as they arrive, and one whose width is given in
+// percent takes that share of the page's width. The network fetch is installed by
 // the layer that owns it (setFetch); the view itself never blocks the GUI thread.
 class WebView : public QWidget
 {
@@ -83,6 +84,8 @@ private:
     void finishIfDone(quint64 generation);
     void showPicture(const QUrl &address, const QImage &image);
     void fitPictures();
+    void findShares(const QList<QPair<QString, qreal>> &pictures);
+    void fitShares();
 
     QTextBrowser *m_browser = nullptr;
     WebViewDelegate *m_delegate = nullptr;
@@ -93,6 +96,9 @@ private:
     bool m_scalesPageToFit = false;
     // The pictures of the page as they came, to fit them again when the view's width changes.
     QHash<QUrl, QImage> m_pictures;
+    // Pictures whose width is a share of the page's: their place in the document, the share
+    // in percent.
+    QList<QPair<int, qreal>> m_shares;
 };
 
 } // namespace platform

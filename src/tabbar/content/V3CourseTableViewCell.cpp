@@ -22,8 +22,6 @@ V3CourseTableViewCell::V3CourseTableViewCell(Style style, const QString &reuseId
 
 void V3CourseTableViewCell::setViews()
 {
-    setBackgroundColor(Qt::transparent);
-
     headImg = new platform::ImageView(platform::imageNamed("vy_defaultx"), this);
     headImg->setObjectName("headImg");
     headImg->setGeometry(Screen::rect(10, 10, 36, 36));

@@ -27,10 +27,12 @@
 #include "platform/services/ServiceJournal.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewController.h"
 #include "usercentre/V5MessViewController.h"
 #include "usercentre/core/V5MessInbox.h"
 
@@ -339,6 +341,44 @@ private Q_SLOTS:
         Clock::instance().advance(NotificationBanner::shownMs + NotificationBanner::leaveMs + 500);
         QCoreApplication::processEvents();
         QVERIFY(!NotificationBanner::current());
+    }
+
+    void theBannerFollowsTheWindowTurning_data()
+    {
+        QTest::addColumn<int>("turnAfter");
+        QTest::newRow("while it drops in") << NotificationBanner::enterMs / 2;
+        QTest::newRow("while it shows") << NotificationBanner::enterMs + 500;
+    }
+
+    // A message that arrives over a landscape screen, the window turning upright while its
+    // banner shows: the banner spans the upright window with its text in the middle.
+    void theBannerFollowsTheWindowTurning()
+    {
+        QFETCH(int, turnAfter);
+        notFirstRun();
+        launch();
+        auto upright = qScopeGuard([] { Device::current().setOrientation(Orientation::Portrait); });
+        // A screen that turns with the device, as the video page does.
+        rootNavigation()->pushViewController(new ViewController, false);
+        Device::current().setOrientation(Orientation::LandscapeLeft);
+        QWidget *window = app->window();
+        QVERIFY(window->width() > window->height());
+        QVERIFY(
+            local.push->deliver(LocalPushService::payload("横屏时后台推", ownPart("9", "横屏"))));
+        NotificationBanner *banner = NotificationBanner::current();
+        QVERIFY(banner);
+        Clock::instance().advance(turnAfter);
+        Device::current().setOrientation(Orientation::Portrait);
+        QVERIFY(window->width() < window->height());
+        Clock::instance().advance(NotificationBanner::enterMs + 50);
+        QCOMPARE(NotificationBanner::current(), banner);
+        QCOMPARE(banner->geometry(), QRect(0, 0, window->width(), NotificationBanner::height));
+        auto *text = banner->findChild<platform::Label *>("bannerLabel");
+        QVERIFY(text);
+        const QRect shown = text->geometry();
+        QVERIFY(shown.left() >= 0 && shown.right() < window->width());
+        QVERIFY(qAbs(shown.center().x() - window->width() / 2) <= 1);
+        testsupport::saveScreen(window, QStringLiteral("startup_banner_turned"));
     }
 
     void tappedNotificationRebuildsTheStack()

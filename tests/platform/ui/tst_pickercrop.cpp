@@ -10,6 +10,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImagePickerControllerDelegate.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ViewController.h"
@@ -217,7 +218,7 @@ private slots:
         QVERIFY(picker->shutterButton());
         QVERIFY(!picker->albumGrid());
         QCOMPARE(picker->cameraPreview()->image().size(), QSize(64, 48));
-        testsupport::saveScreen(&window, "account_camera_picker");
+        testsupport::saveScreen(&window, "platformui_camera_picker");
         QTest::mouseClick(picker->shutterButton(), Qt::LeftButton);
         QCOMPARE(recorder.picked.size(), 1);
         QCOMPARE(recorder.picked.first().size(), QSize(64, 48));
@@ -276,7 +277,7 @@ private slots:
         QVERIFY(picker->albumGrid()->findChildren<QLineEdit *>().isEmpty());
         auto *empty = picker->viewControllers().first()->view()->findChild<Label *>("albumEmpty");
         QVERIFY(empty && empty->isHidden());
-        testsupport::saveScreen(&window, "account_album_picker");
+        testsupport::saveScreen(&window, "platformui_album_picker");
 
         // A tap lands on the cell as a finger's would, through the window.
         auto tap = [&window](QWidget *cell) {
@@ -292,6 +293,63 @@ private slots:
     }
 
     // A roll of files that only look like pictures shows no blank tiles: it says it is empty.
+    void theCancelShowsOnItsBar_data()
+    {
+        QTest::addColumn<bool>("camera");
+        QTest::addColumn<QColor>("barTint"); // invalid: the bar's own
+        QTest::addColumn<QColor>("tint"); // invalid: the bar's own
+        QTest::addColumn<QColor>("cancel");
+        const QColor pink(0xf2, 0x57, 0x71);
+        QTest::newRow("album on a bare bar")
+            << false << QColor() << QColor() << QColor(0, 122, 255);
+        QTest::newRow("album tinted white on pink")
+            << false << pink << QColor(Qt::white) << QColor(Qt::white);
+        QTest::newRow("album tinted pink on a bare bar") << false << QColor() << pink << pink;
+        QTest::newRow("camera tinted pink on pink") << true << pink << pink << QColor(Qt::white);
+    }
+
+    // "取消" is drawn in the bar's tint, as the phone draws a bar's title items, so it shows on
+    // the bar it is given; the camera's is its own white, as the phone's camera draws it.
+    void theCancelShowsOnItsBar()
+    {
+        QFETCH(bool, camera);
+        QFETCH(QColor, barTint);
+        QFETCH(QColor, tint);
+        QFETCH(QColor, cancel);
+        if (camera)
+            ImagePickerController::setCameraImage(twoColours(64, 48));
+        PhoneWindow window;
+        auto *host = showIn(window, new ViewController);
+        auto *picker
+            = new ImagePickerController(camera ? ImagePickerController::SourceType::Camera
+                                               : ImagePickerController::SourceType::PhotoLibrary);
+        if (barTint.isValid())
+            picker->navigationBar()->setBarTintColor(barTint);
+        if (tint.isValid())
+            picker->navigationBar()->setTintColor(tint);
+        host->presentViewController(picker, true);
+        settle();
+        auto *button = qobject_cast<Button *>(
+            picker->viewControllers().first()->navigationItem()->rightBarButtonItem()->widget());
+        QVERIFY(button && button->isVisible());
+        QCOMPARE(button->title(), QStringLiteral("取消"));
+        QCOMPARE(button->titleColor(), cancel);
+        // Its strokes on the screen are of that colour.
+        const QImage shot = window.grab().toImage();
+        const qreal scale = shot.devicePixelRatio();
+        const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
+        int strokes = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            for (int x = place.left(); x <= place.right(); ++x) {
+                const QColor c = shot.pixelColor((QPointF(x, y) * scale).toPoint());
+                strokes += qAbs(c.red() - cancel.red()) + qAbs(c.green() - cancel.green())
+                        + qAbs(c.blue() - cancel.blue())
+                    < 60;
+            }
+        }
+        QVERIFY2(strokes > 10, qPrintable(QString::number(strokes)));
+    }
+
     void aRollOfUndecodableFilesSaysItIsEmpty()
     {
         const QString roll = ImagePickerController::albumDirectory();

@@ -322,6 +322,39 @@ private slots:
         Clock::instance().advance(250);
         QVERIFY(!table->swipedIndexPath().isValid());
     }
+
+    void aTouchAnywhereInTheTableClosesTheSwipe_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        // Five rows of 60 from the top of the table, the second one swiped open.
+        QTest::newRow("on another row") << QPoint(100, 150);
+        QTest::newRow("below the last row") << QPoint(100, 400);
+        QTest::newRow("on the swiped row itself") << QPoint(40, 90);
+    }
+
+    void aTouchAnywhereInTheTableClosesTheSwipe()
+    {
+        QFETCH(QPoint, at);
+        Fixture f(5);
+        f.screen->editable = true;
+        TableView *table = f.table();
+        drag(table->cellForRowAtIndexPath({0, 1}), QPoint(300, 30), QPoint(150, 32));
+        Clock::instance().advance(250);
+        QCOMPARE(table->swipedIndexPath(), IndexPath::forRow(1));
+
+        // A finger's tap lands on whatever lies at that place of the window.
+        const QPoint inWindow = table->mapTo(&f.window, at);
+        QWidget *hit = f.window.childAt(inWindow);
+        QVERIFY(hit);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&f.window, inWindow));
+        Clock::instance().advance(250);
+        QVERIFY(!table->swipedIndexPath().isValid());
+        QVERIFY(!table->deleteButton()->isVisible());
+        QCOMPARE(table->cellForRowAtIndexPath({0, 1})->x(), 0);
+        // The tap that closes the swipe selects nothing.
+        QVERIFY(f.screen->selected.isEmpty());
+        QVERIFY(f.screen->deleted.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestTableView)

@@ -14,7 +14,10 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace platform;
@@ -289,6 +292,54 @@ private slots:
         Clock::instance().advance(500);
         QCOMPARE(view.grab().toImage().pixelColor(10, 10), QColor(Qt::green));
         view.stopAnimating();
+    }
+
+    void theSystemFontHasThePhonesMetrics_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bold");
+        // Its width at 20 by Helvetica's advance widths (V e l m o r a, thousandths of the size).
+        QTest::addColumn<qreal>("helvetica");
+        QTest::newRow("a title") << QStringLiteral("Velmora") << false
+                                 << 20 * (667 + 556 + 222 + 833 + 556 + 333 + 556) / 1000.0;
+        QTest::newRow("a bold title") << QStringLiteral("Velmora") << true
+                                      << 20 * (667 + 556 + 278 + 889 + 611 + 389 + 556) / 1000.0;
+        QTest::newRow("Chinese is square") << QStringLiteral("编辑资料") << false << 80.0;
+    }
+
+    // Titles take the room they take on the phone, so a title label of 80 points shows the
+    // product's name whole.
+    void theSystemFontHasThePhonesMetrics()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, bold);
+        QFETCH(qreal, helvetica);
+        const qreal width
+            = QFontMetricsF(ViewHelpers::systemFont(20, bold)).horizontalAdvance(text);
+        QVERIFY2(qAbs(width - helvetica) <= 1.5,
+                 qPrintable(QStringLiteral("%1 wide, not %2").arg(width).arg(helvetica)));
+
+        Label title(QRect(0, 0, 80, 40), nullptr);
+        title.setFontSize(20, bold);
+        title.setAlignment(Qt::AlignCenter);
+        title.setText(text);
+        QCOMPARE(title.visibleLines(), QStringList {text});
+    }
+
+    void latinAndChineseComeFromTheirFaces()
+    {
+        QTextLayout layout(QStringLiteral("关于Velmora"), ViewHelpers::systemFont(20));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList families;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            families << run.rawFont().familyName();
+        QVERIFY2(families.contains(QStringLiteral("Noto Sans CJK SC")),
+                 qPrintable(families.join(',')));
+        QVERIFY2(families.contains(QStringLiteral("Liberation Sans"))
+                     || families.contains(QStringLiteral("Nimbus Sans")),
+                 qPrintable(families.join(',')));
     }
 
     void labelsWrapWhenAsked()

@@ -176,6 +176,27 @@ private Q_SLOTS:
         QCOMPARE(stage.server->requests().size(), 0);
     }
 
+    // The table starts 20 points above the banner's foot; its rows are white there, as a
+    // table cell is unless it is given another background, so the banner's foot is hidden.
+    void theFirstRowCoversTheBannersFoot()
+    {
+        Stage stage;
+        V4CommentViewController *page = open(stage, QSize(320, 568));
+        platform::TableViewCell *first = page->tabV()->cellForRowAtIndexPath({0, 0});
+        QVERIFY(first);
+        QCOMPARE(first->backgroundColor(), QColor(Qt::white));
+        const QImage screen = stage.window->grab().toImage();
+        const qreal scale = screen.devicePixelRatio();
+        // Right of the row's texts, in the band the banner and the first row share.
+        for (const int y : {143, 150, 160}) {
+            const QPoint at = page->view()->mapTo(stage.window.get(), QPoint(u(312), u(y)));
+            QCOMPARE(screen.pixelColor((QPointF(at) * scale).toPoint()), QColor(Qt::white));
+        }
+        // The banner above the table still shows.
+        const QPoint banner = page->view()->mapTo(stage.window.get(), QPoint(u(312), u(130)));
+        QVERIFY(screen.pixelColor((QPointF(banner) * scale).toPoint()) != QColor(Qt::white));
+    }
+
     // Pasting past 2000 keeps the first 2000; the box grows to 80 and the bar to 90, and
     // shrinks again with the text.
     void theBoxCutsAndGrows()

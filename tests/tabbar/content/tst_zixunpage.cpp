@@ -14,10 +14,13 @@
 #include "tabbar/content/V3ZixunViewController.h"
 #include "usercentre/V3LoginViewController.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 
 using namespace tabtest;
 using platform::Screen;
@@ -215,6 +218,65 @@ private Q_SLOTS:
         QVERIFY(gone.size().width() <= 1 && gone.size().height() <= 1);
         QCOMPARE(gone.pixelColor(0, 0).alpha(), 0);
         testsupport::saveScreen(stage.window.get(), "zixun_page_wide_picture");
+    }
+
+    void aPictureInPercentTakesItsShareOnItsOwnLine_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<qreal>("share");
+        QTest::newRow("full") << QStringLiteral("100%") << 1.0;
+        QTest::newRow("half") << QStringLiteral("50%") << 0.5;
+        QTest::newRow("over") << QStringLiteral("150%") << 1.0;
+    }
+
+    // The demo's consultation: a paragraph, then a picture as wide as a share of the page. The
+    // picture starts a line of its own at the content's left edge, that share wide, its
+    // height in the picture's proportions.
+    void aPictureInPercentTakesItsShareOnItsOwnLine()
+    {
+        QFETCH(QString, width);
+        QFETCH(qreal, share);
+        Stage stage;
+        Zixun server;
+        server.web["zixun/1.html"]
+            = page(QStringLiteral("<p>去看看 #旅行#</p><img src=\"share.png\" "
+                                  "width=\"%1\">")
+                       .arg(width));
+        server.web["zixun/share.png"] = LoopbackServer::raw(picture(QSize(400, 200)), "image/png");
+        server.install(stage);
+        const QString href = stage.server->baseUrl() + "zixun/1.html";
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(href));
+        V3ZixunViewController *zixun = showZixun(stage, href);
+        QTextBrowser *browser = zixun->webView()->browser();
+        QTextDocument *document = browser->document();
+        const qreal margin = document->documentMargin();
+        const qreal room = browser->viewport()->width() - 2 * qCeil(margin);
+
+        QTextBlock text = document->begin();
+        QCOMPARE(text.text(), QStringLiteral("去看看 #旅行#"));
+        QRectF picture;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (!it.fragment().charFormat().isImageFormat())
+                    continue;
+                const int at = it.fragment().position() - block.position();
+                const QTextLine line = block.layout()->lineForTextPosition(at);
+                const QRectF box = document->documentLayout()->blockBoundingRect(block);
+                picture = QRectF(box.x() + line.x() + line.cursorToX(at), box.y() + line.y(),
+                                 it.fragment().charFormat().toImageFormat().width(), line.height());
+            }
+        }
+        QVERIFY(!picture.isNull());
+        const QRectF words = document->documentLayout()->blockBoundingRect(text);
+        QVERIFY2(picture.top() >= words.bottom(),
+                 qPrintable(QStringLiteral("picture at %1, words end at %2")
+                                .arg(picture.top())
+                                .arg(words.bottom())));
+        QCOMPARE(qRound(picture.left() - margin), 0);
+        QVERIFY(qAbs(picture.width() - room * share) <= 1);
+        QVERIFY(qAbs(picture.height() - picture.width() / 2) <= 2);
+        testsupport::saveScreen(stage.window.get(),
+                                QStringLiteral("zixun_picture_%1").arg(QTest::currentDataTag()));
     }
 
     // Whatever fails, the page stays hidden, its room stays and the list works.

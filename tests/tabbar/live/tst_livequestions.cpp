@@ -2,6 +2,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/screenkit/QuestionCommentBar.h"
+#include "platform/screenkit/TextViewHeight.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PlaceholderTextView.h"
@@ -281,7 +282,10 @@ private Q_SLOTS:
         QCOMPARE(toasts(o.live->view()), QStringList {QStringLiteral("发送成功")});
         QCOMPARE(bar->text(), QString());
         QVERIFY(!bar->speakInput->hasFocus());
-        QCOMPARE(bar->barView->height(), 42);
+        // The emptied box is as tall as an empty line of its font, the bar 10 more.
+        QCOMPARE(bar->barView->height(),
+                 qCeil(TextViewHeight::heightForString(QString(), 13, bar->speakInput->width()))
+                     + qRound(Screen::w(10)));
         QCOMPARE(o.stage.requestsOf(kQuestions).size(), 1);
         QCOMPARE(o.stage.requestsOf(kQuestions).first().arg("page"), QStringLiteral("1"));
         QVERIFY(o.stage.requestsOf(kGuests).isEmpty());
