@@ -64,12 +64,15 @@ QString saveScreen(QWidget *widget, const QString &name)
 {
     settleScreen(widget);
 
-    // What stands out of a parent that does not clip shows on the phone; every screen saved
-    // here is checked for views that the widget tree still cuts, and they are listed.
+    // What stands out of a parent that does not clip shows on the phone; a view that the
+    // widget tree still cuts is a drawing fault of the screen, and fails the test.
     platform::Overhang::install();
     platform::Overhang::flush();
-    for (const QString &view : platform::Overhang::cutViews(widget->window()))
-        qWarning().noquote() << "cut view in" << name << ":" << view;
+    const QStringList cut = platform::Overhang::cutViews(widget->window());
+    if (!cut.isEmpty()) {
+        const QString message = QStringLiteral("cut views in %1: %2").arg(name, cut.join("; "));
+        QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    }
 
     QString dir = qEnvironmentVariable("VELMORA_SCREENS_DIR");
     if (dir.isEmpty())
