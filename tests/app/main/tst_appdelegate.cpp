@@ -255,10 +255,13 @@ private Q_SLOTS:
         QVERIFY(!app->test());
         app.reset();
         settle();
+        // The next launch is a new process: the status bar the guide hid is shown again.
+        testsupport::resetScreenState();
         UserDefaults::standard().reload();
         launch();
         QVERIFY(app->test());
         QCOMPARE(rootNavigation()->topViewController(), app->test());
+        QVERIFY(app->window()->statusBar()->isVisible());
     }
 
     void guestUploadsItsToken()
