@@ -16,9 +16,10 @@
 namespace testsupport {
 
 // The ground of a screen test: a loopback server, a fresh home that talks to it, the local
-// outside services, the clock in the test's hand and a guest (user id "0"); then a phone
-// window whose navigation stack the test fills. An area's fixture adds what its screens need.
-// Only for tests that link the screen libraries.
+// outside services, the clock in the test's hand, a guest (user id "0") and the process-wide
+// screen state of a fresh start (resetScreenState); then a phone window whose navigation stack
+// the test fills. An area's fixture adds what its screens need. Only for tests that link the
+// screen libraries.
 struct ScreenStage
 {
     std::unique_ptr<LoopbackServer> server;
@@ -28,6 +29,7 @@ struct ScreenStage
 
     ScreenStage()
     {
+        resetScreenState();
         server = std::make_unique<LoopbackServer>();
         useFreshHome(server->baseUrl());
         services = platform::Services::installLocal();

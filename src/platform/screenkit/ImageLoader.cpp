@@ -302,7 +302,12 @@ void ImageLoader::setImage(platform::ImageView *view, const QString &url, const 
     QPointer<platform::ImageView> target(view);
     const quint64 token = view->beginPendingLoad();
     loadFor(view, urlProperty, url, [target, token](const QImage &image) {
-        if (target && target->isPendingLoad(token) && !image.isNull())
+        if (!target || !target->isPendingLoad(token))
+            return;
+        // No picture came: the placeholder stays, and nothing is on its way any more.
+        if (image.isNull())
+            target->cancelPendingLoad();
+        else
             target->setImage(image);
     });
 }

@@ -2,9 +2,22 @@
 
 #include "platform/core/Clock.h"
 
+#include <QList>
+#include <QPointer>
 #include <QtMath>
 
 namespace platform {
+
+namespace {
+
+// Every animation that has not ended, in the order they started.
+QList<Animation *> &running()
+{
+    static QList<Animation *> list;
+    return list;
+}
+
+} // namespace
 
 Animation *Animation::start(QObject *context, int durationMs, std::function<void(qreal)> step,
                             std::function<void()> completion, Curve curve)
@@ -28,6 +41,7 @@ Animation::Animation(QObject *context, int durationMs, std::function<void(qreal)
     , m_curve(curve)
 {
     if (durationMs > 0) {
+        running().append(this);
         m_timer = new Timer(this);
         m_timer->setSingleShot(true);
         connect(m_timer, &Timer::timeout, this, &Animation::tick);
@@ -62,13 +76,40 @@ void Animation::tick()
         m_timer->start(int(qMin<qint64>(frameMs, m_duration - elapsed)));
 }
 
+Animation::~Animation()
+{
+    running().removeOne(this);
+}
+
+int Animation::finishAll()
+{
+    QList<QPointer<Animation>> now;
+    for (Animation *animation : std::as_const(running()))
+        now.append(animation);
+    int finished = 0;
+    for (const QPointer<Animation> &animation : std::as_const(now)) {
+        // An earlier completion may have ended or deleted this one.
+        if (animation && animation->m_running) {
+            animation->finish();
+            ++finished;
+        }
+    }
+    return finished;
+}
+
+void Animation::stopRunning()
+{
+    m_running = false;
+    running().removeOne(this);
+    if (m_timer)
+        m_timer->stop();
+}
+
 void Animation::finish()
 {
     if (!m_running)
         return;
-    m_running = false;
-    if (m_timer)
-        m_timer->stop();
+    stopRunning();
     // Move the callbacks out first: the completion may delete the context and with it us.
     auto step = std::move(m_step);
     auto completion = std::move(m_completion);
@@ -83,9 +124,7 @@ void Animation::cancel()
 {
     if (!m_running)
         return;
-    m_running = false;
-    if (m_timer)
-        m_timer->stop();
+    stopRunning();
     deleteLater();
 }
 

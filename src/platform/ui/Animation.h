@@ -27,13 +27,20 @@ public:
     void cancel();
     bool isRunning() const { return m_running; }
 
+    // Finishes every animation running now, as if its time had passed (a picture of a screen
+    // shows it settled); returns how many there were. Completions may start new ones, which
+    // keep running.
+    static int finishAll();
+
     // Frame period in milliseconds.
     static constexpr int frameMs = 16;
 
 private:
     Animation(QObject *context, int durationMs, std::function<void(qreal)> step,
               std::function<void()> completion, Curve curve);
+    ~Animation() override;
     void tick();
+    void stopRunning();
     qreal eased(qreal t) const;
 
     int m_duration;

@@ -35,6 +35,8 @@ public:
     quint64 beginPendingLoad();
     bool isPendingLoad(quint64 token) const { return token != 0 && token == m_pendingLoad; }
     void cancelPendingLoad() { m_pendingLoad = 0; }
+    // Whether a loader still has a picture on its way to this view.
+    bool hasPendingLoad() const { return m_pendingLoad != 0; }
 
     ContentMode contentMode() const { return m_mode; }
     void setContentMode(ContentMode mode);

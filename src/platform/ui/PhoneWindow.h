@@ -76,7 +76,10 @@ private:
     QPointer<ViewController> m_root;
     QList<QPointer<ViewController>> m_presented;
     StatusBar *m_statusBar = nullptr;
-    QColor m_background = Qt::black;
+    // What shows behind a screen that leaves its background clear. Start-up sets black; the
+    // tab-bar set, whose screens leave theirs clear, stands in a white window (the sign-out that
+    // brings it up sets white), and so does a window given no colour.
+    QColor m_background = Qt::white;
     Orientation m_orientation = Orientation::Portrait;
     QSize m_portrait;
     QPointer<Animation> m_animation;

@@ -29,9 +29,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/ViewController.h"
 #include "usercentre/V5MessViewController.h"
 #include "usercentre/core/V5MessInbox.h"
@@ -110,7 +112,7 @@ private Q_SLOTS:
         Clock::instance().setManual(true, 1700000000000);
         PublicData::share().tokenid = QString("");
         PublicData::share().isJump = false;
-        Application::shared().setApplicationIconBadgeNumber(0);
+        testsupport::resetScreenState();
         DeviceFacts::instance().reset();
     }
 
@@ -242,6 +244,9 @@ private Q_SLOTS:
         NavigationController *navigation = rootNavigation();
         QCOMPARE(stackNames(navigation), QStringList {"V4IndexViewController"});
         QCOMPARE(navigation->topViewController(), app->test());
+        // The guide of an earlier run hid the status bar; this run starts with it shown.
+        QVERIFY(app->window()->statusBar()->isVisible());
+        QCOMPARE(navigation->navigationBar()->geometry().bottom() + 1, 64);
         QCOMPARE(UserDefaults::standard().stringForKey("vy_userid"), userId);
         QCOMPARE(UserDefaults::standard().stringForKey("isFirst"), isFirst);
     }
@@ -252,10 +257,13 @@ private Q_SLOTS:
         QVERIFY(!app->test());
         app.reset();
         settle();
+        // The next launch is a new process: the status bar the guide hid is shown again.
+        testsupport::resetScreenState();
         UserDefaults::standard().reload();
         launch();
         QVERIFY(app->test());
         QCOMPARE(rootNavigation()->topViewController(), app->test());
+        QVERIFY(app->window()->statusBar()->isVisible());
     }
 
     void guestUploadsItsToken()

@@ -4,8 +4,10 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <QLineEdit>
+#include <QTimer>
 #include <QtTest>
 
 using namespace platform;
@@ -388,6 +391,86 @@ private slots:
         flushDeletes();
         bar->raise();
         QCOMPARE(window.childAt(middle), bar);
+    }
+
+    // A saved screen shows where its fades and slides end and the pictures that were on their
+    // way, without the test moving the clock.
+    void aSavedScreenStandsStill_data()
+    {
+        QTest::addColumn<QString>("moving");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QColor>("seen");
+        QTest::newRow("a toast fading in") << "toast" << QPoint() << QColor(51, 51, 51);
+        QTest::newRow("a picture on its way") << "picture" << QPoint(80, 180) << QColor(Qt::blue);
+        QTest::newRow("a screen sliding in") << "push" << QPoint(30, 300) << QColor(Qt::green);
+    }
+    void aSavedScreenStandsStill()
+    {
+        QFETCH(QString, moving);
+        QFETCH(QPoint, at);
+        QFETCH(QColor, seen);
+        PhoneWindow window;
+        auto *screen = new FormScreen;
+        window.setRootViewController(new NavigationController(screen));
+        window.show();
+        ViewHelpers::setBackgroundColor(screen->view(), Qt::white);
+        if (moving == "toast") {
+            ProgressHUD *toast = ProgressHUD::showHUDAddedTo(screen->view(), true);
+            toast->setMode(ProgressHUD::Mode::Text);
+            toast->setLabelText(QStringLiteral("已提交"));
+            // Above its text, inside the box.
+            at = toast->mapTo(&window,
+                              toast->boxRect().topLeft() + QPoint(toast->boxRect().width() / 2, 3));
+        } else if (moving == "picture") {
+            auto *picture = new ImageView(screen->view());
+            picture->setGeometry(40, 80, 80, 80);
+            picture->show();
+            QImage blue(80, 80, QImage::Format_RGB32);
+            blue.fill(Qt::blue);
+            // As a loader delivers it: a little later, then cross-dissolving in.
+            const quint64 token = picture->beginPendingLoad();
+            QTimer::singleShot(30, picture, [picture, token, blue] {
+                if (picture->isPendingLoad(token))
+                    picture->setImage(blue, 800);
+            });
+        } else {
+            auto *next = new ViewController;
+            ViewHelpers::setBackgroundColor(next->view(), Qt::green);
+            screen->navigationController()->pushViewController(next, true);
+            // A few frames in, the new screen has not come far from the right edge.
+            Clock::instance().advance(4 * Animation::frameMs);
+        }
+        const QImage png(testsupport::saveScreen(&window, "platformui_still_" + moving));
+        const qreal ratio = qreal(png.width()) / window.width();
+        const QColor pixel = png.pixelColor(at * ratio);
+        QVERIFY2(qAbs(pixel.red() - seen.red()) < 8 && qAbs(pixel.green() - seen.green()) < 8
+                     && qAbs(pixel.blue() - seen.blue()) < 8,
+                 qPrintable(pixel.name()));
+    }
+
+    // Behind a screen that leaves its background clear the window shows, white until the
+    // application gives it a colour of its own.
+    void aClearScreenShowsTheWindow_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::newRow("as made") << QColor();
+        QTest::newRow("made black") << QColor(Qt::black);
+    }
+    void aClearScreenShowsTheWindow()
+    {
+        QFETCH(QColor, window);
+        PhoneWindow phone;
+        if (window.isValid())
+            phone.setBackgroundColor(window);
+        auto *screen = new ViewController;
+        ViewHelpers::setBackgroundColor(screen->view(), Qt::transparent);
+        phone.setRootViewController(new NavigationController(screen));
+        phone.show();
+        const QImage png(testsupport::saveScreen(
+            &phone, window.isValid() ? "platformui_clear_black" : "platformui_clear"));
+        const qreal ratio = qreal(png.width()) / phone.width();
+        QCOMPARE(png.pixelColor(QPoint(187, 400) * ratio),
+                 window.isValid() ? window : QColor(Qt::white));
     }
 
 private:

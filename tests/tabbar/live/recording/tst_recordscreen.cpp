@@ -3,17 +3,26 @@
 #include "common/voice/VoiceConverter.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Wav.h"
 #include "platform/media/AudioRecorderFake.h"
 #include "platform/media/AudioSession.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
 #include "tabbar/live/recording/RecordViewController.h"
+#include "tabbar/live/recording/core/SoundTouchOperation.h"
+#include "tabbar/live/recording/core/VoiceBox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QWidget>
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -46,6 +55,69 @@ QString documents(const QString &relative)
 {
     return platform::Paths::documents() + '/' + relative;
 }
+
+// The ten clips of the voice box with their pictures and captions, and one clip drawn as a
+// wave before and after each kind of effect: what the voice effects are made of.
+class VoiceEffectsSheet : public QWidget
+{
+public:
+    struct Wave
+    {
+        QString caption;
+        QList<qint16> samples;
+    };
+    QVariantList clips;
+    QList<Wave> waves;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), Qt::white);
+        QFont font = p.font();
+        font.setPixelSize(11);
+        p.setFont(font);
+        const int cell = width() / 5;
+        for (int i = 0; i < clips.size(); ++i) {
+            const QVariantMap clip = clips.at(i).toMap();
+            const QRect box((i % 5) * cell, 10 + (i / 5) * 110, cell, 110);
+            const QImage picture(VoiceBox::picturePath(clip.value("pic").toString()));
+            p.drawImage(QRect(box.center().x() - 30, box.top(), 60, 60), picture);
+            p.setPen(QColor(0x33, 0x33, 0x33));
+            p.drawText(box.adjusted(2, 64, -2, 0),
+                       Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                       clip.value("text").toString());
+        }
+        int longest = 1;
+        for (const Wave &wave : std::as_const(waves))
+            longest = std::max(longest, int(wave.samples.size()));
+        const int top = 240;
+        const int strip = (height() - top - 10) / std::max<qsizetype>(1, waves.size());
+        for (int w = 0; w < waves.size(); ++w) {
+            const QRect area(10, top + w * strip, width() - 20, strip - 6);
+            p.setPen(QColor(0x66, 0x66, 0x66));
+            p.drawText(area, Qt::AlignLeft | Qt::AlignTop, waves.at(w).caption);
+            const QRect plot = area.adjusted(0, 16, 0, 0);
+            p.setPen(QColor(0xea, 0xea, 0xea));
+            p.drawLine(plot.left(), plot.center().y(), plot.right(), plot.center().y());
+            // The time axis is shared, so a slower clip draws longer.
+            p.setPen(QColor(0xf2, 0x57, 0x71));
+            const QList<qint16> &samples = waves.at(w).samples;
+            const int columns = int(qint64(plot.width()) * samples.size() / longest);
+            for (int x = 0; x < columns; ++x) {
+                const qsizetype from = qsizetype(x) * samples.size() / std::max(1, columns);
+                const qsizetype to = qsizetype(x + 1) * samples.size() / std::max(1, columns);
+                int peak = 0;
+                for (qsizetype i = from; i < to; ++i)
+                    peak = std::max(peak, std::abs(int(samples.at(i))));
+                const int half = peak * (plot.height() / 2) / 32768;
+                p.drawLine(plot.left() + x, plot.center().y() - half, plot.left() + x,
+                           plot.center().y() + half);
+            }
+        }
+    }
+};
 
 } // namespace
 
@@ -297,6 +369,65 @@ private Q_SLOTS:
         QCOMPARE(screen->conversionsRunning(), 0);
         QCOMPARE(AudioSession::sharedInstance().category(), AudioSession::Category::Playback);
         QVERIFY(!QFile::exists(documents("TaviAmr/" + kName + "wavToAmr.amr")));
+    }
+
+    // The recorder screen in a window while it records: it builds no views of its own.
+    void pictureOfTheRecorderScreen()
+    {
+        testsupport::resetScreenState();
+        platform::PhoneWindow window;
+        auto *recording = new RecordViewController;
+        auto *nav = new platform::NavigationController(recording);
+        window.setRootViewController(nav);
+        window.show();
+        recording->recordStart();
+        QVERIFY(recording->isRecodring());
+        QVERIFY(recording->recorderVC()->isRecording());
+        QVERIFY(recording->view()->isVisible());
+        QCOMPARE(recording->view()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 0);
+        const QString file = testsupport::saveScreen(&window, "recorder_recording");
+        QVERIFY(!QImage(file).isNull());
+        recording->recordStop();
+        QTRY_COMPARE(recording->conversionsRunning(), 0);
+    }
+
+    // The voice box's clips, and one of them through each kind of effect, drawn on one sheet.
+    void pictureOfTheVoiceEffects()
+    {
+        VoiceEffectsSheet sheet;
+        sheet.resize(375, 667);
+        sheet.clips = VoiceBox::VoiceAdd();
+        QFile clip(VoiceBox::voicePath(sheet.clips.first().toMap().value("voice").toString()));
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        const QByteArray wav = clip.readAll();
+        quint32 rate = 0;
+        const QList<qint16> original = platform::Wav::monoSamples(wav, &rate);
+        QCOMPARE(rate, quint32(8000));
+        QByteArray pcm(original.size() * 2, '\0');
+        qToLittleEndian<qint16>(original.constData(), original.size(), pcm.data());
+        sheet.waves.append({QStringLiteral("原声"), original});
+        const struct
+        {
+            const char *caption;
+            sountTouchConfig config;
+        } effects[] = {
+            {"tempoChange -50", {8000, -50, 0, 0}},
+            {"pitch +8", {8000, 0, 8, 0}},
+            {"rate +100", {8000, 0, 0, 100}},
+        };
+        for (const auto &effect : effects) {
+            QByteArray out;
+            QVERIFY(SoundTouchOperation::process(effect.config, pcm, out));
+            QVERIFY(!out.isEmpty());
+            QList<qint16> samples(out.size() / 2);
+            qFromLittleEndian<qint16>(out.constData(), samples.size(), samples.data());
+            sheet.waves.append({QString::fromLatin1(effect.caption), samples});
+        }
+        // Half the speed draws about twice as long; twice the rate about half as long.
+        QVERIFY(sheet.waves.at(1).samples.size() > original.size() * 3 / 2);
+        QVERIFY(sheet.waves.at(3).samples.size() < original.size() * 2 / 3);
+        const QString file = testsupport::saveScreen(&sheet, "voice_effects");
+        QVERIFY(!QImage(file).isNull());
     }
 
     // Before any recording, before any conversion: nothing starts.
