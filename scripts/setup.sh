@@ -26,6 +26,10 @@ packages=(
 if [ "$mode" = fuzz ] || [ "$mode" = test ]; then
     packages+=(clang libclang-rt-14-dev)
 fi
+# A second start on the desktop's window system is tested on a virtual X server.
+if [ "$mode" = test ]; then
+    packages+=(xvfb)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

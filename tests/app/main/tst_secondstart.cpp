@@ -2,9 +2,18 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_TEST_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_TEST_LEAK_CHECKED 1
+#endif
+#endif
 
 // The real application started twice on one home, as a user would from a shell.
 class TestSecondStart : public QObject
@@ -12,15 +21,24 @@ class TestSecondStart : public QObject
     Q_OBJECT
     QTemporaryDir home;
     QList<QProcess *> running;
+    // A display of our own for the starts that go through the desktop's window system.
+    QProcess *xserver = nullptr;
+    QString display;
 
-    QProcess *startApplication(const QStringList &arguments)
+    QProcess *startApplication(const QStringList &arguments, const QString &platform = "offscreen")
     {
         auto *process = new QProcess(this);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("VELMORA_HOME", home.path());
         // A closed loopback port: the application's calls fail at once and leave nothing.
         environment.insert("VELMORA_SERVER", "http://127.0.0.1:9/");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QT_QPA_PLATFORM", platform);
+        if (platform == "xcb") {
+            environment.insert("DISPLAY", display);
+            // No session bus, as on a bare desktop: the window system's side of Qt still
+            // goes through the bus library, which keeps memory of its own until exit.
+            environment.remove("DBUS_SESSION_BUS_ADDRESS");
+        }
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->start(QStringLiteral(VELMORA_BINARY), arguments);
@@ -47,8 +65,7 @@ class TestSecondStart : public QObject
         process->waitForFinished(10000);
     }
 
-private Q_SLOTS:
-    void cleanup()
+    void stopAll()
     {
         for (QProcess *process : std::as_const(running)) {
             if (process->state() != QProcess::NotRunning)
@@ -56,6 +73,53 @@ private Q_SLOTS:
         }
         qDeleteAll(running);
         running.clear();
+    }
+
+    // Starts a virtual X server on a free display; empty when there is none to start.
+    QString startXServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        if (xvfb.isEmpty())
+            return {};
+        xserver = new QProcess(this);
+        // The server picks a free display and writes its number on the descriptor given.
+        xserver->start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        if (!xserver->waitForStarted(10000))
+            return {};
+        QByteArray number;
+        QDeadlineTimer deadline(30000);
+        while (!number.contains('\n') && !deadline.hasExpired()) {
+            if (xserver->state() == QProcess::NotRunning)
+                return {};
+            xserver->waitForReadyRead(1000);
+            number += xserver->readAllStandardOutput();
+        }
+        return number.contains('\n') ? ':' + QString::fromLatin1(number.trimmed()) : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+#ifdef VELMORA_TEST_LEAK_CHECKED
+        // The started processes inherit this; without the list, the memory that system
+        // libraries keep to the end reads as a leak and ends them with status 1.
+        QVERIFY2(qEnvironmentVariable("LSAN_OPTIONS").contains("suppressions="),
+                 "LSAN_OPTIONS with the suppression list must reach the started processes");
+#endif
+    }
+
+    void cleanupTestCase()
+    {
+        if (xserver) {
+            xserver->terminate();
+            if (!xserver->waitForFinished(10000))
+                kill(xserver);
+        }
+    }
+
+    void cleanup()
+    {
+        stopAll();
     }
 
     void aSecondStartHandsItsAddressToTheRunningOne()
@@ -86,6 +150,48 @@ private Q_SLOTS:
         QVERIFY(fourth->waitForFinished(60000));
         QCOMPARE(fourth->exitCode(), 0);
         QCOMPARE(third->state(), QProcess::Running);
+    }
+
+    // On the desktop's window system a second start exits cleanly, with an address or
+    // without, under the leak checker too.
+    void aSecondStartOnTheWindowSystemEndsWithZero_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("received");
+        QTest::newRow("address") << QStringList {"wx4e8a1c6f2b9d3a70://pay/?ret=0"}
+                                 << QByteArray("微信支付");
+        QTest::newRow("plain") << QStringList {} << QByteArray();
+    }
+    void aSecondStartOnTheWindowSystemEndsWithZero()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, received);
+        if (display.isEmpty())
+            display = startXServer();
+        if (display.isEmpty())
+            QSKIP("no virtual X server (Xvfb) to start");
+        QTemporaryDir ownHome;
+        QVERIFY(ownHome.isValid());
+        home.swap(ownHome);
+        // The processes end before their home goes.
+        auto restoreHome = qScopeGuard([&] {
+            stopAll();
+            home.swap(ownHome);
+        });
+
+        QProcess *first = startApplication({}, "xcb");
+        QVERIFY(first->waitForStarted());
+        QVERIFY(listening());
+        QProcess *second = startApplication(arguments, "xcb");
+        QVERIFY(second->waitForFinished(60000));
+        const QByteArray said = second->readAll();
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QVERIFY2(second->exitCode() == 0, said.constData());
+        if (!received.isEmpty()) {
+            QByteArray output;
+            QTRY_VERIFY_WITH_TIMEOUT((output += first->readAll()).contains(received), 30000);
+        }
+        QCOMPARE(first->state(), QProcess::Running);
     }
 };
 

@@ -17,8 +17,38 @@
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QtTest>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace platform;
+
+namespace {
+
+// Threads that keep every core busy while they live, as other programs do on a loaded machine.
+class BusyLoops
+{
+public:
+    explicit BusyLoops(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) { }
+            });
+    }
+    ~BusyLoops()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop {false};
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace
 
 // The media layer on its own: the Qt Multimedia backend with real clips, the thumbnail
 // generator, and the rules every backend shares.
@@ -26,6 +56,16 @@ class TestVideoMedia : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // No sound server answers here, as in a container or on a remote desktop: a port
+        // just given up refuses the connection, so the audio output cannot open.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        qputenv("PULSE_SERVER", QString("tcp:127.0.0.1:%1").arg(port).toLatin1());
+    }
     void init() { testsupport::useFreshHome(); }
     void cleanup() { ApplicationVolume::share().setVolume(1.0f); }
 
@@ -166,6 +206,54 @@ private Q_SLOTS:
         QVERIFY(!backend.isPlaying());
         QVERIFY(backend.currentTime().toMSecs() < 100);
         QVERIFY(backend.framesProduced() > 0);
+    }
+
+    // Several plays in a row on a busy machine without sound: each shows its pictures to the
+    // end, never far behind the clock, however long a picture takes to convert.
+    void picturesKeepPaceWithTheClockOnABusyMachineWithoutSound()
+    {
+        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString clip = testclips::makeClip(5, 480, 270, 25);
+        QVERIFY(!clip.isEmpty());
+        BusyLoops busy(QThread::idealThreadCount());
+        // A loaded machine drops pictures to keep up, but never shows one this far behind.
+        constexpr qint64 maxLagMs = 3000;
+        for (int play = 1; play <= 6; ++play) {
+            VideoBackendQt backend;
+            int pictures = 0;
+            qint64 pictureMs = -1;
+            qint64 worstLagMs = 0;
+            bool ended = false;
+            connect(&backend, &VideoBackend::frameChanged, this, [&] {
+                ++pictures;
+                pictureMs = backend.currentFrameTime().toMSecs();
+            });
+            connect(&backend, &VideoBackend::didPlayToEndTime, this, [&] { ended = true; });
+            backend.setFrameSizeHint(QSize(480, 270));
+            backend.setSource(QUrl::fromLocalFile(clip));
+            backend.play();
+            QDeadlineTimer deadline(30000);
+            while (!ended && !deadline.hasExpired()) {
+                QTest::qWait(20);
+                if (pictures > 0 && !ended)
+                    worstLagMs = qMax(worstLagMs, backend.currentTime().toMSecs() - pictureMs);
+            }
+            const QString state = QString("play %1: %2 pictures, the last at %3 ms, the clock at "
+                                          "%4 ms, %5 ms behind at worst, %6")
+                                      .arg(play)
+                                      .arg(pictures)
+                                      .arg(pictureMs)
+                                      .arg(backend.currentTime().toMSecs())
+                                      .arg(worstLagMs)
+                                      .arg(ended ? "ended" : "not ended");
+            qInfo().noquote() << state;
+            // A stream that stopped never ends, while its clock runs on.
+            QVERIFY2(ended, qPrintable(state));
+            // The pictures reach the last moments of the clip.
+            QVERIFY2(pictureMs >= 3500, qPrintable(state));
+            QVERIFY2(worstLagMs <= maxLagMs, qPrintable(state));
+        }
     }
 
     void qtBackendReportsAFileItCannotRead()

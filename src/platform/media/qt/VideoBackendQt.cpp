@@ -178,10 +178,16 @@ void VideoBackendQt::takeFrame()
         m_frame = std::move(m_frames->image);
         m_frames->image = QImage();
         m_natural = m_frames->natural;
+        m_frameTimeMs = m_frames->timeMs;
         m_frames->waiting = false;
         ++m_frames->taken;
     }
     Q_EMIT frameChanged();
+}
+
+VideoTime VideoBackendQt::currentFrameTime() const
+{
+    return m_frameTimeMs >= 0 ? VideoTime::fromMSecs(m_frameTimeMs) : VideoTime();
 }
 
 quint64 VideoBackendQt::framesProduced() const

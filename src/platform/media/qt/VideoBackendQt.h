@@ -35,6 +35,8 @@ public:
     QSize naturalSize() const override { return m_natural; }
     void setFrameSizeHint(const QSize &size) override;
 
+    // Where in the video the newest picture taken belongs; unknown before the first.
+    VideoTime currentFrameTime() const;
     // Pictures decoded, and those replaced before the GUI thread took them.
     quint64 framesProduced() const;
     quint64 framesDropped() const;
@@ -61,6 +63,7 @@ private:
     float m_buffer = 0.0f;
     QImage m_frame;
     QSize m_natural;
+    qint64 m_frameTimeMs = -1;
 };
 
 } // namespace platform

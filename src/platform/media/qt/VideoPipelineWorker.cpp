@@ -81,6 +81,27 @@ void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
 {
     if (!frame.isValid())
         return;
+    // Qt's GStreamer sink hands each picture over from its streaming thread and waits for
+    // this call a short while only; a call that outlasts the wait fails the stream, which
+    // then stops for good while the clock runs on. So the picture is only kept here and
+    // converted once the call has returned; a newer one replaces it.
+    const bool queued = m_pending.isValid();
+    if (queued) {
+        QMutexLocker lock(&m_frames->mutex);
+        ++m_frames->produced;
+        ++m_frames->dropped;
+    }
+    m_pending = frame;
+    m_pendingSeq = m_seq;
+    if (!queued)
+        QMetaObject::invokeMethod(this, &VideoPipelineWorker::convertPending, Qt::QueuedConnection);
+}
+
+void VideoPipelineWorker::convertPending()
+{
+    const QVideoFrame frame = std::exchange(m_pending, QVideoFrame());
+    if (!frame.isValid())
+        return;
     QSize hint;
     {
         QMutexLocker lock(&m_frames->mutex);
@@ -101,11 +122,12 @@ void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
         notify = !m_frames->waiting;
         m_frames->image = std::move(image);
         m_frames->natural = natural;
+        m_frames->timeMs = frame.startTime() >= 0 ? frame.startTime() / 1000 : -1;
         m_frames->waiting = true;
         ++m_frames->produced;
     }
     if (frame.startTime() >= 0)
-        Q_EMIT positionReported(m_seq, frame.startTime() / 1000);
+        Q_EMIT positionReported(m_pendingSeq, frame.startTime() / 1000);
     if (notify)
         Q_EMIT frameReported();
 }
@@ -127,6 +149,7 @@ void VideoPipelineWorker::pause(quint64 seq)
 void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
 {
     m_seq = seq;
+    m_pending = QVideoFrame();
     if (!m_player) {
         Q_EMIT seekReported(seq, 0);
         return;

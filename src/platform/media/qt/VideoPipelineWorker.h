@@ -5,11 +5,11 @@
 #include <QObject>
 #include <QSize>
 #include <QUrl>
+#include <QVideoFrame>
 #include <memory>
 
 class QAudioOutput;
 class QMediaPlayer;
-class QVideoFrame;
 class QVideoSink;
 
 namespace platform {
@@ -28,6 +28,8 @@ public:
         QMutex mutex;
         QImage image;
         QSize natural;
+        // Where in the video the picture belongs, in milliseconds; -1 when not known.
+        qint64 timeMs = -1;
         QSize hint;
         bool waiting = false;
         quint64 produced = 0;
@@ -61,12 +63,16 @@ Q_SIGNALS:
 
 private:
     void onFrame(const QVideoFrame &frame);
+    void convertPending();
     void onStatus(int status);
 
     std::shared_ptr<FrameSlot> m_frames;
     QMediaPlayer *m_player = nullptr;
     QVideoSink *m_sink = nullptr;
     QAudioOutput *m_audio = nullptr;
+    // The newest picture not converted yet, and the command number it came under.
+    QVideoFrame m_pending;
+    quint64 m_pendingSeq = 0;
     quint64 m_seq = 0;
     bool m_ready = false;
     bool m_failed = false;
