@@ -58,20 +58,6 @@ QStringList idsOf(int first, int count)
     return ids(comments(first, count));
 }
 
-// A finger drag over `widget`: the screen positions stay fixed while the content moves.
-void drag(QWidget *widget, QPoint from, QPoint to, int steps = 10)
-{
-    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    QTest::mousePress(widget, Qt::LeftButton, {}, from);
-    for (int i = 1; i <= steps; ++i) {
-        const QPoint at = from + (to - from) * i / steps;
-        QMouseEvent move(QEvent::MouseMove, at, origin + at, Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(widget, &move);
-    }
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
-}
-
 } // namespace commentlisttest
 using namespace commentlisttest;
 
@@ -157,7 +143,7 @@ private Q_SLOTS:
         const QPoint onCell(cell->width() / 2, cell->height() / 2);
         const qreal offset = page->tabV->contentOffset().y();
         if (touch == "drag") {
-            drag(cell, onCell, onCell - QPoint(0, 80));
+            testsupport::drag(cell, onCell, onCell - QPoint(0, 80));
             QVERIFY(page->tabV->contentOffset().y() > offset);
         } else if (touch == "tap") {
             QTest::mouseClick(cell, Qt::LeftButton, {}, onCell);

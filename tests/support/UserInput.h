@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QtTest>
 
@@ -15,6 +16,21 @@ inline void tap(QWidget *widget)
 {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// A finger dragged over `widget` from `from` to `to` in `steps` moves: the screen positions
+// stay fixed even where the widget moves under the finger.
+inline void drag(QWidget *widget, QPoint from, QPoint to, int steps = 10)
+{
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = from + (to - from) * i / steps;
+        QMouseEvent move(QEvent::MouseMove, at, origin + at, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
 }
 
 // Types `text` into `field` one key at a time, as a keyboard would (a surrogate pair goes as

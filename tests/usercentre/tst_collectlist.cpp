@@ -1,4 +1,5 @@
 #include "../feed/FeedFixture.h"
+#include "UserInput.h"
 
 #include "feed/V4playerViewController.h"
 #include "platform/core/PendingWork.h"
@@ -317,15 +318,7 @@ private Q_SLOTS:
         QWidget *cell = table->cellForRowAtIndexPath(IndexPath::forRow(0));
         const QPoint from(300, 30);
         const QPoint to(150, 32);
-        const QPoint origin = cell->mapToGlobal(QPoint(0, 0));
-        QTest::mousePress(cell, Qt::LeftButton, {}, from);
-        for (int i = 1; i <= 10; ++i) {
-            const QPoint at = from + (to - from) * i / 10;
-            QMouseEvent move(QEvent::MouseMove, at, origin + at, Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(cell, &move);
-        }
-        QTest::mouseRelease(cell, Qt::LeftButton, {}, to);
+        testsupport::drag(cell, from, to);
         Stage::settle(500);
         QCOMPARE(table->swipedIndexPath(), IndexPath::forRow(0));
         QVERIFY(table->deleteButton()->isVisible());

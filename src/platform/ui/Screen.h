@@ -16,12 +16,6 @@ public:
 
     // The screen's bounds in the current interface orientation.
     static QRect bounds();
-    // The screen's height and width in points in the current interface orientation (568, 667,
-    // 736 ... high when upright). A screen's view has this size when the screen builds its
-    // views, before the bars take their share, so a frame written as "the screen height less
-    // N" is measured from here and not from the height the view was laid out to.
-    static int height() { return bounds().height(); }
-    static int width() { return bounds().width(); }
 
     // Pixels per point used when pictures are drawn (2, as on the phones the design targets).
     static qreal scale();

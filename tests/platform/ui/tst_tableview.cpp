@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "UserInput.h"
 
 #include "platform/core/Clock.h"
 #include "platform/ui/Button.h"
@@ -97,20 +98,6 @@ struct Fixture
     }
     TableView *table() const { return screen->table; }
 };
-
-// A finger drag: the screen positions stay fixed even when the widget moves under it.
-void drag(QWidget *widget, QPoint from, QPoint to, int steps = 10)
-{
-    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-    QTest::mousePress(widget, Qt::LeftButton, {}, from);
-    for (int i = 1; i <= steps; ++i) {
-        const QPoint at = from + (to - from) * i / steps;
-        QMouseEvent move(QEvent::MouseMove, at, origin + at, Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(widget, &move);
-    }
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
-}
 
 } // namespace
 
@@ -242,7 +229,7 @@ private slots:
         Fixture f(100);
         TableView *table = f.table();
         TableViewCell *cell = table->cellForRowAtIndexPath({0, 5});
-        drag(cell, QPoint(100, 30), QPoint(100, -170));
+        testsupport::drag(cell, QPoint(100, 30), QPoint(100, -170));
         QVERIFY(f.screen->selected.isEmpty());
         // A drag never begins a touch of the screen.
         QCOMPARE(f.screen->touches, 0);
@@ -250,7 +237,7 @@ private slots:
         QCOMPARE(table->indexPathsForVisibleRows().first().row, 3);
         // Pulled past the top it rubber-bands, then springs back once let go.
         table->setContentOffset(QPointF(0, 0));
-        drag(table->cellForRowAtIndexPath({0, 0}), QPoint(100, 10), QPoint(100, 210));
+        testsupport::drag(table->cellForRowAtIndexPath({0, 0}), QPoint(100, 10), QPoint(100, 210));
         QCOMPARE(table->contentOffset().y(), -100.0);
         Clock::instance().advance(ScrollView::springMs + 20);
         QCOMPARE(table->contentOffset().y(), 0.0);
@@ -304,7 +291,7 @@ private slots:
         f.screen->editable = true;
         TableView *table = f.table();
         TableViewCell *cell = table->cellForRowAtIndexPath({0, 1});
-        drag(cell, QPoint(300, 30), QPoint(150, 32));
+        testsupport::drag(cell, QPoint(300, 30), QPoint(150, 32));
         Clock::instance().advance(250);
         QCOMPARE(table->swipedIndexPath(), IndexPath::forRow(1));
         QVERIFY(table->deleteButton()->isVisible());
@@ -318,7 +305,7 @@ private slots:
 
         // Rows the data source does not allow just stay put.
         f.screen->editable = false;
-        drag(table->cellForRowAtIndexPath({0, 0}), QPoint(300, 30), QPoint(150, 30));
+        testsupport::drag(table->cellForRowAtIndexPath({0, 0}), QPoint(300, 30), QPoint(150, 30));
         Clock::instance().advance(250);
         QVERIFY(!table->swipedIndexPath().isValid());
     }
@@ -338,7 +325,7 @@ private slots:
         Fixture f(5);
         f.screen->editable = true;
         TableView *table = f.table();
-        drag(table->cellForRowAtIndexPath({0, 1}), QPoint(300, 30), QPoint(150, 32));
+        testsupport::drag(table->cellForRowAtIndexPath({0, 1}), QPoint(300, 30), QPoint(150, 32));
         Clock::instance().advance(250);
         QCOMPARE(table->swipedIndexPath(), IndexPath::forRow(1));
 

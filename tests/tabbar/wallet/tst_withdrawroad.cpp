@@ -21,6 +21,21 @@ void keep(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     logged << message;
 }
+
+// Fills the further-account form that is in front and sends it; true when the choice list is
+// back in front.
+bool bindSecondAccount(Stage &stage)
+{
+    auto *further = stage.top<V2ZhifubaoInfoViewController>();
+    if (!further)
+        return false;
+    testsupport::typeInto(further->phone(), "second@example.cn");
+    testsupport::typeInto(further->phone1(), "second@example.cn");
+    testsupport::typeInto(further->phone2(), QStringLiteral("王五"));
+    stage.click(further->nextBtn());
+    Stage::flush();
+    return stage.stack() == QStringList({"mineTab", "walletHome", "V2TixianViewController"});
+}
 } // namespace
 
 // The withdrawal road against the demo server: a first binding with the code it prints, a new
@@ -129,14 +144,7 @@ private Q_SLOTS:
         stage.click(footer);
         stage.confirmOnSheet("135790");
         Stage::flush();
-        auto *further = stage.top<V2ZhifubaoInfoViewController>();
-        QVERIFY(further);
-        testsupport::typeInto(further->phone(), "second@example.cn");
-        testsupport::typeInto(further->phone1(), "second@example.cn");
-        testsupport::typeInto(further->phone2(), QStringLiteral("王五"));
-        stage.click(further->nextBtn());
-        Stage::flush();
-        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome", "V2TixianViewController"}));
+        QVERIFY(bindSecondAccount(stage));
         QCOMPARE(store.accounts(user).size(), 2);
         QCOMPARE(choice->accountArray().size(), 2);
         // That proof is used up: a withdrawal sent on its own now is refused.
@@ -230,14 +238,7 @@ private Q_SLOTS:
         QTest::keyClicks(confirm->pwdTextField(), "246802");
         stage.click(confirm->nextBtn());
         Stage::flush();
-        auto *further = stage.top<V2ZhifubaoInfoViewController>();
-        QVERIFY(further);
-        testsupport::typeInto(further->phone(), "second@example.cn");
-        testsupport::typeInto(further->phone1(), "second@example.cn");
-        testsupport::typeInto(further->phone2(), QStringLiteral("王五"));
-        stage.click(further->nextBtn());
-        Stage::flush();
-        QCOMPARE(stage.stack(), QStringList({"mineTab", "walletHome", "V2TixianViewController"}));
+        QVERIFY(bindSecondAccount(stage));
         QCOMPARE(store.accounts(user).size(), 2);
         QCOMPARE(choice->accountArray().size(), 2);
         QCOMPARE(store.wallet(user).balance, grant - 2000);
