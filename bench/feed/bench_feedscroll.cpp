@@ -2,8 +2,8 @@
 // feed screen (its reusing table and its row cells, pictures through the image loader)
 // against a bare QListView whose QStyledItemDelegate paints the same pictures and texts.
 // Prints the time and peak-memory ratios and the live cell widgets for two row counts.
+#include "PairedTimes.h"
 #include "ProcessMemory.h"
-#include "RatioReporter.h"
 #include "ScrollThrough.h"
 #include "TemporaryHome.h"
 #include "common/DBModel.h"
@@ -280,27 +280,32 @@ struct ListScene
     void scrollThrough() { benchsupport::scrollThrough(list, kStep); }
 };
 
-void BM_FeedScroll(benchmark::State &state)
+// Medians of the paired scrolls, for the summary.
+double g_feedMs = 0;
+double g_listMs = 0;
+
+// The feed and the bare list stand side by side and are scrolled in turns, one of each per
+// iteration, so that a change in the machine's speed touches both alike. The feed scene has
+// scrolled once while it loaded its pictures; the list does the same before the timing.
+void BM_FeedAndListScroll(benchmark::State &state)
 {
-    FeedScene scene(int(state.range(0)));
-    for (auto _ : state)
-        scene.scrollThrough();
-    state.counters["liveCells"] = scene.feed->tabV()->liveCellCount();
+    FeedScene feed(int(state.range(0)));
+    ListScene list(int(state.range(0)));
+    list.scrollThrough();
+    benchsupport::Pairs pairs;
+    int round = 0;
+    for (auto _ : state) {
+        pairs.run(
+            round++, [&] { return benchsupport::timed([&] { feed.scrollThrough(); }); },
+            [&] { return benchsupport::timed([&] { list.scrollThrough(); }); });
+    }
+    pairs.count(state);
+    state.counters["liveCells"] = feed.feed->tabV()->liveCellCount();
+    g_feedMs = benchsupport::median(pairs.ours);
+    g_listMs = benchsupport::median(pairs.reference);
 }
 
-void BM_QListViewScroll(benchmark::State &state)
-{
-    ListScene scene(int(state.range(0)));
-    for (auto _ : state)
-        scene.scrollThrough();
-}
-
-BENCHMARK(BM_FeedScroll)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
-BENCHMARK(BM_QListViewScroll)
-    ->Arg(200)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Repetitions(5);
+BENCHMARK(BM_FeedAndListScroll)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // In a process of its own: peak memory above the start of one scene, in kB.
 int measureMemory(const QString &which, int count)
@@ -325,13 +330,10 @@ int main(int argc, char **argv)
         return measureMemory(QString::fromLatin1(argv[2]), QByteArray(argv[3]).toInt());
 
     benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double feed = recorder.time("BM_FeedScroll");
-    const double list = recorder.time("BM_QListViewScroll");
-    benchsupport::printScrollComparison("feed", feed, list, QStringLiteral("feed"), 200, 2000, 1.5,
-                                        1.3);
+    benchsupport::printScrollComparison("feed", g_feedMs, g_listMs, QStringLiteral("feed"), 200,
+                                        2000, 1.5, 1.3);
     return benchsupport::Summary::instance().print("home feed scrolling");
 }

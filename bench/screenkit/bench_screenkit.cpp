@@ -2,8 +2,8 @@
 // platform::TableView with reused cell widgets against a bare QListView whose
 // QStyledItemDelegate paints the same rows. Prints the time and peak-memory ratios and the
 // number of live cell widgets for 1,000 and 10,000 rows.
+#include "PairedTimes.h"
 #include "ProcessMemory.h"
-#include "RatioReporter.h"
 #include "ScrollThrough.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -161,6 +161,8 @@ struct TableScene
         : rows(count)
     {
         table.resize(viewSize);
+        // White as the bare list's own background.
+        table.setBackgroundColor(Qt::white);
         table.setDataSource(&rows);
         table.setDelegate(&rows);
         table.show();
@@ -182,23 +184,33 @@ struct ListScene
     void scrollThrough() { benchsupport::scrollThrough(list, step); }
 };
 
-void BM_TableView(benchmark::State &state)
+// Medians of the paired scrolls, for the summary.
+double g_tableMs = 0;
+double g_listMs = 0;
+
+// Both lists stand side by side and are scrolled in turns, one of each per iteration, so that
+// a change in the machine's speed touches both alike. Each is scrolled once before the timing,
+// as the first pass fills caches the others find full.
+void BM_TableAndListScroll(benchmark::State &state)
 {
-    TableScene scene(int(state.range(0)));
-    for (auto _ : state)
-        scene.scrollThrough();
-    state.counters["liveCells"] = scene.table.liveCellCount();
+    TableScene table(int(state.range(0)));
+    ListScene list(int(state.range(0)));
+    table.scrollThrough();
+    list.scrollThrough();
+    benchsupport::Pairs pairs;
+    int round = 0;
+    for (auto _ : state) {
+        pairs.run(
+            round++, [&] { return benchsupport::timed([&] { table.scrollThrough(); }); },
+            [&] { return benchsupport::timed([&] { list.scrollThrough(); }); });
+    }
+    pairs.count(state);
+    state.counters["liveCells"] = table.table.liveCellCount();
+    g_tableMs = benchsupport::median(pairs.ours);
+    g_listMs = benchsupport::median(pairs.reference);
 }
 
-void BM_QListView(benchmark::State &state)
-{
-    ListScene scene(int(state.range(0)));
-    for (auto _ : state)
-        scene.scrollThrough();
-}
-
-BENCHMARK(BM_TableView)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
-BENCHMARK(BM_QListView)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_TableAndListScroll)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // In a process of its own: peak memory above the start of one scene, in kB.
 int measureMemory(const QString &which, int count)
@@ -220,13 +232,10 @@ int main(int argc, char **argv)
         return measureMemory(QString::fromLatin1(argv[2]), QByteArray(argv[3]).toInt());
 
     benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double table = recorder.time("BM_TableView");
-    const double list = recorder.time("BM_QListView");
-    benchsupport::printScrollComparison("TableView", table, list, QStringLiteral("table"), 10000,
-                                        1000, 1.5, 1.3);
+    benchsupport::printScrollComparison("TableView", g_tableMs, g_listMs, QStringLiteral("table"),
+                                        10000, 1000, 1.5, 1.3);
     return benchsupport::Summary::instance().print("screen kit");
 }

@@ -46,13 +46,21 @@ struct Pairs
     }
 
     // The medians as the benchmark's counters, and their ratio against "<= limit x" in the
-    // program's summary.
-    void report(benchmark::State &state, const std::string &what, double limit) const
+    // program's summary (the times in `unit`).
+    void report(benchmark::State &state, const std::string &what, double limit,
+                const char *unit = "ms") const
+    {
+        count(state);
+        Summary::instance().ratio(what, median(ours), median(reference), limit, unit);
+    }
+
+    // The medians and their ratio as the benchmark's counters only, for a program that reports
+    // the ratio in a summary row of its own.
+    void count(benchmark::State &state) const
     {
         state.counters["ours_ms"] = median(ours);
         state.counters["ref_ms"] = median(reference);
         state.counters["ratio"] = median(ours) / median(reference);
-        Summary::instance().ratio(what, median(ours), median(reference), limit);
     }
 };
 

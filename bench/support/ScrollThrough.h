@@ -21,11 +21,14 @@ struct ScrollSeen
 };
 
 // The bare reference's list: a QListView of uniform rows scrolled by pixel, shown at `size`
-// with its model and delegate.
+// with its model and delegate. It draws no desktop scroll bar, as ours draws none when moved by
+// the program: drawing one at every step would be work of the reference's alone.
 inline void showList(QListView &list, QAbstractItemModel *model, QAbstractItemDelegate *delegate,
                      const QSize &size)
 {
     list.resize(size);
+    list.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list.setUniformItemSizes(true);
     list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list.setModel(model);

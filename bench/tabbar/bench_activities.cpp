@@ -2,6 +2,7 @@
 // same texts at the same width; one GIF tick of the live preview's animation against QMovie
 // stepping through the same file; and the live preview left idle for 10 s of real time, its
 // countdown and animation running, as a share of one core.
+#include "PairedTimes.h"
 #include "RatioReporter.h"
 #include "Summary.h"
 #include "platform/core/Clock.h"
@@ -98,35 +99,48 @@ QByteArray nao()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void BM_GifViewTick(benchmark::State &state)
+// One GIF tick of ours and one frame step of QMovie through the same file, timed in turns in
+// batches (one of each per iteration), so that a change in the machine's speed touches both.
+void BM_GifViewAndQMovieTicks(benchmark::State &state)
 {
+    constexpr int ticks = 500;
     platform::Clock::instance().setManual(true, 0);
     GifView view(QRect(0, 0, 60, 48), nao());
-    if (view.count() < 2)
-        state.SkipWithError("no animation");
-    for (auto _ : state) {
-        view.play();
-        benchmark::DoNotOptimize(view.contents());
-    }
-}
-BENCHMARK(BM_GifViewTick)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5);
-
-void BM_QMovieTick(benchmark::State &state)
-{
     QBuffer buffer;
     buffer.setData(nao());
     buffer.open(QIODevice::ReadOnly);
     QMovie movie(&buffer);
     movie.setCacheMode(QMovie::CacheNone);
-    if (movie.frameCount() < 2)
+    if (view.count() < 2 || movie.frameCount() < 2) {
         state.SkipWithError("no animation");
-    for (auto _ : state) {
-        if (!movie.jumpToNextFrame())
-            movie.jumpToFrame(0);
-        benchmark::DoNotOptimize(movie.currentImage());
+        return;
     }
+    const auto gifTicks = [&] {
+        for (int i = 0; i < ticks; ++i) {
+            view.play();
+            benchmark::DoNotOptimize(view.contents());
+        }
+    };
+    const auto movieTicks = [&] {
+        for (int i = 0; i < ticks; ++i) {
+            if (!movie.jumpToNextFrame())
+                movie.jumpToFrame(0);
+            benchmark::DoNotOptimize(movie.currentImage());
+        }
+    };
+    // The first pass through the frames is not a tick of a running animation.
+    gifTicks();
+    movieTicks();
+    benchsupport::Pairs pairs;
+    int round = 0;
+    for (auto _ : state) {
+        pairs.run(
+            round++, [&] { return benchsupport::timed(gifTicks) * 1000 / ticks; }, // us a tick
+            [&] { return benchsupport::timed(movieTicks) * 1000 / ticks; });
+    }
+    pairs.report(state, "GifView tick / QMovie next frame", 1.2, "us");
 }
-BENCHMARK(BM_QMovieTick)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_GifViewAndQMovieTicks)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 double cpuSeconds(int who)
 {
@@ -180,7 +194,6 @@ int main(int argc, char **argv)
     benchsupport::runBenchmarks(argc, argv, &reporter);
     reporter.printRatio("activity view, two 20 KB texts / bare QTextLayout", "BM_ActivityViewBuild",
                         "BM_BareTextLayout", 2.0);
-    reporter.printRatio("GifView tick / QMovie next frame", "BM_GifViewTick", "BM_QMovieTick", 1.2);
     const Share share = idlePreviewShare(10);
     std::printf("idle preview: %.3f %% of a core on the GUI thread, %.3f %% for the process\n",
                 share.guiThread * 100, share.process * 100);

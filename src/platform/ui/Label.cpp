@@ -89,10 +89,30 @@ QSize Label::sizeThatFits(int width) const
 
 qreal Label::lineHeight() const
 {
-    return QFontMetricsF(font()).lineSpacing();
+    return lines().height;
+}
+
+const Label::Lines &Label::lines() const
+{
+    const QString all = text();
+    if (m_laidOut.count != m_lines || m_laidOut.size != size() || m_laidOut.text != all
+        || m_laidOut.font != font()) {
+        m_laidOut.text = all;
+        m_laidOut.font = font();
+        m_laidOut.size = size();
+        m_laidOut.count = m_lines;
+        m_laidOut.height = QFontMetricsF(font()).lineSpacing();
+        m_laidOut.lines = layOutLines();
+    }
+    return m_laidOut;
 }
 
 QStringList Label::visibleLines() const
+{
+    return lines().lines;
+}
+
+QStringList Label::layOutLines() const
 {
     const QString all = text();
     if (all.isEmpty() || width() <= 0)
@@ -113,7 +133,7 @@ QStringList Label::visibleLines() const
     layout.endLayout();
 
     // A frame lower than one line still shows that one line, standing out above and below.
-    int room = qMax(1, int(std::floor(height() / lineHeight() + 1e-6)));
+    int room = qMax(1, int(std::floor(height() / m_laidOut.height + 1e-6)));
     if (m_lines > 0)
         room = qMin(room, m_lines);
     const QFontMetricsF metrics(font());
@@ -145,10 +165,11 @@ QStringList Label::visibleLines() const
 
 QRect Label::textRect() const
 {
-    const int count = int(visibleLines().size());
+    const Lines &laid = lines();
+    const int count = int(laid.lines.size());
     if (count == 0)
         return {};
-    const qreal block = count * lineHeight();
+    const qreal block = count * laid.height;
     const qreal top = (height() - block) / 2;
     return QRectF(0, top, width(), block).toAlignedRect();
 }
@@ -163,11 +184,12 @@ void Label::drawContents(QPainter &painter) const
         painter.drawRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
         painter.restore();
     }
-    const QStringList lines = visibleLines();
-    if (lines.isEmpty())
+    const Lines &laid = lines();
+    const QStringList &shown = laid.lines;
+    if (shown.isEmpty())
         return;
-    const qreal h = lineHeight();
-    const qreal top = (height() - lines.size() * h) / 2;
+    const qreal h = laid.height;
+    const qreal top = (height() - shown.size() * h) / 2;
     painter.save();
     painter.setFont(font());
     QColor pen = m_textColor;
@@ -175,9 +197,9 @@ void Label::drawContents(QPainter &painter) const
         pen = palette().color(QPalette::Disabled, QPalette::WindowText);
     painter.setPen(pen);
     const int horizontal = int(alignment() & Qt::AlignHorizontal_Mask);
-    for (int i = 0; i < lines.size(); ++i)
+    for (int i = 0; i < shown.size(); ++i)
         painter.drawText(QRectF(0, top + i * h, width(), h),
-                         horizontal | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
+                         horizontal | Qt::AlignVCenter | Qt::TextSingleLine, shown[i]);
     painter.restore();
 }
 

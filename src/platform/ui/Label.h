@@ -51,8 +51,23 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The lines and their height for what the label is now (laid out again only on a change:
+    // a list row draws, and is swept for what stands out, far more often than it changes).
+    struct Lines
+    {
+        QString text;
+        QFont font;
+        QSize size;
+        int count = -1;
+        QStringList lines;
+        qreal height = 0;
+    };
+    const Lines &lines() const;
+    QStringList layOutLines() const;
     void applyPalette();
     qreal lineHeight() const;
+
+    mutable Lines m_laidOut;
 
     QColor m_textColor = Qt::black;
     QColor m_background = Qt::transparent;

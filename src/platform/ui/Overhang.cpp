@@ -64,19 +64,59 @@ protected:
             painter.save();
             painter.setClipRegion(piece.region);
             painter.translate(piece.origin);
-            if (auto *label = qobject_cast<Label *>(piece.view.data())) {
+            if (auto *label = qobject_cast<Label *>(piece.view.data()))
                 label->drawContents(painter);
-            } else {
-                const qreal ratio = devicePixelRatioF();
-                QPixmap picture(piece.view->size() * ratio);
-                picture.setDevicePixelRatio(ratio);
-                picture.fill(Qt::transparent);
-                piece.view->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-                painter.drawPixmap(0, 0, picture);
-            }
+            else
+                drawView(painter, piece.view,
+                         piece.region.translated(-piece.origin).boundingRect()
+                             & piece.view->rect());
             painter.restore();
+            drawCovers(painter, piece);
         }
         painting = false;
+    }
+
+private:
+    // Draws `part` (the view's coordinates) of `view` and its children where the painter stands.
+    void drawView(QPainter &painter, QWidget *view, const QRect &part) const
+    {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap picture(part.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        view->render(&picture, QPoint(), QRegion(part), QWidget::DrawChildren);
+        painter.drawPixmap(part.topLeft(), picture);
+    }
+
+    // The overlay lies above its whole branch, but inside the branch what lies above the piece's
+    // view covers its overhang on the phone too (a bar, a dimming cover, a sheet): the later
+    // siblings of the view and of each of its ancestors below the branch are drawn again over
+    // the piece, lowest first, each within the piece.
+    void drawCovers(QPainter &painter, const Piece &piece) const
+    {
+        QWidget *host = parentWidget();
+        for (QWidget *view = piece.view; view && view != branch; view = view->parentWidget()) {
+            QWidget *parent = view->parentWidget();
+            if (!parent)
+                return;
+            const QObjectList &siblings = parent->children();
+            for (qsizetype i = siblings.indexOf(view) + 1; i < siblings.size(); ++i) {
+                if (!siblings[i]->isWidgetType())
+                    continue;
+                auto *cover = static_cast<QWidget *>(siblings[i]);
+                if (cover->isHidden() || cover->isWindow())
+                    continue;
+                const QPoint at = cover->mapTo(host, QPoint());
+                const QRegion under = piece.region & QRect(at, cover->size());
+                if (under.isEmpty())
+                    continue;
+                painter.save();
+                painter.setClipRegion(under);
+                painter.translate(at);
+                drawView(painter, cover, under.boundingRect().translated(-at));
+                painter.restore();
+            }
+        }
     }
 };
 
@@ -147,6 +187,27 @@ QList<Found> findCut(QWidget *window)
     if (window)
         collect(window, window, window->rect(), QRegion(window->rect()), window, found);
     return found;
+}
+
+// The lowest ancestor of `view`, below or at `clipper`, in which all of `region` (window
+// coordinates) shows. An overlay there moves with what it shows (a list row scrolled by pixels
+// takes its overlays along) and leaves the views around it alone; what was added above the
+// ancestor covers the overlay as the phone covers the overhang.
+QWidget *lowestHost(QWidget *view, QWidget *clipper, const QRegion &region, QWidget *window)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w = view->parentWidget(); w && w != clipper; w = w->parentWidget())
+        chain.append(w);
+    QWidget *host = clipper;
+    const QRect bounds = region.boundingRect();
+    QRect shown = clipper->rect().translated(clipper->mapTo(window, QPoint()));
+    for (qsizetype i = chain.size() - 1; i >= 0; --i) {
+        shown &= QRect(chain[i]->mapTo(window, QPoint()), chain[i]->size());
+        if (!shown.contains(bounds))
+            break;
+        host = chain[i];
+    }
+    return host;
 }
 
 // The child of `host` on the way down to `view`.
@@ -222,13 +283,14 @@ void Overhang::sweep(QWidget *window)
     QHash<QWidget *, QList<Piece>> wanted;
     QHash<QWidget *, QWidget *> hostOf;
     for (const Found &found : findCut(window)) {
-        QWidget *branch = branchOf(found.host, found.view);
+        QWidget *host = lowestHost(found.view, found.host, found.region, window);
+        QWidget *branch = branchOf(host, found.view);
         if (!branch)
             continue;
-        const QPoint hostAt = found.host->mapTo(window, QPoint());
-        wanted[branch].append({found.view, found.region.translated(-hostAt),
-                               found.view->mapTo(found.host, QPoint())});
-        hostOf.insert(branch, found.host);
+        const QPoint hostAt = host->mapTo(window, QPoint());
+        wanted[branch].append(
+            {found.view, found.region.translated(-hostAt), found.view->mapTo(host, QPoint())});
+        hostOf.insert(branch, host);
     }
     auto &list = overlays();
     list.removeAll(nullptr);
@@ -356,7 +418,6 @@ bool Overhang::eventFilter(QObject *watched, QEvent *event)
         // overlay above it was (the overlay does not cover its own backing) shows what it showed:
         // drawing the overlay again for it would draw the label again, and so on every frame.
         auto *label = qobject_cast<Label *>(widget);
-        const QString key = label ? labelKey(label) : QString();
         for (const QPointer<Overlay> &overlay : std::as_const(overlays())) {
             if (!overlay || overlay->isHidden())
                 continue;
@@ -364,6 +425,7 @@ bool Overhang::eventFilter(QObject *watched, QEvent *event)
                 if (!piece.view || (piece.view != widget && !piece.view->isAncestorOf(widget)))
                     continue;
                 if (label && piece.view == widget) {
+                    const QString key = labelKey(label);
                     const auto shown = overlay->shownLabels.constFind(widget);
                     if (shown != overlay->shownLabels.cend() && *shown == key)
                         break;

@@ -13,10 +13,11 @@ namespace platform {
 // The phone clips a view's children to its bounds only when the view asks (clipsToBounds), and
 // a label draws its lines whole even where they stand out of its frame; a Qt widget always cuts
 // its children and its own painting at its rectangle. Whatever stands out of a parent that does
-// not clip is therefore drawn again by a see-through overlay placed in the nearest ancestor that
-// does clip, directly above the branch it belongs to, so that what lies on top of that branch
-// still covers it. The overlay takes no touches: on the phone, too, what stands out of its
-// parent is seen but not touched.
+// not clip is therefore drawn again by a see-through overlay placed in the lowest ancestor whose
+// bounds hold it (never past the nearest one that clips), directly above the branch it belongs
+// to, so that what lies on top of that branch still covers it; what lies above the overhanging
+// view inside the branch is drawn again over it by the overlay. The overlay takes no touches:
+// on the phone, too, what stands out of its parent is seen but not touched.
 class Overhang : public QObject
 {
     Q_OBJECT

@@ -58,6 +58,7 @@ void ScrollView::setBackgroundColor(const QColor &color)
 {
     m_background = color;
     update();
+    backgroundColorChanged();
 }
 
 void ScrollView::paintEvent(QPaintEvent *)

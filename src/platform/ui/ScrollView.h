@@ -89,6 +89,8 @@ Q_SIGNALS:
     void contentInsetChanged();
 
 protected:
+    // After the background colour changed.
+    virtual void backgroundColorChanged() { }
     // Called after the offset changed; the base moves the content view.
     virtual void offsetChanged(const QPointF &old);
     void resizeEvent(QResizeEvent *event) override;

@@ -517,6 +517,17 @@ void TableView::placeSectionViews(qreal top, qreal bottom)
     }
 }
 
+void TableView::backgroundColorChanged()
+{
+    // An opaque row area lets a scroll step move the pixels it has and draw only the strip that
+    // comes into sight; a see-through one has every row in sight drawn again at every step.
+    const QColor color = backgroundColor();
+    QPalette palette = m_viewport->palette();
+    palette.setColor(QPalette::Window, color);
+    m_viewport->setPalette(palette);
+    m_viewport->setAutoFillBackground(color.alpha() == 255);
+}
+
 void TableView::offsetChanged(const QPointF &)
 {
     const int y = scrollY();

@@ -103,6 +103,7 @@ public:
     void closeSwipe(bool animated = true);
 
 protected:
+    void backgroundColorChanged() override;
     void offsetChanged(const QPointF &old) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Overhang.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -167,6 +168,43 @@ private slots:
         QCOMPARE(last->geometry().bottom(), qMin(rows * 60, table->height()) - 1);
         if (rows == 10000)
             testsupport::saveScreen(&f.window, "platformui_table_10000_rows");
+    }
+
+    // A table with an opaque background moves the pixels it has at a scroll step and draws
+    // only the rows coming into sight, as a long list must to scroll as fast as a bare one.
+    void aScrollStepDrawsOnlyTheRowsComingIntoSight()
+    {
+        Fixture f(1000);
+        TableView *table = f.table();
+        table->setBackgroundColor(Qt::white);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        struct CellPaints : QObject
+        {
+            QSet<QObject *> painted;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && qobject_cast<TableViewCell *>(watched))
+                    painted.insert(watched);
+                return false;
+            }
+        } paints;
+        const auto settle = [] {
+            for (int round = 0; round < 5; ++round) {
+                Overhang::flush();
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+        };
+        settle();
+        qApp->installEventFilter(&paints);
+        for (int y = 37; y <= 5 * 37; y += 37) {
+            paints.painted.clear();
+            table->setContentOffset(QPointF(0, y));
+            settle();
+            QVERIFY2(!paints.painted.isEmpty() && paints.painted.size() <= 2,
+                     qPrintable(QString::number(paints.painted.size())));
+        }
+        qApp->removeEventFilter(&paints);
     }
 
     // Rows appended at the end are measured alone: the cells in sight stay the same

@@ -539,6 +539,110 @@ private slots:
         QVERIFY(Overhang::cutViews(&window).isEmpty());
     }
 
+    void anOverhangLiesUnderWhatIsStackedAboveIt_data()
+    {
+        QTest::addColumn<QString>("barParent");
+        QTest::addColumn<int>("rootHeight");
+        QTest::addColumn<bool>("barFirst");
+        QTest::addColumn<bool>("barHidden");
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("a bar after the page covers it") << "root" << 200 << false << false << true;
+        QTest::newRow("a bar after the page covers it where the pane stands out of both")
+            << "root" << 120 << false << false << true;
+        QTest::newRow("a bar after the screen covers it")
+            << "window" << 200 << false << false << true;
+        QTest::newRow("a bar after the pane itself covers it")
+            << "page" << 200 << false << false << true;
+        QTest::newRow("a bar before the page lies under it")
+            << "root" << 200 << true << false << false;
+        QTest::newRow("a hidden bar covers nothing") << "root" << 200 << false << true << false;
+    }
+
+    // A pane standing out of the bottom of its page into the bar below it, as a tab's paged area
+    // reaches into the tab bar: what was added later, at any level of the pane's ancestors,
+    // lies on top of the part that stands out.
+    void anOverhangLiesUnderWhatIsStackedAboveIt()
+    {
+        QFETCH(QString, barParent);
+        QFETCH(int, rootHeight);
+        QFETCH(bool, barFirst);
+        QFETCH(bool, barHidden);
+        QFETCH(bool, covered);
+        WhiteWindow window(QSize(200, 200));
+        window.setObjectName("window");
+        View root(QRect(0, 0, 200, rootHeight), &window);
+        root.setObjectName("root");
+        View page(QRect(0, 0, 200, 100), &root);
+        page.setObjectName("page");
+        View pane(QRect(0, 60, 200, 70), &page);
+        pane.setBackgroundColor(Qt::red);
+        QWidget *parent = window.findChild<QWidget *>(barParent);
+        if (!parent)
+            parent = &window;
+        View bar(QRect(parent->mapFrom(&window, QPoint(0, 110)), QSize(200, 10)), parent);
+        bar.setBackgroundColor(Qt::blue);
+        if (barFirst)
+            bar.lower();
+        bar.setVisible(!barHidden);
+        window.show();
+        Overhang::flush();
+
+        QCOMPARE(Overhang::cutViews(&window), QStringList());
+        const QImage shot = window.grab().toImage();
+        for (const int y : {90, 105, 125})
+            QCOMPARE(shot.pixelColor(100, y), QColor(Qt::red));
+        // The bar's rows.
+        for (const int y : {110, 115, 119})
+            QCOMPARE(shot.pixelColor(100, y), covered ? QColor(Qt::blue) : QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(100, 150), QColor(Qt::white));
+    }
+
+    void anOverhangIsDimmedByACoverAboveIt_data()
+    {
+        QTest::addColumn<bool>("byAlpha");
+        QTest::newRow("a half-black cover") << false;
+        QTest::newRow("a black cover at alpha 0.5") << true;
+    }
+
+    // A marked row's cover dims all of the row, the lines of its labels too where they stand out
+    // of their low frames.
+    void anOverhangIsDimmedByACoverAboveIt()
+    {
+        QFETCH(bool, byAlpha);
+        WhiteWindow window(QSize(200, 140));
+        View row(QRect(0, 20, 200, 100), &window);
+        row.setBackgroundColor(Qt::black);
+        Label title(QRect(0, 40, 200, 6), &row);
+        title.setFontSize(20, true);
+        title.setTextColor(Qt::white);
+        title.setAlignment(Qt::AlignCenter);
+        title.setText(QStringLiteral("收藏 11"));
+        View cover(QRect(0, 0, 200, 100), &row);
+        cover.setBackgroundColor(byAlpha ? QColor(Qt::black) : QColor(0, 0, 0, 128));
+        if (byAlpha)
+            ViewHelpers::setAlpha(&cover, 0.5);
+        window.show();
+        Overhang::flush();
+        QCOMPARE(Overhang::cutViews(&window), QStringList());
+
+        const QImage shot = window.grab().toImage();
+        int brightest = 0;
+        int inkRows = 0;
+        for (int y = 20; y < 120; ++y) {
+            bool ink = false;
+            for (int x = 0; x < 200; ++x) {
+                const int grey = qGray(shot.pixel(x, y));
+                brightest = qMax(brightest, grey);
+                ink = ink || grey > 60;
+            }
+            // Rows of the lines outside the label's frame.
+            if (ink && (y < 60 || y >= 66))
+                ++inkRows;
+        }
+        QVERIFY2(inkRows > 4, qPrintable(QString::number(inkRows)));
+        QVERIFY2(brightest <= 140, qPrintable(QString::number(brightest)));
+    }
+
     void textViewsShowAThinIndicatorWhileScrolling_data()
     {
         QTest::addColumn<bool>("shows");
