@@ -182,7 +182,9 @@ struct Stage : testsupport::ScreenStage
 
     static void flush()
     {
-        QVERIFY(testsupport::waitForIdleQueue());
+        // A reply of ten thousand rows takes seconds to read and log under the sanitizers on a
+        // busy machine; the wait ends as soon as the queue is idle.
+        QVERIFY(testsupport::waitForIdleQueue(30000));
         settle();
     }
 
