@@ -10,6 +10,16 @@ class TestDemoWallet
 {
     Q_OBJECT
 
+    // Asks for a code for `phone` and proves it for user `id` with the code the server sent.
+    bool provesPhone(const QString &id, const QString &phone)
+    {
+        return postCall(&M::getPhoneCode, {{"phone_number", phone}}).success
+            && postCall(
+                   &M::yanzhengshouji,
+                   {{"user_id", id}, {"phone_number", phone}, {"code", server->lastCode(phone)}})
+                   .success;
+    }
+
 private Q_SLOTS:
     void init() { startFresh(); }
     void cleanup() { stop(); }
@@ -129,12 +139,7 @@ private Q_SLOTS:
             return server->store().accounts(user).size();
         };
         const auto provePhone = [&] {
-            return postCall(&M::getPhoneCode, {{"phone_number", phone}}).success
-                && postCall(&M::yanzhengshouji,
-                            {{"user_id", id},
-                             {"phone_number", phone},
-                             {"code", server->lastCode(phone)}})
-                       .success;
+            return provesPhone(id, phone);
         };
         const auto check = [&](const QString &password) {
             return postCall(&M::yanzhengPwd, {{"user_id", id}, {"password", password}}).success;
@@ -349,12 +354,7 @@ private Q_SLOTS:
         const QString id = QString::number(server->store().createPlatformUser(
             "wechat", "openid-32", QStringLiteral("微信用户"), {}));
         const auto prove = [&](const QString &phone) {
-            return postCall(&M::getPhoneCode, {{"phone_number", phone}}).success
-                && postCall(&M::yanzhengshouji,
-                            {{"user_id", id},
-                             {"phone_number", phone},
-                             {"code", server->lastCode(phone)}})
-                       .success;
+            return provesPhone(id, phone);
         };
         QVERIFY(prove("13800000032"));
         QVERIFY(!prove("13800000033"));
@@ -645,12 +645,7 @@ private:
                     && list.result.toMap().value("is_zhifumima").toString() == w[2]
                          : !list.success && list.result.toString() == w[2];
         } else if (w[0] == "phone") {
-            done = postCall(&M::getPhoneCode, {{"phone_number", phone}}).success
-                && postCall(&M::yanzhengshouji,
-                            {{"user_id", id},
-                             {"phone_number", phone},
-                             {"code", server->lastCode(phone)}})
-                       .success;
+            done = provesPhone(id, phone);
         } else if (w[0] == "bind") {
             done = postCall(&M::bindAlipay,
                             {{"user_id", id},

@@ -36,6 +36,32 @@ bool bindSecondAccount(Stage &stage)
     Stage::flush();
     return stage.stack() == QStringList({"mineTab", "walletHome", "V2TixianViewController"});
 }
+
+// Types `amount` on the amount screen in front and sets `password` on the two password screens
+// that follow it (pages, not the sheet of a user who has one); the success page it reaches, or
+// null.
+V2TixianSuccessViewController *withdrawSettingPassword(Stage &stage, const QString &amount,
+                                                       const QString &password)
+{
+    auto *amountScreen = stage.top<V2Tixian2ViewController>();
+    if (!amountScreen)
+        return nullptr;
+    testsupport::typeInto(amountScreen->amountField(), amount);
+    stage.click(amountScreen->nextBtn());
+    stage.settle();
+    auto *entry = stage.top<V2TXPWSViewController>();
+    if (stage.sheet() || !entry)
+        return nullptr;
+    QTest::keyClicks(entry->pwdTextField(), password);
+    stage.settle();
+    auto *confirm = stage.top<V2TXPWS2ViewController>();
+    if (!confirm)
+        return nullptr;
+    QTest::keyClicks(confirm->pwdTextField(), password);
+    stage.click(confirm->nextBtn());
+    Stage::flush();
+    return stage.top<V2TixianSuccessViewController>();
+}
 } // namespace
 
 // The withdrawal road against the demo server: a first binding with the code it prints, a new
@@ -88,19 +114,7 @@ private Q_SLOTS:
         QCOMPARE(store.accounts(user).size(), 1);
         QCOMPARE(store.accounts(user).first().phone, QString("13600000001"));
 
-        auto *amount = stage.top<V2Tixian2ViewController>();
-        QVERIFY(amount);
-        testsupport::typeInto(amount->amountField(), "3000");
-        stage.click(amount->nextBtn());
-        stage.settle();
-        QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), "135790");
-        stage.settle();
-        auto *confirm = stage.top<V2TXPWS2ViewController>();
-        QVERIFY(confirm);
-        QTest::keyClicks(confirm->pwdTextField(), "135790");
-        stage.click(confirm->nextBtn());
-        Stage::flush();
-        auto *success = stage.top<V2TixianSuccessViewController>();
+        auto *success = withdrawSettingPassword(stage, "3000", "135790");
         QVERIFY(success);
         QCOMPARE(store.wallet(user).balance, grant - 3000);
         QCOMPARE(store.withdrawalCount(user), 1);
@@ -116,7 +130,7 @@ private Q_SLOTS:
         Stage::flush();
         QVERIFY(PublicData::share().isSecond);
         stage.tapRow(0);
-        amount = stage.top<V2Tixian2ViewController>();
+        auto *amount = stage.top<V2Tixian2ViewController>();
         QVERIFY(amount);
         testsupport::typeInto(amount->amountField(), "1000");
         stage.click(amount->nextBtn());
@@ -187,20 +201,7 @@ private Q_SLOTS:
         QVERIFY(!choice->isSet());
         QVERIFY(!PublicData::share().isSecond);
         stage.tapRow(0);
-        auto *amount = stage.top<V2Tixian2ViewController>();
-        QVERIFY(amount);
-        testsupport::typeInto(amount->amountField(), "2000");
-        stage.click(amount->nextBtn());
-        stage.settle();
-        QVERIFY(!stage.sheet());
-        QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), "135790");
-        stage.settle();
-        auto *confirm = stage.top<V2TXPWS2ViewController>();
-        QVERIFY(confirm);
-        QTest::keyClicks(confirm->pwdTextField(), "135790");
-        stage.click(confirm->nextBtn());
-        Stage::flush();
-        auto *success = stage.top<V2TixianSuccessViewController>();
+        auto *success = withdrawSettingPassword(stage, "2000", "135790");
         QVERIFY(success);
         QCOMPARE(store.wallet(user).balance, grant - 2000);
         stage.click(success->nextBtn());
@@ -233,7 +234,7 @@ private Q_SLOTS:
         Stage::flush();
         QTest::keyClicks(stage.top<V2TXPWSViewController>()->pwdTextField(), "246802");
         stage.settle();
-        confirm = stage.top<V2TXPWS2ViewController>();
+        auto *confirm = stage.top<V2TXPWS2ViewController>();
         QVERIFY(confirm);
         QTest::keyClicks(confirm->pwdTextField(), "246802");
         stage.click(confirm->nextBtn());
