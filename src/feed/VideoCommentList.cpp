@@ -153,8 +153,8 @@ void VideoCommentList::layoutBar()
     if (!viewsAlive())
         return;
     // A keyboard move under way was worked out from the frames the page had before this
-    // layout (a page that turns gets the keyboard's notices before its new size); the frames
-    // just set win, and the move ends where it would have ended from them.
+    // layout (a page that turns gets the keyboard's notices before its new size). The frames
+    // just set win: the move stops, and only a keyboard still up lifts the table and the bar.
     if (m_animation && m_animation->isRunning()) {
         m_animation->cancel();
         m_box->setLift(m_keyboard);
