@@ -152,10 +152,16 @@ void VideoCommentList::layoutBar()
 {
     if (!viewsAlive())
         return;
-    m_box->placeBar();
-    if (m_keyboard > 0 && !(m_animation && m_animation->isRunning()) && m_table) {
-        centreTable(tableCentre(m_keyboard));
+    // A keyboard move under way was worked out from the frames the page had before this
+    // layout (a page that turns gets the keyboard's notices before its new size). The frames
+    // just set win: the move stops, and only a keyboard still up lifts the table and the bar.
+    if (m_animation && m_animation->isRunning()) {
+        m_animation->cancel();
+        m_box->setLift(m_keyboard);
     }
+    m_box->placeBar();
+    if (m_keyboard > 0)
+        centreTable(tableCentre(m_keyboard));
 }
 
 // ---- Opening, loading and the re-poll ----

@@ -1,3 +1,4 @@
+#include "CommentsFixture.h"
 #include "FeedFixture.h"
 #include "PngBytes.h"
 #include "QueueIdle.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
 #include "usercentre/V3LoginViewController.h"
 #include "usercentre/V3RegistViewController.h"
@@ -73,6 +75,44 @@ void fillIn(QWidget *field, const QString &text)
 {
     testsupport::tap(field);
     testsupport::typeKeys(field, text);
+}
+
+// On the sign-in screen: signs in, or goes on to registration and registers; either way the
+// account screens go and the video page is on top again.
+void signInOrRegister(Page &p, bool registers)
+{
+    auto *login = qobject_cast<V3LoginViewController *>(p.stage.nav->topViewController());
+    QVERIFY(login);
+    if (registers) {
+        QTest::mouseClick(login->registerBtn, Qt::LeftButton);
+        Stage::settle();
+        auto *regist = qobject_cast<V3RegistViewController *>(p.stage.nav->topViewController());
+        QVERIFY(regist);
+        auto field = [regist](const char *name) {
+            return regist->view()->findChild<QLineEdit *>(QString::fromLatin1(name));
+        };
+        fillIn(field("TFUserName"), QStringLiteral("夜猫"));
+        fillIn(field("TFphone"), "13800138000");
+        fillIn(field("TFCode"), "4321");
+        fillIn(field("TFPW"), "abc123");
+        QTest::mouseClick(regist->view()->findChild<platform::Button *>("BtnLogin"),
+                          Qt::LeftButton);
+    } else {
+        fillIn(login->TFphone, "13800138000");
+        fillIn(login->TFPW, "secret1");
+        QTest::mouseClick(login->BtnLogin, Qt::LeftButton);
+    }
+    QTRY_COMPARE(p.stage.nav->topViewController(), p.page);
+}
+
+// The server's answers to signing in, registering and the push token.
+void answerAccounts(Page &p)
+{
+    p.stage.server->setReply(kSignIn,
+                             LoopbackServer::envelope(5002, "ok", QVariantMap {{"user_id", "8"}}));
+    p.stage.server->setReply(kToken, LoopbackServer::envelope(2202, "ok"));
+    p.stage.server->setReply(
+        kRegister, LoopbackServer::envelope(4004, "注册成功", QVariantMap {{"user_id", 901}}));
 }
 
 platform::Button *shareTarget(V4playerViewController *page, QWidget *panel, int targetTag)
@@ -452,11 +492,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, registers);
         Page p;
-        p.stage.server->setReply(
-            kSignIn, LoopbackServer::envelope(5002, "ok", QVariantMap {{"user_id", "8"}}));
-        p.stage.server->setReply(kToken, LoopbackServer::envelope(2202, "ok"));
-        p.stage.server->setReply(
-            kRegister, LoopbackServer::envelope(4004, "注册成功", QVariantMap {{"user_id", 901}}));
+        answerAccounts(p);
         p.open(video(9));
         Stage::settle(V4playerViewController::kLandscapeDelayMs);
         QPointer<JRPlayerView> first = p.page->player();
@@ -476,26 +512,9 @@ private Q_SLOTS:
         QVERIFY(login);
         QVERIFY(!p.page->player());
         QTRY_VERIFY(first.isNull());
-        if (registers) {
-            QTest::mouseClick(login->registerBtn, Qt::LeftButton);
-            Stage::settle();
-            auto *regist = qobject_cast<V3RegistViewController *>(p.stage.nav->topViewController());
-            QVERIFY(regist);
-            auto field = [regist](const char *name) {
-                return regist->view()->findChild<QLineEdit *>(QString::fromLatin1(name));
-            };
-            fillIn(field("TFUserName"), QStringLiteral("夜猫"));
-            fillIn(field("TFphone"), "13800138000");
-            fillIn(field("TFCode"), "4321");
-            fillIn(field("TFPW"), "abc123");
-            QTest::mouseClick(regist->view()->findChild<platform::Button *>("BtnLogin"),
-                              Qt::LeftButton);
-        } else {
-            fillIn(login->TFphone, "13800138000");
-            fillIn(login->TFPW, "secret1");
-            QTest::mouseClick(login->BtnLogin, Qt::LeftButton);
-        }
-        QTRY_COMPARE(p.stage.nav->topViewController(), p.page);
+        signInOrRegister(p, registers);
+        if (QTest::currentTestFailed())
+            return;
         Stage::settle();
         QCOMPARE(p.stage.nav->viewControllers().size(), 2);
         QCOMPARE(platform::UserDefaults::standard().stringForKey(DefaultsKeys::vy_userid),
@@ -518,6 +537,84 @@ private Q_SLOTS:
         QVERIFY(p.stage.nav->isNavigationBarHidden());
         testsupport::saveScreen(p.stage.window.get(),
                                 registers ? "video_back_from_register" : "video_back_from_login");
+    }
+
+    void commentsAfterComingBackFromAnAccountScreen_data()
+    {
+        QTest::addColumn<bool>("registers");
+        QTest::addColumn<bool>("portraitVideo");
+        QTest::newRow("sign-in, landscape") << false << false;
+        QTest::newRow("registration, landscape") << true << false;
+        QTest::newRow("sign-in, portrait") << false << true;
+        QTest::newRow("registration, portrait") << true << true;
+    }
+
+    // The keyboard of the account screens goes while the page turns back; the comment table
+    // opened afterwards lies where the page's layout puts it, above the entry box.
+    void commentsAfterComingBackFromAnAccountScreen()
+    {
+        QFETCH(bool, registers);
+        QFETCH(bool, portraitVideo);
+        Page p;
+        answerAccounts(p);
+        p.stage.server->setHandler([](const wire::WireRequest &r) {
+            if (r.path == commentstest::kList && r.arg("page") == "1")
+                return LoopbackServer::envelope(1202, QString(), commentstest::comments(1, 8));
+            return LoopbackServer::envelope(1201, QStringLiteral("暂无评论"));
+        });
+        p.open(video(9, {{"is_portrait", portraitVideo ? 1 : 0}}));
+        Stage::settle(V4playerViewController::kLandscapeDelayMs);
+        testsupport::tap(p.page->player());
+        Stage::settle(400);
+        QTest::mouseClick(p.page->zanBtn, Qt::LeftButton);
+        Stage::settle();
+        signInOrRegister(p, registers);
+        if (QTest::currentTestFailed())
+            return;
+        Stage::settle();
+        QCOMPARE(platform::Device::current().orientation(),
+                 portraitVideo ? platform::Orientation::Portrait
+                               : platform::Orientation::LandscapeLeft);
+        QCOMPARE(p.page->isWide(), !portraitVideo);
+
+        // The foot bar shows after a tap on the video.
+        if (p.page->commentBtn->isHidden()) {
+            testsupport::tap(p.page->player());
+            Stage::settle(400);
+        }
+        QVERIFY(p.page->commentBtn->isVisible());
+        QTest::mouseClick(p.page->commentBtn, Qt::LeftButton);
+        QTRY_COMPARE(p.page->tabV->numberOfRowsInSection(0), 8);
+        Stage::settle();
+
+        QWidget *view = p.page->view();
+        const int width = view->width();
+        const int height = view->height();
+        QRect table;
+        if (portraitVideo) {
+            QCOMPARE(QSize(width, height), QSize(375, 667));
+            table = QRect(0, qRound(Screen::w(240)), 375, height - qRound(Screen::w(355)));
+        } else {
+            QCOMPARE(QSize(width, height), QSize(667, 375));
+            const qreal a = height / 320.0;
+            table = QRect(0, qRound(60 * a), qRound(320 * a), qRound(height - 130 * a));
+            QCOMPARE(table.topLeft(), QPoint(0, 70));
+        }
+        QCOMPARE(p.page->tabV->geometry(), table);
+        QVERIFY(view->rect().contains(p.page->tabV->geometry()));
+        auto *box = p.page->pingLun->findChild<QWidget *>("pingLunBox");
+        QVERIFY(box->isVisible());
+        const QRect boxInPage(box->mapTo(view, QPoint(0, 0)), box->size());
+        QVERIFY2(!p.page->tabV->geometry().intersects(boxInPage),
+                 qPrintable(QStringLiteral("the table ends at %1, the entry box starts at %2")
+                                .arg(p.page->tabV->geometry().bottom())
+                                .arg(boxInPage.top())));
+        // More rows show than the two of a table pushed down out of the window.
+        QVERIFY(p.page->tabV->visibleCells().size() > 2);
+        testsupport::saveScreen(
+            p.stage.window.get(),
+            QStringLiteral("video_comments_after_%1_%2")
+                .arg(registers ? "register" : "login", portraitVideo ? "portrait" : "landscape"));
     }
 
     void likesAddUp()

@@ -2,6 +2,7 @@
 
 #include "ImageQDV.h"
 #include "platform/ui/ImageNamed.h"
+#include "platform/ui/RoundClip.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -35,7 +36,7 @@ QImage createRoundedRectImage(const QImage &image, const QSizeF &size, int radiu
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
     addRoundedRectToPath(clip, QRectF(0, 0, w, h), radius, radius);
-    painter.setClipPath(clip);
+    platform::RoundClip::clip(painter, clip);
     painter.drawImage(QRectF(0, 0, w, h), image);
     return result;
 }

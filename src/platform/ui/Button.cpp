@@ -1,6 +1,7 @@
 #include "Button.h"
 
 #include "ImageView.h"
+#include "RoundClip.h"
 #include "View.h"
 
 #include <QPainter>
@@ -223,7 +224,7 @@ void Button::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
     if (m_cornerRadius > 0)
-        painter.setClipPath(shape);
+        RoundClip::clip(painter, shape);
     if (m_background.alpha() > 0)
         painter.fillPath(shape, m_background);
     const State state = currentState();

@@ -1,6 +1,7 @@
 #include "ImageView.h"
 
 #include "Animation.h"
+#include "RoundClip.h"
 #include "platform/core/Clock.h"
 
 #include <QPainter>
@@ -172,7 +173,7 @@ void ImageView::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_mode != ContentMode::ScaleToFill || cornerRadius() > 0)
-        painter.setClipPath(shape());
+        RoundClip::clip(painter, shape());
     if (m_rotation != 0) {
         const QPointF c = QRectF(rect()).center();
         painter.translate(c);

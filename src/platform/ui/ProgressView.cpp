@@ -1,5 +1,7 @@
 #include "ProgressView.h"
 
+#include "RoundClip.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -46,7 +48,7 @@ void ProgressView::paintEvent(QPaintEvent *)
     const QRectF track(0, (height() - barHeight) / 2.0, width(), barHeight);
     QPainterPath shape;
     shape.addRoundedRect(track, barHeight / 2.0, barHeight / 2.0);
-    painter.setClipPath(shape);
+    RoundClip::clip(painter, shape);
     painter.fillRect(track, m_track);
     painter.fillRect(QRectF(track.left(), track.top(), track.width() * m_progress, barHeight),
                      m_tint);

@@ -1,6 +1,7 @@
 #include "TextView.h"
 
 #include "Keyboard.h"
+#include "RoundClip.h"
 #include "ScrollAreaIndicator.h"
 #include "TouchTracker.h"
 #include "View.h"
@@ -58,9 +59,13 @@ void TextView::setFontSize(qreal size)
 
 void TextView::setBackgroundColor(const QColor &color)
 {
+    m_background = color;
+    // A rounded view paints its colour itself, with blended corners; the editor would fill
+    // its whole rectangle.
     QPalette p = palette();
-    p.setColor(QPalette::Base, color);
+    p.setColor(QPalette::Base, m_cornerRadius > 0 ? QColor(Qt::transparent) : color);
     setPalette(p);
+    viewport()->update();
 }
 
 } // namespace platform
@@ -139,11 +144,24 @@ void TextView::setTintColor(const QColor &color)
 void TextView::setCornerRadius(qreal radius)
 {
     m_cornerRadius = radius;
+    setBackgroundColor(m_background);
     updateMask();
+}
+
+QPainterPath TextView::roundedShape() const
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+    return path;
 }
 
 void TextView::paintEvent(QPaintEvent *event)
 {
+    if (m_cornerRadius > 0 && m_background.alpha() > 0) {
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(roundedShape().translated(-viewport()->pos()), m_background);
+    }
     QPlainTextEdit::paintEvent(event);
     if (!m_tint.isValid() || isReadOnly() || !hasFocus())
         return;
@@ -164,9 +182,7 @@ void TextView::updateMask()
         clearMask();
         return;
     }
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    setMask(RoundClip::coverage(roundedShape()));
 }
 
 } // namespace platform

@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <functional>
 
+class QPainterPath;
+
 namespace platform {
 
 // The phone's text view: scrolling, editable plain text in one font and colour, without a
@@ -54,8 +56,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QPainterPath roundedShape() const;
     void updateMask();
 
+    QColor m_background = Qt::white;
     QColor m_tint;
     qreal m_cornerRadius = 0;
     int m_pasteLimit = 0;

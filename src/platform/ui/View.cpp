@@ -4,6 +4,7 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "Overhang.h"
+#include "RoundClip.h"
 #include "ScrollView.h"
 #include "TableViewCell.h"
 
@@ -88,7 +89,7 @@ QPainterPath View::shape() const
 void View::updateMask()
 {
     if (m_clips && m_cornerRadius > 0 && !rect().isEmpty())
-        setMask(QRegion(shape().toFillPolygon().toPolygon()));
+        setMask(RoundClip::coverage(shape()));
     else
         clearMask();
 }
@@ -113,7 +114,7 @@ void View::paintEvent(QPaintEvent *)
         painter.fillPath(path, QBrush(m_pattern));
     if (!m_contents.isNull()) {
         painter.save();
-        painter.setClipPath(path);
+        RoundClip::clip(painter, path);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(
             ImageView::targetRect(ImageView::pointSize(m_contents), QRectF(rect()), m_contentsMode),

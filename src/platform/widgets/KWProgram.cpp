@@ -1,5 +1,7 @@
 #include "KWProgram.h"
 
+#include "platform/ui/RoundClip.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -71,7 +73,7 @@ void KWProgram::paintEvent(QPaintEvent *)
     const QRectF bounds = rect();
     QPainterPath pill;
     pill.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-    painter.setClipPath(pill);
+    platform::RoundClip::clip(painter, pill);
     painter.fillRect(bounds, m_background);
     // The gradient covers only its own span; the background shows on the side inside the bar.
     const QRectF span(m_startx, 0, bounds.width(), bounds.height());

@@ -166,6 +166,84 @@ private slots:
         QVERIFY(ViewHelpers::viewWithTag(&view, 7) == nullptr);
     }
 
+    void roundClipsBlendTheirEdges_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("image view, cut to its bounds") << "clipped image";
+        QTest::newRow("image view, rounded only") << "rounded image";
+        QTest::newRow("view contents") << "contents";
+        QTest::newRow("view colour, cut to its bounds") << "colour";
+        QTest::newRow("button picture") << "button";
+        QTest::newRow("text view") << "text";
+    }
+
+    // A round picture of one colour on white: the pixels its outline crosses show the two
+    // blended, as the phone's smooth masks do; inside is the colour, outside white.
+    void roundClipsBlendTheirEdges()
+    {
+        QFETCH(QString, kind);
+        const QColor colour(30, 90, 160);
+        WhiteWindow window(QSize(60, 60));
+        const QRect frame(10, 10, 40, 40);
+        QWidget *round = nullptr;
+        if (kind.endsWith("image")) {
+            auto *view = new ImageView(solid(colour, QSize(40, 40)), &window);
+            view->setContentMode(ContentMode::ScaleAspectFill);
+            view->setCornerRadius(20);
+            view->setClipsToBounds(kind == "clipped image");
+            round = view;
+        } else if (kind == "contents" || kind == "colour") {
+            auto *view = new View(&window);
+            if (kind == "contents")
+                view->setContents(solid(colour, QSize(40, 40)), ContentMode::ScaleAspectFill);
+            else
+                view->setBackgroundColor(colour);
+            view->setCornerRadius(20);
+            view->setClipsToBounds(true);
+            round = view;
+        } else if (kind == "text") {
+            auto *text = new TextView(&window);
+            text->setBackgroundColor(colour);
+            text->setCornerRadius(20);
+            round = text;
+        } else {
+            auto *button = new Button(&window);
+            button->setBackgroundImage(solid(colour, QSize(40, 40)));
+            button->setCornerRadius(20);
+            round = button;
+        }
+        round->setGeometry(frame);
+        window.show();
+        const QImage shot = window.grab().toImage();
+        testsupport::saveScreen(&window, "platformui_round_" + QString(kind).replace(' ', '_'));
+
+        QCOMPARE(shot.pixelColor(frame.center()), colour);
+        QCOMPARE(shot.pixelColor(frame.topLeft()), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(frame.topRight()), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(frame.bottomLeft()), QColor(Qt::white));
+        // From the corner towards the centre, down from the top edge and in from the right
+        // edge, the first pixel that is not white lies on the outline.
+        const QList<QPair<QPoint, QPoint>> walks {
+            {frame.topLeft(), QPoint(1, 1)},
+            {QPoint(frame.left() + 8, frame.top()), QPoint(0, 1)},
+            {QPoint(frame.right(), frame.top() + 11), QPoint(-1, 0)},
+        };
+        for (const auto &[start, step] : walks) {
+            QPoint at = start;
+            while (shot.pixelColor(at) == QColor(Qt::white) && frame.contains(at + step))
+                at += step;
+            const QColor edge = shot.pixelColor(at);
+            auto between = [](int c, int a, int b) {
+                return c > qMin(a, b) && c < qMax(a, b);
+            };
+            QVERIFY2(
+                between(edge.red(), colour.red(), 255) && between(edge.green(), colour.green(), 255)
+                    && between(edge.blue(), colour.blue(), 255),
+                qPrintable(
+                    QStringLiteral("(%1, %2) is %3").arg(at.x()).arg(at.y()).arg(edge.name())));
+        }
+    }
+
     void deviceClassFollowsTheLongerSide_data()
     {
         QTest::addColumn<QSize>("size");
