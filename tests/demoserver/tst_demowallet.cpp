@@ -370,8 +370,9 @@ private Q_SLOTS:
         QCOMPARE(bound.first().phone, QString("13800000032"));
     }
 
-    // Wrong codes void a code after five tries; wrong withdrawal passwords close the check
-    // for fifteen minutes, the right one included, and a re-sent password counts as a try.
+    // Wrong codes void a code after five tries, and five wrong ones of a phone's codes close
+    // its checks for ten minutes; wrong withdrawal passwords close the check for fifteen
+    // minutes, the right one included, and a re-sent password counts as a try.
     void walletLimitsGuesses()
     {
         qint64 clock = QDateTime::currentSecsSinceEpoch();
@@ -391,9 +392,13 @@ private Q_SLOTS:
             QVERIFY(!phoneCheck(wrong));
         QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
         const QString fresh = server->lastCode(phone);
-        // A new code starts its own count.
-        for (int i = 0; i < demo::DemoStore::maxCodeTries - 1; ++i)
-            QVERIFY(!phoneCheck(fresh == "000000" ? "000001" : "000000"));
+        // A new code gives no new guesses: the fifth wrong one, of whichever code, closes the
+        // phone's checks, the right code included, until the window has passed.
+        QVERIFY(!phoneCheck(fresh == "000000" ? "000001" : "000000"));
+        QVERIFY2(!phoneCheck(fresh), "the right code after five wrong ones of two codes");
+        clock += demo::DemoServer::codeWindowSecs - 1;
+        QVERIFY(!phoneCheck(fresh));
+        clock += 1;
         QVERIFY(phoneCheck(fresh));
         QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
         const QString last = server->lastCode(phone);
