@@ -300,6 +300,54 @@ private Q_SLOTS:
         QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
     }
 
+    // A client that takes its answer slowly, as a paused player takes its video, is not
+    // idle: its connection stays while the answer waits to go out, and the answer comes
+    // whole.
+    void slowReaderIsNotIdle()
+    {
+        qint64 clock = 1000;
+        server->setClock([&clock] { return clock; });
+        QDir().mkpath(server->content().mediaDir());
+        QFile video(server->content().mediaDir() + "/large.mp4");
+        QVERIFY(video.open(QIODevice::WriteOnly));
+        // Larger than what the loopback's buffers hold between the two ends.
+        const qint64 size = 32 * 1024 * 1024;
+        const QByteArray block(1024 * 1024, 'v');
+        for (qint64 written = 0; written < size; written += block.size())
+            video.write(block);
+        video.close();
+
+        QTcpSocket reader;
+        reader.setReadBufferSize(64 * 1024);
+        reader.connectToHost(QHostAddress::LocalHost, server->port());
+        QVERIFY(reader.waitForConnected(5000));
+        reader.write("GET /media/large.mp4 HTTP/1.1\r\nHost: 127.0.0.1:"
+                     + QByteArray::number(server->port()) + "\r\n\r\n");
+        QTRY_COMPARE(reader.bytesAvailable(), qint64(64 * 1024));
+        clock += demo::DemoServer::idleSecs + 1;
+        server->closeIdleConnections();
+
+        QByteArray head;
+        qint64 body = -1;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QByteArray bytes = reader.readAll();
+                if (body < 0) {
+                    head += bytes;
+                    const qsizetype end = head.indexOf("\r\n\r\n");
+                    if (end >= 0)
+                        body = head.size() - end - 4;
+                } else {
+                    body += bytes.size();
+                }
+                return body >= size || reader.state() == QAbstractSocket::UnconnectedState;
+            },
+            60000);
+        QVERIFY(head.startsWith("HTTP/1.1 200"));
+        QCOMPARE(body, size);
+        QCOMPARE(reader.state(), QAbstractSocket::ConnectedState);
+    }
+
     // Unfinished requests together hold no more than the bound: one that would take the
     // total past it is refused with 503, one that alone passes it with 413, and the
     // requests that fit, the application's among them, are answered.

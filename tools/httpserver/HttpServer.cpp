@@ -157,16 +157,14 @@ void HttpServer::closeIdleConnections()
     const qint64 at = now();
     QList<QTcpSocket *> idle;
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
-        if (at - it->lastActive >= m_idleSecs)
+        // An answer still waiting for its client to read it (a paused player's video) is no
+        // idle connection: closing it would cut the answer short.
+        if (at - it->lastActive >= m_idleSecs && it.key()->bytesToWrite() == 0)
             idle.append(it.key());
     }
     for (QTcpSocket *socket : idle) {
         drop(socket);
-        // Bytes the client never took would hold a polite close open for ever.
-        if (socket->bytesToWrite() > 0)
-            socket->abort();
-        else
-            socket->disconnectFromHost();
+        socket->disconnectFromHost();
     }
 }
 

@@ -48,7 +48,8 @@ public:
 
     // Limits that a server open to any local program turns on; none is on by default, so
     // that a test's server keeps whatever its test sends. A connection that has neither
-    // sent nor been sent a byte for `secs` is closed (0: never).
+    // sent nor been sent a byte for `secs`, and has nothing waiting to go out, is closed
+    // (0: never).
     void setIdleTimeout(qint64 secs);
     qint64 idleTimeout() const { return m_idleSecs; }
     // The bytes of unfinished requests held across all connections, each counted for the
