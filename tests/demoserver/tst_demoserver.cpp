@@ -157,6 +157,42 @@ private Q_SLOTS:
         QVERIFY(!postCall(&M::yanCode, {{"phone_number", "13899999999"}}).success);
     }
 
+    // Wrong sign-in passwords close sign-in for a while, the right password included, as
+    // wrong withdrawal passwords close the wallet's check; a right one clears the count, and
+    // a password reset by code opens it at once.
+    void signInLocksAfterWrongPasswords()
+    {
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        server->setWalletClock([&clock] { return clock; });
+        const QString phone = "13800000004";
+        QVERIFY(!registerUser(phone, "secret4").isEmpty());
+        const auto signIn = [&](const QString &password) {
+            return postCall(&M::phoneLog, {{"phone_number", phone}, {"password", password}});
+        };
+        for (int i = 0; i < demo::DemoServer::maxPasswordTries - 1; ++i)
+            QVERIFY(!signIn("wrong4").success);
+        QVERIFY(signIn("secret4").success);
+        for (int i = 0; i < demo::DemoServer::maxPasswordTries; ++i)
+            QVERIFY(!signIn("wrong4").success);
+        const Reply locked = signIn("secret4");
+        QVERIFY2(!locked.success, "the right password after five wrong ones");
+        QCOMPARE(locked.result.toString(), QStringLiteral("密码错误次数过多，请稍后再试"));
+        clock += demo::DemoServer::passwordLockSecs - 1;
+        QVERIFY(!signIn("secret4").success);
+        clock += 1;
+        QVERIFY(signIn("secret4").success);
+
+        for (int i = 0; i < demo::DemoServer::maxPasswordTries; ++i)
+            QVERIFY(!signIn("wrong4").success);
+        QVERIFY(postCall(&M::yanCode, {{"phone_number", phone}}).success);
+        QVERIFY(postCall(&M::wangjiMima,
+                         {{"phone_number", phone},
+                          {"password", "again4"},
+                          {"code", server->lastCode(phone)}})
+                    .success);
+        QVERIFY(signIn("again4").success);
+    }
+
     void outsidePlatformSignIn()
     {
         const Reply union_ = getCall(&M::getUnionid, "access_token=t&openid=o1");

@@ -370,8 +370,9 @@ private Q_SLOTS:
         QCOMPARE(bound.first().phone, QString("13800000032"));
     }
 
-    // Wrong codes void a code after five tries; wrong withdrawal passwords close the check
-    // for fifteen minutes, the right one included, and a re-sent password counts as a try.
+    // Wrong codes void a code after five tries, and five wrong ones of a phone's codes close
+    // its checks for ten minutes; wrong withdrawal passwords close the check for fifteen
+    // minutes, the right one included, and a re-sent password counts as a try.
     void walletLimitsGuesses()
     {
         qint64 clock = QDateTime::currentSecsSinceEpoch();
@@ -391,9 +392,13 @@ private Q_SLOTS:
             QVERIFY(!phoneCheck(wrong));
         QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
         const QString fresh = server->lastCode(phone);
-        // A new code starts its own count.
-        for (int i = 0; i < demo::DemoStore::maxCodeTries - 1; ++i)
-            QVERIFY(!phoneCheck(fresh == "000000" ? "000001" : "000000"));
+        // A new code gives no new guesses: the fifth wrong one, of whichever code, closes the
+        // phone's checks, the right code included, until the window has passed.
+        QVERIFY(!phoneCheck(fresh == "000000" ? "000001" : "000000"));
+        QVERIFY2(!phoneCheck(fresh), "the right code after five wrong ones of two codes");
+        clock += demo::DemoServer::codeWindowSecs - 1;
+        QVERIFY(!phoneCheck(fresh));
+        clock += 1;
         QVERIFY(phoneCheck(fresh));
         QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
         const QString last = server->lastCode(phone);
@@ -427,6 +432,206 @@ private Q_SLOTS:
         QVERIFY(check("123456"));
         QVERIFY(!check("000000"));
         QVERIFY(check("123456"));
+    }
+
+    void wholeTextDigits_data()
+    {
+        QTest::addColumn<QString>("call");
+        // The call as sent, refused, and as the application sends it, taken; "{id}" is the
+        // user's id.
+        QTest::addColumn<QVariantMap>("sent");
+        QTest::addColumn<QVariantMap>("fixed");
+        const QString phone = "13800000050";
+        QTest::newRow("wallet code, newline")
+            << "getPhoneCode" << QVariantMap {{"phone_number", "1380000005\n"}}
+            << QVariantMap {{"phone_number", phone}};
+        QTest::newRow("registration code, newline")
+            << "postCode" << QVariantMap {{"phone_number", "1380000009\n"}}
+            << QVariantMap {{"phone_number", "13800000009"}};
+        QTest::newRow("registration code, letters")
+            << "postCode" << QVariantMap {{"phone_number", "1380000000x"}}
+            << QVariantMap {{"phone_number", "13800000009"}};
+        QTest::newRow("forgotten-password code, newline")
+            << "forgetCode" << QVariantMap {{"phone_number", "1380000005\n"}}
+            << QVariantMap {{"phone_number", phone}};
+        QTest::newRow("password, newline")
+            << "setPWD" << QVariantMap {{"user_id", "{id}"}, {"zhifu_mima", "12345\n"}}
+            << QVariantMap {{"user_id", "{id}"}, {"zhifu_mima", "123456"}};
+        QTest::newRow("user id with a NUL")
+            << "getZhifuList" << QVariantMap {{"user_id", QString("{id}") + QChar(0) + "{id}"}}
+            << QVariantMap {{"user_id", "{id}"}};
+        QTest::newRow("user id with a newline")
+            << "getZhifuList" << QVariantMap {{"user_id", "{id}\n"}}
+            << QVariantMap {{"user_id", "{id}"}};
+        QTest::newRow("user id with a sign") << "getZhifuList" << QVariantMap {{"user_id", "+{id}"}}
+                                             << QVariantMap {{"user_id", "{id}"}};
+        QTest::newRow("user id with a space")
+            << "getZhifuList" << QVariantMap {{"user_id", " {id}"}}
+            << QVariantMap {{"user_id", "{id}"}};
+    }
+
+    // Phones, passwords and user ids are digits from end to end: one with anything before or
+    // after them, a final newline included, is refused and sends, sets and reads nothing; as
+    // the application sends it, the same call is taken.
+    void wholeTextDigits()
+    {
+        QFETCH(QString, call);
+        QFETCH(QVariantMap, sent);
+        QFETCH(QVariantMap, fixed);
+        const QString phone = "13800000050";
+        const QString id = registerUser(phone, "secret50");
+        QVERIFY(!id.isEmpty());
+        const qint64 user = id.toLongLong();
+        // An account bound just now: a first password would be taken, and the list has a row.
+        QVERIFY(provesPhone(id, phone));
+        QVERIFY(
+            postCall(&M::bindAlipay,
+                     {{"user_id", id}, {"zhifubao", "13912345650"}, {"zhifubao_xingming", "李四"}})
+                .success);
+        const auto withId = [&](QVariantMap params) {
+            for (auto it = params.begin(); it != params.end(); ++it)
+                it.value() = it.value().toString().replace("{id}", id);
+            return params;
+        };
+        const QHash<QString, void (M::*)(const QVariantMap &, QDVCallBack, QObject *)> calls {
+            {"getPhoneCode", &M::getPhoneCode},
+            {"postCode", &M::postCode},
+            {"forgetCode", &M::forgetCode},
+            {"setPWD", &M::setPWD},
+            {"getZhifuList", &M::getZhifuList}};
+        const qsizetype codes = printed.size();
+        QVERIFY(!postCall(calls.value(call), withId(sent)).success);
+        QCOMPARE(printed.size(), codes);
+        QVERIFY(!server->store().wallet(user).hasPassword);
+        QVERIFY(postCall(calls.value(call), withId(fixed)).success);
+    }
+
+    // A withdrawal is booked to the bound account under the name bound with it, whatever
+    // name the request carries.
+    void withdrawalBooksTheBoundName()
+    {
+        const QString phone = "13800000051";
+        const QString id = registerUser(phone, "secret51");
+        QVERIFY(!id.isEmpty());
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        for (const QString &step : {"phone", "bind A", "set 135790"})
+            QVERIFY2(walk(id, phone, clock, step), qPrintable(step));
+        QVERIFY(postCall(&M::tixianMoney,
+                         {{"user_id", id},
+                          {"zhifubao", "13912345670"},
+                          {"zhifubao_xingming", QString("别人") + QChar(0) + "x"},
+                          {"wool", "1000"}})
+                    .success);
+        const QList<demo::DemoStore::Withdrawal> booked
+            = server->store().withdrawals(id.toLongLong());
+        QCOMPARE(booked.size(), 1);
+        QCOMPARE(booked.first().zhifubao, QString("13912345670"));
+        QCOMPARE(booked.first().name, QStringLiteral("李四"));
+    }
+
+    void bindingBoundsNamesAndAccounts_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taken");
+        const int nameCap = demo::DemoServer::maxPayeeNameLength;
+        const int accountCap = demo::DemoServer::maxAccountLength;
+        const QString domain = "@example.cn";
+        QTest::newRow("name at the cap")
+            << "13912345652" << QString(nameCap, QChar(0x674E)) << true;
+        QTest::newRow("name past the cap")
+            << "13912345652" << QString(nameCap + 1, QChar(0x674E)) << false;
+        QTest::newRow("name of a million characters")
+            << "13912345652" << QString(1000000, 'a') << false;
+        QTest::newRow("name with a NUL")
+            << "13912345652" << QString("李") + QChar(0) + "四" << false;
+        QTest::newRow("account at the cap")
+            << QString(accountCap - domain.size(), 'a') + domain << "李四" << true;
+        QTest::newRow("account past the cap")
+            << QString(accountCap + 1 - domain.size(), 'a') + domain << "李四" << false;
+    }
+
+    // Payee names and accounts are bounded, with an error that says which is too long; a
+    // refused binding leaves the proved phone for the next try.
+    void bindingBoundsNamesAndAccounts()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, name);
+        QFETCH(bool, taken);
+        const QString phone = "13800000052";
+        const QString id = registerUser(phone, "secret52");
+        QVERIFY(!id.isEmpty());
+        QVERIFY(provesPhone(id, phone));
+        const Reply bind = postCall(
+            &M::bindAlipay, {{"user_id", id}, {"zhifubao", account}, {"zhifubao_xingming", name}});
+        QCOMPARE(bind.success, taken);
+        const QList<demo::DemoStore::PayeeAccount> bound
+            = server->store().accounts(id.toLongLong());
+        if (taken) {
+            QCOMPARE(bound.size(), 1);
+            QCOMPARE(bound.first().name, name);
+            QCOMPARE(bound.first().zhifubao, account);
+            return;
+        }
+        QVERIFY(bound.isEmpty());
+        const QString message = bind.result.toString();
+        if (name.size() > demo::DemoServer::maxPayeeNameLength)
+            QCOMPARE(message, QStringLiteral("姓名过长"));
+        else if (account.size() > demo::DemoServer::maxAccountLength)
+            QCOMPARE(message, QStringLiteral("账号过长"));
+        QVERIFY(
+            postCall(&M::bindAlipay,
+                     {{"user_id", id}, {"zhifubao", "13912345652"}, {"zhifubao_xingming", "李四"}})
+                .success);
+        QVERIFY(postCall(&M::getZhifuList, {{"user_id", id}}).success);
+    }
+
+    void codesArePacedByPhone_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("phone");
+        QTest::newRow("wallet code") << "getPhoneCode"
+                                     << "13800000053";
+        QTest::newRow("forgotten-password code") << "forgetCode"
+                                                 << "13800000053";
+        QTest::newRow("registration code") << "postCode"
+                                           << "13800000054";
+        QTest::newRow("password reset code") << "yanCode"
+                                             << "13800000053";
+    }
+
+    // A phone is sent a few codes within the window, whichever call asks, and then none
+    // until the window has passed; other phones are served meanwhile.
+    void codesArePacedByPhone()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, phone);
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        server->setWalletClock([&clock] { return clock; });
+        QVERIFY(!registerUser("13800000053", "secret53").isEmpty());
+        clock += demo::DemoServer::codeWindowSecs;
+        const QHash<QString, void (M::*)(const QVariantMap &, QDVCallBack, QObject *)> calls {
+            {"getPhoneCode", &M::getPhoneCode},
+            {"forgetCode", &M::forgetCode},
+            {"postCode", &M::postCode},
+            {"yanCode", &M::yanCode}};
+        const auto send = [&] {
+            return postCall(calls.value(call), {{"phone_number", phone}});
+        };
+        for (int i = 0; i < demo::DemoServer::maxCodesSent; ++i) {
+            QVERIFY(send().success);
+            clock += 60;
+        }
+        const qsizetype codes = printed.size();
+        const Reply refused = send();
+        QVERIFY(!refused.success);
+        QCOMPARE(refused.result.toString(), QStringLiteral("验证码发送过于频繁，请稍后再试"));
+        QCOMPARE(printed.size(), codes);
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", "13800000055"}}).success);
+        // The first code of the five leaves the window.
+        clock += demo::DemoServer::codeWindowSecs - 5 * 60;
+        QVERIFY(send().success);
+        QVERIFY(!send().success);
     }
 
     void walletBalanceAndHistories()

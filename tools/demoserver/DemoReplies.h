@@ -3,6 +3,7 @@
 #include "network/wire/HttpResponse.h"
 #include "network/wire/WireRequest.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QVariant>
 
@@ -23,6 +24,22 @@ inline HttpResponse ok(int code, const QString &message, const QVariant &info = 
 inline HttpResponse fail(int code, const QString &message)
 {
     return HttpResponse::envelope(code, message);
+}
+
+// True when the whole of `text` is ASCII digits (of `length`, when given): no sign, no
+// space, nothing after them, not even a final newline.
+inline bool isDigits(const QString &text, int length = -1)
+{
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern("[0-9]+"));
+    return (length < 0 || text.size() == length) && digits.match(text).hasMatch();
+}
+
+// A user id as the wire names it: digits alone, else 0 (no user).
+inline qint64 userIdOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 id = isDigits(text) ? text.toLongLong(&ok) : 0;
+    return ok ? id : 0;
 }
 
 inline QString yes(bool value)

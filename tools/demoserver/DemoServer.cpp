@@ -49,6 +49,9 @@ DemoServer::DemoServer(const QString &dataDir, QObject *parent)
         out << line << Qt::endl;
     };
     addRoutes();
+    // Any program of the machine may connect: none may hold a connection or memory for ever.
+    setIdleTimeout(idleSecs);
+    setPendingBytesLimit(maxPendingBytes);
 }
 
 DemoServer::~DemoServer() = default;
@@ -82,20 +85,60 @@ void DemoServer::setCodePrinter(std::function<void(const QString &)> printer)
     m_printCode = std::move(printer);
 }
 
+bool DemoServer::fromApplication(const WireRequest &request) const
+{
+    // A web page may send to the loopback address (a form needs no permission) or to a name
+    // of its own that it turned into it: a browser's request says where it comes from, or
+    // names its own host. The application's calls carry no Origin and name this server.
+    int hosts = 0;
+    QByteArray host;
+    for (const auto &[name, value] : request.headers) {
+        if (name.compare("Origin", Qt::CaseInsensitive) == 0)
+            return false;
+        if (name.compare("Host", Qt::CaseInsensitive) == 0) {
+            ++hosts;
+            host = value.toLower();
+        }
+    }
+    if (hosts != 1)
+        return false;
+    const QByteArray port = ':' + QByteArray::number(m_port);
+    for (const QByteArray &name : {QByteArray("127.0.0.1"), QByteArray("localhost")}) {
+        if (host == name + port || (m_port == 80 && host == name))
+            return true;
+    }
+    return false;
+}
+
+HttpResponse DemoServer::refusal(int status) const
+{
+    HttpResponse response = fail(
+        0, status == 413 ? QStringLiteral("请求过大") : QStringLiteral("服务器忙，请稍后再试"));
+    response.status = status;
+    return response;
+}
+
 void DemoServer::handleRequest(const WireRequest &request, QTcpSocket *socket)
 {
-    if (serveFile(request, socket))
+    HttpResponse response;
+    if (!fromApplication(request)) {
+        response = fail(0, QStringLiteral("拒绝访问"));
+        response.status = 403;
+    } else if (serveFile(request, socket)) {
         return;
-    const HttpResponse response = respond(request);
+    } else {
+        response = respond(request);
+    }
     QByteArray bytes = response.serialize();
     if (request.method == "HEAD")
         bytes.chop(response.body.size());
     socket->write(bytes);
 }
 
-void DemoServer::route(const QString &path, Handler handler)
+void DemoServer::route(Method method, const QString &path, Handler handler)
 {
-    m_routes.insert(path, std::move(handler));
+    m_routes.insert(path,
+                    {method == Get ? QByteArray("GET") : QByteArray("POST"), std::move(handler)});
 }
 
 HttpResponse DemoServer::respond(const WireRequest &request)
@@ -106,42 +149,50 @@ HttpResponse DemoServer::respond(const WireRequest &request)
         response.status = 404;
         return response;
     }
-    return it.value()(request);
+    // Each call is taken only the way the application sends it: a read by GET, anything
+    // that changes what the server keeps by POST. Another method runs nothing.
+    if (request.method != it->method) {
+        HttpResponse response = fail(0, QStringLiteral("请求方式不正确"));
+        response.status = 405;
+        response.setHeader("Allow", it->method);
+        return response;
+    }
+    return it->handler(request);
 }
 
 void DemoServer::addRoutes()
 {
     using R = const WireRequest &;
     // Sign-in, account and push token.
-    route("MobileLogin/Login", [this](R r) { return phoneLogin(r); });
-    route("ThreePartyLogin/Login", [this](R r) { return platformLogin(r); });
-    route("chat/sns/userinfo", [this](R r) { return chatUserInfo(r); });
-    route("Code/SendOut", [this](R r) { return registrationCode(r); });
-    route("MobileRegister/Register", [this](R r) { return registration(r); });
-    route("Code/FindBack", [this](R r) { return resetCode(r); });
-    route("ForgetPassword/Forget", [this](R r) { return passwordReset(r); });
-    route("Token/Information", [this](R r) { return pushToken(r); });
-    route("index.php/Test/index", [](R r) {
+    route(Post, "MobileLogin/Login", [this](R r) { return phoneLogin(r); });
+    route(Post, "ThreePartyLogin/Login", [this](R r) { return platformLogin(r); });
+    route(Get, "chat/sns/userinfo", [this](R r) { return chatUserInfo(r); });
+    route(Post, "Code/SendOut", [this](R r) { return registrationCode(r); });
+    route(Post, "MobileRegister/Register", [this](R r) { return registration(r); });
+    route(Post, "Code/FindBack", [this](R r) { return resetCode(r); });
+    route(Post, "ForgetPassword/Forget", [this](R r) { return passwordReset(r); });
+    route(Post, "Token/Information", [this](R r) { return pushToken(r); });
+    route(Post, "index.php/Test/index", [](R r) {
         return ok(5005, QStringLiteral("上传成功"), QVariantMap {{"count", r.files.size()}});
     });
-    route("MessageReturn/info", [](R) { return ok(5701, QStringLiteral("已收到")); });
+    route(Post, "MessageReturn/info", [](R) { return ok(5701, QStringLiteral("已收到")); });
 
     // Home feed, video page, collections, feedback and profile.
-    route("HomePage/Information/", [this](R r) { return feed(r); });
-    route("QuestionList/Information/", [this](R r) { return videoComments(r); });
-    route("Collection/Up", [this](R r) { return collect(r, true); });
-    route("Collection/Down", [this](R r) { return collect(r, false); });
-    route("QuestionClickLike/Information", [this](R r) { return like(r); });
-    route("PutQuestion/Information", [this](R r) { return comment(r); });
-    route("PersonalCollection/Information/", [this](R r) { return collectionList(r); });
-    route("PersonalCollection/Delete", [this](R r) { return collectionDelete(r); });
-    route("LiveDetails/Information/", [this](R r) { return videoDetail(r, 1101, 1102); });
-    route("FeedBack/Information", [this](R r) { return feedback(r); });
-    route("PersonalInformationModification/Edit", [this](R r) { return profileEdit(r); });
-    route("PersonalInformation/Information", [this](R r) { return profileInfo(r); });
+    route(Get, "HomePage/Information/", [this](R r) { return feed(r); });
+    route(Get, "QuestionList/Information/", [this](R r) { return videoComments(r); });
+    route(Post, "Collection/Up", [this](R r) { return collect(r, true); });
+    route(Post, "Collection/Down", [this](R r) { return collect(r, false); });
+    route(Post, "QuestionClickLike/Information", [this](R r) { return like(r); });
+    route(Post, "PutQuestion/Information", [this](R r) { return comment(r); });
+    route(Get, "PersonalCollection/Information/", [this](R r) { return collectionList(r); });
+    route(Post, "PersonalCollection/Delete", [this](R r) { return collectionDelete(r); });
+    route(Get, "LiveDetails/Information/", [this](R r) { return videoDetail(r, 1101, 1102); });
+    route(Post, "FeedBack/Information", [this](R r) { return feedback(r); });
+    route(Post, "PersonalInformationModification/Edit", [this](R r) { return profileEdit(r); });
+    route(Post, "PersonalInformation/Information", [this](R r) { return profileInfo(r); });
 
     // The tab-bar screens: the same videos, and empty lists where the demo has nothing.
-    route("Banner/Information", [this](R r) {
+    route(Get, "Banner/Information", [this](R r) {
         QVariantList banners;
         for (int id : {2, 4, 7})
             banners.append(
@@ -149,49 +200,49 @@ void DemoServer::addRoutes()
                              {"image", base(r) + "media/" + DemoContent::courseFile(id)}});
         return ok(7001, QString(), banners);
     });
-    route("Choice/Information/", [this](R r) { return picks(r); });
-    route("CourseDetails/Information", [this](R r) { return courseDetail(r); });
-    route("Enroll/Up", [this](R r) { return enrolment(r, true); });
-    route("Enroll/Down", [this](R r) { return enrolment(r, false); });
-    route("QuestionList/Information", [this](R r) { return questions(r); });
-    route("ApplyGuest/Information", [this](R r) { return guestApplication(r); });
-    route("PersonalCollection/Information", [this](R r) { return myCollections(r); });
-    route("LiveDetails/Information", [this](R r) { return liveDetail(r); });
-    route("Review/Information", [this](R r) { return pastEpisodes(r); });
-    route("GuestReply/Information", [this](R r) { return guestReplies(r); });
-    route("Activity/Information", [this](R r) { return activity(r); });
-    route("PersonalActivity/Information", [this](R r) { return myActivities(r); });
-    route("PersonalComments/ReturnMyself", [this](R r) { return receivedComments(r); });
-    route("PersonalComments/Myself", [this](R r) { return sentComments(r); });
-    route("PersonalComments/Delete", [this](R r) { return commentDelete(r); });
-    route("PersonalAppointment/Information", [this](R r) { return reservations(r); });
-    route("Consultation/Page", [this](R r) { return consultationPage(r); });
+    route(Get, "Choice/Information/", [this](R r) { return picks(r); });
+    route(Get, "CourseDetails/Information", [this](R r) { return courseDetail(r); });
+    route(Post, "Enroll/Up", [this](R r) { return enrolment(r, true); });
+    route(Post, "Enroll/Down", [this](R r) { return enrolment(r, false); });
+    route(Get, "QuestionList/Information", [this](R r) { return questions(r); });
+    route(Post, "ApplyGuest/Information", [this](R r) { return guestApplication(r); });
+    route(Get, "PersonalCollection/Information", [this](R r) { return myCollections(r); });
+    route(Get, "LiveDetails/Information", [this](R r) { return liveDetail(r); });
+    route(Get, "Review/Information", [this](R r) { return pastEpisodes(r); });
+    route(Get, "GuestReply/Information", [this](R r) { return guestReplies(r); });
+    route(Get, "Activity/Information", [this](R r) { return activity(r); });
+    route(Get, "PersonalActivity/Information", [this](R r) { return myActivities(r); });
+    route(Get, "PersonalComments/ReturnMyself", [this](R r) { return receivedComments(r); });
+    route(Get, "PersonalComments/Myself", [this](R r) { return sentComments(r); });
+    route(Post, "PersonalComments/Delete", [this](R r) { return commentDelete(r); });
+    route(Get, "PersonalAppointment/Information", [this](R r) { return reservations(r); });
+    route(Get, "Consultation/Page", [this](R r) { return consultationPage(r); });
 
     // Wallet and payments: a wallet per user with a balance, a withdrawal password, bound
     // accounts and withdrawals.
-    route("GetWoDeQianBao/info", [this](R r) { return ok(4501, QString(), walletInfo(r)); });
-    route("WoolHistory/Withdraw", [this](R r) { return withdrawalHistory(r); });
-    route("WoolHistory/Payment", [this](R r) { return incomeHistory(r); });
-    route("WoolAccountNumber/Information", [this](R r) { return walletAccounts(r); });
-    route("Code/WidthCode", [this](R r) { return walletCode(r, QStringLiteral("提现")); });
-    route("Code/ForgetWidthCode",
+    route(Post, "GetWoDeQianBao/info", [this](R r) { return ok(4501, QString(), walletInfo(r)); });
+    route(Post, "WoolHistory/Withdraw", [this](R r) { return withdrawalHistory(r); });
+    route(Post, "WoolHistory/Payment", [this](R r) { return incomeHistory(r); });
+    route(Post, "WoolAccountNumber/Information", [this](R r) { return walletAccounts(r); });
+    route(Post, "Code/WidthCode", [this](R r) { return walletCode(r, QStringLiteral("提现")); });
+    route(Post, "Code/ForgetWidthCode",
           [this](R r) { return walletCode(r, QStringLiteral("找回提现密码")); });
-    route("WoolPassword/Information", [this](R r) { return walletPassword(r); });
-    route("WoolVerification/Telphone", [this](R r) { return walletPhoneCheck(r); });
-    route("WoolVerification/Password", [this](R r) { return walletPasswordCheck(r); });
-    route("WoolWidth/Information", [this](R r) { return withdrawal(r); });
-    route("WoolWidth/ZhifubaoBinding", [this](R r) { return walletBinding(r); });
-    route("WoolVerification/ForgetPassword", [this](R r) { return walletIdentityCheck(r); });
-    route("PersonalWool/Information", [this](R r) { return woolBalance(r); });
-    route("WeiXin/CreateOrderid", [this](R r) { return createOrder(r, true); });
-    route("ZhiFuBao/CreateOrderid", [this](R r) { return createOrder(r, false); });
+    route(Post, "WoolPassword/Information", [this](R r) { return walletPassword(r); });
+    route(Post, "WoolVerification/Telphone", [this](R r) { return walletPhoneCheck(r); });
+    route(Post, "WoolVerification/Password", [this](R r) { return walletPasswordCheck(r); });
+    route(Post, "WoolWidth/Information", [this](R r) { return withdrawal(r); });
+    route(Post, "WoolWidth/ZhifubaoBinding", [this](R r) { return walletBinding(r); });
+    route(Post, "WoolVerification/ForgetPassword", [this](R r) { return walletIdentityCheck(r); });
+    route(Post, "PersonalWool/Information", [this](R r) { return woolBalance(r); });
+    route(Post, "WeiXin/CreateOrderid", [this](R r) { return createOrder(r, true); });
+    route(Post, "ZhiFuBao/CreateOrderid", [this](R r) { return createOrder(r, false); });
     // The platforms' payment notifications settle orders; the chat platform's own payment
     // host (unified orders, and the payer's confirmation from its application) is played
     // here as well.
-    route("ZhiFuBao/notify_url", [this](R r) { return platformNotification(r); });
-    route("WeiXin/notify_url", [this](R r) { return chatNotification(r); });
-    route("pay/unifiedorder", [this](R r) { return unifiedOrder(r); });
-    route("pay/confirm", [this](R r) { return chatPayConfirm(r); });
+    route(Post, "ZhiFuBao/notify_url", [this](R r) { return platformNotification(r); });
+    route(Post, "WeiXin/notify_url", [this](R r) { return chatNotification(r); });
+    route(Post, "pay/unifiedorder", [this](R r) { return unifiedOrder(r); });
+    route(Post, "pay/confirm", [this](R r) { return chatPayConfirm(r); });
 }
 
 QString DemoServer::base(const WireRequest &request) const
@@ -207,22 +258,63 @@ QString DemoServer::base(const WireRequest &request) const
 
 qint64 DemoServer::signedIn(const WireRequest &request) const
 {
-    bool ok = false;
-    const qint64 id = request.arg(QStringLiteral("user_id")).toLongLong(&ok);
-    if (!ok || id <= 0 || !m_store->user(id))
+    const qint64 id = userIdOf(request.arg(QStringLiteral("user_id")));
+    if (id <= 0 || !m_store->user(id))
         return 0;
     return id;
 }
 
-QString DemoServer::sendCode(const QString &phone, const QString &purpose)
+namespace {
+
+// Drops the times that lie before the window ending at `now`.
+void keepWithin(QList<qint64> &times, qint64 now, qint64 window)
 {
+    times.removeIf([&](qint64 at) { return now - at >= window; });
+}
+
+} // namespace
+
+bool DemoServer::sendCode(const QString &phone, const QString &purpose)
+{
+    // A code is a guess allowed: a phone that could be sent codes without end could be
+    // tried without end.
+    if (!isDigits(phone, 11))
+        return false;
+    const qint64 now = walletNow();
+    QList<qint64> &sent = m_phoneCodes[phone].sent;
+    keepWithin(sent, now, codeWindowSecs);
+    if (sent.size() >= maxCodesSent)
+        return false;
+    sent.append(now);
     const QString code = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6,
                                                   10, QLatin1Char('0'));
     m_store->saveCode(phone, purpose, code);
     m_lastCodes.insert(phone, code);
     if (m_printCode)
         m_printCode(QStringLiteral("验证码 (%1) %2: %3").arg(purpose, phone, code));
-    return code;
+    return true;
+}
+
+bool DemoServer::takeCode(const QString &phone, const QString &purpose, const QString &code)
+{
+    // Wrong codes count by phone, whichever code they were meant for, so that asking for a
+    // new code gives no new guesses. No code is ever sent to anything but a phone number.
+    if (!isDigits(phone, 11))
+        return false;
+    const qint64 now = walletNow();
+    const auto it = m_phoneCodes.find(phone);
+    if (it != m_phoneCodes.end()) {
+        keepWithin(it->wrong, now, codeWindowSecs);
+        if (it->wrong.size() >= DemoStore::maxCodeTries)
+            return false;
+    }
+    if (m_store->takeCode(phone, purpose, code)) {
+        if (it != m_phoneCodes.end())
+            it->wrong.clear();
+        return true;
+    }
+    m_phoneCodes[phone].wrong.append(now);
+    return false;
 }
 
 QString DemoServer::saveUpload(const WireRequest::FilePart *file, const QString &prefix,
@@ -277,6 +369,13 @@ bool DemoServer::serveFile(const WireRequest &request, QTcpSocket *socket) const
             return false;
     } else {
         return false;
+    }
+    if (request.method != "GET" && request.method != "HEAD") {
+        HttpResponse response = fail(0, QStringLiteral("请求方式不正确"));
+        response.status = 405;
+        response.setHeader("Allow", "GET, HEAD");
+        socket->write(response.serialize());
+        return true;
     }
     static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9_\\-]+\\.[A-Za-z0-9]+$"));
     if (!safeName.match(name).hasMatch()) {

@@ -54,8 +54,8 @@ public:
     // "1" once a featured-host application of `user` has been stored, else "0": the `is_v`
     // that the replies about that user carry.
     QString hostFlag(qint64 user) const;
-    // The wallet's clock, in seconds since 1970: how long a proof holds and a refused
-    // password check waits. Tests move it.
+    // The wallet's clock, in seconds since 1970: how long a proof holds, a refused password
+    // check or sign-in waits, and how many codes a phone was sent lately. Tests move it.
     void setWalletClock(std::function<qint64()> clock) { m_walletClock = std::move(clock); }
     // A withdrawal password check or a new password proves the user for one withdrawal or
     // one binding within this time; a phone proved by a code, for one first binding.
@@ -63,6 +63,18 @@ public:
     // Wrong withdrawal passwords allowed in a row before the check refuses for a while.
     static constexpr int maxPasswordTries = 5;
     static constexpr qint64 passwordLockSecs = 15 * 60;
+    // A phone is sent at most this many codes within the window, and its wrong codes, of
+    // whichever code, count together within it: after maxCodeTries no code of it is taken
+    // until the window has passed since the first of them.
+    static constexpr int maxCodesSent = 5;
+    static constexpr qint64 codeWindowSecs = 10 * 60;
+    // A connection that has been silent this long is closed; the unfinished requests of all
+    // connections together may hold this much memory.
+    static constexpr qint64 idleSecs = 30;
+    static constexpr qsizetype maxPendingBytes = 64 * 1024 * 1024;
+    // The longest payee account and payee name a binding takes.
+    static constexpr int maxAccountLength = 64;
+    static constexpr int maxPayeeNameLength = 32;
     // The demo merchant at the chat platform: its id and the key that signs its messages.
     static constexpr const char *chatMerchantId = "1900000109";
     static constexpr const char *chatMerchantKey = "velmora-demo-merchant-key";
@@ -91,16 +103,31 @@ Q_SIGNALS:
 
 protected:
     void handleRequest(const wire::WireRequest &request, QTcpSocket *socket) override;
+    wire::HttpResponse refusal(int status) const override;
 
 private:
     using Handler = std::function<wire::HttpResponse(const wire::WireRequest &)>;
-    void route(const QString &path, Handler handler);
+    enum Method { Get, Post };
+    struct Route
+    {
+        QByteArray method;
+        Handler handler;
+    };
+    void route(Method method, const QString &path, Handler handler);
     void addRoutes();
+    // False for a request that a web page may have sent: one carrying an Origin, or naming
+    // another host than this server's loopback address or name and port.
+    bool fromApplication(const wire::WireRequest &request) const;
 
     // The pieces of replies and requests that the areas share (DemoServer.cpp).
     QString base(const wire::WireRequest &request) const;
     qint64 signedIn(const wire::WireRequest &request) const;
-    QString sendCode(const QString &phone, const QString &purpose);
+    // Sends a code to an eleven-digit phone; false when it is none, or was sent its share of
+    // codes lately.
+    bool sendCode(const QString &phone, const QString &purpose);
+    // True, and the code used up, when `code` is the phone's latest code for `purpose` and
+    // the phone has not had its share of wrong codes lately.
+    bool takeCode(const QString &phone, const QString &purpose, const QString &code);
     QString saveUpload(const wire::WireRequest::FilePart *file, const QString &prefix,
                        const QString &base);
     // Streams a file of the media or uploads folder, or the sample video under a download
@@ -173,7 +200,16 @@ private:
     // The phone that is the user's own: the one he registered with, else the first one he
     // proved; empty while he has none.
     QString ownPhone(qint64 user) const;
-    bool passwordLocked(qint64 user) const;
+    struct PasswordTries
+    {
+        int wrong = 0;
+        qint64 lockedUntil = 0;
+    };
+    bool locked(const QHash<qint64, PasswordTries> &tries, qint64 user) const;
+    // Counts a password try of `user`, returning `right` unless the check is locked: a right
+    // one clears the count, maxPasswordTries wrong ones in a row lock it for passwordLockSecs.
+    bool countTry(QHash<qint64, PasswordTries> &tries, qint64 user, bool right);
+    bool passwordLocked(qint64 user) const { return locked(m_passwordTries, user); }
     // A checked withdrawal password: right ones clear the count, wrong ones lock the check.
     bool checkPasswordTry(qint64 user, const QString &password);
     QVariantMap walletInfo(const wire::WireRequest &r) const;
@@ -210,7 +246,7 @@ private:
     std::unique_ptr<DemoStore> m_store;
     DemoContent *m_content;
     quint16 m_port = 0;
-    QHash<QString, Handler> m_routes;
+    QHash<QString, Route> m_routes;
     QHash<QString, QString> m_lastCodes;
     // Which collection list each user was served last: the two lists delete through the one
     // path with the same fields, and each expects its own success code.
@@ -225,12 +261,17 @@ private:
     QHash<qint64, Proof> m_passwordProofs;
     QHash<qint64, Proof> m_phoneProofs;
     QHash<qint64, Proof> m_bindingProofs;
-    struct PasswordTries
-    {
-        int wrong = 0;
-        qint64 lockedUntil = 0;
-    };
     QHash<qint64, PasswordTries> m_passwordTries;
+    // Wrong sign-in passwords, by user; they lock sign-in as wrong withdrawal passwords lock
+    // the wallet.
+    QHash<qint64, PasswordTries> m_signInTries;
+    // When each phone was sent a code and typed a wrong one, within the code window.
+    struct PhoneCodes
+    {
+        QList<qint64> sent;
+        QList<qint64> wrong;
+    };
+    QHash<QString, PhoneCodes> m_phoneCodes;
     QHash<QString, Prepay> m_prepays;
     QNetworkAccessManager *m_notifier = nullptr;
 };

@@ -29,7 +29,12 @@ HttpResponse DemoServer::phoneLogin(const WireRequest &r)
 {
     const QString phone = r.arg("phone_number");
     const auto user = m_store->userByPhone(phone);
-    if (!user || !m_store->checkPassword(phone, r.arg("password")))
+    // Wrong passwords lock sign-in for a while, the right one included, as they lock the
+    // wallet's password check.
+    if (user && locked(m_signInTries, user->id))
+        return fail(5003, QStringLiteral("密码错误次数过多，请稍后再试"));
+    if (!user
+        || !countTry(m_signInTries, user->id, m_store->checkPassword(phone, r.arg("password"))))
         return fail(5003, QStringLiteral("手机号或密码错误"));
     return ok(5002, QStringLiteral("登录成功"), profile(*user, base(r)));
 }
@@ -69,9 +74,12 @@ HttpResponse DemoServer::registrationCode(const WireRequest &r)
     const QString phone = r.arg("phone_number");
     if (phone.isEmpty())
         return fail(3001, QStringLiteral("请输入手机号"));
+    if (!isDigits(phone, 11))
+        return fail(3001, QStringLiteral("手机号不正确"));
     if (m_store->userByPhone(phone))
         return fail(3001, QStringLiteral("该手机号已注册"));
-    sendCode(phone, QStringLiteral("注册"));
+    if (!sendCode(phone, QStringLiteral("注册")))
+        return fail(3001, QStringLiteral("验证码发送过于频繁，请稍后再试"));
     return ok(3002, QStringLiteral("验证码已发送"));
 }
 
@@ -83,7 +91,7 @@ HttpResponse DemoServer::registration(const WireRequest &r)
         return fail(4005, QStringLiteral("请填写正确信息"));
     if (m_store->userByPhone(phone))
         return fail(4001, QStringLiteral("该手机号已注册"));
-    if (!m_store->takeCode(phone, QStringLiteral("注册"), r.arg("code")))
+    if (!takeCode(phone, QStringLiteral("注册"), r.arg("code")))
         return fail(4003, QStringLiteral("验证码错误"));
     QString nickname = r.arg("nickname").trimmed();
     if (nickname.isEmpty())
@@ -101,7 +109,8 @@ HttpResponse DemoServer::resetCode(const WireRequest &r)
     const QString phone = r.arg("phone_number");
     if (!m_store->userByPhone(phone))
         return fail(4001, QStringLiteral("该手机号未注册"));
-    sendCode(phone, QStringLiteral("找回密码"));
+    if (!sendCode(phone, QStringLiteral("找回密码")))
+        return fail(4001, QStringLiteral("验证码发送过于频繁，请稍后再试"));
     return ok(4002, QStringLiteral("验证码已发送"));
 }
 
@@ -113,10 +122,12 @@ HttpResponse DemoServer::passwordReset(const WireRequest &r)
         return fail(6001, QStringLiteral("该手机号未注册"));
     if (r.arg("password").size() < 6)
         return fail(6005, QStringLiteral("密码至少6位"));
-    if (!m_store->takeCode(phone, QStringLiteral("找回密码"), r.arg("code")))
+    if (!takeCode(phone, QStringLiteral("找回密码"), r.arg("code")))
         return fail(6003, QStringLiteral("验证码错误"));
     if (!m_store->setPassword(user->id, r.arg("password")))
         return fail(6005, QStringLiteral("修改失败"));
+    // The phone just proved opens a sign-in that wrong passwords had locked.
+    m_signInTries.remove(user->id);
     return ok(6004, QStringLiteral("修改成功"),
               QVariantMap {{"user_id", QString::number(user->id)}});
 }
@@ -126,9 +137,7 @@ HttpResponse DemoServer::pushToken(const WireRequest &r)
     const QString token = r.arg("token");
     if (token.isEmpty())
         return fail(2201, QStringLiteral("缺少token"));
-    bool known = false;
-    const qint64 id = r.arg("user_id").toLongLong(&known);
-    m_store->saveToken(known ? id : 0, token, r.field(QStringLiteral("imei")));
+    m_store->saveToken(userIdOf(r.arg("user_id")), token, r.field(QStringLiteral("imei")));
     return ok(2202, QStringLiteral("上传成功"));
 }
 
@@ -137,9 +146,7 @@ HttpResponse DemoServer::feedback(const WireRequest &r)
     const QString content = r.arg("content");
     if (content.trimmed().isEmpty())
         return fail(1902, QStringLiteral("内容不能为空"));
-    bool known = false;
-    const qint64 user = r.arg("user_id").toLongLong(&known);
-    if (!m_store->addFeedback(known ? user : 0, content))
+    if (!m_store->addFeedback(userIdOf(r.arg("user_id")), content))
         return fail(1902, QStringLiteral("提交失败"));
     return ok(1901, QStringLiteral("感谢您的反馈"));
 }
@@ -182,9 +189,8 @@ HttpResponse DemoServer::profileEdit(const WireRequest &r)
 
 HttpResponse DemoServer::profileInfo(const WireRequest &r)
 {
-    bool known = false;
-    const qint64 id = r.arg("current_id").toLongLong(&known);
-    const auto user = known ? m_store->user(id) : std::nullopt;
+    const qint64 id = userIdOf(r.arg("current_id"));
+    const auto user = id ? m_store->user(id) : std::nullopt;
     if (!user)
         return fail(7002, QStringLiteral("用户不存在"));
     return ok(7001, QString(), profile(*user, base(r)));

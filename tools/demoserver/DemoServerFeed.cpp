@@ -203,9 +203,8 @@ HttpResponse DemoServer::comment(const WireRequest &r)
 
     DemoStore::Comment c {};
     c.video = video;
-    bool known = false;
-    c.user = r.arg("user_id").toLongLong(&known);
-    const auto user = known ? m_store->user(c.user) : std::nullopt;
+    c.user = userIdOf(r.arg("user_id"));
+    const auto user = c.user ? m_store->user(c.user) : std::nullopt;
     // A guest's comment goes out under the name the page made up for it.
     c.cname = r.arg("nickname");
     if (c.cname.isEmpty())

@@ -8,7 +8,7 @@
 #include "common/QDVText.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace demo {
 
@@ -19,12 +19,6 @@ namespace {
 constexpr qint64 minimumWithdrawal = 1000;
 // How long a proved identity allows a new withdrawal password.
 constexpr qint64 identityWindowSecs = 30 * 60;
-
-bool isDigits(const QString &text, int length = -1)
-{
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    return (length < 0 || text.size() == length) && digits.match(text).hasMatch();
-}
 
 // Wool in yuan, 100 to the yuan, as the shortest decimal text: 8000 is "80", 7050 "70.5".
 QString yuan(qint64 wool)
@@ -73,25 +67,32 @@ QString DemoServer::ownPhone(qint64 user) const
     return m_store->wallet(user).verifiedPhone;
 }
 
-bool DemoServer::passwordLocked(qint64 user) const
+bool DemoServer::locked(const QHash<qint64, PasswordTries> &tries, qint64 user) const
 {
-    return m_passwordTries.value(user).lockedUntil > walletNow();
+    return tries.value(user).lockedUntil > walletNow();
+}
+
+bool DemoServer::countTry(QHash<qint64, PasswordTries> &tries, qint64 user, bool right)
+{
+    if (locked(tries, user))
+        return false;
+    if (right) {
+        tries.remove(user);
+        return true;
+    }
+    PasswordTries &count = tries[user];
+    if (++count.wrong >= maxPasswordTries) {
+        count.wrong = 0;
+        count.lockedUntil = walletNow() + passwordLockSecs;
+    }
+    return false;
 }
 
 bool DemoServer::checkPasswordTry(qint64 user, const QString &password)
 {
     if (passwordLocked(user))
         return false;
-    if (m_store->checkWithdrawPassword(user, password)) {
-        m_passwordTries.remove(user);
-        return true;
-    }
-    PasswordTries &tries = m_passwordTries[user];
-    if (++tries.wrong >= maxPasswordTries) {
-        tries.wrong = 0;
-        tries.lockedUntil = walletNow() + passwordLockSecs;
-    }
-    return false;
+    return countTry(m_passwordTries, user, m_store->checkWithdrawPassword(user, password));
 }
 
 QVariantMap DemoServer::walletInfo(const WireRequest &r) const
@@ -126,7 +127,8 @@ HttpResponse DemoServer::walletCode(const WireRequest &r, const QString &purpose
     const QString phone = r.arg("phone_number");
     if (!isDigits(phone, 11))
         return fail(7001, QStringLiteral("手机号不正确"));
-    sendCode(phone, purpose);
+    if (!sendCode(phone, purpose))
+        return fail(7001, QStringLiteral("验证码发送过于频繁，请稍后再试"));
     return ok(7002, QStringLiteral("验证码已发送"));
 }
 
@@ -141,7 +143,7 @@ HttpResponse DemoServer::walletPhoneCheck(const WireRequest &r)
     const QString own = ownPhone(user);
     if (!own.isEmpty() && phone != own)
         return fail(3901, QStringLiteral("请验证本账号的手机号"));
-    if (!m_store->takeCode(phone, QStringLiteral("提现"), r.arg("code")))
+    if (!takeCode(phone, QStringLiteral("提现"), r.arg("code")))
         return fail(3901, QStringLiteral("验证码错误"));
     if (own.isEmpty() && !m_store->setVerifiedPhone(user, phone))
         return fail(3901, QStringLiteral("验证失败"));
@@ -156,7 +158,16 @@ HttpResponse DemoServer::walletBinding(const WireRequest &r)
         return fail(4401, QStringLiteral("请先登录"));
     const QString account = r.arg("zhifubao");
     const QString name = r.arg("zhifubao_xingming");
-    if (!(QDV::isValidateEmail(account) || QDV::checkPhoneNumInput(account)) || name.isEmpty())
+    // Bounded, so that no one fills the store or every reply that lists the accounts.
+    if (account.size() > maxAccountLength)
+        return fail(4401, QStringLiteral("账号过长"));
+    if (name.size() > maxPayeeNameLength)
+        return fail(4401, QStringLiteral("姓名过长"));
+    const bool printable = std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    });
+    if (!(QDV::isValidateEmail(account) || QDV::checkPhoneNumInput(account)) || name.isEmpty()
+        || !printable)
         return fail(4401, QStringLiteral("账号或姓名不正确"));
     // The wire names the user but proves nothing. A first binding needs his own phone just
     // proved by a code, whatever the password: anyone naming him may set a first one. A
@@ -243,7 +254,7 @@ HttpResponse DemoServer::walletIdentityCheck(const WireRequest &r)
     for (const auto &a : m_store->accounts(user))
         owned = owned
             || (a.zhifubao == account && a.name == r.arg("zhifubao_xingming") && a.phone == phone);
-    if (!owned || !m_store->takeCode(phone, QStringLiteral("找回提现密码"), r.arg("code")))
+    if (!owned || !takeCode(phone, QStringLiteral("找回提现密码"), r.arg("code")))
         return fail(4201, QStringLiteral("验证失败"));
     m_store->setIdentityChecked(user);
     return ok(4204, QStringLiteral("验证成功"));
@@ -264,12 +275,15 @@ HttpResponse DemoServer::withdrawal(const WireRequest &r)
     const DemoStore::Wallet wallet = m_store->wallet(user);
     if (!isDigits(text) || !okNumber || wool < minimumWithdrawal || wool > wallet.balance)
         return fail(4301, QStringLiteral("提现数量不正确"));
-    bool bound = false;
-    for (const auto &a : m_store->accounts(user))
-        bound = bound || a.zhifubao == r.arg("zhifubao");
-    if (!bound)
+    // The payee is the bound account's own: the name the request carries books nothing.
+    std::optional<DemoStore::PayeeAccount> payee;
+    for (const auto &a : m_store->accounts(user)) {
+        if (a.zhifubao == r.arg("zhifubao"))
+            payee = a;
+    }
+    if (!payee)
         return fail(4302, QStringLiteral("账户未绑定"));
-    if (!m_store->withdraw(user, wool, r.arg("zhifubao"), r.arg("zhifubao_xingming")))
+    if (!m_store->withdraw(user, wool, payee->zhifubao, payee->name))
         return fail(4301, QStringLiteral("提现失败"));
     return ok(4303, QStringLiteral("提现申请已提交"),
               QVariantMap {{"wool", QString::number(wallet.balance - wool)}});

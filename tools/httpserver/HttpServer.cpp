@@ -2,8 +2,10 @@
 
 #include "network/wire/HttpResponse.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace wire {
 
@@ -107,16 +109,89 @@ quint16 HttpServer::listen(const QHostAddress &address, quint16 port)
 void HttpServer::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        m_pending.insert(socket, {});
+        m_pending.insert(socket, {{}, 0, now()});
         ++m_open;
         m_maxOpen = std::max(m_maxOpen, m_open);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        // An answer still going out keeps its connection alive, however long it takes.
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            const auto it = m_pending.find(socket);
+            if (it != m_pending.end())
+                it->lastActive = now();
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_pending.remove(socket);
+            drop(socket);
             --m_open;
             socket->deleteLater();
         });
     }
+}
+
+void HttpServer::drop(QTcpSocket *socket)
+{
+    const auto it = m_pending.find(socket);
+    if (it == m_pending.end())
+        return;
+    m_pendingBytes -= it->claim;
+    m_pending.erase(it);
+}
+
+void HttpServer::setIdleTimeout(qint64 secs)
+{
+    m_idleSecs = secs;
+    if (!m_idleTimer) {
+        m_idleTimer = new QTimer(this);
+        m_idleTimer->setInterval(1000);
+        connect(m_idleTimer, &QTimer::timeout, this, &HttpServer::closeIdleConnections);
+    }
+    if (secs > 0)
+        m_idleTimer->start();
+    else
+        m_idleTimer->stop();
+}
+
+void HttpServer::closeIdleConnections()
+{
+    if (m_idleSecs <= 0)
+        return;
+    const qint64 at = now();
+    QList<QTcpSocket *> idle;
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        // An answer still waiting for its client to read it (a paused player's video) is no
+        // idle connection: closing it would cut the answer short.
+        if (at - it->lastActive >= m_idleSecs && it.key()->bytesToWrite() == 0)
+            idle.append(it.key());
+    }
+    for (QTcpSocket *socket : idle) {
+        drop(socket);
+        socket->disconnectFromHost();
+    }
+}
+
+qint64 HttpServer::now() const
+{
+    if (m_clock)
+        return m_clock();
+    // Steady, so that setting the machine's clock closes nothing.
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed() / 1000;
+}
+
+HttpResponse HttpServer::refusal(int status) const
+{
+    return HttpResponse::text("", "text/plain", status);
+}
+
+void HttpServer::refuse(QTcpSocket *socket, int status)
+{
+    drop(socket);
+    socket->skip(socket->bytesAvailable());
+    socket->write(refusal(status).serialize(false));
+    socket->disconnectFromHost();
 }
 
 HttpServer::Take HttpServer::takeRequest(QByteArray &buffer, WireRequest &request)
@@ -148,26 +223,54 @@ HttpServer::Take HttpServer::takeRequest(QByteArray &buffer, WireRequest &reques
     return Take::Request;
 }
 
+qsizetype HttpServer::claimOf(const QByteArray &buffer)
+{
+    // A request is charged from its head on for the whole body it announces, so that it is
+    // refused before that body is sent rather than once it is held.
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return buffer.size();
+    Head head;
+    if (!parseHead(buffer.left(headEnd), head) || head.chunked)
+        return buffer.size();
+    return std::max(buffer.size(), headEnd + 4 + head.length);
+}
+
 void HttpServer::readFrom(QTcpSocket *socket)
 {
     auto it = m_pending.find(socket);
-    if (it == m_pending.end())
+    if (it == m_pending.end()) {
+        // A refused connection on its way out: what it still sends is dropped unread.
+        socket->skip(socket->bytesAvailable());
         return;
-    it->append(socket->readAll());
+    }
+    it->lastActive = now();
+    it->buffer.append(socket->readAll());
+    if (m_pendingLimit > 0) {
+        const qsizetype claim = claimOf(it->buffer);
+        if (claim > m_pendingLimit)
+            return refuse(socket, 413);
+        if (m_pendingBytes - it->claim + claim > m_pendingLimit)
+            return refuse(socket, 503);
+    }
     for (;;) {
         WireRequest request;
-        const Take take = takeRequest(m_pending[socket], request);
+        const Take take = takeRequest(it->buffer, request);
+        m_pendingBytes -= it->claim;
+        it->claim = claimOf(it->buffer);
+        m_pendingBytes += it->claim;
         if (take == Take::Incomplete)
             return;
         if (take == Take::Bad)
             break;
         handleRequest(request, socket);
-        // The handler may have dropped the connection.
-        if (!m_pending.contains(socket) || socket->state() != QAbstractSocket::ConnectedState)
+        // Looked up anew: the handler may have dropped the connection.
+        it = m_pending.find(socket);
+        if (it == m_pending.end() || socket->state() != QAbstractSocket::ConnectedState)
             return;
     }
     // A request this server cannot read: say so and drop the connection.
-    m_pending.remove(socket);
+    drop(socket);
     socket->write(HttpResponse::text("", "text/plain", 400).serialize(false));
     socket->disconnectFromHost();
 }
