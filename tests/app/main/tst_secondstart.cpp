@@ -165,6 +165,10 @@ private Q_SLOTS:
         QCOMPARE(first->state(), QProcess::Running);
         // The second one made no window, no store and no defaults of its own.
         QVERIFY(!output(second).contains("微信支付"));
+        // The runtime folder they were given is fit for use.
+        for (QProcess *process : {first, second})
+            QVERIFY2(!output(process).contains("wrong permissions on runtime directory"),
+                     output(process).constData());
 
         // A running application that dies leaves its lock: the next start takes the home over.
         kill(first);
