@@ -13,7 +13,8 @@ class QLockFile;
 
 // One running application per home. Two processes on one home would overwrite each other's
 // user defaults and store, so the first one holds a lock in the home and listens on a local
-// socket there; a later start hands its addresses to it and ends. GUI thread only.
+// socket there; a later start hands its addresses to it and ends, or, should the first end
+// while it waits, takes its place. GUI thread only.
 class SingleInstance : public QObject
 {
     Q_OBJECT
