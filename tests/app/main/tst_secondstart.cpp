@@ -66,7 +66,24 @@ class TestSecondStart : public QObject
         process->waitForFinished(10000);
     }
     // Holds a process still, as a machine too busy to run it would, and lets it go on.
-    static void hold(QProcess *process) { ::kill(pid_t(process->processId()), SIGSTOP); }
+    static bool hold(QProcess *process)
+    {
+        ::kill(pid_t(process->processId()), SIGSTOP);
+        // The signal is only sent here: wait until the system shows the process stopped.
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process->processId()));
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray line = stat.readAll();
+            stat.close();
+            // pid (name) state ...
+            if (line.mid(line.lastIndexOf(')') + 2, 1) == "T")
+                return true;
+            QTest::qWait(5);
+        }
+        return false;
+    }
     static void resume(QProcess *process) { ::kill(pid_t(process->processId()), SIGCONT); }
 
     // Everything a process printed so far.
@@ -198,7 +215,7 @@ private Q_SLOTS:
         QProcess *first = startApplication({});
         QVERIFY(first->waitForStarted());
         QVERIFY(listening());
-        hold(first);
+        QVERIFY(hold(first));
         const int before = connectionsToTheSocket();
         QVERIFY(before > 0);
 
