@@ -222,7 +222,7 @@ private Q_SLOTS:
         QProcess *second = startApplication({"wx4e8a1c6f2b9d3a70://pay/?ret=0"});
         QTRY_VERIFY2_WITH_TIMEOUT(connectionsToTheSocket() > before, output(second).constData(),
                                   60000);
-        // Held longer than a second start once waited for an answer, it still waits.
+        // Held for seconds, as a busy first start can be, the running one is still waited for.
         QVERIFY2(!second->waitForFinished(8000), output(second).constData());
         if (!dies) {
             resume(first);
