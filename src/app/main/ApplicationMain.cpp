@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <memory>
 
 namespace ApplicationMain {
 
@@ -24,21 +25,31 @@ int run(int &argc, char **argv)
 
     const QList<QUrl> urls = Launcher::addressesIn(QApplication::arguments());
     // Two applications on one home would overwrite each other's user defaults: a second
-    // start hands its addresses to the one that runs and ends.
+    // start hands its addresses to the one that runs and ends, unless that one ends first.
     SingleInstance instance(platform::Paths::home());
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<ApplicationLifecycle> lifecycle;
+    const auto runHere = [&] {
+        NetworkActivity::showInStatusBar();
+        delegate = std::make_unique<AppDelegate>();
+        lifecycle = std::make_unique<ApplicationLifecycle>(delegate.get());
+        Launcher::start(*delegate, lifecycle.get(), urls);
+        QObject::connect(&instance, &SingleInstance::addressesReceived, delegate.get(),
+                         [&delegate](const QList<QUrl> &handed) {
+                             Launcher::openHandedOver(*delegate, handed);
+                         });
+    };
     if (instance.claim() == SingleInstance::Claim::Taken) {
-        instance.handOver(urls, [](bool delivered) { QCoreApplication::exit(delivered ? 0 : 1); });
-        return app.exec();
+        instance.handOver(urls, [&runHere](SingleInstance::HandOverResult result) {
+            using Result = SingleInstance::HandOverResult;
+            if (result == Result::TookOver)
+                runHere();
+            else
+                QCoreApplication::exit(result == Result::Delivered ? 0 : 1);
+        });
+    } else {
+        runHere();
     }
-
-    NetworkActivity::showInStatusBar();
-
-    AppDelegate delegate;
-    ApplicationLifecycle lifecycle(&delegate);
-    Launcher::start(delegate, &lifecycle, urls);
-    QObject::connect(
-        &instance, &SingleInstance::addressesReceived, &delegate,
-        [&delegate](const QList<QUrl> &handed) { Launcher::openHandedOver(delegate, handed); });
     return app.exec();
 }
 

@@ -110,7 +110,7 @@ void SingleInstance::readRequest(QLocalSocket *socket)
     Q_EMIT addressesReceived(urls);
 }
 
-void SingleInstance::handOver(const QList<QUrl> &urls, std::function<void(bool)> done)
+void SingleInstance::handOver(const QList<QUrl> &urls, std::function<void(HandOverResult)> done)
 {
     m_message.clear();
     for (const QUrl &url : urls)
@@ -118,50 +118,129 @@ void SingleInstance::handOver(const QList<QUrl> &urls, std::function<void(bool)>
     m_message += '\n';
     m_done = std::move(done);
     m_handingOver = true;
+    m_sent = false;
+    m_lastError.clear();
     platform::Timer::singleShot(handOverMs, this, [this] {
-        if (m_handingOver)
-            qWarning().noquote() << "velmora: the running application did not answer";
-        finishHandOver(false);
+        const QString waited = QString::number(handOverMs / 1000);
+        if (m_sent)
+            giveUp(QStringLiteral("%1 took the request but did not answer in %2 s")
+                       .arg(holder(), waited));
+        else
+            giveUp(
+                QStringLiteral("%1 did not take the connection in %2 s: %3")
+                    .arg(holder(), waited,
+                         m_lastError.isEmpty() ? QStringLiteral("still connecting") : m_lastError));
     });
-    tryConnect();
+    // The holder is watched while we wait: once it ends, its lock comes free.
+    auto *watch = new platform::Timer(this);
+    watch->setInterval(retryMs);
+    connect(watch, &platform::Timer::timeout, this, &SingleInstance::checkHolder);
+    watch->start();
+    m_watch = watch;
+    checkHolder();
+}
+
+void SingleInstance::checkHolder()
+{
+    if (!m_handingOver || holderEnded())
+        return;
+    if (!m_client)
+        tryConnect();
+}
+
+bool SingleInstance::holderEnded()
+{
+    switch (claim()) {
+    case Claim::Primary:
+        // The holder died, or quit while we waited: the home is ours now, as after a crash.
+        finishHandOver(HandOverResult::TookOver);
+        return true;
+    case Claim::Unavailable:
+        giveUp(QStringLiteral("cannot tell whether the running application lives"));
+        return true;
+    case Claim::Taken:
+        break;
+    }
+    return false;
 }
 
 void SingleInstance::tryConnect()
 {
-    if (!m_handingOver)
-        return;
     auto *socket = new QLocalSocket(this);
     m_client = socket;
-    connect(socket, &QLocalSocket::connected, this, [this, socket] { socket->write(m_message); });
+    connect(socket, &QLocalSocket::connected, this, [this, socket] {
+        socket->write(m_message);
+        m_sent = true;
+    });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
         if (socket->peek(kAnswer.size()) == kAnswer)
-            finishHandOver(true);
+            finishHandOver(HandOverResult::Delivered);
     });
-    connect(socket, &QLocalSocket::errorOccurred, this,
-            [this, socket](QLocalSocket::LocalSocketError error) {
-                // An answer may come with the other side closing.
-                if (m_handingOver && socket->bytesAvailable() >= kAnswer.size()
-                    && socket->peek(kAnswer.size()) == kAnswer) {
-                    finishHandOver(true);
-                    return;
-                }
-                socket->disconnect(this);
-                socket->deleteLater();
-                // The holder of the lock has not opened its socket yet: ask again shortly.
-                if (error == QLocalSocket::ServerNotFoundError
-                    || error == QLocalSocket::ConnectionRefusedError)
-                    platform::Timer::singleShot(retryMs, this, [this] { tryConnect(); });
-                else
-                    finishHandOver(false);
-            });
+    connect(
+        socket, &QLocalSocket::errorOccurred, this,
+        [this, socket](QLocalSocket::LocalSocketError error) { connectionFailed(socket, error); });
     socket->connectToServer(serverName());
 }
 
-void SingleInstance::finishHandOver(bool delivered)
+void SingleInstance::connectionFailed(QLocalSocket *socket, QLocalSocket::LocalSocketError error)
+{
+    // An answer may come with the other side closing.
+    if (m_handingOver && socket->bytesAvailable() >= kAnswer.size()
+        && socket->peek(kAnswer.size()) == kAnswer) {
+        finishHandOver(HandOverResult::Delivered);
+        return;
+    }
+    m_sent = false;
+    socket->disconnect(this);
+    socket->deleteLater();
+    if (m_client == socket)
+        m_client = nullptr;
+    // The holder has not opened its socket yet, or its queue of connections is full, or it
+    // closed ours unanswered (it is quitting, or died): the watch looks at the lock and asks
+    // again.
+    switch (error) {
+    case QLocalSocket::ServerNotFoundError:
+        m_lastError = QStringLiteral("its socket is not there");
+        return;
+    case QLocalSocket::ConnectionRefusedError:
+        m_lastError = QStringLiteral("its socket refused the connection");
+        return;
+    case QLocalSocket::PeerClosedError:
+        m_lastError = QStringLiteral("it closed the connection unanswered");
+        return;
+    default:
+        m_lastError = socket->errorString();
+        if (m_handingOver && !holderEnded())
+            giveUp(QStringLiteral("cannot reach %1: %2").arg(holder(), m_lastError));
+        return;
+    }
+}
+
+void SingleInstance::giveUp(const QString &why)
+{
+    if (!m_handingOver)
+        return;
+    qWarning().noquote() << "velmora:" << why;
+    finishHandOver(HandOverResult::Failed);
+}
+
+QString SingleInstance::holder() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (QLockFile(lockPath()).getLockInfo(&pid, &host, &application))
+        return QStringLiteral("the running application (process %1)").arg(pid);
+    return QStringLiteral("the running application");
+}
+
+void SingleInstance::finishHandOver(HandOverResult result)
 {
     if (!m_handingOver)
         return;
     m_handingOver = false;
+    if (m_watch)
+        m_watch->deleteLater();
     if (m_client) {
         m_client->disconnect(this);
         m_client->abort();
@@ -170,5 +249,5 @@ void SingleInstance::finishHandOver(bool delivered)
     // Never inside handOver(): the caller may not be running its event loop yet.
     if (auto done = std::exchange(m_done, {}))
         QMetaObject::invokeMethod(
-            this, [done, delivered] { done(delivered); }, Qt::QueuedConnection);
+            this, [done, result] { done(result); }, Qt::QueuedConnection);
 }

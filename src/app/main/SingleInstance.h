@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocalSocket>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -8,12 +9,12 @@
 #include <memory>
 
 class QLocalServer;
-class QLocalSocket;
 class QLockFile;
 
 // One running application per home. Two processes on one home would overwrite each other's
 // user defaults and store, so the first one holds a lock in the home and listens on a local
-// socket there; a later start hands its addresses to it and ends. GUI thread only.
+// socket there; a later start hands its addresses to it and ends, or, should the first end
+// while it waits, takes its place. GUI thread only.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -28,11 +29,18 @@ public:
     };
     Claim claim();
 
+    enum class HandOverResult {
+        Delivered, // the running process took the addresses
+        TookOver, // it ended meanwhile: this process now holds the home and opens them itself
+        Failed, // it lives but took no addresses in time, or cannot be reached (printed why)
+    };
     // Sends `urls` (none: just come to the front) to the process that holds the home, then
-    // calls `done` once with whether it took them. That process may still be starting, so
-    // an unanswered connection is tried again until `handOverMs` have passed.
-    void handOver(const QList<QUrl> &urls, std::function<void(bool delivered)> done);
-    static constexpr int handOverMs = 5000;
+    // calls `done` once with the result. That process may still be starting, and a first start
+    // of the window and font system can take many seconds, so the hand-over waits as long as
+    // the holder of the lock lives, up to `handOverMs`. Should the holder end meanwhile, this
+    // process takes the home over as it would after a crash, and is the primary from then on.
+    void handOver(const QList<QUrl> &urls, std::function<void(HandOverResult)> done);
+    static constexpr int handOverMs = 60000;
     static constexpr int retryMs = 100;
 
     // The local socket's name: a path under the home, or, where that path is too long for a
@@ -48,8 +56,13 @@ Q_SIGNALS:
 private:
     void acceptConnections();
     void readRequest(QLocalSocket *socket);
+    void checkHolder();
+    bool holderEnded();
     void tryConnect();
-    void finishHandOver(bool delivered);
+    void connectionFailed(QLocalSocket *socket, QLocalSocket::LocalSocketError error);
+    void giveUp(const QString &why);
+    QString holder() const;
+    void finishHandOver(HandOverResult result);
 
     QString m_home;
     std::unique_ptr<QLockFile> m_lock;
@@ -57,7 +70,12 @@ private:
 
     // The secondary's side.
     QPointer<QLocalSocket> m_client;
+    QPointer<QObject> m_watch;
     QByteArray m_message;
-    std::function<void(bool)> m_done;
+    std::function<void(HandOverResult)> m_done;
     bool m_handingOver = false;
+    // The holder's socket took the connection and our request: only its answer is missing.
+    bool m_sent = false;
+    // Why the last connection to the holder failed, for the message when we give up.
+    QString m_lastError;
 };

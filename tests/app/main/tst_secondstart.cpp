@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -64,6 +65,48 @@ class TestSecondStart : public QObject
         process->kill();
         process->waitForFinished(10000);
     }
+    // Holds a process still, as a machine too busy to run it would, and lets it go on.
+    static bool hold(QProcess *process)
+    {
+        ::kill(pid_t(process->processId()), SIGSTOP);
+        // The signal is only sent here: wait until the system shows the process stopped.
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process->processId()));
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray line = stat.readAll();
+            stat.close();
+            // pid (name) state ...
+            if (line.mid(line.lastIndexOf(')') + 2, 1) == "T")
+                return true;
+            QTest::qWait(5);
+        }
+        return false;
+    }
+    static void resume(QProcess *process) { ::kill(pid_t(process->processId()), SIGCONT); }
+
+    // Everything a process printed so far.
+    QHash<QProcess *, QByteArray> said;
+    const QByteArray &output(QProcess *process) { return said[process] += process->readAll(); }
+
+    // The connections the system keeps at the running application's socket, taken or still
+    // waiting to be: one more shows that a start has connected, even to an application that
+    // is held still. The system lists them under the name the socket was first bound to,
+    // which lies in the home too.
+    int connectionsToTheSocket() const
+    {
+        QFile table(QStringLiteral("/proc/net/unix"));
+        if (!table.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray inHome = ' ' + QFile::encodeName(home.path()) + '/';
+        int count = 0;
+        for (const QByteArray &line : table.readAll().split('\n')) {
+            if (line.contains(inHome))
+                ++count;
+        }
+        return count;
+    }
 
     void stopAll()
     {
@@ -73,6 +116,7 @@ class TestSecondStart : public QObject
         }
         qDeleteAll(running);
         running.clear();
+        said.clear();
     }
 
     // Starts a virtual X server on a free display; empty when there is none to start.
@@ -130,15 +174,18 @@ private Q_SLOTS:
         QVERIFY(listening());
 
         QProcess *second = startApplication({"wx4e8a1c6f2b9d3a70://pay/?ret=0"});
-        QVERIFY(second->waitForFinished(60000));
+        QVERIFY2(second->waitForFinished(120000), output(second).constData());
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second->exitCode(), 0);
+        QVERIFY2(second->exitCode() == 0, output(second).constData());
         // The running one took the address: it went to the chat platform.
-        QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += first->readAll()).contains("微信支付"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(output(first).contains("微信支付"), 30000);
         QCOMPARE(first->state(), QProcess::Running);
         // The second one made no window, no store and no defaults of its own.
-        QVERIFY(!second->readAll().contains("微信支付"));
+        QVERIFY(!output(second).contains("微信支付"));
+        // The runtime folder they were given is fit for use.
+        for (QProcess *process : {first, second})
+            QVERIFY2(!output(process).contains("wrong permissions on runtime directory"),
+                     output(process).constData());
 
         // A running application that dies leaves its lock: the next start takes the home over.
         kill(first);
@@ -147,9 +194,54 @@ private Q_SLOTS:
         QVERIFY(third->waitForStarted());
         QVERIFY(listening());
         QProcess *fourth = startApplication({});
-        QVERIFY(fourth->waitForFinished(60000));
-        QCOMPARE(fourth->exitCode(), 0);
+        QVERIFY2(fourth->waitForFinished(120000), output(fourth).constData());
+        QVERIFY2(fourth->exitCode() == 0, output(fourth).constData());
         QCOMPARE(third->state(), QProcess::Running);
+    }
+
+    // A running application that answers late (held still here, as a machine busy with a
+    // first start of the font and window system can hold it) is waited for; one that dies
+    // meanwhile leaves the home to the waiting start, which opens the address itself.
+    void aSecondStartWaitsForTheRunningOneWhileItLives_data()
+    {
+        QTest::addColumn<bool>("dies");
+        QTest::newRow("answers late") << false;
+        QTest::newRow("dies meanwhile") << true;
+    }
+    void aSecondStartWaitsForTheRunningOneWhileItLives()
+    {
+        QFETCH(bool, dies);
+        QVERIFY(home.isValid());
+        QProcess *first = startApplication({});
+        QVERIFY(first->waitForStarted());
+        QVERIFY(listening());
+        QVERIFY(hold(first));
+        const int before = connectionsToTheSocket();
+        QVERIFY(before > 0);
+
+        QProcess *second = startApplication({"wx4e8a1c6f2b9d3a70://pay/?ret=0"});
+        QTRY_VERIFY2_WITH_TIMEOUT(connectionsToTheSocket() > before, output(second).constData(),
+                                  60000);
+        // Held for seconds, as a busy first start can be, the running one is still waited for.
+        QVERIFY2(!second->waitForFinished(8000), output(second).constData());
+        if (!dies) {
+            resume(first);
+            QVERIFY2(second->waitForFinished(120000), output(second).constData());
+            QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+            QVERIFY2(second->exitCode() == 0, output(second).constData());
+            QTRY_VERIFY_WITH_TIMEOUT(output(first).contains("微信支付"), 30000);
+            QVERIFY(!output(second).contains("微信支付"));
+            return;
+        }
+        kill(first);
+        QTRY_VERIFY2_WITH_TIMEOUT(output(second).contains("微信支付"), output(second).constData(),
+                                  60000);
+        QCOMPARE(second->state(), QProcess::Running);
+        // It runs the application now: later starts hand over to it.
+        QProcess *third = startApplication({});
+        QVERIFY2(third->waitForFinished(120000), output(third).constData());
+        QVERIFY2(third->exitCode() == 0, output(third).constData());
+        QCOMPARE(second->state(), QProcess::Running);
     }
 
     // On the desktop's window system a second start exits cleanly, with an address or
@@ -183,14 +275,11 @@ private Q_SLOTS:
         QVERIFY(first->waitForStarted());
         QVERIFY(listening());
         QProcess *second = startApplication(arguments, "xcb");
-        QVERIFY(second->waitForFinished(60000));
-        const QByteArray said = second->readAll();
+        QVERIFY2(second->waitForFinished(120000), output(second).constData());
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-        QVERIFY2(second->exitCode() == 0, said.constData());
-        if (!received.isEmpty()) {
-            QByteArray output;
-            QTRY_VERIFY_WITH_TIMEOUT((output += first->readAll()).contains(received), 30000);
-        }
+        QVERIFY2(second->exitCode() == 0, output(second).constData());
+        if (!received.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(output(first).contains(received), 30000);
         QCOMPARE(first->state(), QProcess::Running);
     }
 };

@@ -3,11 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -16,14 +19,16 @@ using platform::Clock;
 
 namespace {
 
+using Result = SingleInstance::HandOverResult;
+
 struct HandOver
 {
-    std::optional<bool> delivered;
+    std::optional<Result> result;
     void start(SingleInstance &instance, const QList<QUrl> &urls)
     {
-        instance.handOver(urls, [this](bool ok) {
-            QVERIFY(!delivered.has_value());
-            delivered = ok;
+        instance.handOver(urls, [this](Result outcome) {
+            QVERIFY(!result.has_value());
+            result = outcome;
         });
     }
 };
@@ -39,6 +44,54 @@ qint64 deadPid()
     process.waitForFinished();
     return pid;
 }
+
+// Writes the lock of the home as process `pid`, running the program named `program`, would
+// have left it, in the lock's own format.
+bool forgeLock(const QString &path, qint64 pid, const QString &program)
+{
+    QString info;
+    {
+        QLockFile lock(path);
+        if (!lock.tryLock(0))
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        info = QString::fromUtf8(file.readAll());
+    }
+    QStringList lines = info.split('\n');
+    lines[0] = QString::number(pid);
+    lines[1] = program;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(lines.join('\n').toUtf8()) > 0;
+}
+
+// A test's stand-in for the running application's socket, which answers once told to.
+struct Holder
+{
+    QLocalServer server;
+    QPointer<QLocalSocket> connection;
+    QByteArray request;
+
+    bool listen(const QString &name)
+    {
+        QObject::connect(&server, &QLocalServer::newConnection, &server, [this] {
+            connection = server.nextPendingConnection();
+            QObject::connect(connection, &QLocalSocket::readyRead, &server,
+                             [this] { request += connection->readAll(); });
+        });
+        return server.listen(name);
+    }
+    bool requestRead() const { return request.endsWith("\n\n"); }
+    void answer() { connection->write("ok\n"); }
+    // As the system does for a process that dies: its connections and its socket close.
+    void close()
+    {
+        if (connection)
+            connection->abort();
+        server.close();
+    }
+};
 
 } // namespace
 
@@ -77,9 +130,9 @@ private Q_SLOTS:
         HandOver handOver;
         handOver.start(second, urls);
         // Reported later, never inside the call.
-        QVERIFY(!handOver.delivered.has_value());
-        QTRY_VERIFY(handOver.delivered.has_value());
-        QVERIFY(*handOver.delivered);
+        QVERIFY(!handOver.result.has_value());
+        QTRY_VERIFY(handOver.result.has_value());
+        QCOMPARE(*handOver.result, Result::Delivered);
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.first().first().value<QList<QUrl>>(), urls);
     }
@@ -100,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(second.claim(), SingleInstance::Claim::Taken);
         HandOver handOver;
         handOver.start(second, {QUrl("wx1://pay/")});
-        QTRY_VERIFY(handOver.delivered.value_or(false));
+        QTRY_COMPARE(handOver.result, std::optional(Result::Delivered));
     }
 
     void whatADeadProcessLeftIsTakenOver()
@@ -108,21 +161,9 @@ private Q_SLOTS:
         const qint64 pid = deadPid();
         QVERIFY(pid > 0);
         SingleInstance probe(home->path());
-        // The lock of a process that died, in the lock's own format, and its socket file.
-        QString info;
-        {
-            QLockFile lock(probe.lockPath());
-            QVERIFY(lock.tryLock(0));
-            QFile file(probe.lockPath());
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            info = QString::fromUtf8(file.readAll());
-        }
-        QStringList lines = info.split('\n');
-        lines[0] = QString::number(pid);
-        QFile lockFile(probe.lockPath());
-        QVERIFY(lockFile.open(QIODevice::WriteOnly));
-        lockFile.write(lines.join('\n').toUtf8());
-        lockFile.close();
+        // The lock of a process that died, and its socket file.
+        QVERIFY(forgeLock(probe.lockPath(), pid,
+                          QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
         QFile socketFile(probe.serverName());
         QVERIFY(socketFile.open(QIODevice::WriteOnly));
         socketFile.close();
@@ -134,55 +175,141 @@ private Q_SLOTS:
         QCOMPARE(later.claim(), SingleInstance::Claim::Taken);
         HandOver handOver;
         handOver.start(later, {QUrl("wx1://pay/")});
-        QTRY_VERIFY(handOver.delivered.value_or(false));
+        QTRY_COMPARE(handOver.result, std::optional(Result::Delivered));
         QCOMPARE(received.size(), 1);
     }
 
-    void aHolderThatIsStillStartingIsWaitedFor_data()
+    // The holder lives (it is this process), so it is waited for, however slow, up to the
+    // limit; giving up says why.
+    void aLivingHolderIsWaitedFor_data()
     {
-        QTest::addColumn<bool>("listens");
-        QTest::newRow("listens in time") << true;
-        QTest::newRow("never listens") << false;
+        QTest::addColumn<int>("listenAtMs"); // -1: never
+        QTest::addColumn<int>("answerAtMs"); // -1: never
+        QTest::addColumn<bool>("delivered");
+        QTest::addColumn<QString>("why");
+        constexpr int limit = SingleInstance::handOverMs;
+        QTest::newRow("still starting: listens late, answers at once")
+            << 1000 << 1000 << true << QString();
+        QTest::newRow("busy: takes the request, answers late") << 0 << 30000 << true << QString();
+        QTest::newRow("answers just before the limit") << 0 << limit - 1000 << true << QString();
+        // The message names the holder and why it was given up.
+        const QString holder
+            = QStringLiteral("velmora: the running application \\(process \\d+\\) ");
+        const QString waited = QString::number(limit / 1000) + " s";
+        QTest::newRow("never listens")
+            << -1 << -1 << false
+            << holder + "did not take the connection in " + waited + ": its socket is not there";
+        QTest::newRow("never answers")
+            << 0 << -1 << false << holder + "took the request but did not answer in " + waited;
     }
-    void aHolderThatIsStillStartingIsWaitedFor()
+    void aLivingHolderIsWaitedFor()
     {
-        QFETCH(bool, listens);
+        QFETCH(int, listenAtMs);
+        QFETCH(int, answerAtMs);
+        QFETCH(bool, delivered);
+        QFETCH(QString, why);
         Clock::instance().setManual(true);
         SingleInstance second(home->path());
-        // Another start holds the lock but has not opened its socket yet.
         QLockFile held(second.lockPath());
         QVERIFY(held.tryLock(0));
         QCOMPARE(second.claim(), SingleInstance::Claim::Taken);
+        if (!why.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression('^' + why + '$'));
         HandOver handOver;
         handOver.start(second, {QUrl("wx1://pay/")});
-        for (int i = 0; i < 10; ++i) {
-            QCoreApplication::processEvents();
-            Clock::instance().advance(SingleInstance::retryMs);
-        }
-        QCoreApplication::processEvents();
-        QVERIFY(!handOver.delivered.has_value());
 
-        QLocalServer server;
-        QByteArray request;
-        if (listens) {
-            QVERIFY(server.listen(second.serverName()));
-            connect(&server, &QLocalServer::newConnection, this, [&] {
-                QLocalSocket *socket = server.nextPendingConnection();
-                connect(socket, &QLocalSocket::readyRead, this, [&, socket] {
-                    request += socket->readAll();
-                    if (request.endsWith("\n\n"))
-                        socket->write("ok\n");
-                });
-            });
+        Holder holder;
+        bool answered = false;
+        int elapsed = 0;
+        const QDeadlineTimer deadline(60000);
+        while (!handOver.result.has_value() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (elapsed == listenAtMs)
+                QVERIFY(holder.listen(second.serverName()));
+            if (answerAtMs >= 0 && elapsed >= answerAtMs && holder.requestRead() && !answered) {
+                holder.answer();
+                answered = true;
+            }
+            if (!answered && elapsed <= SingleInstance::handOverMs + SingleInstance::retryMs) {
+                Clock::instance().advance(SingleInstance::retryMs);
+                elapsed += SingleInstance::retryMs;
+            }
         }
-        const QDeadlineTimer deadline(20000);
-        while (!handOver.delivered.has_value() && !deadline.hasExpired()) {
+        QVERIFY(handOver.result.has_value());
+        QCOMPARE(*handOver.result, delivered ? Result::Delivered : Result::Failed);
+        if (delivered) {
+            QCOMPARE(holder.request, QByteArray("wx1://pay/\n\n"));
+        } else {
+            // Not before the limit.
+            QVERIFY2(elapsed >= SingleInstance::handOverMs, qPrintable(QString::number(elapsed)));
+        }
+    }
+
+    // When the holder ends while a later start waits for it, that start takes the home over
+    // as after a crash, and later starts hand over to it.
+    void whenTheHolderEndsTheWaitingStartTakesOver_data()
+    {
+        QTest::addColumn<bool>("listens");
+        QTest::newRow("before it listens") << false;
+        QTest::newRow("while its answer is awaited") << true;
+    }
+    void whenTheHolderEndsTheWaitingStartTakesOver()
+    {
+        QFETCH(bool, listens);
+        Clock::instance().setManual(true);
+        // The holder: a process of its own, whose lock lies in the home.
+        const QString sleep = QStandardPaths::findExecutable("sleep");
+        QVERIFY(!sleep.isEmpty());
+        QProcess holderProcess;
+        holderProcess.start(sleep, {"600"});
+        QVERIFY(holderProcess.waitForStarted());
+        auto stopHolder = qScopeGuard([&] {
+            holderProcess.kill();
+            holderProcess.waitForFinished();
+        });
+        SingleInstance second(home->path());
+        QVERIFY(forgeLock(second.lockPath(), holderProcess.processId(),
+                          QFileInfo(sleep).canonicalFilePath().section('/', -1)));
+        Holder holder;
+        if (listens)
+            QVERIFY(holder.listen(second.serverName()));
+        QCOMPARE(second.claim(), SingleInstance::Claim::Taken);
+        HandOver handOver;
+        handOver.start(second, {QUrl("wx1://pay/")});
+        const auto step = [] {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             Clock::instance().advance(SingleInstance::retryMs);
-        }
-        QCOMPARE(handOver.delivered, std::optional<bool>(listens));
+        };
+        // A while of waiting, longer than a living holder was once given.
+        for (int elapsed = 0; elapsed < 10000; elapsed += SingleInstance::retryMs)
+            step();
+        QVERIFY(!handOver.result.has_value());
         if (listens)
-            QCOMPARE(request, QByteArray("wx1://pay/\n\n"));
+            QCOMPARE(holder.request, QByteArray("wx1://pay/\n\n"));
+
+        holderProcess.kill();
+        QVERIFY(holderProcess.waitForFinished());
+        holder.close();
+        const QDeadlineTimer deadline(20000);
+        while (!handOver.result.has_value() && !deadline.hasExpired())
+            step();
+        QCOMPARE(handOver.result, std::optional(Result::TookOver));
+        qint64 pid = 0;
+        QString host;
+        QString program;
+        QVERIFY(QLockFile(second.lockPath()).getLockInfo(&pid, &host, &program));
+        QCOMPARE(pid, QCoreApplication::applicationPid());
+
+        Clock::instance().setManual(false);
+        QSignalSpy received(&second, &SingleInstance::addressesReceived);
+        SingleInstance later(home->path());
+        QCOMPARE(later.claim(), SingleInstance::Claim::Taken);
+        HandOver laterHandOver;
+        laterHandOver.start(later, {QUrl("wx1://pay/?later")});
+        QTRY_COMPARE(laterHandOver.result, std::optional(Result::Delivered));
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().first().value<QList<QUrl>>(),
+                 QList<QUrl> {QUrl("wx1://pay/?later")});
     }
 
     void strangersAreNotListenedTo()
