@@ -66,6 +66,8 @@ struct Play
     qint64 lastPictureMs = -1;
     qint64 clockMs = 0;
     qint64 worstLagMs = 0;
+    // The longest stretch of the video between two pictures shown one after the other.
+    qint64 longestSkipMs = 0;
     bool ended = false;
     bool failed = false;
     VideoBackend::Status status = VideoBackend::Status::Unknown;
@@ -76,11 +78,12 @@ struct Play
     QString describe() const
     {
         return QString("%1 pictures, the last at %2 ms, the clock at %3 ms, %4 ms behind at "
-                       "worst, %5%6%7")
+                       "worst, %5 ms skipped at most, %6%7%8")
             .arg(pictures)
             .arg(lastPictureMs)
             .arg(clockMs)
             .arg(worstLagMs)
+            .arg(longestSkipMs)
             .arg(ended ? "ended" : "not ended")
             .arg(failed ? ", failed" : "")
             .arg(stops == 1 ? QString() : QString(", stopped %1 times").arg(stops));
@@ -94,7 +97,10 @@ Play playToTheEnd(const QString &clip, int timeoutMs)
     QObject context;
     QObject::connect(&backend, &VideoBackend::frameChanged, &context, [&] {
         ++p.pictures;
-        p.lastPictureMs = backend.currentFrameTime().toMSecs();
+        const qint64 ms = backend.currentFrameTime().toMSecs();
+        if (p.lastPictureMs >= 0)
+            p.longestSkipMs = qMax(p.longestSkipMs, ms - p.lastPictureMs);
+        p.lastPictureMs = ms;
     });
     QObject::connect(&backend, &VideoBackend::didPlayToEndTime, &context, [&] { p.ended = true; });
     QObject::connect(&backend, &VideoBackend::failed, &context, [&] { p.failed = true; });
@@ -287,9 +293,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("lateMs");
         QTest::addColumn<int>("busyLoops");
         QTest::addColumn<int>("plays");
-        QTest::newRow("slow conversion") << 400 << 0 << 0 << 3;
-        QTest::newRow("one late hand-over a play") << 0 << 400 << 0 << 4;
-        QTest::newRow("busy machine") << 0 << 0 << QThread::idealThreadCount() << 6;
+        // A play that starts its stream anew goes on from the picture it showed last, not
+        // from where its clock had run to.
+        QTest::addColumn<int>("maxSkipMs");
+        QTest::newRow("slow conversion") << 400 << 0 << 0 << 3 << 3000;
+        QTest::newRow("one late hand-over a play") << 0 << 400 << 0 << 4 << 500;
+        QTest::newRow("busy machine") << 0 << 0 << QThread::idealThreadCount() << 6 << 3000;
     }
     void picturesKeepPaceWithTheClock()
     {
@@ -299,6 +308,7 @@ private Q_SLOTS:
         QFETCH(int, lateMs);
         QFETCH(int, busyLoops);
         QFETCH(int, plays);
+        QFETCH(int, maxSkipMs);
         const QString clip = testclips::makeClip(5, 480, 270, 25);
         QVERIFY(!clip.isEmpty());
         VideoPipelineWorker::TestDelays delays;
@@ -319,6 +329,7 @@ private Q_SLOTS:
             QVERIFY2(p.lastPictureMs >= 4000, qPrintable(state));
             // A loaded machine drops pictures to keep up, but never shows one far behind.
             QVERIFY2(p.worstLagMs <= 3000, qPrintable(state));
+            QVERIFY2(p.longestSkipMs <= maxSkipMs, qPrintable(state));
             // Getting over a broken stream is the player's own affair: it plays throughout and
             // stops once, at the end.
             QCOMPARE(p.stops, 1);

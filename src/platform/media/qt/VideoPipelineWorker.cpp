@@ -110,26 +110,53 @@ void VideoPipelineWorker::onError(const QString &message)
     // A stream error while playing stops the picture for good, while the pipeline stays in
     // its playing state and its clock runs on: Qt's GStreamer sink fails the stream when the
     // hand-over of one picture outlasts its wait, as on a machine that starves this thread
-    // for a moment. A seek from paused to the picture shown last starts the stream anew (a
-    // seek alone leaves it standing); the GUI side keeps seeing it play. A stream that fails
-    // again and again before it gets a second further cannot be played here, and is reported
-    // as one that never loaded.
-    if (m_player->playbackState() != QMediaPlayer::PlayingState)
+    // for a moment. The stream is started anew from the picture shown last; one breakage
+    // may bring several reports, which start it once.
+    if (m_player->playbackState() != QMediaPlayer::PlayingState || m_restartQueued)
         return;
+    m_restartQueued = true;
+    m_restartMessage = message;
+    QMetaObject::invokeMethod(this, &VideoPipelineWorker::restart, Qt::QueuedConnection);
+}
+
+void VideoPipelineWorker::restart()
+{
+    m_restartQueued = false;
+    if (m_failed || m_player->playbackState() != QMediaPlayer::PlayingState)
+        return;
+    // A stream that breaks again and again before it gets a second further cannot be played
+    // here: it is stopped and reported as one that never loaded.
     const qint64 from = std::max<qint64>(0, m_shownMs);
     if (m_restarts > 0 && from - m_restartMs >= kProgressMs)
         m_restarts = 0;
     if (++m_restarts > kMaxRestarts) {
         m_failed = true;
+        m_awaitingRestartFrame = false;
         m_player->pause();
-        Q_EMIT failureReported(message);
+        Q_EMIT failureReported(m_restartMessage);
         return;
     }
+    // A seek while playing starts the stream again, but leaves the pipeline standing at its
+    // first picture with its running time gone on; pausing first would wait on a picture the
+    // broken stream never brings. So the seek comes first, and once its first picture is in,
+    // a pause, the same seek and play set the clock right (resumeAfterRestart).
     m_restartMs = from;
     m_pending = QVideoFrame();
+    m_awaitingRestartFrame = true;
+    m_player->setPosition(from);
+}
+
+void VideoPipelineWorker::resumeAfterRestart()
+{
+    if (!m_resumeQueued)
+        return;
+    m_resumeQueued = false;
+    if (m_failed || m_player->playbackState() != QMediaPlayer::PlayingState)
+        return;
+    // The GUI side keeps seeing the player play throughout.
     m_restarting = true;
     m_player->pause();
-    m_player->setPosition(from);
+    m_player->setPosition(m_restartMs);
     m_player->play();
     m_restarting = false;
 }
@@ -152,6 +179,12 @@ void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
     m_pendingSeq = m_seq;
     if (!queued)
         QMetaObject::invokeMethod(this, &VideoPipelineWorker::convertPending, Qt::QueuedConnection);
+    if (m_awaitingRestartFrame) {
+        m_awaitingRestartFrame = false;
+        m_resumeQueued = true;
+        QMetaObject::invokeMethod(this, &VideoPipelineWorker::resumeAfterRestart,
+                                  Qt::QueuedConnection);
+    }
     ++m_handOvers;
     if (m_delays.lateMs > 0 && m_handOvers >= m_delays.lateFirst
         && m_handOvers < m_delays.lateFirst + m_delays.lateCount)
@@ -207,6 +240,8 @@ void VideoPipelineWorker::play(quint64 seq)
 void VideoPipelineWorker::pause(quint64 seq)
 {
     m_seq = seq;
+    m_awaitingRestartFrame = false;
+    m_resumeQueued = false;
     if (m_player)
         m_player->pause();
 }
@@ -216,6 +251,8 @@ void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
     m_seq = seq;
     m_pending = QVideoFrame();
     m_restarts = 0;
+    // A restart under way goes on from where the user asked.
+    m_restartMs = ms;
     if (!m_player) {
         Q_EMIT seekReported(seq, 0);
         return;

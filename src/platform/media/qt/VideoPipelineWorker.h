@@ -80,6 +80,8 @@ private:
     void convertPending();
     void onStatus(int status);
     void onError(const QString &message);
+    void restart();
+    void resumeAfterRestart();
 
     std::shared_ptr<FrameSlot> m_frames;
     QMediaPlayer *m_player = nullptr;
@@ -96,6 +98,11 @@ private:
     // Restarts after a stream error that came one after another, and where the last began.
     int m_restarts = 0;
     qint64 m_restartMs = 0;
+    QString m_restartMessage;
+    bool m_restartQueued = false;
+    bool m_awaitingRestartFrame = false;
+    bool m_resumeQueued = false;
+    // Set while a restart pauses and plays, which the GUI side is not told.
     bool m_restarting = false;
     bool m_ready = false;
     bool m_failed = false;
