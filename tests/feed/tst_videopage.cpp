@@ -374,8 +374,17 @@ private Q_SLOTS:
         QVERIFY(!p.isTop());
     }
 
+    // A video that cannot be loaded, and one whose stream breaks for good while it plays,
+    // end the same way for the user.
+    void aFailedLoadStopsTheSpinnerAndSaysSo_data()
+    {
+        QTest::addColumn<bool>("whilePlaying");
+        QTest::newRow("while loading") << false;
+        QTest::newRow("while playing") << true;
+    }
     void aFailedLoadStopsTheSpinnerAndSaysSo()
     {
+        QFETCH(bool, whilePlaying);
         Page p;
         p.open(video(9, {{"is_portrait", 1}}));
         JRPlayerView *player = p.page->player();
@@ -384,6 +393,17 @@ private Q_SLOTS:
         auto *fake = qobject_cast<platform::VideoBackendFake *>(player->player());
         QVERIFY(fake);
         QVERIFY(player->smallControlView()->playBtn()->isSelected());
+        if (whilePlaying) {
+            fake->makeReady(platform::VideoTime(5000, 1000));
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            fake->showFrame(picture);
+            fake->setCurrentTime(platform::VideoTime(1200, 1000));
+            QCoreApplication::processEvents();
+            QVERIFY(player->activity()->isHidden());
+            QVERIFY(fake->isPlaying());
+            QVERIFY(player->smallControlView()->playBtn()->isSelected());
+        }
         fake->makeFailed();
         QCoreApplication::processEvents();
         // Nothing plays: the button shows play, not pause.

@@ -16,6 +16,8 @@ class VideoBackend : public QObject
 {
     Q_OBJECT
 public:
+    // Failed: the source could not be loaded, or its stream broke while playing and could
+    // not be started again; either is reported once, with failed().
     enum class Status { Unknown, ReadyToPlay, Failed };
     using SeekCompletion = std::function<void(bool finished)>;
     using Factory = std::function<VideoBackend *(QObject *parent)>;

@@ -48,6 +48,81 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// Sets the worker's test delays for the life of this object.
+class DelaysSet
+{
+public:
+    explicit DelaysSet(const VideoPipelineWorker::TestDelays &delays)
+    {
+        VideoPipelineWorker::setTestDelays(delays);
+    }
+    ~DelaysSet() { VideoPipelineWorker::setTestDelays({}); }
+};
+
+// What one play of a clip showed, from its start until it ended, failed or ran out of time.
+struct Play
+{
+    int pictures = 0;
+    qint64 lastPictureMs = -1;
+    qint64 clockMs = 0;
+    qint64 worstLagMs = 0;
+    // The longest stretch of the video between two pictures shown one after the other.
+    qint64 longestSkipMs = 0;
+    bool ended = false;
+    bool failed = false;
+    VideoBackend::Status status = VideoBackend::Status::Unknown;
+    // How often the backend said it had stopped playing.
+    int stops = 0;
+    bool playingAtTheEnd = false;
+
+    QString describe() const
+    {
+        return QString("%1 pictures, the last at %2 ms, the clock at %3 ms, %4 ms behind at "
+                       "worst, %5 ms skipped at most, %6%7%8")
+            .arg(pictures)
+            .arg(lastPictureMs)
+            .arg(clockMs)
+            .arg(worstLagMs)
+            .arg(longestSkipMs)
+            .arg(ended ? "ended" : "not ended")
+            .arg(failed ? ", failed" : "")
+            .arg(stops == 1 ? QString() : QString(", stopped %1 times").arg(stops));
+    }
+};
+
+Play playToTheEnd(const QString &clip, int timeoutMs)
+{
+    Play p;
+    VideoBackendQt backend;
+    QObject context;
+    QObject::connect(&backend, &VideoBackend::frameChanged, &context, [&] {
+        ++p.pictures;
+        const qint64 ms = backend.currentFrameTime().toMSecs();
+        if (p.lastPictureMs >= 0)
+            p.longestSkipMs = qMax(p.longestSkipMs, ms - p.lastPictureMs);
+        p.lastPictureMs = ms;
+    });
+    QObject::connect(&backend, &VideoBackend::didPlayToEndTime, &context, [&] { p.ended = true; });
+    QObject::connect(&backend, &VideoBackend::failed, &context, [&] { p.failed = true; });
+    QObject::connect(&backend, &VideoBackend::rateChanged, &context, [&] {
+        if (!backend.isPlaying())
+            ++p.stops;
+    });
+    backend.setFrameSizeHint(QSize(480, 270));
+    backend.setSource(QUrl::fromLocalFile(clip));
+    backend.play();
+    QDeadlineTimer deadline(timeoutMs);
+    while (!p.ended && !p.failed && !deadline.hasExpired()) {
+        QTest::qWait(20);
+        if (p.pictures > 0 && !p.ended && !p.failed)
+            p.worstLagMs = qMax(p.worstLagMs, backend.currentTime().toMSecs() - p.lastPictureMs);
+    }
+    p.clockMs = backend.currentTime().toMSecs();
+    p.status = backend.status();
+    p.playingAtTheEnd = backend.isPlaying();
+    return p;
+}
+
 } // namespace
 
 // The media layer on its own: the Qt Multimedia backend with real clips, the thumbnail
@@ -208,69 +283,121 @@ private Q_SLOTS:
         QVERIFY(backend.framesProduced() > 0);
     }
 
-    // Several plays in a row on a busy machine without sound: each shows its pictures to the
-    // end, never far behind the clock, however long a picture takes to convert.
-    void picturesKeepPaceWithTheClockOnABusyMachineWithoutSound()
+    // Several plays in a row, each of which must show its pictures to the end, never far
+    // behind the clock: with a conversion slower than the sink's hand-over wait, with one
+    // picture of each play handed over too late for the sink (as a thread starved for a
+    // moment does), and on a machine whose every core is busy, all without sound.
+    void picturesKeepPaceWithTheClock_data()
+    {
+        QTest::addColumn<int>("convertMs");
+        QTest::addColumn<int>("lateMs");
+        QTest::addColumn<int>("busyLoops");
+        QTest::addColumn<int>("plays");
+        // A play that starts its stream anew goes on from the picture it showed last, not
+        // from where its clock had run to.
+        QTest::addColumn<int>("maxSkipMs");
+        QTest::newRow("slow conversion") << 400 << 0 << 0 << 3 << 3000;
+        QTest::newRow("one late hand-over a play") << 0 << 400 << 0 << 4 << 500;
+        QTest::newRow("busy machine") << 0 << 0 << QThread::idealThreadCount() << 6 << 3000;
+    }
+    void picturesKeepPaceWithTheClock()
+    {
+        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QFETCH(int, convertMs);
+        QFETCH(int, lateMs);
+        QFETCH(int, busyLoops);
+        QFETCH(int, plays);
+        QFETCH(int, maxSkipMs);
+        const QString clip = testclips::makeClip(5, 480, 270, 25);
+        QVERIFY(!clip.isEmpty());
+        VideoPipelineWorker::TestDelays delays;
+        delays.convertMs = convertMs;
+        delays.lateMs = lateMs;
+        delays.lateFirst = 8;
+        delays.lateCount = 1;
+        const DelaysSet set(delays);
+        BusyLoops busy(busyLoops);
+        for (int play = 1; play <= plays; ++play) {
+            const Play p = playToTheEnd(clip, 30000);
+            const QString state = QString("play %1: %2").arg(play).arg(p.describe());
+            qInfo().noquote() << state;
+            // A stream that stopped never ends, while its clock runs on.
+            QVERIFY2(p.ended, qPrintable(state));
+            QVERIFY2(!p.failed, qPrintable(state));
+            // The pictures reach the last moments of the clip.
+            QVERIFY2(p.lastPictureMs >= 4000, qPrintable(state));
+            // A loaded machine drops pictures to keep up, but never shows one far behind.
+            QVERIFY2(p.worstLagMs <= 3000, qPrintable(state));
+            QVERIFY2(p.longestSkipMs <= maxSkipMs, qPrintable(state));
+            // Getting over a broken stream is the player's own affair: it plays throughout and
+            // stops once, at the end.
+            QCOMPARE(p.stops, 1);
+        }
+    }
+
+    // A stream that breaks again each time it is started anew is given up and reported as a
+    // source that cannot be played, as one that never loaded; its clock does not run on.
+    void aStreamThatKeepsBreakingIsReportedAsFailed()
     {
         if (const QString why = testclips::unavailableReason(); !why.isEmpty())
             QSKIP(qPrintable(why));
         const QString clip = testclips::makeClip(5, 480, 270, 25);
         QVERIFY(!clip.isEmpty());
-        BusyLoops busy(QThread::idealThreadCount());
-        // A loaded machine drops pictures to keep up, but never shows one this far behind.
-        constexpr qint64 maxLagMs = 3000;
-        for (int play = 1; play <= 6; ++play) {
-            VideoBackendQt backend;
-            int pictures = 0;
-            qint64 pictureMs = -1;
-            qint64 worstLagMs = 0;
-            bool ended = false;
-            connect(&backend, &VideoBackend::frameChanged, this, [&] {
-                ++pictures;
-                pictureMs = backend.currentFrameTime().toMSecs();
-            });
-            connect(&backend, &VideoBackend::didPlayToEndTime, this, [&] { ended = true; });
-            backend.setFrameSizeHint(QSize(480, 270));
-            backend.setSource(QUrl::fromLocalFile(clip));
-            backend.play();
-            QDeadlineTimer deadline(30000);
-            while (!ended && !deadline.hasExpired()) {
-                QTest::qWait(20);
-                if (pictures > 0 && !ended)
-                    worstLagMs = qMax(worstLagMs, backend.currentTime().toMSecs() - pictureMs);
-            }
-            const QString state = QString("play %1: %2 pictures, the last at %3 ms, the clock at "
-                                          "%4 ms, %5 ms behind at worst, %6")
-                                      .arg(play)
-                                      .arg(pictures)
-                                      .arg(pictureMs)
-                                      .arg(backend.currentTime().toMSecs())
-                                      .arg(worstLagMs)
-                                      .arg(ended ? "ended" : "not ended");
+        VideoPipelineWorker::TestDelays delays;
+        delays.lateMs = 400;
+        delays.lateFirst = 8;
+        delays.lateCount = 1000000;
+        const DelaysSet set(delays);
+        for (int play = 1; play <= 2; ++play) {
+            const Play p = playToTheEnd(clip, 30000);
+            const QString state = QString("play %1: %2").arg(play).arg(p.describe());
             qInfo().noquote() << state;
-            // A stream that stopped never ends, while its clock runs on.
-            QVERIFY2(ended, qPrintable(state));
-            // The pictures reach the last moments of the clip.
-            QVERIFY2(pictureMs >= 3500, qPrintable(state));
-            QVERIFY2(worstLagMs <= maxLagMs, qPrintable(state));
+            QVERIFY2(p.failed, qPrintable(state));
+            QCOMPARE(p.status, VideoBackend::Status::Failed);
+            QVERIFY2(!p.ended, qPrintable(state));
+            // It no longer plays: its clock stops with the picture.
+            QVERIFY2(!p.playingAtTheEnd, qPrintable(state));
         }
     }
 
-    void qtBackendReportsAFileItCannotRead()
+    // A source that cannot be loaded is reported once as failed, before it was ever ready.
+    void qtBackendReportsASourceItCannotLoad_data()
+    {
+        QTest::addColumn<bool>("overHttp");
+        QTest::newRow("a file that is no video") << false;
+        QTest::newRow("an address the server does not have") << true;
+    }
+    void qtBackendReportsASourceItCannotLoad()
     {
         if (const QString why = testclips::unavailableReason(); !why.isEmpty())
             QSKIP(qPrintable(why));
-        const QString path = QDir(testsupport::useFreshHome()).filePath("not-a-video.mp4");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
-        f.close();
+        QFETCH(bool, overHttp);
+        testsupport::LoopbackServer server;
+        server.setDefaultReply(testsupport::LoopbackServer::html("<h1>Not Found</h1>", 404));
+        QUrl source = QUrl(server.baseUrl() + "videos/missing.mp4");
+        if (!overHttp) {
+            const QString path = QDir(testsupport::useFreshHome()).filePath("not-a-video.mp4");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+            f.close();
+            source = QUrl::fromLocalFile(path);
+        }
         VideoBackendQt backend;
         QSignalSpy failed(&backend, &VideoBackend::failed);
-        backend.setSource(QUrl::fromLocalFile(path));
+        QSignalSpy ended(&backend, &VideoBackend::didPlayToEndTime);
+        bool everReady = false;
+        connect(&backend, &VideoBackend::statusChanged, this,
+                [&] { everReady |= backend.status() == VideoBackend::Status::ReadyToPlay; });
+        backend.setSource(source);
         backend.play();
         QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::Failed, 10000);
         QCOMPARE(failed.count(), 1);
+        QVERIFY(!everReady);
+        QCOMPARE(ended.count(), 0);
+        if (overHttp)
+            QVERIFY(!server.requestsTo("videos/missing.mp4").isEmpty());
     }
 
     void destroyingAConnectingPlayerDoesNotBlock()

@@ -41,7 +41,8 @@ void VideoBackendQt::setSource(const QUrl &url)
         Q_EMIT statusChanged();
     });
     connect(m_worker, &VideoPipelineWorker::failureReported, this, [this](const QString &msg) {
-        if (m_status != Status::Unknown)
+        // Reported once: a source that never loaded, or a stream that broke for good.
+        if (m_status == Status::Failed)
             return;
         m_status = Status::Failed;
         Q_EMIT statusChanged();

@@ -12,8 +12,10 @@ namespace platform {
 
 // The Qt Multimedia backend: a QMediaPlayer with a QAudioOutput and a QVideoSink on a
 // thread of its own. Decoded pictures are converted (and scaled down to the size they are
-// shown at) on that thread; the GUI thread only takes the newest one and paints it.
-// Destroying the backend never waits for the pipeline.
+// shown at) on that thread; the GUI thread only takes the newest one and paints it. A stream
+// that breaks while playing is started again from the picture shown last, unseen by the GUI
+// side; one that keeps breaking fails as a source that never loaded. Destroying the backend
+// never waits for the pipeline.
 class VideoBackendQt : public VideoBackend
 {
     Q_OBJECT

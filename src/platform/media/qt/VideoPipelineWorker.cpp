@@ -10,8 +10,33 @@
 
 namespace platform {
 
+namespace {
+
+// A stream that fails this many times in a row is given up; a restart that got this far
+// into the video before the next failure does not count against it.
+constexpr int kMaxRestarts = 3;
+constexpr qint64 kProgressMs = 1000;
+
+QMutex testDelaysMutex;
+VideoPipelineWorker::TestDelays testDelays;
+
+VideoPipelineWorker::TestDelays currentTestDelays()
+{
+    QMutexLocker lock(&testDelaysMutex);
+    return testDelays;
+}
+
+} // namespace
+
+void VideoPipelineWorker::setTestDelays(const TestDelays &delays)
+{
+    QMutexLocker lock(&testDelaysMutex);
+    testDelays = delays;
+}
+
 VideoPipelineWorker::VideoPipelineWorker(std::shared_ptr<FrameSlot> frames)
     : m_frames(std::move(frames))
+    , m_delays(currentTestDelays())
 { }
 
 VideoPipelineWorker::~VideoPipelineWorker() = default;
@@ -29,7 +54,8 @@ void VideoPipelineWorker::open(const QUrl &url, float volume)
             [this](QMediaPlayer::MediaStatus s) { onStatus(int(s)); });
     connect(m_player, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState s) {
-                Q_EMIT stateReported(m_seq, s == QMediaPlayer::PlayingState);
+                if (!m_restarting)
+                    Q_EMIT stateReported(m_seq, s == QMediaPlayer::PlayingState);
             });
     connect(m_player, &QMediaPlayer::durationChanged, this,
             [this](qint64 ms) { Q_EMIT durationReported(ms); });
@@ -38,12 +64,7 @@ void VideoPipelineWorker::open(const QUrl &url, float volume)
     connect(m_player, &QMediaPlayer::bufferProgressChanged, this,
             [this](float p) { Q_EMIT bufferReported(p); });
     connect(m_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString &message) {
-                if (m_ready || m_failed)
-                    return;
-                m_failed = true;
-                Q_EMIT failureReported(message);
-            });
+            [this](QMediaPlayer::Error, const QString &message) { onError(message); });
     m_player->setSource(url);
 }
 
@@ -77,6 +98,69 @@ void VideoPipelineWorker::onStatus(int status)
     }
 }
 
+void VideoPipelineWorker::onError(const QString &message)
+{
+    if (m_failed)
+        return;
+    if (!m_ready) {
+        m_failed = true;
+        Q_EMIT failureReported(message);
+        return;
+    }
+    // A stream error while playing stops the picture for good, while the pipeline stays in
+    // its playing state and its clock runs on: Qt's GStreamer sink fails the stream when the
+    // hand-over of one picture outlasts its wait, as on a machine that starves this thread
+    // for a moment. The stream is started anew from the picture shown last; one breakage
+    // may bring several reports, which start it once.
+    if (m_player->playbackState() != QMediaPlayer::PlayingState || m_restartQueued)
+        return;
+    m_restartQueued = true;
+    m_restartMessage = message;
+    QMetaObject::invokeMethod(this, &VideoPipelineWorker::restart, Qt::QueuedConnection);
+}
+
+void VideoPipelineWorker::restart()
+{
+    m_restartQueued = false;
+    if (m_failed || m_player->playbackState() != QMediaPlayer::PlayingState)
+        return;
+    // A stream that breaks again and again before it gets a second further cannot be played
+    // here: it is stopped and reported as one that never loaded.
+    const qint64 from = std::max<qint64>(0, m_shownMs);
+    if (m_restarts > 0 && from - m_restartMs >= kProgressMs)
+        m_restarts = 0;
+    if (++m_restarts > kMaxRestarts) {
+        m_failed = true;
+        m_awaitingRestartFrame = false;
+        m_player->pause();
+        Q_EMIT failureReported(m_restartMessage);
+        return;
+    }
+    // A seek while playing starts the stream again, but leaves the pipeline standing at its
+    // first picture with its running time gone on; pausing first would wait on a picture the
+    // broken stream never brings. So the seek comes first, and once its first picture is in,
+    // a pause, the same seek and play set the clock right (resumeAfterRestart).
+    m_restartMs = from;
+    m_pending = QVideoFrame();
+    m_awaitingRestartFrame = true;
+    m_player->setPosition(from);
+}
+
+void VideoPipelineWorker::resumeAfterRestart()
+{
+    if (!m_resumeQueued)
+        return;
+    m_resumeQueued = false;
+    if (m_failed || m_player->playbackState() != QMediaPlayer::PlayingState)
+        return;
+    // The GUI side keeps seeing the player play throughout.
+    m_restarting = true;
+    m_player->pause();
+    m_player->setPosition(m_restartMs);
+    m_player->play();
+    m_restarting = false;
+}
+
 void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
 {
     if (!frame.isValid())
@@ -95,6 +179,16 @@ void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
     m_pendingSeq = m_seq;
     if (!queued)
         QMetaObject::invokeMethod(this, &VideoPipelineWorker::convertPending, Qt::QueuedConnection);
+    if (m_awaitingRestartFrame) {
+        m_awaitingRestartFrame = false;
+        m_resumeQueued = true;
+        QMetaObject::invokeMethod(this, &VideoPipelineWorker::resumeAfterRestart,
+                                  Qt::QueuedConnection);
+    }
+    ++m_handOvers;
+    if (m_delays.lateMs > 0 && m_handOvers >= m_delays.lateFirst
+        && m_handOvers < m_delays.lateFirst + m_delays.lateCount)
+        QThread::msleep(m_delays.lateMs);
 }
 
 void VideoPipelineWorker::convertPending()
@@ -107,6 +201,8 @@ void VideoPipelineWorker::convertPending()
         QMutexLocker lock(&m_frames->mutex);
         hint = m_frames->hint;
     }
+    if (m_delays.convertMs > 0)
+        QThread::msleep(m_delays.convertMs);
     QImage image = VideoFrameConverter::toImage(frame, hint);
     if (image.isNull())
         return;
@@ -123,6 +219,8 @@ void VideoPipelineWorker::convertPending()
         m_frames->image = std::move(image);
         m_frames->natural = natural;
         m_frames->timeMs = frame.startTime() >= 0 ? frame.startTime() / 1000 : -1;
+        if (m_frames->timeMs >= 0)
+            m_shownMs = m_frames->timeMs;
         m_frames->waiting = true;
         ++m_frames->produced;
     }
@@ -142,6 +240,8 @@ void VideoPipelineWorker::play(quint64 seq)
 void VideoPipelineWorker::pause(quint64 seq)
 {
     m_seq = seq;
+    m_awaitingRestartFrame = false;
+    m_resumeQueued = false;
     if (m_player)
         m_player->pause();
 }
@@ -150,6 +250,9 @@ void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
 {
     m_seq = seq;
     m_pending = QVideoFrame();
+    m_restarts = 0;
+    // A restart under way goes on from where the user asked.
+    m_restartMs = ms;
     if (!m_player) {
         Q_EMIT seekReported(seq, 0);
         return;

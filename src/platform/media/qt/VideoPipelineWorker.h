@@ -37,6 +37,20 @@ public:
         quint64 dropped = 0;
     };
 
+    // Delays that only tests set, to provoke on any machine what a starved thread does on a
+    // loaded one; all zero (off) unless a test asks. Each worker takes them when it is made.
+    struct TestDelays
+    {
+        // Every picture's conversion takes this much longer.
+        int convertMs = 0;
+        // The hand-over of pictures number `lateFirst` to `lateFirst + lateCount - 1` of
+        // each pipeline (counting from 1) keeps the sink waiting this much longer.
+        int lateMs = 0;
+        int lateFirst = 0;
+        int lateCount = 0;
+    };
+    static void setTestDelays(const TestDelays &delays);
+
     explicit VideoPipelineWorker(std::shared_ptr<FrameSlot> frames);
     ~VideoPipelineWorker() override;
 
@@ -65,6 +79,9 @@ private:
     void onFrame(const QVideoFrame &frame);
     void convertPending();
     void onStatus(int status);
+    void onError(const QString &message);
+    void restart();
+    void resumeAfterRestart();
 
     std::shared_ptr<FrameSlot> m_frames;
     QMediaPlayer *m_player = nullptr;
@@ -74,6 +91,19 @@ private:
     QVideoFrame m_pending;
     quint64 m_pendingSeq = 0;
     quint64 m_seq = 0;
+    const TestDelays m_delays;
+    int m_handOvers = 0;
+    // Where in the video the newest picture converted belongs, in milliseconds.
+    qint64 m_shownMs = -1;
+    // Restarts after a stream error that came one after another, and where the last began.
+    int m_restarts = 0;
+    qint64 m_restartMs = 0;
+    QString m_restartMessage;
+    bool m_restartQueued = false;
+    bool m_awaitingRestartFrame = false;
+    bool m_resumeQueued = false;
+    // Set while a restart pauses and plays, which the GUI side is not told.
+    bool m_restarting = false;
     bool m_ready = false;
     bool m_failed = false;
 };
