@@ -1,3 +1,4 @@
+#include "LoopbackServer.h"
 #include "TestClips.h"
 #include "TestHome.h"
 #include "WallTime.h"
@@ -18,6 +19,7 @@
 #include <QVideoFrameFormat>
 #include <QtTest>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -398,6 +400,64 @@ private Q_SLOTS:
         QCOMPARE(ended.count(), 0);
         if (overHttp)
             QVERIFY(!server.requestsTo("videos/missing.mp4").isEmpty());
+    }
+
+    // A stream played to its end is put back to its start, paused, as the overlay does, and
+    // played again. While its server still answers it plays to the end once more; when the
+    // server went away meanwhile, the rewind cannot read the start, and the play is reported
+    // failed, as a load that failed, instead of ending at once on the last picture again.
+    void aReplayWhoseServerWentAwayIsReportedAsFailed_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("still serving") << "serving";
+        QTest::newRow("gone") << "gone";
+        QTest::newRow("dropping every connection") << "dropping";
+    }
+    void aReplayWhoseServerWentAwayIsReportedAsFailed()
+    {
+        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QFETCH(QString, server);
+        const QString clip = testclips::makeClip(2, 320, 240, 25);
+        QVERIFY(!clip.isEmpty());
+        auto http = std::make_unique<testsupport::LoopbackServer>();
+        http->setReply("videos/clip.mp4", testsupport::LoopbackServer::fileReply(clip));
+
+        VideoBackendQt backend;
+        QSignalSpy ended(&backend, &VideoBackend::didPlayToEndTime);
+        QSignalSpy failed(&backend, &VideoBackend::failed);
+        QSignalSpy frames(&backend, &VideoBackend::frameChanged);
+        backend.setFrameSizeHint(QSize(160, 120));
+        backend.setSource(QUrl(http->baseUrl() + "videos/clip.mp4"));
+        backend.play();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 15000);
+        QVERIFY(frames.count() > 0);
+
+        if (server == "gone") {
+            http.reset();
+        } else if (server == "dropping") {
+            testsupport::LoopbackServer::Reply drop;
+            drop.close = true;
+            http->setReply("videos/clip.mp4", drop);
+        }
+        bool rewound = false;
+        backend.seekToTime(VideoTime::zero(), [&](bool) { rewound = true; });
+        backend.pause();
+        QTRY_VERIFY_WITH_TIMEOUT(rewound, 5000);
+        frames.clear();
+        backend.play();
+
+        if (server == "serving") {
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 15000);
+            QVERIFY(frames.count() > 5);
+            QCOMPARE(failed.count(), 0);
+            QCOMPARE(backend.status(), VideoBackend::Status::ReadyToPlay);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::Failed, 15000);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(ended.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!backend.isPlaying(), 5000);
     }
 
     void destroyingAConnectingPlayerDoesNotBlock()

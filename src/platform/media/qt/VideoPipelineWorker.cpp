@@ -79,8 +79,23 @@ void VideoPipelineWorker::onStatus(int status)
             m_ready = true;
             Q_EMIT readyReported(m_player->duration());
         }
-        if (QMediaPlayer::MediaStatus(status) == QMediaPlayer::EndOfMedia)
+        if (QMediaPlayer::MediaStatus(status) == QMediaPlayer::EndOfMedia) {
+            // A stream whose server went away cannot be read from where a seek put it: the
+            // seek brings no picture, and the next play ends at once on the old last
+            // picture, with no error from the backend. Ending there would leave the player
+            // dead and silent, so it is reported as a stream that cannot be played. A seek to
+            // the last second may rightly end before its picture comes.
+            const qint64 duration = m_player->duration();
+            if (m_ready && !m_failed && m_seekUnshown && m_handOvers > 0 && duration > 0
+                && m_seekMs + kProgressMs <= duration) {
+                m_failed = true;
+                const QString error = m_player->errorString();
+                Q_EMIT failureReported(
+                    error.isEmpty() ? QStringLiteral("the stream cannot be read again") : error);
+                break;
+            }
             Q_EMIT endReported(m_seq);
+        }
         break;
     case QMediaPlayer::StalledMedia:
         Q_EMIT stallReported();
@@ -165,6 +180,7 @@ void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
 {
     if (!frame.isValid())
         return;
+    m_seekUnshown = false;
     // Qt's GStreamer sink hands each picture over from its streaming thread and waits for
     // this call a short while only; a call that outlasts the wait fails the stream, which
     // then stops for good while the clock runs on. So the picture is only kept here and
@@ -253,6 +269,8 @@ void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
     m_restarts = 0;
     // A restart under way goes on from where the user asked.
     m_restartMs = ms;
+    m_seekUnshown = true;
+    m_seekMs = ms;
     if (!m_player) {
         Q_EMIT seekReported(seq, 0);
         return;

@@ -104,6 +104,9 @@ private:
     bool m_resumeQueued = false;
     // Set while a restart pauses and plays, which the GUI side is not told.
     bool m_restarting = false;
+    // A seek whose first picture has not come yet, and where it was asked to go.
+    bool m_seekUnshown = false;
+    qint64 m_seekMs = 0;
     bool m_ready = false;
     bool m_failed = false;
 };
