@@ -231,14 +231,20 @@ private Q_SLOTS:
         server->setDefaultReply(stall);
         auto outcome = std::make_shared<Outcome>();
         manager->V5fan(dataField({{"content", "x"}}), recorder(outcome));
+        QPointer<QNetworkReply> reply = replyUnderWay();
+        QPointer<HttpRequest> request = requestUnderWay();
+        QVERIFY(reply && request);
+        QSignalSpy sent(reply.data(), &QNetworkReply::uploadProgress);
         QVERIFY(server->waitForCount(1));
-        settle();
-        // The whole body has gone, well inside the first buffer: still pending at 14.9 s.
+        // The whole body has gone, well inside the first buffer, and the client has seen it
+        // go: still pending at 14.9 s.
+        QTRY_VERIFY(!sent.isEmpty() && sent.last().at(0).toLongLong() > 0
+                    && sent.last().at(0) == sent.last().at(1));
         platform::Clock::instance().advance(9900);
-        settle();
-        QCOMPARE(outcome->calls, 0);
+        QVERIFY(request && !request->isFinished());
         platform::Clock::instance().advance(5000);
-        settle();
+        QVERIFY(request && !request->isFinished());
+        QCoreApplication::processEvents();
         QCOMPARE(outcome->calls, 0);
         QCOMPARE(manager->networkQueue()->requestsCount(), 1);
         platform::Clock::instance().advance(200);
