@@ -221,7 +221,11 @@ void HttpRequest::onReadyRead()
         m_data.clear();
         m_data.squeeze();
         m_reply->abort();
+        return;
     }
+    // Bytes that came are progress: Qt spaces its download progress reports out in time, and
+    // bytes that come soon after the start or the last report come without one.
+    touch();
 }
 
 void HttpRequest::onFinished()

@@ -2,12 +2,14 @@
 #include "NetworkTestUtil.h"
 #include "TestHome.h"
 
+#include "network/HttpRequest.h"
 #include "network/NetworkQueue.h"
 #include "network/QDVNetworkManager.h"
 #include "network/ReplyRule.h"
 #include "platform/core/Clock.h"
 #include "platform/core/PendingWork.h"
 
+#include <QNetworkReply>
 #include <QPointer>
 #include <QtTest>
 
@@ -43,6 +45,27 @@ class TestQueue : public QObject
     {
         // Lets bytes already under way reach the other side.
         QTest::qWait(100);
+    }
+
+    // The one call under way, and the reply its client reads: what the test waits on before
+    // it moves the clock, so the clock moves from the progress the client has really seen.
+    HttpRequest *requestUnderWay() const
+    {
+        const auto requests = manager->networkQueue()->findChildren<HttpRequest *>();
+        for (HttpRequest *r : requests) {
+            if (!r->isFinished())
+                return r;
+        }
+        return nullptr;
+    }
+    QNetworkReply *replyUnderWay() const
+    {
+        const auto replies = manager->networkQueue()->findChildren<QNetworkReply *>();
+        for (QNetworkReply *r : replies) {
+            if (r->isRunning())
+                return r;
+        }
+        return nullptr;
     }
 
 private Q_SLOTS:
@@ -161,8 +184,17 @@ private Q_SLOTS:
         QCOMPARE(server->count(), 1);
     }
 
+    void progressRestartsTheWatchdog_data()
+    {
+        QTest::addColumn<bool>("progressHeldBack");
+        QTest::newRow("progress reported") << false;
+        // Qt spaces its download progress reports out in time: bytes that come soon after the
+        // start or the last report come without one.
+        QTest::newRow("progress held back") << true;
+    }
     void progressRestartsTheWatchdog()
     {
+        QFETCH(bool, progressHeldBack);
         platform::Clock::instance().setManual(true);
         LoopbackServer::Reply slow
             = LoopbackServer::raw("{\"code\":9002,\"info\":[]}", "application/json");
@@ -170,13 +202,21 @@ private Q_SLOTS:
         server->setDefaultReply(slow);
         auto outcome = std::make_shared<Outcome>();
         manager->V5Index("user_id=0&page=1", recorder(outcome));
+        QPointer<QNetworkReply> reply = replyUnderWay();
+        QPointer<HttpRequest> request = requestUnderWay();
+        QVERIFY(reply && request);
+        if (progressHeldBack)
+            QObject::disconnect(reply, SIGNAL(downloadProgress(qint64, qint64)), request, nullptr);
         QTRY_COMPARE(server->tricklingCount(), 1);
-        settle();
+        QTRY_VERIFY(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
         platform::Clock::instance().advance(9000);
-        server->trickle("{\"code\":9002,");
-        settle();
+        const QByteArray first = "{\"code\":9002,";
+        server->trickle(first);
+        QTRY_COMPARE(request->responseData(), first);
+        // Eighteen seconds after the request went, but only nine after the last bytes came.
         platform::Clock::instance().advance(9000);
-        settle();
+        QVERIFY(request && !request->isFinished());
+        QCoreApplication::processEvents();
         QCOMPARE(outcome->calls, 0);
         server->trickle("\"info\":[]}");
         QTRY_COMPARE(outcome->calls, 1);
@@ -191,14 +231,20 @@ private Q_SLOTS:
         server->setDefaultReply(stall);
         auto outcome = std::make_shared<Outcome>();
         manager->V5fan(dataField({{"content", "x"}}), recorder(outcome));
+        QPointer<QNetworkReply> reply = replyUnderWay();
+        QPointer<HttpRequest> request = requestUnderWay();
+        QVERIFY(reply && request);
+        QSignalSpy sent(reply.data(), &QNetworkReply::uploadProgress);
         QVERIFY(server->waitForCount(1));
-        settle();
-        // The whole body has gone, well inside the first buffer: still pending at 14.9 s.
+        // The whole body has gone, well inside the first buffer, and the client has seen it
+        // go: still pending at 14.9 s.
+        QTRY_VERIFY(!sent.isEmpty() && sent.last().at(0).toLongLong() > 0
+                    && sent.last().at(0) == sent.last().at(1));
         platform::Clock::instance().advance(9900);
-        settle();
-        QCOMPARE(outcome->calls, 0);
+        QVERIFY(request && !request->isFinished());
         platform::Clock::instance().advance(5000);
-        settle();
+        QVERIFY(request && !request->isFinished());
+        QCoreApplication::processEvents();
         QCOMPARE(outcome->calls, 0);
         QCOMPARE(manager->networkQueue()->requestsCount(), 1);
         platform::Clock::instance().advance(200);

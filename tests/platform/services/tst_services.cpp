@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -484,6 +485,9 @@ private Q_SLOTS:
             QCOMPARE(sent.field("total_fee"), QString("30"));
             QCOMPARE(sent.field("trade_status"), QString("TRADE_SUCCESS"));
         }
+        // The message's exchange ends while the server still answers: a reply still under way
+        // when the process ends leaves the network library's parts of it unfreed.
+        QTRY_VERIFY(QCoreApplication::instance()->findChildren<QNetworkReply *>().isEmpty());
     }
 
     // A request the chat application does not take waits for nobody.

@@ -335,10 +335,12 @@ private Q_SLOTS:
     {
         screen->recordStart();
         QVERIFY(recorder()->appendSamples(frames(3)));
+        QSignalSpy finished(screen.get(), &RecordViewController::conversionFinished);
         screen->recordStart();
         screen->recordStop();
-        QTRY_COMPARE(screen->conversionsRunning(), 0);
-        QCoreApplication::processEvents();
+        // A waiting start would begin when the screen hears of the conversion's end.
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(screen->conversionsRunning(), 0);
         QVERIFY(!screen->recorderVC()->isRecording());
         QVERIFY(!VoiceConverter::isFollowing());
         QCOMPARE(readAll(documents("TaviAmr/" + kName + "wavToAmr.amr")).size(), 6 + 32 * 3);
@@ -467,10 +469,13 @@ private Q_SLOTS:
     {
         screen->recordStart();
         QVERIFY(recorder()->appendSamples(frames(3)));
-        screen->recordStop();
-        QTRY_COMPARE(screen->conversionsRunning(), 0);
-        QFile::remove(documents("TaviAmr/" + kName + "wavToAmr.amr"));
         QSignalSpy finished(screen.get(), &RecordViewController::conversionFinished);
+        screen->recordStop();
+        // The recording's own conversion has reported (its count drops on the worker, before
+        // the report reaches the screen), so the one report below is the finish call's.
+        QTRY_COMPARE(finished.size(), 1);
+        finished.clear();
+        QFile::remove(documents("TaviAmr/" + kName + "wavToAmr.amr"));
         QTest::ignoreMessage(QtInfoMsg, "录音完成，文件路径:/somewhere/x.wav");
         screen->VoiceRecorderBaseVCRecordFinish("/somewhere/x.wav", "x");
         QTRY_COMPARE(finished.size(), 1);
