@@ -1,7 +1,8 @@
-// Start-up to the first painted frame of the home feed (a launch after the first run, with
+// Start-up to the first frame of the home feed (a launch after the first run, with
 // the feed's first page stored), against a bare QApplication showing an empty window of the
-// same size. Each launch is a process of its own, from its start to its first painted
-// frame, offscreen; the application's launch is the executable's own main path.
+// same size. Each launch is a process of its own, from its start to its first frame on the
+// (offscreen) screen; the application's launch is the executable's own main path.
+#include "FirstFrame.h"
 #include "RatioReporter.h"
 #include "app/main/ApplicationMain.h"
 #include "common/DBModel.h"
@@ -10,56 +11,23 @@
 #include "platform/core/UserDefaults.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-qint64 monotonicNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Prints the monotonic time of the first paint event that reaches a widget named `name`,
-// then ends the application.
-class FirstPaint : public QObject
-{
-public:
-    explicit FirstPaint(const QString &name)
-        : m_name(name)
-    { }
-
-protected:
-    bool eventFilter(QObject *receiver, QEvent *event) override
-    {
-        if (!m_painted && event->type() == QEvent::Paint && receiver->objectName() == m_name) {
-            m_painted = true;
-            std::printf("%lld\n", monotonicNs());
-            std::fflush(stdout);
-            QMetaObject::invokeMethod(
-                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    const QString m_name;
-    bool m_painted = false;
-};
+// The home feed's screen, whose first frame ends an application's launch.
+const QString kFeedScreen = QStringLiteral("V4IndexView");
 
 // Watches every event of the application that is being made, for the feed's first frame.
 void watchFeedScreen()
 {
-    qApp->installEventFilter(new FirstPaint(QStringLiteral("V4IndexView")));
+    qApp->installEventFilter(new FirstFrame(kFeedScreen));
 }
 
 std::unique_ptr<QTemporaryDir> home;
@@ -110,75 +78,90 @@ int runBareChild(int &argc, char **argv)
 {
     QApplication app(argc, argv);
     QWidget window;
-    window.setObjectName(QStringLiteral("bareWindow"));
     window.resize(375, 667);
-    FirstPaint watch(window.objectName());
+    FirstFrame watch;
     window.installEventFilter(&watch);
     window.show();
     return app.exec();
 }
 
-// Runs a child that prints the monotonic time of its first painted frame; the iteration's
-// time is from just before the child was started to that frame (its exit is not counted).
-bool runChild(benchmark::State &state, const QString &program, const QByteArray &mode)
+// How long a launch may take to show its first frame before it counts as one that never
+// will: many times a launch on a busy machine, with the sanitizers of the test build.
+constexpr int kLaunchLimitMs = 30000;
+
+// Runs a child that prints the monotonic time of its first frame; the iteration's time is
+// from just before the child was started to that frame (its exit is not counted). A child
+// that shows no frame in time is ended, and none of its kind is started again: the rest of
+// the repetitions would only wait as long again.
+void runChild(benchmark::State &state, const QString &program, const QByteArray &mode, bool &failed)
 {
+    if (failed) {
+        state.SkipWithError("an earlier launch showed no first frame");
+        return;
+    }
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELMORA_BENCH_CHILD"), QString::fromLatin1(mode));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const qint64 start = monotonicNs();
+    const qint64 start = FirstFrame::monotonicNs();
     child.start(program, {});
-    const bool finished = child.waitForFinished(30000);
-    const qint64 painted = QByteArray(child.readAllStandardOutput()).trimmed().toLongLong();
-    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
-        || painted <= start) {
-        state.SkipWithError("the child did not paint its first frame");
-        return false;
+    const bool finished = child.waitForFinished(kLaunchLimitMs);
+    const qint64 shown = FirstFrame::readTime(child.readAllStandardOutput());
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(5000);
     }
-    state.SetIterationTime(double(painted - start) / 1e9);
-    return true;
+    const char *why = !finished ? "the child showed no first frame within the time allowed"
+        : child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
+        ? "the child ended before its first frame, or with an error"
+        : shown <= start ? "the child printed no time of its first frame"
+                         : nullptr;
+    if (why) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), why);
+        failed = true;
+        state.SkipWithError(why);
+        return;
+    }
+    state.SetIterationTime(double(shown - start) / 1e9);
 }
 
 void BM_AppStartup(benchmark::State &state)
 {
-    for (auto _ : state) {
-        if (!runChild(state, QCoreApplication::applicationFilePath(), "app"))
-            break;
-    }
+    static bool failed = false;
+    for (auto _ : state)
+        runChild(state, QCoreApplication::applicationFilePath(), "app", failed);
 }
 
 void BM_BareInAppBinary(benchmark::State &state)
 {
-    for (auto _ : state) {
-        if (!runChild(state, QCoreApplication::applicationFilePath(), "bare"))
-            break;
-    }
+    static bool failed = false;
+    for (auto _ : state)
+        runChild(state, QCoreApplication::applicationFilePath(), "bare", failed);
 }
 
 void BM_BareStartup(benchmark::State &state)
 {
-    for (auto _ : state) {
-        if (!runChild(state, QStringLiteral(BARE_STARTUP), {}))
-            break;
-    }
+    static bool failed = false;
+    for (auto _ : state)
+        runChild(state, QStringLiteral(BARE_STARTUP), {}, failed);
 }
 
 // Single launches, many times: the median of the launches stands for each.
 BENCHMARK(BM_AppStartup)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(15)
+    ->Repetitions(benchsupport::runs(15))
     ->UseManualTime();
 BENCHMARK(BM_BareInAppBinary)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(15)
+    ->Repetitions(benchsupport::runs(15))
     ->UseManualTime();
 BENCHMARK(BM_BareStartup)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(15)
+    ->Repetitions(benchsupport::runs(15))
     ->UseManualTime();
 
 } // namespace
@@ -198,12 +181,7 @@ int main(int argc, char **argv)
     benchsupport::runBenchmarks(argc, argv, &reporter);
     reporter.printRatio("start-up to the home feed's first frame / bare QApplication window",
                         "BM_AppStartup", "BM_BareStartup", 3.0);
-    const double libraries = reporter.time("BM_BareInAppBinary");
-    const double bare = reporter.time("BM_BareStartup");
-    if (libraries > 0 && bare > 0)
-        benchsupport::Summary::instance().info(
-            "of which loading our libraries (a bare window in our binary) / bare window",
-            benchsupport::Summary::format("%.2fx (%.1f ms / %.1f ms)", libraries / bare, libraries,
-                                          bare));
+    reporter.printInfo("of which loading our libraries (a bare window in our binary) / bare window",
+                       "BM_BareInAppBinary", "BM_BareStartup");
     return benchsupport::Summary::instance().print("start-up");
 }

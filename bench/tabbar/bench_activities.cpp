@@ -64,7 +64,10 @@ void BM_ActivityViewBuild(benchmark::State &state)
         benchmark::DoNotOptimize(built.h1 + built.h2);
     }
 }
-BENCHMARK(BM_ActivityViewBuild)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_ActivityViewBuild)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(0.5))
+    ->Repetitions(benchsupport::runs(5));
 
 // The least that measuring the two texts takes: each laid out once at the label's width.
 void BM_BareTextLayout(benchmark::State &state)
@@ -91,7 +94,10 @@ void BM_BareTextLayout(benchmark::State &state)
         benchmark::DoNotOptimize(total);
     }
 }
-BENCHMARK(BM_BareTextLayout)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_BareTextLayout)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(0.5))
+    ->Repetitions(benchsupport::runs(5));
 
 QByteArray nao()
 {
@@ -140,7 +146,9 @@ void BM_GifViewAndQMovieTicks(benchmark::State &state)
     }
     pairs.report(state, "GifView tick / QMovie next frame", 1.2, "us");
 }
-BENCHMARK(BM_GifViewAndQMovieTicks)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_GifViewAndQMovieTicks)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(15));
 
 double cpuSeconds(int who)
 {
