@@ -6,12 +6,13 @@
 #include <chrono>
 #include <cstdio>
 
-// The moment a start-up shows its first frame: a paint that reaches a watched widget, or any
-// widget inside it, starts the window's frame; the frame is on the screen once that whole
-// paint pass has ended and the window's backing store has been flushed, which is when control
-// is back in the event loop. A watched widget may never be painted itself (a table with an
-// opaque background covers a screen's whole view, and Qt draws nothing under it), so what
-// lies inside it counts too. Prints "first-frame <monotonic ns>" and ends the application.
+// The first frame a start-up shows: the first paint that reaches a watched widget, or any
+// widget inside it, begins the window's frame that shows it; the frame is on the screen once
+// that whole paint pass has ended and the window's backing store has been flushed, which is
+// when control is back in the event loop. A watched widget may never be painted itself (a
+// table with an opaque background covers a screen's whole view, and Qt draws nothing under
+// it), so what lies inside it counts too. Prints "first-paint <monotonic ns>" and
+// "first-frame <monotonic ns>" for the two moments and ends the application.
 class FirstFrame : public QObject
 {
 public:
@@ -27,9 +28,10 @@ public:
             .count();
     }
 
-    // The line a child prints, and how the parent reads it back (0 where it is missing).
-    static constexpr const char *tag = "first-frame ";
-    static qint64 readTime(const QByteArray &output)
+    // The lines a child prints, and how the parent reads them back (0 where one is missing).
+    static constexpr const char *paintTag = "first-paint ";
+    static constexpr const char *frameTag = "first-frame ";
+    static qint64 readTime(const QByteArray &output, const char *tag)
     {
         for (const QByteArray &line : output.split('\n')) {
             if (line.startsWith(tag))
@@ -44,6 +46,7 @@ protected:
         if (event->type() == QEvent::Paint && !m_painted && receiver->isWidgetType()
             && watched(static_cast<QWidget *>(receiver))) {
             m_painted = true;
+            m_paintNs = monotonicNs();
             // Posted at the highest priority, it is handed out as soon as the paint pass that
             // is under way, flush included, has returned to the event loop.
             QCoreApplication::postEvent(this, new QEvent(frameShown), Qt::HighEventPriority);
@@ -55,7 +58,7 @@ protected:
     {
         if (event->type() != frameShown)
             return QObject::event(event);
-        std::printf("%s%lld\n", tag, monotonicNs());
+        std::printf("%s%lld\n%s%lld\n", paintTag, m_paintNs, frameTag, monotonicNs());
         std::fflush(stdout);
         QCoreApplication::exit(0);
         return true;
@@ -79,4 +82,5 @@ private:
 
     const QString m_name;
     bool m_painted = false;
+    qint64 m_paintNs = 0;
 };

@@ -1,7 +1,8 @@
 // Start-up to the first frame of the home feed (a launch after the first run, with
 // the feed's first page stored), against a bare QApplication showing an empty window of the
-// same size. Each launch is a process of its own, from its start to its first frame on the
-// (offscreen) screen; the application's launch is the executable's own main path.
+// same size. Each launch is a process of its own, from its start to the first paint of its
+// first frame, offscreen, as the target was set; the time to that frame flushed to the screen
+// is shown beside it. The application's launch is the executable's own main path.
 #include "FirstFrame.h"
 #include "RatioReporter.h"
 #include "app/main/ApplicationMain.h"
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -89,13 +91,25 @@ int runBareChild(int &argc, char **argv)
 // will: many times a launch on a busy machine, with the sanitizers of the test build.
 constexpr int kLaunchLimitMs = 30000;
 
-// Runs a child that prints the monotonic time of its first frame; the iteration's time is
-// from just before the child was started to that frame (its exit is not counted). A child
-// that shows no frame in time is ended, and none of its kind is started again: the rest of
-// the repetitions would only wait as long again.
-void runChild(benchmark::State &state, const QString &program, const QByteArray &mode, bool &failed)
+// One kind of launch: whether one of them showed no first frame, and the times from their
+// starts to their first frames flushed, in ms.
+struct Launches
 {
-    if (failed) {
+    bool failed = false;
+    std::vector<double> flushedMs;
+};
+Launches g_app;
+Launches g_bareInApp;
+Launches g_bare;
+
+// Runs a child that prints the monotonic times of its first frame's paint and flush; the
+// iteration's time is from just before the child was started to that paint (its exit is not
+// counted). A child that shows no frame in time is ended, and none of its kind is started
+// again: the rest of the repetitions would only wait as long again.
+void runChild(benchmark::State &state, const QString &program, const QByteArray &mode,
+              Launches &launches)
+{
+    if (launches.failed) {
         state.SkipWithError("an earlier launch showed no first frame");
         return;
     }
@@ -107,7 +121,9 @@ void runChild(benchmark::State &state, const QString &program, const QByteArray 
     const qint64 start = FirstFrame::monotonicNs();
     child.start(program, {});
     const bool finished = child.waitForFinished(kLaunchLimitMs);
-    const qint64 shown = FirstFrame::readTime(child.readAllStandardOutput());
+    const QByteArray output = child.readAllStandardOutput();
+    const qint64 painted = FirstFrame::readTime(output, FirstFrame::paintTag);
+    const qint64 flushed = FirstFrame::readTime(output, FirstFrame::frameTag);
     if (!finished) {
         child.kill();
         child.waitForFinished(5000);
@@ -115,36 +131,34 @@ void runChild(benchmark::State &state, const QString &program, const QByteArray 
     const char *why = !finished ? "the child showed no first frame within the time allowed"
         : child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
         ? "the child ended before its first frame, or with an error"
-        : shown <= start ? "the child printed no time of its first frame"
-                         : nullptr;
+        : painted <= start || flushed < painted ? "the child printed no times of its first frame"
+                                                : nullptr;
     if (why) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(program), why);
-        failed = true;
+        launches.failed = true;
         state.SkipWithError(why);
         return;
     }
-    state.SetIterationTime(double(shown - start) / 1e9);
+    state.SetIterationTime(double(painted - start) / 1e9);
+    launches.flushedMs.push_back(double(flushed - start) / 1e6);
 }
 
 void BM_AppStartup(benchmark::State &state)
 {
-    static bool failed = false;
     for (auto _ : state)
-        runChild(state, QCoreApplication::applicationFilePath(), "app", failed);
+        runChild(state, QCoreApplication::applicationFilePath(), "app", g_app);
 }
 
 void BM_BareInAppBinary(benchmark::State &state)
 {
-    static bool failed = false;
     for (auto _ : state)
-        runChild(state, QCoreApplication::applicationFilePath(), "bare", failed);
+        runChild(state, QCoreApplication::applicationFilePath(), "bare", g_bareInApp);
 }
 
 void BM_BareStartup(benchmark::State &state)
 {
-    static bool failed = false;
     for (auto _ : state)
-        runChild(state, QStringLiteral(BARE_STARTUP), {}, failed);
+        runChild(state, QStringLiteral(BARE_STARTUP), {}, g_bare);
 }
 
 // Single launches, many times: the median of the launches stands for each.
@@ -183,5 +197,15 @@ int main(int argc, char **argv)
                         "BM_AppStartup", "BM_BareStartup", 3.0);
     reporter.printInfo("of which loading our libraries (a bare window in our binary) / bare window",
                        "BM_BareInAppBinary", "BM_BareStartup");
+    const double ours = benchsupport::median(g_app.flushedMs);
+    const double bare = benchsupport::median(g_bare.flushedMs);
+    if (ours > 0 && bare > 0)
+        benchsupport::Summary::instance().info(
+            "the same, to that first frame flushed to the screen / bare window's (medians)",
+            benchsupport::Summary::format("%.2fx (%.1f ms / %.1f ms)", ours / bare, ours, bare));
+    else
+        benchsupport::Summary::instance().add(
+            "the same, to that first frame flushed to the screen / bare window's (medians)", "-",
+            "-", "NOT MEASURED");
     return benchsupport::Summary::instance().print("start-up");
 }
