@@ -55,7 +55,10 @@ void BM_BareTextDocumentLayout(benchmark::State &state)
         benchmark::DoNotOptimize(document.size().height());
     }
 }
-BENCHMARK(BM_BareTextDocumentLayout)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(5);
+BENCHMARK(BM_BareTextDocumentLayout)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(benchsupport::minTime(0.3))
+    ->Repetitions(benchsupport::runs(5));
 
 void BM_CellSetDicAndHeight(benchmark::State &state)
 {
@@ -69,7 +72,10 @@ void BM_CellSetDicAndHeight(benchmark::State &state)
         benchmark::DoNotOptimize(cell.height());
     }
 }
-BENCHMARK(BM_CellSetDicAndHeight)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(5);
+BENCHMARK(BM_CellSetDicAndHeight)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(benchsupport::minTime(0.3))
+    ->Repetitions(benchsupport::runs(5));
 
 void BM_Reload2000Comments(benchmark::State &state)
 {
@@ -97,7 +103,10 @@ void BM_Reload2000Comments(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Reload2000Comments)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_Reload2000Comments)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(2))
+    ->Repetitions(benchsupport::runs(5));
 
 // 60 seconds of 11025 Hz stereo speech-like sound: after the recording's 4096 bytes for ours,
 // bare for the command.
@@ -137,7 +146,10 @@ void BM_AbcMp3Encode60s(benchmark::State &state)
             state.SkipWithError("encoding failed");
     }
 }
-BENCHMARK(BM_AbcMp3Encode60s)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_AbcMp3Encode60s)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(2))
+    ->Repetitions(benchsupport::runs(5));
 
 void BM_LameCommand60s(benchmark::State &state)
 {
@@ -155,7 +167,10 @@ void BM_LameCommand60s(benchmark::State &state)
             state.SkipWithError("lame failed");
     }
 }
-BENCHMARK(BM_LameCommand60s)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_LameCommand60s)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(2))
+    ->Repetitions(benchsupport::runs(5));
 
 } // namespace
 

@@ -64,7 +64,7 @@ void BM_Jiami(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(QDV::jiami(text));
 }
-BENCHMARK(BM_Jiami)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Jiami)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::runs(5));
 
 void BM_BareScramble(benchmark::State &state)
 {
@@ -79,7 +79,7 @@ void BM_BareScramble(benchmark::State &state)
         benchmark::DoNotOptimize(b.toBase64());
     }
 }
-BENCHMARK(BM_BareScramble)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_BareScramble)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::runs(5));
 
 void BM_QDVJSONValue(benchmark::State &state)
 {
@@ -87,7 +87,7 @@ void BM_QDVJSONValue(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(QDV::QDVJSONValue(reply));
 }
-BENCHMARK(BM_QDVJSONValue)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_QDVJSONValue)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::runs(5));
 
 void BM_BareJson(benchmark::State &state)
 {
@@ -95,7 +95,7 @@ void BM_BareJson(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(QJsonDocument::fromJson(reply.toUtf8()).toVariant());
 }
-BENCHMARK(BM_BareJson)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_BareJson)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::runs(5));
 
 constexpr int storeRows = 1000;
 
@@ -119,7 +119,7 @@ void BM_StoreSaveAndCount(benchmark::State &state)
             state.SkipWithError("wrong unread count");
     }
 }
-BENCHMARK(BM_StoreSaveAndCount)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_StoreSaveAndCount)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::runs(5));
 
 void BM_BareSqlite(benchmark::State &state)
 {
@@ -169,7 +169,7 @@ void BM_BareSqlite(benchmark::State &state)
     sqlite3_finalize(select);
     sqlite3_close(db);
 }
-BENCHMARK(BM_BareSqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_BareSqlite)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::runs(5));
 
 void fillLog(qint64 bytes)
 {
@@ -194,7 +194,7 @@ BENCHMARK(BM_LogAppend)
     ->Arg(10 * mebibyte)
     ->Arg(1024)
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5);
+    ->Repetitions(benchsupport::runs(5));
 
 void BM_BareAppend(benchmark::State &state)
 {
@@ -222,7 +222,7 @@ BENCHMARK(BM_BareAppend)
     ->Arg(10 * mebibyte)
     ->Arg(1024)
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5);
+    ->Repetitions(benchsupport::runs(5));
 
 } // namespace
 
@@ -243,9 +243,9 @@ int main(int argc, char **argv)
                         "BM_BareJson", 1.3);
     reporter.printRatio("store: save 1000 + count unread / bare sqlite3", "BM_StoreSaveAndCount",
                         "BM_BareSqlite", 2.0);
-    reporter.printRatio("log record on a 10 MiB log / bare QFile append",
-                        "BM_LogAppend/10485760/repeats:5", "BM_BareAppend/10485760/repeats:5", 3.0);
-    reporter.printRatio("log record on a 1 KiB log / bare QFile append",
-                        "BM_LogAppend/1024/repeats:5", "BM_BareAppend/1024/repeats:5", 3.0);
+    reporter.printRatio("log record on a 10 MiB log / bare QFile append", "BM_LogAppend/10485760",
+                        "BM_BareAppend/10485760", 3.0);
+    reporter.printRatio("log record on a 1 KiB log / bare QFile append", "BM_LogAppend/1024",
+                        "BM_BareAppend/1024", 3.0);
     return benchsupport::Summary::instance().print("common routines");
 }

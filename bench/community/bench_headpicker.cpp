@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -36,10 +37,11 @@
 
 namespace {
 
-constexpr int kPictures = 500;
+// The quick mode's rolls are a tenth as long: enough to show that every figure is measured.
+const int kPictures = benchsupport::quick() ? 50 : 500;
 // The long roll of the memory figure: small photos, as the tiles' thumbnails are the same size
 // whatever the photos' size.
-constexpr int kLongRoll = 5000;
+const int kLongRoll = benchsupport::quick() ? 500 : 5000;
 const QSize kPhone(375, 667);
 
 QString g_roll;
@@ -145,7 +147,10 @@ void BM_PickerGrid(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PickerGrid)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_PickerGrid)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(benchsupport::runs(5));
 
 void BM_BareScaledDecode(benchmark::State &state)
 {
@@ -155,7 +160,10 @@ void BM_BareScaledDecode(benchmark::State &state)
         benchmark::DoNotOptimize(thumbnails.size());
     }
 }
-BENCHMARK(BM_BareScaledDecode)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_BareScaledDecode)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(benchsupport::runs(5));
 
 double msSince(std::chrono::steady_clock::time_point start)
 {
@@ -281,7 +289,10 @@ void BM_CropChoose(benchmark::State &state)
     platform::ImagePickerController::setCameraImage({});
     delete centre;
 }
-BENCHMARK(BM_CropChoose)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_CropChoose)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(benchsupport::runs(5));
 
 // The same work as it was done inside the handler: the crop cut out, redrawn at 2048 pixels,
 // encoded and written, all on the GUI thread.
@@ -300,7 +311,10 @@ void BM_CropInHandler(benchmark::State &state)
     }
     g_bareCropMs = benchsupport::median(times);
 }
-BENCHMARK(BM_CropInHandler)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_CropInHandler)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(benchsupport::runs(5));
 
 qint64 bytesOf(const QList<QImage> &images)
 {
@@ -375,8 +389,14 @@ int main(int argc, char **argv)
     g_stage = nullptr;
 
     auto &summary = benchsupport::Summary::instance();
-    reporter.printRatio("picker: 500 photos to a shown grid / bare QImageReader scaled decode",
-                        "BM_PickerGrid", "BM_BareScaledDecode", 1.3);
+    // A count of photos as the figures name it: "5,000 photos".
+    const auto photos = [](int count) {
+        return QLocale(QLocale::English).toString(count).toStdString() + " photos";
+    };
+    reporter.printRatio(
+        ("picker: " + photos(kPictures) + " to a shown grid / bare QImageReader scaled decode")
+            .c_str(),
+        "BM_PickerGrid", "BM_BareScaledDecode", 1.3);
     const QString self = QCoreApplication::applicationFilePath();
     const QList<long> ours = benchsupport::childRun(self, QStringLiteral("picker"), kPictures);
     const QList<long> bare = benchsupport::childRun(self, QStringLiteral("bare"), kPictures);
@@ -406,11 +426,11 @@ int main(int argc, char **argv)
     qputenv("VELMORA_BENCH_LONG_ROLL", longRoll.toLocal8Bit());
     const QList<long> longRun = benchsupport::childRun(self, QStringLiteral("long"), kLongRoll, 1);
     const int side = V2SelectViewController::thumbnailSide();
-    summary.info("picker: thumbnails of 5,000 photos if all were kept (kB)",
+    summary.info("picker: thumbnails of " + photos(kLongRoll) + " if all were kept (kB)",
                  std::to_string(qint64(kLongRoll) * side * side * 4 / 1024));
-    summary.info("picker: thumbnails kept after scrolling 5,000 photos (kB)",
+    summary.info("picker: thumbnails kept after scrolling " + photos(kLongRoll) + " (kB)",
                  std::to_string(longRun.value(0)));
-    summary.atMost("picker: peak memory rise, 5,000 photos scrolled through",
+    summary.atMost("picker: peak memory rise, " + photos(kLongRoll) + " scrolled through",
                    double(longRun.value(1)) / 1024, "MB", 100, true);
     return summary.print("headpicker");
 }

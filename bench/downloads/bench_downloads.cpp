@@ -122,7 +122,7 @@ void BM_HSDownload200MB(benchmark::State &state)
 BENCHMARK(BM_HSDownload200MB)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(benchsupport::runs(5))
     ->UseRealTime();
 
 bool runCurls(const QStringList &urls, int parallel, const QString &dir)
@@ -166,7 +166,7 @@ void BM_CurlDownload200MB(benchmark::State &state)
 BENCHMARK(BM_CurlDownload200MB)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(benchsupport::runs(5))
     ->UseRealTime();
 
 QStringList queuedUrls()
@@ -241,7 +241,7 @@ void BM_Queued7x30MB(benchmark::State &state)
 BENCHMARK(BM_Queued7x30MB)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(benchsupport::runs(5))
     ->UseRealTime();
 
 void BM_Curl7x30MBBy5(benchmark::State &state)
@@ -256,7 +256,7 @@ void BM_Curl7x30MBBy5(benchmark::State &state)
 BENCHMARK(BM_Curl7x30MBBy5)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(benchsupport::runs(5))
     ->UseRealTime();
 
 // One scheduling step of the queued manager with 50 downloads, each with a picture: five run
@@ -302,7 +302,7 @@ void BM_SchedulingStep50(benchmark::State &state)
     }
     FilesDownManage::releaseShared();
 }
-BENCHMARK(BM_SchedulingStep50)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SchedulingStep50)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(20));
 
 QStringList listingFolders;
 long listingGrowthKb = 0;
@@ -315,7 +315,7 @@ void BM_FinishedListing(benchmark::State &state)
         benchmark::DoNotOptimize(CommonHelper::getAllFinishFilesListWithPatharr(listingFolders));
     listingGrowthKb = std::max(listingGrowthKb, benchsupport::statusKb("VmHWM:") - before);
 }
-BENCHMARK(BM_FinishedListing)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FinishedListing)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::runs(5));
 
 // The least the same listing takes: names, paths and sizes from one entryInfoList per folder.
 void BM_BareListing(benchmark::State &state)
@@ -331,7 +331,7 @@ void BM_BareListing(benchmark::State &state)
         benchmark::DoNotOptimize(out);
     }
 }
-BENCHMARK(BM_BareListing)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_BareListing)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::runs(5));
 
 quint16 freePort()
 {

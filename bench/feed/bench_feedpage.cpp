@@ -76,8 +76,8 @@ void BM_BareParseAndInsert(benchmark::State &state)
 // Medians of several runs: the machine's other work moves single runs a lot.
 BENCHMARK(BM_BareParseAndInsert)
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.5)
-    ->Repetitions(7)
+    ->MinTime(benchsupport::minTime(0.5))
+    ->Repetitions(benchsupport::runs(7))
     ->ReportAggregatesOnly(true);
 
 void BM_FeedApplyPage(benchmark::State &state)
@@ -97,8 +97,8 @@ void BM_FeedApplyPage(benchmark::State &state)
 }
 BENCHMARK(BM_FeedApplyPage)
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.5)
-    ->Repetitions(7)
+    ->MinTime(benchsupport::minTime(0.5))
+    ->Repetitions(benchsupport::runs(7))
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -305,7 +305,13 @@ void BM_FeedAndListScroll(benchmark::State &state)
     g_listMs = benchsupport::median(pairs.reference);
 }
 
-BENCHMARK(BM_FeedAndListScroll)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(11);
+// The quick mode scrolls a quarter of the rows.
+const int kRows = benchsupport::quick() ? 50 : 200;
+
+BENCHMARK(BM_FeedAndListScroll)
+    ->Arg(kRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(11));
 
 // In a process of its own: peak memory above the start of one scene, in kB.
 int measureMemory(const QString &which, int count)
@@ -333,7 +339,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    benchsupport::printScrollComparison("feed", g_feedMs, g_listMs, QStringLiteral("feed"), 200,
-                                        2000, 1.5, 1.3);
+    benchsupport::printScrollComparison("feed", g_feedMs, g_listMs, QStringLiteral("feed"), kRows,
+                                        kRows * 10, 1.5, 1.3);
     return benchsupport::Summary::instance().print("home feed scrolling");
 }

@@ -46,7 +46,7 @@ void BM_PostEncoding(benchmark::State &state)
             FormDataRequest::urlEncodedBody({{QStringLiteral("data"), payload}}));
     }
 }
-BENCHMARK(BM_PostEncoding)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_PostEncoding)->Unit(benchmark::kMicrosecond)->Repetitions(benchsupport::runs(5));
 
 // The same work in the least way: the JSON text, Base64, the XOR scramble and its tail,
 // Base64 again, and the form escaping as one byte loop over the ASCII result.
@@ -79,7 +79,7 @@ void BM_BarePostEncoding(benchmark::State &state)
         benchmark::DoNotOptimize(body);
     }
 }
-BENCHMARK(BM_BarePostEncoding)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_BarePostEncoding)->Unit(benchmark::kMicrosecond)->Repetitions(benchsupport::runs(5));
 
 // A feed reply of about 1 MB.
 const QByteArray &bigReply()
@@ -128,7 +128,7 @@ void BM_ReplyHandling(benchmark::State &state)
         benchmark::DoNotOptimize(delivered);
     }
 }
-BENCHMARK(BM_ReplyHandling)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ReplyHandling)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::runs(5));
 
 void BM_BareReplyHandling(benchmark::State &state)
 {
@@ -136,7 +136,7 @@ void BM_BareReplyHandling(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes).toVariant());
 }
-BENCHMARK(BM_BareReplyHandling)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_BareReplyHandling)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::runs(5));
 
 // A server on its own thread answering every request with a small feed reply.
 class SmallReplyServer : public wire::HttpServer
@@ -171,7 +171,10 @@ void BM_ManagerCalls(benchmark::State &state)
         loop.exec();
     }
 }
-BENCHMARK(BM_ManagerCalls)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
+BENCHMARK(BM_ManagerCalls)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(3))
+    ->Repetitions(benchsupport::runs(7));
 
 void BM_BareCalls(benchmark::State &state)
 {
@@ -204,7 +207,10 @@ void BM_BareCalls(benchmark::State &state)
         loop.exec();
     }
 }
-BENCHMARK(BM_BareCalls)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
+BENCHMARK(BM_BareCalls)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(3))
+    ->Repetitions(benchsupport::runs(7));
 
 } // namespace
 

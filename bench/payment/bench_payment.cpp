@@ -70,7 +70,11 @@ void BM_SignedOrder(benchmark::State &state)
         benchmark::DoNotOptimize(full);
     }
 }
-BENCHMARK(BM_SignedOrder)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_SignedOrder)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(benchsupport::runs(7));
 
 // Bare: the same bytes signed from the same DER key with the three libcrypto calls.
 void BM_BareSign(benchmark::State &state)
@@ -95,7 +99,11 @@ void BM_BareSign(benchmark::State &state)
         EVP_PKEY_free(pkey);
     }
 }
-BENCHMARK(BM_BareSign)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_BareSign)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(benchsupport::runs(7));
 
 // The standard tool as an outside reference: median of a few whole runs of openssl dgst.
 double opensslMedianMs(int bits)
@@ -137,14 +145,14 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     benchsupport::Summary &summary = benchsupport::Summary::instance();
-    reporter.printRatio("signed order string / bare libcrypto, 1024 bits",
-                        "BM_SignedOrder/1024/repeats:7", "BM_BareSign/1024/repeats:7", 1.2);
-    reporter.printRatio("signed order string / bare libcrypto, 2048 bits",
-                        "BM_SignedOrder/2048/repeats:7", "BM_BareSign/2048/repeats:7", 1.2);
-    summary.atMost("signed order string, 1024 bits", reporter.time("BM_SignedOrder/1024/repeats:7"),
-                   "ms", 10);
+    reporter.printRatio("signed order string / bare libcrypto, 1024 bits", "BM_SignedOrder/1024",
+                        "BM_BareSign/1024", 1.2);
+    reporter.printRatio("signed order string / bare libcrypto, 2048 bits", "BM_SignedOrder/2048",
+                        "BM_BareSign/2048", 1.2);
+    summary.atMost("signed order string, 1024 bits", reporter.time("BM_SignedOrder/1024"), "ms",
+                   10);
     summary.info("signed order string, 2048 bits",
-                 summary.amount(reporter.time("BM_SignedOrder/2048/repeats:7"), "ms"));
+                 summary.amount(reporter.time("BM_SignedOrder/2048"), "ms"));
     summary.info("openssl dgst -sha1 -sign (whole process), 1024 bits",
                  summary.amount(opensslMedianMs(1024), "ms"));
     summary.info("openssl dgst -sha1 -sign (whole process), 2048 bits",

@@ -186,7 +186,8 @@ void BM_FirstFrame(benchmark::State &state)
 // thread's time per painted picture, and pictures decoded but never painted.
 void BM_Paint720p30(benchmark::State &state)
 {
-    const QString clip = clipOrSkip(state, 10, 1280, 720, 30, false);
+    // The quick mode plays two seconds.
+    const QString clip = clipOrSkip(state, benchsupport::quick() ? 2 : 10, 1280, 720, 30, false);
     if (clip.isEmpty())
         return;
     std::vector<double> perFrameMs;
@@ -238,11 +239,13 @@ void BM_Paint720p30(benchmark::State &state)
 void BM_StripThumbnails(benchmark::State &state)
 {
     constexpr int fps = 30;
-    const QString clip = clipOrSkip(state, 100, 1280, 720, fps, false);
+    // The quick mode's file is a fifth as long.
+    const int seconds = benchsupport::quick() ? 20 : 100;
+    const QString clip = clipOrSkip(state, seconds, 1280, 720, fps, false);
     if (clip.isEmpty())
         return;
     const QList<platform::VideoTime> times
-        = JRControlView::stripTimes(platform::VideoTime::fromMSecs(100000));
+        = JRControlView::stripTimes(platform::VideoTime::fromMSecs(seconds * 1000));
     QTemporaryDir out;
 
     auto ours = [&]() -> double {
@@ -365,17 +368,28 @@ void BM_StripThumbnails(benchmark::State &state)
     state.counters["ffmpeg_ms"] = median(ffmpegMs);
     state.counters["qt_ms"] = median(qtMs);
     Summary &summary = Summary::instance();
-    summary.ratio("20 strip thumbnails, 100 s 720p / one ffmpeg run, select filter", median(oursMs),
-                  median(ffmpegMs), 1.0);
-    summary.ratio("20 strip thumbnails, 100 s 720p / bare QMediaPlayer + sink seeks",
-                  median(oursMs), median(qtMs), 1.2);
+    summary.ratio(
+        Summary::format("20 strip thumbnails, %d s 720p / one ffmpeg run, select filter", seconds),
+        median(oursMs), median(ffmpegMs), 1.0);
+    summary.ratio(
+        Summary::format("20 strip thumbnails, %d s 720p / bare QMediaPlayer + sink seeks", seconds),
+        median(oursMs), median(qtMs), 1.2);
 }
 
 } // namespace
 
-BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_Paint720p30)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_StripThumbnails)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(benchsupport::runs(10));
+BENCHMARK(BM_Paint720p30)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(benchsupport::runs(5));
+BENCHMARK(BM_StripThumbnails)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(benchsupport::runs(5));
 
 int main(int argc, char **argv)
 {

@@ -163,8 +163,12 @@ void BM_OperationVsSoundstretch(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_OperationVsBareSoundTouch)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_OperationVsSoundstretch)->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_OperationVsBareSoundTouch)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(15));
+BENCHMARK(BM_OperationVsSoundstretch)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(11));
 
 int main(int argc, char **argv)
 {

@@ -210,7 +210,13 @@ void BM_TableAndListScroll(benchmark::State &state)
     g_listMs = benchsupport::median(pairs.reference);
 }
 
-BENCHMARK(BM_TableAndListScroll)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(9);
+// The quick mode scrolls a tenth of the rows.
+const int kRows = benchsupport::quick() ? 1000 : 10000;
+
+BENCHMARK(BM_TableAndListScroll)
+    ->Arg(kRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(9));
 
 // In a process of its own: peak memory above the start of one scene, in kB.
 int measureMemory(const QString &which, int count)
@@ -236,6 +242,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     benchsupport::printScrollComparison("TableView", g_tableMs, g_listMs, QStringLiteral("table"),
-                                        10000, 1000, 1.5, 1.3);
+                                        kRows, kRows / 10, 1.5, 1.3);
     return benchsupport::Summary::instance().print("screen kit");
 }

@@ -1,7 +1,9 @@
-// Start-up to the first painted frame of the home feed (a launch after the first run, with
+// Start-up to the first frame of the home feed (a launch after the first run, with
 // the feed's first page stored), against a bare QApplication showing an empty window of the
-// same size. Each launch is a process of its own, from its start to its first painted
-// frame, offscreen; the application's launch is the executable's own main path.
+// same size. Each launch is a process of its own, from its start to the first paint of its
+// first frame, offscreen, as the target was set; the time to that frame flushed to the screen
+// is shown beside it. The application's launch is the executable's own main path.
+#include "FirstFrame.h"
 #include "RatioReporter.h"
 #include "app/main/ApplicationMain.h"
 #include "common/DBModel.h"
@@ -10,56 +12,24 @@
 #include "platform/core/UserDefaults.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
-qint64 monotonicNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Prints the monotonic time of the first paint event that reaches a widget named `name`,
-// then ends the application.
-class FirstPaint : public QObject
-{
-public:
-    explicit FirstPaint(const QString &name)
-        : m_name(name)
-    { }
-
-protected:
-    bool eventFilter(QObject *receiver, QEvent *event) override
-    {
-        if (!m_painted && event->type() == QEvent::Paint && receiver->objectName() == m_name) {
-            m_painted = true;
-            std::printf("%lld\n", monotonicNs());
-            std::fflush(stdout);
-            QMetaObject::invokeMethod(
-                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    const QString m_name;
-    bool m_painted = false;
-};
+// The home feed's screen, whose first frame ends an application's launch.
+const QString kFeedScreen = QStringLiteral("V4IndexView");
 
 // Watches every event of the application that is being made, for the feed's first frame.
 void watchFeedScreen()
 {
-    qApp->installEventFilter(new FirstPaint(QStringLiteral("V4IndexView")));
+    qApp->installEventFilter(new FirstFrame(kFeedScreen));
 }
 
 std::unique_ptr<QTemporaryDir> home;
@@ -110,75 +80,102 @@ int runBareChild(int &argc, char **argv)
 {
     QApplication app(argc, argv);
     QWidget window;
-    window.setObjectName(QStringLiteral("bareWindow"));
     window.resize(375, 667);
-    FirstPaint watch(window.objectName());
+    FirstFrame watch;
     window.installEventFilter(&watch);
     window.show();
     return app.exec();
 }
 
-// Runs a child that prints the monotonic time of its first painted frame; the iteration's
-// time is from just before the child was started to that frame (its exit is not counted).
-bool runChild(benchmark::State &state, const QString &program, const QByteArray &mode)
+// How long a launch may take to show its first frame before it counts as one that never
+// will: many times a launch on a busy machine, with the sanitizers of the test build.
+constexpr int kLaunchLimitMs = 30000;
+
+// One kind of launch: whether one of them showed no first frame, and the times from their
+// starts to their first frames flushed, in ms.
+struct Launches
 {
+    bool failed = false;
+    std::vector<double> flushedMs;
+};
+Launches g_app;
+Launches g_bareInApp;
+Launches g_bare;
+
+// Runs a child that prints the monotonic times of its first frame's paint and flush; the
+// iteration's time is from just before the child was started to that paint (its exit is not
+// counted). A child that shows no frame in time is ended, and none of its kind is started
+// again: the rest of the repetitions would only wait as long again.
+void runChild(benchmark::State &state, const QString &program, const QByteArray &mode,
+              Launches &launches)
+{
+    if (launches.failed) {
+        state.SkipWithError("an earlier launch showed no first frame");
+        return;
+    }
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELMORA_BENCH_CHILD"), QString::fromLatin1(mode));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const qint64 start = monotonicNs();
+    const qint64 start = FirstFrame::monotonicNs();
     child.start(program, {});
-    const bool finished = child.waitForFinished(30000);
-    const qint64 painted = QByteArray(child.readAllStandardOutput()).trimmed().toLongLong();
-    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
-        || painted <= start) {
-        state.SkipWithError("the child did not paint its first frame");
-        return false;
+    const bool finished = child.waitForFinished(kLaunchLimitMs);
+    const QByteArray output = child.readAllStandardOutput();
+    const qint64 painted = FirstFrame::readTime(output, FirstFrame::paintTag);
+    const qint64 flushed = FirstFrame::readTime(output, FirstFrame::frameTag);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    const char *why = !finished ? "the child showed no first frame within the time allowed"
+        : child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
+        ? "the child ended before its first frame, or with an error"
+        : painted <= start || flushed < painted ? "the child printed no times of its first frame"
+                                                : nullptr;
+    if (why) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), why);
+        launches.failed = true;
+        state.SkipWithError(why);
+        return;
     }
     state.SetIterationTime(double(painted - start) / 1e9);
-    return true;
+    launches.flushedMs.push_back(double(flushed - start) / 1e6);
 }
 
 void BM_AppStartup(benchmark::State &state)
 {
-    for (auto _ : state) {
-        if (!runChild(state, QCoreApplication::applicationFilePath(), "app"))
-            break;
-    }
+    for (auto _ : state)
+        runChild(state, QCoreApplication::applicationFilePath(), "app", g_app);
 }
 
 void BM_BareInAppBinary(benchmark::State &state)
 {
-    for (auto _ : state) {
-        if (!runChild(state, QCoreApplication::applicationFilePath(), "bare"))
-            break;
-    }
+    for (auto _ : state)
+        runChild(state, QCoreApplication::applicationFilePath(), "bare", g_bareInApp);
 }
 
 void BM_BareStartup(benchmark::State &state)
 {
-    for (auto _ : state) {
-        if (!runChild(state, QStringLiteral(BARE_STARTUP), {}))
-            break;
-    }
+    for (auto _ : state)
+        runChild(state, QStringLiteral(BARE_STARTUP), {}, g_bare);
 }
 
 // Single launches, many times: the median of the launches stands for each.
 BENCHMARK(BM_AppStartup)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(15)
+    ->Repetitions(benchsupport::runs(15))
     ->UseManualTime();
 BENCHMARK(BM_BareInAppBinary)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(15)
+    ->Repetitions(benchsupport::runs(15))
     ->UseManualTime();
 BENCHMARK(BM_BareStartup)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(15)
+    ->Repetitions(benchsupport::runs(15))
     ->UseManualTime();
 
 } // namespace
@@ -198,12 +195,17 @@ int main(int argc, char **argv)
     benchsupport::runBenchmarks(argc, argv, &reporter);
     reporter.printRatio("start-up to the home feed's first frame / bare QApplication window",
                         "BM_AppStartup", "BM_BareStartup", 3.0);
-    const double libraries = reporter.time("BM_BareInAppBinary");
-    const double bare = reporter.time("BM_BareStartup");
-    if (libraries > 0 && bare > 0)
+    reporter.printInfo("of which loading our libraries (a bare window in our binary) / bare window",
+                       "BM_BareInAppBinary", "BM_BareStartup");
+    const double ours = benchsupport::median(g_app.flushedMs);
+    const double bare = benchsupport::median(g_bare.flushedMs);
+    if (ours > 0 && bare > 0)
         benchsupport::Summary::instance().info(
-            "of which loading our libraries (a bare window in our binary) / bare window",
-            benchsupport::Summary::format("%.2fx (%.1f ms / %.1f ms)", libraries / bare, libraries,
-                                          bare));
+            "the same, to that first frame flushed to the screen / bare window's (medians)",
+            benchsupport::Summary::format("%.2fx (%.1f ms / %.1f ms)", ours / bare, ours, bare));
+    else
+        benchsupport::Summary::instance().add(
+            "the same, to that first frame flushed to the screen / bare window's (medians)", "-",
+            "-", "NOT MEASURED");
     return benchsupport::Summary::instance().print("start-up");
 }

@@ -39,12 +39,13 @@ template<class Scene, class LiveCells> int printSceneMemory(int count, LiveCells
 }
 
 // Peak memory is only fair in a process of its own: runs `program --memory which count`
-// `runs` times and gives the medians of the two numbers it prints (live cells, then peak kB).
+// `runs` times (once in the quick mode) and gives the medians of the two numbers it prints (live
+// cells, then peak kB).
 inline QList<long> childRun(const QString &program, const QString &which, int count, int runs = 5)
 {
     std::vector<double> cells;
     std::vector<double> peak;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < benchsupport::runs(runs); ++i) {
         QProcess child;
         child.start(program, {QStringLiteral("--memory"), which, QString::number(count)});
         child.waitForFinished(-1);

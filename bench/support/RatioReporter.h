@@ -24,13 +24,14 @@ public:
                 continue;
             const double time = run.GetAdjustedRealTime();
             const char *unit = benchmark::GetTimeUnitString(run.time_unit);
-            if (run.run_type == Run::RT_Iteration) {
-                keep(run.run_name.str(), time, unit, false);
-                keep(run.run_name.function_name, time, unit, false);
-            } else if (run.aggregate_name == "median") {
-                keep(run.run_name.str(), time, unit, true);
-                keep(run.run_name.function_name, time, unit, true);
-            }
+            const bool median = run.run_type != Run::RT_Iteration;
+            if (median && run.aggregate_name != "median")
+                continue;
+            const std::string &function = run.run_name.function_name;
+            keep(run.run_name.str(), time, unit, median);
+            if (!run.run_name.args.empty())
+                keep(function + '/' + run.run_name.args, time, unit, median);
+            keep(function, time, unit, median);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -51,18 +52,22 @@ public:
                                   unit == units.end() ? "" : unit->second.c_str());
     }
 
-    // Reports ours / bare as information, without a target.
+    // Reports ours / bare as information, without a target; as not measured where either side
+    // did not run.
     void printInfo(const char *what, const std::string &ours, const std::string &bare) const
     {
         const auto unit = units.find(ours);
         const char *u = unit == units.end() ? "" : unit->second.c_str();
         const double a = time(ours);
         const double b = time(bare);
+        if (a <= 0 || b <= 0) {
+            Summary::instance().add(what, "-", "-", "NOT MEASURED");
+            return;
+        }
         Summary::instance().info(what,
-                                 a > 0 && b > 0 ? Summary::format("%.2fx (%s / %s)", a / b,
-                                                                  Summary::amount(a, u).c_str(),
-                                                                  Summary::amount(b, u).c_str())
-                                                : std::string("-"));
+                                 Summary::format("%.2fx (%s / %s)", a / b,
+                                                 Summary::amount(a, u).c_str(),
+                                                 Summary::amount(b, u).c_str()));
     }
 
     std::map<std::string, double> times;

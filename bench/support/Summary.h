@@ -8,10 +8,36 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace benchsupport {
+
+// The quick mode, in which the test suite runs every benchmark (the environment variable
+// VELMORA_BENCH_QUICK set): each runs once, as briefly as it can, to show that every row can
+// still be measured; no figure is held against its target, and a row left unmeasured still
+// makes the program fail.
+inline bool quick()
+{
+    static const bool on = [] {
+        const char *value = std::getenv("VELMORA_BENCH_QUICK");
+        return value && *value && std::string(value) != "0";
+    }();
+    return on;
+}
+
+// `count` repetitions or iterations, or one in the quick mode.
+inline int runs(int count)
+{
+    return quick() ? 1 : count;
+}
+
+// A benchmark's least running time in seconds, or the shortest in the quick mode.
+inline double minTime(double seconds)
+{
+    return quick() ? 0.001 : seconds;
+}
 
 // The middle of the values (the mean of the two middle ones for an even count), 0 for none.
 inline double median(std::vector<double> values)
@@ -70,7 +96,7 @@ public:
         add(what,
             format("%.2fx (%s / %s)", r, amount(ours, unit).c_str(),
                    amount(reference, unit).c_str()),
-            target, r <= limit ? "ok" : "OVER");
+            target, verdict(r <= limit));
     }
 
     // A figure of its own against "<= limit unit" (or "< limit unit" when `strict`).
@@ -82,8 +108,13 @@ public:
             add(what, "-", target, "NOT MEASURED");
             return;
         }
-        add(what, amount(value, unit), target,
-            (strict ? value < limit : value <= limit) ? "ok" : "OVER");
+        add(what, amount(value, unit), target, verdict(strict ? value < limit : value <= limit));
+    }
+
+    // How a measured figure stands against its target; the quick mode checks none.
+    static std::string verdict(bool withinTarget)
+    {
+        return quick() ? "measured" : withinTarget ? "ok" : "OVER";
     }
 
     // Shown for comparison, with no target.

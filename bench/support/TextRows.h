@@ -122,7 +122,9 @@ inline void registerTextListBenchmarks(const std::string &name,
                                        const RowPlaces &places)
 {
     const auto shape = [](benchmark::internal::Benchmark *b) {
-        b->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+        b->Unit(benchmark::kMillisecond)
+            ->Iterations(benchsupport::runs(2))
+            ->Repetitions(benchsupport::runs(5));
     };
     shape(benchmark::RegisterBenchmark(
         ("BM_" + name).c_str(),

@@ -64,7 +64,10 @@ void BM_ActivityViewBuild(benchmark::State &state)
         benchmark::DoNotOptimize(built.h1 + built.h2);
     }
 }
-BENCHMARK(BM_ActivityViewBuild)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_ActivityViewBuild)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(0.5))
+    ->Repetitions(benchsupport::runs(5));
 
 // The least that measuring the two texts takes: each laid out once at the label's width.
 void BM_BareTextLayout(benchmark::State &state)
@@ -91,7 +94,10 @@ void BM_BareTextLayout(benchmark::State &state)
         benchmark::DoNotOptimize(total);
     }
 }
-BENCHMARK(BM_BareTextLayout)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_BareTextLayout)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(0.5))
+    ->Repetitions(benchsupport::runs(5));
 
 QByteArray nao()
 {
@@ -140,7 +146,9 @@ void BM_GifViewAndQMovieTicks(benchmark::State &state)
     }
     pairs.report(state, "GifView tick / QMovie next frame", 1.2, "us");
 }
-BENCHMARK(BM_GifViewAndQMovieTicks)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_GifViewAndQMovieTicks)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(15));
 
 double cpuSeconds(int who)
 {
@@ -194,13 +202,18 @@ int main(int argc, char **argv)
     benchsupport::runBenchmarks(argc, argv, &reporter);
     reporter.printRatio("activity view, two 20 KB texts / bare QTextLayout", "BM_ActivityViewBuild",
                         "BM_BareTextLayout", 2.0);
-    const Share share = idlePreviewShare(10);
+    // Two seconds in the quick mode.
+    const int seconds = benchsupport::quick() ? 2 : 10;
+    const Share share = idlePreviewShare(seconds);
     std::printf("idle preview: %.3f %% of a core on the GUI thread, %.3f %% for the process\n",
                 share.guiThread * 100, share.process * 100);
-    benchsupport::Summary::instance().atMost("idle preview, countdown and GIF (10 s, GUI thread)",
-                                             share.guiThread * 100, "% of a core", 1.0, true);
+    benchsupport::Summary::instance().atMost(
+        benchsupport::Summary::format("idle preview, countdown and GIF (%d s, GUI thread)",
+                                      seconds),
+        share.guiThread * 100, "% of a core", 1.0, true);
     char whole[32];
     std::snprintf(whole, sizeof whole, "%.3f %% of a core", share.process * 100);
-    benchsupport::Summary::instance().info("idle preview, whole process (10 s)", whole);
+    benchsupport::Summary::instance().info(
+        benchsupport::Summary::format("idle preview, whole process (%d s)", seconds), whole);
     return benchsupport::Summary::instance().print("Activities");
 }

@@ -127,7 +127,7 @@ void BM_NewQuestionHeights(benchmark::State &state)
     g_widgetsMade = int(QApplication::allWidgets().size()) - widgets;
     pairs.report(state, "1,000 new question heights / bare QTextLayout", 1.5);
 }
-BENCHMARK(BM_NewQuestionHeights)->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(BM_NewQuestionHeights)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(25));
 
 // The same 1,000 texts again: what a list pays when a row is filled on its way into sight.
 void BM_QuestionHeightsRemembered(benchmark::State &state)
@@ -137,7 +137,9 @@ void BM_QuestionHeightsRemembered(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(ourHeights(questions));
 }
-BENCHMARK(BM_QuestionHeightsRemembered)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_QuestionHeightsRemembered)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(benchsupport::runs(kRepetitions));
 
 // ---- The web view ----
 
@@ -328,7 +330,7 @@ int main(int argc, char **argv)
 
     benchmark::RegisterBenchmark("BM_PageToVisible", BM_PageToVisible)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(50);
+        ->Iterations(benchsupport::runs(50));
 
     benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;

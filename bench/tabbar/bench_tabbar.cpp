@@ -146,7 +146,7 @@ void BM_PicksAppendOurs(benchmark::State &state)
 BENCHMARK(BM_PicksAppendOurs)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(7)
+    ->Repetitions(benchsupport::runs(7))
     ->ReportAggregatesOnly(true);
 
 void BM_PicksAppendBare(benchmark::State &state)
@@ -176,7 +176,7 @@ void BM_PicksAppendBare(benchmark::State &state)
 BENCHMARK(BM_PicksAppendBare)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(7)
+    ->Repetitions(benchsupport::runs(7))
     ->ReportAggregatesOnly(true);
 
 long g_rssBefore = 0;
@@ -205,8 +205,8 @@ void BM_BannerResume(benchmark::State &state)
 }
 BENCHMARK(BM_BannerResume)
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(1000)
-    ->Repetitions(5)
+    ->Iterations(benchsupport::runs(1000))
+    ->Repetitions(benchsupport::runs(5))
     ->ReportAggregatesOnly(true);
 
 const QVariantList &savedPage(int n)
@@ -223,8 +223,8 @@ void BM_PicksSaveOurs(benchmark::State &state)
 }
 BENCHMARK(BM_PicksSaveOurs)
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.5)
-    ->Repetitions(7)
+    ->MinTime(benchsupport::minTime(0.5))
+    ->Repetitions(benchsupport::runs(7))
     ->ReportAggregatesOnly(true);
 
 void BM_PicksSaveBare(benchmark::State &state)
@@ -263,8 +263,8 @@ void BM_PicksSaveBare(benchmark::State &state)
 }
 BENCHMARK(BM_PicksSaveBare)
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.5)
-    ->Repetitions(7)
+    ->MinTime(benchsupport::minTime(0.5))
+    ->Repetitions(benchsupport::runs(7))
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -141,19 +141,23 @@ void BM_RmClear(benchmark::State &state)
 BENCHMARK(BM_CacheSize)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3)
-    ->Repetitions(5);
-BENCHMARK(BM_DuSize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5);
+    ->Iterations(benchsupport::runs(3))
+    ->Repetitions(benchsupport::runs(5));
+BENCHMARK(BM_DuSize)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(benchsupport::runs(3))
+    ->Repetitions(benchsupport::runs(5));
 BENCHMARK(BM_CacheClear)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(7);
+    ->Repetitions(benchsupport::runs(7));
 BENCHMARK(BM_RmClear)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(7);
+    ->Repetitions(benchsupport::runs(7));
 
 } // namespace
 

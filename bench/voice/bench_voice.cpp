@@ -680,16 +680,22 @@ void dropSpeexLines(QtMsgType type, const QMessageLogContext &context, const QSt
 
 } // namespace
 
-BENCHMARK(BM_AmrToWav)->Unit(benchmark::kMillisecond)->Iterations(9);
-BENCHMARK(BM_AmrToWavVsFfmpeg)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_WavToAmr)->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_PreprocessPCM)->Unit(benchmark::kMillisecond)->Iterations(11);
-BENCHMARK(BM_PreprocessPCMLinesOff)->Unit(benchmark::kMillisecond)->Iterations(11);
-BENCHMARK(BM_HoldToTalkStopToSend)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_HoldToTalkStopToSendLinesOff)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_FollowModeWaiting)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_TapOnCachedClip)->Unit(benchmark::kMillisecond)->Iterations(31);
-BENCHMARK(BM_TapOnLoopbackClip)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_AmrToWav)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(9));
+BENCHMARK(BM_AmrToWavVsFfmpeg)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(5));
+BENCHMARK(BM_WavToAmr)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(7));
+BENCHMARK(BM_PreprocessPCM)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(11));
+BENCHMARK(BM_PreprocessPCMLinesOff)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(11));
+BENCHMARK(BM_HoldToTalkStopToSend)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(15));
+BENCHMARK(BM_HoldToTalkStopToSendLinesOff)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(15));
+BENCHMARK(BM_FollowModeWaiting)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(5));
+BENCHMARK(BM_TapOnCachedClip)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(31));
+BENCHMARK(BM_TapOnLoopbackClip)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(15));
 
 int main(int argc, char **argv)
 {

@@ -71,7 +71,10 @@ void BM_BareReaderCycle(benchmark::State &state)
         benchmark::DoNotOptimize(image);
     }
 }
-BENCHMARK(BM_BareReaderCycle)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_BareReaderCycle)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(0.5))
+    ->Repetitions(benchsupport::runs(5));
 
 void BM_GifViewCycle(benchmark::State &state)
 {
@@ -85,7 +88,10 @@ void BM_GifViewCycle(benchmark::State &state)
         benchmark::DoNotOptimize(view.contents());
     }
 }
-BENCHMARK(BM_GifViewCycle)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_GifViewCycle)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(0.5))
+    ->Repetitions(benchsupport::runs(5));
 
 } // namespace
 

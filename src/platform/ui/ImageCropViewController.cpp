@@ -274,7 +274,25 @@ QRect ImageCropViewController::cropRect() const
 
 QImage ImageCropViewController::croppedImage() const
 {
-    return m_image.isNull() ? QImage() : m_image.copy(cropRect());
+    if (m_image.isNull())
+        return {};
+    const QRect r = cropRect();
+    // Pixels narrower than a byte do not start a square at a byte of their own.
+    if (m_image.depth() % 8 != 0)
+        return m_image.copy(r);
+    // Copying the square out of a camera photo (some 20 MB) on the GUI thread takes longer than
+    // a frame. The crop reads the photo's own pixels in place instead, and keeps them alive for
+    // as long as it lives; it is read-only, so whoever draws on it draws on a copy of its own.
+    auto *kept = new QImage(m_image);
+    const uchar *first
+        = std::as_const(*kept).constScanLine(r.top()) + r.left() * (kept->depth() / 8);
+    QImage crop(
+        first, r.width(), r.height(), kept->bytesPerLine(), kept->format(),
+        [](void *image) { delete static_cast<QImage *>(image); }, kept);
+    // Pixel for pixel, as the photo (its ratio is 1): only an indexed photo has more to carry.
+    if (!kept->colorTable().isEmpty())
+        crop.setColorTable(kept->colorTable());
+    return crop;
 }
 
 void ImageCropViewController::cancelCrop()

@@ -172,6 +172,47 @@ private slots:
         testsupport::saveScreen(&window, "account_crop_screen");
     }
 
+    void theCropReadsThePhotoInPlaceAndOutlivesTheScreen_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("32-bit") << QImage::Format_RGB32 << true;
+        QTest::newRow("with alpha") << QImage::Format_ARGB32_Premultiplied << true;
+        QTest::newRow("24-bit") << QImage::Format_RGB888 << true;
+        QTest::newRow("indexed") << QImage::Format_Indexed8 << true;
+        QTest::newRow("one bit a pixel") << QImage::Format_Mono << false;
+    }
+
+    // Choosing a crop of a camera photo copies none of its pixels on the GUI thread: the crop
+    // reads the photo's own, and stays whole when the screen and the photo have gone.
+    void theCropReadsThePhotoInPlaceAndOutlivesTheScreen()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(bool, inPlace);
+        QImage photo = twoColours(1000, 600).convertToFormat(format);
+        const QImage before = photo.copy();
+        QImage crop;
+        QRect rect;
+        {
+            PhoneWindow window;
+            auto *screen = showIn(window, new ImageCropViewController(photo));
+            screen->moveBy(QPointF(-80, 0));
+            rect = screen->cropRect();
+            QVERIFY(rect.x() > 0);
+            crop = screen->croppedImage();
+        }
+        QCOMPARE(crop, before.copy(rect));
+        const uchar *pixels = std::as_const(photo).constBits();
+        const uchar *cropPixels = std::as_const(crop).constBits();
+        QCOMPARE(cropPixels >= pixels && cropPixels < pixels + photo.sizeInBytes(), inPlace);
+        photo = QImage();
+        QCOMPARE(crop, before.copy(rect));
+        // Drawing on the crop draws on a copy: the photo it was cut from stays as it was.
+        QImage drawn = crop;
+        drawn.fill(0);
+        QCOMPARE(crop, before.copy(rect));
+    }
+
     void theButtonsAnswerTheDelegateAndTheStatusBarHidesWhileShown()
     {
         PhoneWindow window;
