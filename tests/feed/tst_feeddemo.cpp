@@ -4,6 +4,7 @@
 #include "TestHome.h"
 
 #include "DemoHome.h"
+#include "QueueIdle.h"
 #include "app/state/DefaultsKeys.h"
 #include "demoserver/DemoCatalog.h"
 #include "demoserver/DemoContent.h"
@@ -76,26 +77,28 @@ private Q_SLOTS:
 
         const PagedList::Row row = feed->pager().row(0);
         const int likes = row->value("click_like_num").toInt();
-        auto settle = [] {
-            QTest::qWait(450);
-            QCoreApplication::processEvents();
+        // The push or pop under way has ended and the answers that came have reached the
+        // screens.
+        auto settle = [nav] {
+            return QTest::qWaitFor([nav] { return !nav->isTransitioning(); })
+                && testsupport::waitForIdleQueue();
         };
 
         // A guest's like goes to sign-in first.
         feed->didSelectRowAtIndexPath(feed->tabV(), {0, 0});
-        settle();
+        QVERIFY(settle());
         auto *page = qobject_cast<V4playerViewController *>(nav->topViewController());
         QVERIFY(page);
         QVERIFY(page->player());
         QTest::mouseClick(page->zanBtn, Qt::LeftButton);
-        settle();
+        QVERIFY(settle());
         auto *login = qobject_cast<V3LoginViewController *>(nav->topViewController());
         QVERIFY(login);
         QTest::keyClicks(login->TFphone, "13900000001");
         QTest::keyClicks(login->TFPW, "secret1");
         QTest::mouseClick(login->BtnLogin, Qt::LeftButton);
         QTRY_COMPARE(nav->topViewController(), page);
-        settle();
+        QVERIFY(settle());
         QCOMPARE(platform::UserDefaults::standard().stringForKey(DefaultsKeys::vy_userid),
                  QString::number(user));
         QVERIFY(page->player());

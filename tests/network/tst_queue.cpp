@@ -41,10 +41,19 @@ class TestQueue : public QObject
     LoopbackServer *server = nullptr;
     QDVNetworkManager *manager = nullptr;
 
-    void settle()
+    // Runs the event loop until every call the queue runs has reached the server whole and
+    // every reply the client still reads belongs to one of them: a call started beyond those
+    // would show by then as one more reply, and a check that no further call went means
+    // something.
+    bool serverHasEveryRunningCall() const
     {
-        // Lets bytes already under way reach the other side.
-        QTest::qWait(100);
+        return QTest::qWaitFor([this] {
+            int replies = 0;
+            for (QNetworkReply *r : manager->networkQueue()->findChildren<QNetworkReply *>())
+                replies += r->isRunning() ? 1 : 0;
+            return server->inFlight() == manager->networkQueue()->runningCount()
+                && server->inFlight() == replies;
+        });
     }
 
     // The one call under way, and the reply its client reads: what the test waits on before
@@ -95,14 +104,14 @@ private Q_SLOTS:
             manager->V5Index(QString("user_id=0&page=%1").arg(i), recorder(outcomes.back()));
         }
         QVERIFY(server->waitForCount(4));
-        settle();
+        QVERIFY(serverHasEveryRunningCall());
         QCOMPARE(server->count(), 4);
         QCOMPARE(manager->networkQueue()->runningCount(), 4);
         QCOMPARE(manager->networkQueue()->requestsCount(), 7);
 
         server->release(1);
         QVERIFY(server->waitForCount(5));
-        settle();
+        QVERIFY(serverHasEveryRunningCall());
         QCOMPARE(server->count(), 5);
         QCOMPARE(page(server->last()), QString("5"));
 
@@ -171,10 +180,16 @@ private Q_SLOTS:
         const int before = logRecords();
         auto outcome = std::make_shared<Outcome>();
         manager->V5Index("user_id=0&page=1", recorder(outcome));
+        QPointer<QNetworkReply> reply = replyUnderWay();
+        QPointer<HttpRequest> request = requestUnderWay();
+        QVERIFY(reply && request);
+        QSignalSpy sent(reply.data(), &QNetworkReply::requestSent);
         QVERIFY(server->waitForCount(1));
-        settle();
+        // The client has seen its request go: the clock moves from the last progress it saw.
+        QTRY_VERIFY(!sent.isEmpty());
         platform::Clock::instance().advance(9900);
-        settle();
+        QVERIFY(request && !request->isFinished());
+        QCoreApplication::processEvents();
         QCOMPARE(outcome->calls, 0);
         platform::Clock::instance().advance(200);
         QTRY_COMPARE(outcome->calls, 1);
@@ -267,7 +282,10 @@ private Q_SLOTS:
         QCOMPARE(platform::PendingWork::instance().count(screen), 2);
         platform::PendingWork::instance().deleteWhenIdle(screen);
         QVERIFY(server->waitForCount(2));
-        settle();
+        // Both calls are held at the server; a screen given up too early would go with the
+        // deferred deletes posted so far.
+        QCOMPARE(platform::PendingWork::instance().count(screen), 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(guard);
         server->release(1);
         QTRY_COMPARE(platform::PendingWork::instance().count(screen), 1);

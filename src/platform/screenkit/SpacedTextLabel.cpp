@@ -113,6 +113,7 @@ void SpacedTextLabel::paintEvent(QPaintEvent *event)
     if (!m_lines) {
         m_lines = std::make_unique<QTextLayout>(withLineBreaks(m_text), font());
         layLines(*m_lines, width(), m_lineSpacing, [](const QTextLine &) {});
+        ++m_layoutsMade;
         // As the phone's label: only the lines that fit the frame's height are drawn (at
         // least one), never half a line, and they stand in the middle of the frame's height.
         m_shownLines = 0;

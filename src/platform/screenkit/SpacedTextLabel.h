@@ -30,6 +30,9 @@ public:
 
     // Lines the text takes within the current width.
     int lineCount() const;
+    // How many times the lines were laid out for a paint; a paint that finds them kept lays
+    // out nothing.
+    int layoutsMade() const { return m_layoutsMade; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<QTextLayout> m_lines;
     qreal m_linesBottom = 0;
     int m_shownLines = 0;
+    int m_layoutsMade = 0;
     QString m_text;
     QColor m_color = Qt::black;
     qreal m_lineSpacing = 0;

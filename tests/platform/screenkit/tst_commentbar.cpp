@@ -1,5 +1,4 @@
 #include "TestHome.h"
-#include "WallTime.h"
 
 #include "app/state/DefaultsKeys.h"
 #include "platform/core/Clock.h"
@@ -320,13 +319,14 @@ private Q_SLOTS:
         at.setPosition(cursor);
         bar->speakInput->setTextCursor(at);
         QGuiApplication::clipboard()->setText(pasted);
-        QElapsedTimer wall;
-        wall.start();
+        // The box lays out whatever its document holds: it never holds the whole paste.
+        int mostAdded = 0;
+        connect(bar->speakInput->document(), &QTextDocument::contentsChange, bar,
+                [&mostAdded](int, int, int added) { mostAdded = std::max(mostAdded, added); });
         bar->speakInput->paste();
         QCOMPARE(bar->text(), shown);
-        // Under the sanitizers laying out the megabyte took a minute and a half.
-        QVERIFY2(wall.elapsed() < (testsupport::wallTimesHold ? 1000 : 10000),
-                 "the paste stalled the box");
+        QVERIFY2(mostAdded <= int(shown.size()) + 1,
+                 qPrintable(QString("the box held %1 characters of the paste").arg(mostAdded)));
     }
 
     // A refusing page keeps the keyboard down and is asked once per attempt.

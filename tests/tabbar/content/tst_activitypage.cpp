@@ -12,7 +12,6 @@
 #include "tabbar/content/V3MainActivityViewController.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 
 using namespace tabtest;
 using namespace acttest;
@@ -348,10 +347,11 @@ private Q_SLOTS:
                     ink += qGray(part.pixel(px, py)) < 200 && qAlpha(part.pixel(px, py)) > 0;
             QVERIFY2(ink > 20, qPrintable(QString("no text at %1").arg(y)));
         }
-        QElapsedTimer paint;
-        paint.start();
+        const int layouts = label->layoutsMade();
+        QVERIFY(layouts >= 1);
         label->grab(QRect(0, label->height() / 3, label->width(), 200));
-        QVERIFY2(paint.elapsed() < 1000, "a paint lays the whole text out again");
+        label->grab(QRect(0, label->height() - 200, label->width(), 200));
+        QVERIFY2(label->layoutsMade() == layouts, "a paint lays the whole text out again");
         x->setContentOffset(x->maximumOffset());
         const QRect shown(x->contentOffset().toPoint(), x->size());
         QVERIFY(shown.intersects(built.describeImage->geometry()));
