@@ -166,13 +166,42 @@ void ImageView::drawImage(QPainter &painter, const QImage &image, qreal opacity)
     painter.drawImage(targetRect(pointSize(image), QRectF(rect()), m_mode), image);
 }
 
+const QImage &ImageView::clippedPicture(qreal pixelRatio)
+{
+    const QSize pixels = (QSizeF(size()) * pixelRatio).toSize();
+    if (m_clipped.isNull() || m_clippedSource != m_image.cacheKey() || m_clippedSize != pixels
+        || m_clipped.devicePixelRatio() != pixelRatio || m_clippedMode != m_mode
+        || m_clippedRadius != cornerRadius()) {
+        m_clipped = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_clipped.setDevicePixelRatio(pixelRatio);
+        m_clipped.fill(Qt::transparent);
+        QPainter painter(&m_clipped);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        RoundClip::clip(painter, shape());
+        drawImage(painter, m_image, 1.0);
+        m_clippedSource = m_image.cacheKey();
+        m_clippedSize = pixels;
+        m_clippedMode = m_mode;
+        m_clippedRadius = cornerRadius();
+    }
+    return m_clipped;
+}
+
 void ImageView::paintEvent(QPaintEvent *event)
 {
     View::paintEvent(event);
     QPainter painter(this);
+    const bool clips = m_mode != ContentMode::ScaleToFill || cornerRadius() > 0;
+    const bool still = !isAnimating() && m_fade >= 1.0 && m_rotation == 0;
+    if (clips && still) {
+        if (!m_image.isNull() && !rect().isEmpty())
+            painter.drawImage(QPointF(0, 0), clippedPicture(devicePixelRatioF()));
+        return;
+    }
+    m_clipped = QImage();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_mode != ContentMode::ScaleToFill || cornerRadius() > 0)
+    if (clips)
         RoundClip::clip(painter, shape());
     if (m_rotation != 0) {
         const QPointF c = QRectF(rect()).center();

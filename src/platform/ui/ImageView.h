@@ -65,6 +65,7 @@ protected:
 
 private:
     void drawImage(QPainter &painter, const QImage &image, qreal opacity);
+    const QImage &clippedPicture(qreal pixelRatio);
 
     QImage m_image;
     QImage m_previous;
@@ -78,6 +79,14 @@ private:
     Timer *m_frameTimer = nullptr;
     quint64 m_pendingLoad = 0;
     quint64 m_lastLoad = 0;
+    // The still picture as cut to the view's shape, drawn once for the size, ratio, mode and
+    // radius it was cut at: an antialiased clip and a smooth scale on every paint cost a table
+    // row's painting several times over.
+    QImage m_clipped;
+    qint64 m_clippedSource = 0;
+    QSize m_clippedSize;
+    ContentMode m_clippedMode = ContentMode::ScaleToFill;
+    qreal m_clippedRadius = 0;
 };
 
 } // namespace platform

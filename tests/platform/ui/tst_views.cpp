@@ -244,6 +244,65 @@ private slots:
         }
     }
 
+    void roundPictureShowsItsLatestState_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QColor>("centre");
+        QTest::addColumn<QColor>("corner");
+        const QColor blue(30, 90, 160);
+        const QColor red(200, 40, 40);
+        const QColor white(Qt::white);
+        QTest::newRow("nothing changed") << "none" << blue << white;
+        QTest::newRow("new picture") << "picture" << red << white;
+        QTest::newRow("picture drawn over in place") << "in place" << red << white;
+        QTest::newRow("corners squared") << "radius" << blue << blue;
+        QTest::newRow("grown") << "size" << blue << white;
+        QTest::newRow("centred small") << "mode" << white << white;
+    }
+
+    // A round picture painted once and then changed shows the change on the next paint: the
+    // picture cut to the round shape is not kept past what it was cut from.
+    void roundPictureShowsItsLatestState()
+    {
+        QFETCH(QString, change);
+        QFETCH(QColor, centre);
+        QFETCH(QColor, corner);
+        const QColor blue(30, 90, 160);
+        const QColor red(200, 40, 40);
+        WhiteWindow window(QSize(80, 80));
+        auto *view = new ImageView(solid(blue, QSize(40, 40)), &window);
+        view->setContentMode(ContentMode::ScaleAspectFill);
+        view->setCornerRadius(20);
+        view->setGeometry(10, 10, 40, 40);
+        window.show();
+        QCOMPARE(window.grab().toImage().pixelColor(30, 30), blue);
+
+        if (change == "picture") {
+            view->setImage(solid(red, QSize(40, 40)));
+        } else if (change == "in place") {
+            QImage shown = view->image();
+            shown.fill(red);
+            view->setImage(shown);
+        } else if (change == "radius") {
+            view->setCornerRadius(0);
+        } else if (change == "size") {
+            view->setGeometry(10, 10, 60, 60);
+        } else if (change == "mode") {
+            view->setImage(solid(Qt::white, QSize(10, 10)));
+            view->setContentMode(ContentMode::Center);
+        }
+        const QImage shot = window.grab().toImage();
+        testsupport::saveScreen(&window, "platformui_round_after_" + QString(change).replace(' ', '_'));
+        const QRect frame = view->geometry();
+        QCOMPARE(shot.pixelColor(frame.center()), centre);
+        // Well inside the round shape's lower right, where a picture cut at the first size
+        // does not reach once the view has grown.
+        QCOMPARE(shot.pixelColor(frame.bottomRight() - QPoint(12, 12)),
+                 change == "mode" ? QColor(Qt::white) : centre);
+        QCOMPARE(shot.pixelColor(frame.topLeft()), corner);
+        QCOMPARE(shot.pixelColor(frame.bottomRight()), corner);
+    }
+
     void deviceClassFollowsTheLongerSide_data()
     {
         QTest::addColumn<QSize>("size");
