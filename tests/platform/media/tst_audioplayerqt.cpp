@@ -190,7 +190,7 @@ private Q_SLOTS:
     {
         const QString path = m_home + "/late.wav";
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
-        const QByteArray wav = toneWav(300); // fits a pipe's buffer in one write
+        const QByteArray wav = toneWav(200); // fits the smallest pipe buffer (a page)
         // A reader that only looks and closes makes the next write fail instead of ending us.
         const auto previousPipeAction = std::signal(SIGPIPE, SIG_IGN);
         const auto restorePipeAction
@@ -201,14 +201,16 @@ private Q_SLOTS:
         connect(&heartbeat, &QTimer::timeout, this, [&beats] { ++beats; });
         heartbeat.start();
         std::atomic<bool> guiAnswered = false;
+        std::atomic<bool> letIn = false;
         std::atomic<bool> done = false;
         std::thread writer([&] {
             using namespace std::chrono;
             const QByteArray name = QFile::encodeName(path);
             // First the player's look at the header,
             const int head = openWriter(name, steady_clock::now() + seconds(10));
-            if (head < 0 || !writeAll(head, wav))
+            if (head < 0)
                 return;
+            writeAll(head, wav); // the look may end before all is read
             // then the backend's own readers (it opens the file more than once), let in only
             // once the GUI thread has turned its event loop again and again since (or after
             // 4 s, to end the test).
@@ -217,6 +219,7 @@ private Q_SLOTS:
             while (beats < from + 40 && steady_clock::now() < deadline)
                 std::this_thread::sleep_for(milliseconds(1));
             guiAnswered = beats >= from + 40;
+            letIn = true;
             while (!done) {
                 const int body = openWriter(name, steady_clock::now() + milliseconds(50));
                 if (body >= 0)
@@ -233,9 +236,12 @@ private Q_SLOTS:
         QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
         QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
         QVERIFY(player->play());
+        QTRY_VERIFY_WITH_TIMEOUT(letIn, 10000);
+        QVERIFY2(guiAnswered, "the GUI thread stopped while the backend opened the sound");
         QTRY_VERIFY_WITH_TIMEOUT(player->currentTime() > 0 || finished.count() + failed.count() > 0,
                                  15000);
-        QVERIFY2(guiAnswered, "the GUI thread stopped while the backend opened the sound");
+        qInfo() << (failed.isEmpty() ? "played" : "refused:")
+                << (failed.isEmpty() ? QString() : failed.first().first().toString());
     }
 
     void playsBytesInMemory()
