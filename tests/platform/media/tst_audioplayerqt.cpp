@@ -10,7 +10,42 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Opens the writing end of the pipe at `path` once a reader has it open; -1 when no reader
+// came before `deadline`.
+int openWriter(const QByteArray &path, std::chrono::steady_clock::time_point deadline)
+{
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const bool done = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    return done;
+}
+} // namespace
 
 // The real player on Qt Multimedia. The machines that run the tests may have no audio
 // device: the sound must still load and either play through to its end or be refused with
@@ -22,18 +57,23 @@ class tst_AudioPlayerQt : public QObject
 private:
     QString m_home;
 
-    QString writeTone(const QString &name, int ms)
+    static QByteArray toneWav(int ms)
     {
         const int samples = 8 * ms;
         QByteArray pcm(samples * 2, '\0');
         for (int i = 0; i < samples; ++i)
             qToLittleEndian<qint16>(qint16(8000 * std::sin(2 * M_PI * 440 * i / 8000.0)),
                                     pcm.data() + 2 * i);
+        return VoiceConverter::wavHeader(pcm.size()) + pcm;
+    }
+
+    QString writeTone(const QString &name, int ms)
+    {
         const QString path = m_home + '/' + name;
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
             return {};
-        f.write(VoiceConverter::wavHeader(pcm.size()) + pcm);
+        f.write(toneWav(ms));
         return path;
     }
 
@@ -140,6 +180,68 @@ private Q_SLOTS:
         QVERIFY(player->currentTime() < 0.05);
         QVERIFY(player->play());
         QTRY_VERIFY_WITH_TIMEOUT(player->currentTime() > 0 || !player->isPlaying(), 10000);
+    }
+
+    // The media backend readies a sound synchronously when given it and when told to play,
+    // and may wait there on its own streaming threads. A sound whose source is slow to open
+    // (here a pipe whose writer comes only once the GUI thread has been seen turning) holds up
+    // the audio thread alone: the GUI thread answers all along and the sound still plays.
+    void guiThreadNeverWaitsForTheBackend()
+    {
+        const QString path = m_home + "/late.wav";
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        const QByteArray wav = toneWav(200); // fits the smallest pipe buffer (a page)
+        // A reader that only looks and closes makes the next write fail instead of ending us.
+        const auto previousPipeAction = std::signal(SIGPIPE, SIG_IGN);
+        const auto restorePipeAction
+            = qScopeGuard([previousPipeAction] { std::signal(SIGPIPE, previousPipeAction); });
+        std::atomic<int> beats = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(5);
+        connect(&heartbeat, &QTimer::timeout, this, [&beats] { ++beats; });
+        heartbeat.start();
+        std::atomic<bool> guiAnswered = false;
+        std::atomic<bool> letIn = false;
+        std::atomic<bool> done = false;
+        std::thread writer([&] {
+            using namespace std::chrono;
+            const QByteArray name = QFile::encodeName(path);
+            // First the player's look at the header,
+            const int head = openWriter(name, steady_clock::now() + seconds(10));
+            if (head < 0)
+                return;
+            writeAll(head, wav); // the look may end before all is read
+            // then the backend's own readers (it opens the file more than once), let in only
+            // once the GUI thread has turned its event loop again and again since (or after
+            // 4 s, to end the test).
+            const int from = beats;
+            const auto deadline = steady_clock::now() + seconds(4);
+            while (beats < from + 40 && steady_clock::now() < deadline)
+                std::this_thread::sleep_for(milliseconds(1));
+            guiAnswered = beats >= from + 40;
+            letIn = true;
+            while (!done) {
+                const int body = openWriter(name, steady_clock::now() + milliseconds(50));
+                if (body >= 0)
+                    writeAll(body, wav);
+            }
+        });
+        const auto joined = qScopeGuard([&] {
+            done = true;
+            writer.join();
+        });
+        std::unique_ptr<platform::AudioPlayer> player(
+            platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
+        QVERIFY(player);
+        QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
+        QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+        QVERIFY(player->play());
+        QTRY_VERIFY_WITH_TIMEOUT(letIn, 10000);
+        QVERIFY2(guiAnswered, "the GUI thread stopped while the backend opened the sound");
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTime() > 0 || finished.count() + failed.count() > 0,
+                                 15000);
+        qInfo() << (failed.isEmpty() ? "played" : "refused:")
+                << (failed.isEmpty() ? QString() : failed.first().first().toString());
     }
 
     void playsBytesInMemory()

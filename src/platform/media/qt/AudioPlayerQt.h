@@ -2,13 +2,12 @@
 
 #include "platform/media/AudioPlayer.h"
 
-class QAudioOutput;
-class QBuffer;
-class QMediaPlayer;
-
 namespace platform {
 
-// The audio player on Qt Multimedia: one QMediaPlayer with its own QAudioOutput per sound.
+class AudioPlayerWorker;
+
+// The audio player on Qt Multimedia: one QMediaPlayer with its own QAudioOutput per sound,
+// driven on the audio thread (see AudioPlayerWorker); this side keeps what it last heard.
 // A machine without an audio device still loads, plays through and ends a sound on the
 // backends that fall back to a silent sink; where the backend refuses, the player reports a
 // decode error and stops.
@@ -18,7 +17,7 @@ class AudioPlayerQt : public AudioPlayer
 public:
     // nullptr when the source cannot be opened or is not a known sound.
     static AudioPlayer *make(const QUrl &url, const QByteArray &data);
-    // Readies one media player ahead of the first sound (GUI thread).
+    // Readies one media player ahead of the first sound.
     static void warmUp();
     ~AudioPlayerQt() override;
 
@@ -29,21 +28,25 @@ public:
     double duration() const override;
     double currentTime() const override;
     void setCurrentTime(double seconds) override;
-    float volume() const override;
+    float volume() const override { return m_volume; }
     void setVolume(float volume) override;
 
 private:
     AudioPlayerQt(const QUrl &url, const QByteArray &data, double headerDuration);
-    void onStatus();
+    void onStatus(int status, qint64 durationMs);
+    void onPosition(quint64 seq, qint64 ms);
     void onError(const QString &message);
     bool isLoaded() const;
 
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_output = nullptr;
-    QBuffer *m_buffer = nullptr;
-    QByteArray m_data;
+    AudioPlayerWorker *m_worker = nullptr;
     double m_headerDuration = -1;
+    int m_status = 0;
+    qint64 m_durationMs = 0;
+    qint64 m_positionMs = 0;
     qint64 m_pendingPosition = -1;
+    // Seeks asked for; positions reported from before the latest one are stale.
+    quint64 m_seeks = 0;
+    float m_volume = 1.0f;
     bool m_playing = false;
     bool m_failed = false;
 };

@@ -1,0 +1,167 @@
+#include "AudioPlayerWorker.h"
+
+#include "platform/media/VideoThreads.h"
+
+#include <QAudioOutput>
+#include <QBuffer>
+#include <QMediaPlayer>
+#include <QThread>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+// Making a media player with its audio output costs several milliseconds (the backend
+// builds its sink), too much for a tap. Finished players are kept for the next sound.
+struct Engine
+{
+    QMediaPlayer *player = nullptr;
+    QAudioOutput *output = nullptr;
+};
+constexpr int keptEngines = 2;
+
+QList<Engine> &idleEngines()
+{
+    // Kept for the life of the process; only the audio thread touches it.
+    static auto *engines = new QList<Engine>;
+    return *engines;
+}
+
+Engine takeEngine()
+{
+    if (!idleEngines().isEmpty())
+        return idleEngines().takeLast();
+    Engine engine;
+    engine.player = new QMediaPlayer;
+    engine.output = new QAudioOutput(engine.player);
+    engine.player->setAudioOutput(engine.output);
+    return engine;
+}
+
+// Empties a finished player and keeps it for the next sound, or lets it go.
+void park(Engine engine)
+{
+    engine.player->stop();
+    engine.player->setSource(QUrl());
+    if (idleEngines().size() < keptEngines) {
+        engine.output->setVolume(1.0f);
+        idleEngines().append(engine);
+    } else {
+        delete engine.player;
+    }
+}
+
+constexpr int startWatchMs = 2;
+} // namespace
+
+QThread *AudioPlayerWorker::thread()
+{
+    // Never retired: it holds the kept players for the life of the process.
+    static QThread *audio = VideoThreads::start(QStringLiteral("audio"));
+    return audio;
+}
+
+void AudioPlayerWorker::warmUp()
+{
+    // Lives on the audio thread, so that what is queued to it runs there.
+    static QObject *context = [] {
+        auto *object = new QObject;
+        object->moveToThread(thread());
+        return object;
+    }();
+    QMetaObject::invokeMethod(
+        context,
+        [] {
+            if (idleEngines().isEmpty())
+                idleEngines().append(takeEngine());
+        },
+        Qt::QueuedConnection);
+}
+
+AudioPlayerWorker::AudioPlayerWorker()
+    : m_startWatch(new QTimer(this))
+{
+    m_startWatch->setInterval(startWatchMs);
+    connect(m_startWatch, &QTimer::timeout, this, &AudioPlayerWorker::reportPosition);
+}
+
+void AudioPlayerWorker::open(const QUrl &url, const QByteArray &data)
+{
+    const Engine engine = takeEngine();
+    m_player = engine.player;
+    m_output = engine.output;
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &AudioPlayerWorker::onStatus);
+    connect(m_player, &QMediaPlayer::durationChanged, this, &AudioPlayerWorker::onStatus);
+    connect(m_player, &QMediaPlayer::positionChanged, this, &AudioPlayerWorker::reportPosition);
+    connect(m_player, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error, const QString &message) { Q_EMIT errorReported(message); });
+    if (!url.isEmpty()) {
+        m_player->setSource(url);
+    } else {
+        m_data = data;
+        m_buffer = new QBuffer(&m_data, this);
+        m_buffer->open(QIODevice::ReadOnly);
+        // The backend picks its decoder by name; the bytes have been checked to be a sound.
+        m_player->setSourceDevice(m_buffer, QUrl(QStringLiteral("memory.wav")));
+    }
+}
+
+void AudioPlayerWorker::play()
+{
+    m_player->play();
+    m_startWatch->start();
+}
+
+void AudioPlayerWorker::pause()
+{
+    m_startWatch->stop();
+    m_player->pause();
+    reportPosition();
+}
+
+void AudioPlayerWorker::seek(quint64 seq, qint64 ms)
+{
+    m_seq = seq;
+    m_player->setPosition(ms);
+    Q_EMIT positionReported(m_seq, ms);
+}
+
+void AudioPlayerWorker::setVolume(float volume)
+{
+    m_output->setVolume(volume);
+}
+
+void AudioPlayerWorker::release()
+{
+    m_startWatch->stop();
+    m_player->disconnect(this);
+    // Emptying a player tears down its pipeline, which takes milliseconds; a sound queued
+    // right behind this one would wait for that before it starts. It is silenced now and
+    // emptied after what is queued.
+    m_output->setVolume(0.0f);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // The media player lets go of the buffer before the buffer goes with this.
+            park({m_player, m_output});
+            delete this;
+        },
+        Qt::QueuedConnection);
+}
+
+void AudioPlayerWorker::onStatus()
+{
+    if (m_player->mediaStatus() == QMediaPlayer::InvalidMedia)
+        Q_EMIT errorReported(m_player->errorString());
+    Q_EMIT statusReported(m_player->mediaStatus(), m_player->duration());
+}
+
+void AudioPlayerWorker::reportPosition()
+{
+    const qint64 ms = m_player->position();
+    if (ms > 0 || m_player->playbackState() != QMediaPlayer::PlayingState)
+        m_startWatch->stop();
+    Q_EMIT positionReported(m_seq, ms);
+}
+
+} // namespace platform

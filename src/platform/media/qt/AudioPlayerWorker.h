@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QUrl>
+
+class QAudioOutput;
+class QBuffer;
+class QTimer;
+class QMediaPlayer;
+
+namespace platform {
+
+// The Qt Multimedia side of one AudioPlayerQt, living on the audio thread. The media backend
+// changes its pipeline's state synchronously in setSource, play and pause, and such a change
+// can wait on the backend's own streaming threads; kept here, that wait never holds up the
+// GUI thread. Commands come in queued; the state the GUI side shows comes back as reports.
+class AudioPlayerWorker : public QObject
+{
+    Q_OBJECT
+public:
+    // The thread every audio player's media player lives on, started on first use.
+    static QThread *thread();
+    // Readies one media player ahead of the first sound (queued to the audio thread).
+    static void warmUp();
+
+    AudioPlayerWorker();
+
+    // All of these run on the audio thread.
+    void open(const QUrl &url, const QByteArray &data);
+    void play();
+    void pause();
+    void seek(quint64 seq, qint64 ms);
+    void setVolume(float volume);
+    // Gives the media player back and deletes this worker.
+    void release();
+
+Q_SIGNALS:
+    void statusReported(int status, qint64 durationMs);
+    void positionReported(quint64 seq, qint64 ms);
+    void errorReported(const QString &message);
+
+private:
+    void onStatus();
+    void reportPosition();
+
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_output = nullptr;
+    QBuffer *m_buffer = nullptr;
+    QByteArray m_data;
+    // Looks at the position often until the sound has begun, so its start is seen at once.
+    QTimer *m_startWatch = nullptr;
+    quint64 m_seq = 0;
+};
+
+} // namespace platform
