@@ -4,9 +4,11 @@
 
 #include <QAudioOutput>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QMediaPlayer>
 #include <QThread>
 #include <QTimer>
+#include <utility>
 
 namespace platform {
 
@@ -52,25 +54,52 @@ void park(Engine engine)
 }
 
 constexpr int startWatchMs = 2;
+
+// Lives on the audio thread, so that what is queued to it runs there.
+QObject *audioContext()
+{
+    static QObject *context = [] {
+        auto *object = new QObject;
+        object->moveToThread(AudioPlayerWorker::thread());
+        return object;
+    }();
+    return context;
+}
+
+// The kept players go and the thread ends while the application's media backend still
+// stands: a player made or torn down after it is gone reaches freed plugin data.
+void endAudioThread()
+{
+    QThread *audio = AudioPlayerWorker::thread();
+    QMetaObject::invokeMethod(
+        audioContext(),
+        [] {
+            for (const Engine &engine : std::exchange(idleEngines(), {}))
+                delete engine.player;
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    // Joined with the media threads, after what is queued before this.
+    VideoThreads::retire(audio);
+}
 } // namespace
 
 QThread *AudioPlayerWorker::thread()
 {
-    // Never retired: it holds the kept players for the life of the process.
-    static QThread *audio = VideoThreads::start(QStringLiteral("audio"));
+    // Kept for the life of the application: it holds the kept players.
+    static QThread *audio = [] {
+        QThread *started = VideoThreads::start(QStringLiteral("audio"));
+        // Post routines run last first: this one before the media threads are joined.
+        qAddPostRoutine(endAudioThread);
+        return started;
+    }();
     return audio;
 }
 
 void AudioPlayerWorker::warmUp()
 {
-    // Lives on the audio thread, so that what is queued to it runs there.
-    static QObject *context = [] {
-        auto *object = new QObject;
-        object->moveToThread(thread());
-        return object;
-    }();
     QMetaObject::invokeMethod(
-        context,
+        audioContext(),
         [] {
             if (idleEngines().isEmpty())
                 idleEngines().append(takeEngine());
