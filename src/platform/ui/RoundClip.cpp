@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <vector>
 
 namespace platform::RoundClip {
@@ -14,7 +15,9 @@ void clip(QPainter &painter, const QPainterPath &shape)
     painter.setClipPath(shape);
 }
 
-QRegion coverage(const QPainterPath &shape)
+namespace {
+
+QRegion rasterCoverage(const QPainterPath &shape)
 {
     const QRect area = shape.boundingRect().toAlignedRect();
     if (area.isEmpty())
@@ -45,6 +48,34 @@ QRegion coverage(const QPainterPath &shape)
     }
     QRegion region;
     region.setRects(runs.data(), int(runs.size()));
+    return region;
+}
+
+} // namespace
+
+QRegion coverage(const QPainterPath &shape)
+{
+    // Rows of a list give their rounded views the same few shapes over and over, and a cell
+    // that is filled sets its frames again: rastering the outline each time cost a cell more
+    // than laying out its text. Widgets live on the GUI thread, and so does this.
+    struct Kept
+    {
+        QPainterPath shape;
+        QRegion region;
+    };
+    static std::vector<Kept> kept;
+    constexpr std::size_t keptMost = 32;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].shape == shape) {
+            // The latest first, so that a list's few shapes stay found at once.
+            std::rotate(kept.begin(), kept.begin() + i, kept.begin() + i + 1);
+            return kept.front().region;
+        }
+    }
+    QRegion region = rasterCoverage(shape);
+    if (kept.size() == keptMost)
+        kept.pop_back();
+    kept.insert(kept.begin(), {shape, region});
     return region;
 }
 
