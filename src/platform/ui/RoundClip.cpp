@@ -17,8 +17,11 @@ void clip(QPainter &painter, const QPainterPath &shape)
 
 namespace {
 
+int rastered = 0;
+
 QRegion rasterCoverage(const QPainterPath &shape)
 {
+    ++rastered;
     const QRect area = shape.boundingRect().toAlignedRect();
     if (area.isEmpty())
         return {};
@@ -77,6 +80,11 @@ QRegion coverage(const QPainterPath &shape)
         kept.pop_back();
     kept.insert(kept.begin(), {shape, region});
     return region;
+}
+
+int coveragesRastered()
+{
+    return rastered;
 }
 
 } // namespace platform::RoundClip

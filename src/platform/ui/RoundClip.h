@@ -19,6 +19,8 @@ void clip(QPainter &painter, const QPainterPath &shape);
 // Every pixel that `shape` touches at all: the mask of a widget that rounds itself, which keeps
 // the blended edge pixels it paints (a mask of the pixels whose centres lie inside cuts them).
 QRegion coverage(const QPainterPath &shape);
+// How many outlines coverage() has rastered so far: shapes it keeps are not rastered again.
+int coveragesRastered();
 
 } // namespace RoundClip
 

@@ -12,8 +12,10 @@
 #include "platform/ui/ScrollAreaIndicator.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/RoundClip.h"
 #include "platform/ui/View.h"
 
+#include <QPainterPath>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QScrollBar>
@@ -175,6 +177,35 @@ private slots:
         QTest::newRow("view colour, cut to its bounds") << "colour";
         QTest::newRow("button picture") << "button";
         QTest::newRow("text view") << "text";
+    }
+
+    // Cells of a list give their rounded views the same frames again each time they are
+    // filled: the mask of a shape already seen is not rastered again, and a new shape still
+    // gets its own.
+    void aRoundMaskIsRasteredOncePerShape()
+    {
+        QWidget host;
+        std::vector<View *> views;
+        for (int i = 0; i < 3; ++i) {
+            views.push_back(new View(&host));
+            views.back()->setCornerRadius(17);
+            views.back()->setClipsToBounds(true);
+        }
+        host.show();
+        const int before = RoundClip::coveragesRastered();
+        for (int fill = 0; fill < 20; ++fill) {
+            for (View *view : views) {
+                view->setGeometry(0, 0, 0, 0);
+                view->setGeometry(0, 0, 34, 34);
+            }
+        }
+        QCOMPARE(RoundClip::coveragesRastered() - before, 1);
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(0, 0, 34, 34), 17, 17);
+        QCOMPARE(views.front()->mask(), RoundClip::coverage(outline));
+        views.front()->setGeometry(0, 0, 35, 34);
+        QCOMPARE(RoundClip::coveragesRastered() - before, 2);
+        QVERIFY(views.front()->mask().boundingRect().width() == 35);
     }
 
     // A round picture of one colour on white: the pixels its outline crosses show the two
