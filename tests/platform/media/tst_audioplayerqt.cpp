@@ -1,6 +1,7 @@
 #include "common/voice/VoiceConverter.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/qt/AudioPlayerQt.h"
+#include "platform/media/qt/AudioPlayerWorker.h"
 
 #include "TestHome.h"
 
@@ -84,6 +85,18 @@ private Q_SLOTS:
         platform::AudioPlayer::setFactory({});
     }
 
+    // Everything queued on the audio thread has run, and what it reported has been delivered
+    // here: a second report of one end would have arrived by now.
+    static void drainAudioThread()
+    {
+        auto *probe = new QObject;
+        probe->moveToThread(platform::AudioPlayerWorker::thread());
+        QMetaObject::invokeMethod(
+            probe, [] {}, Qt::BlockingQueuedConnection);
+        probe->deleteLater();
+        QCoreApplication::sendPostedEvents();
+    }
+
     void refusesWhatItCannotOpen_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -129,7 +142,7 @@ private Q_SLOTS:
                 << (failed.isEmpty() ? "played through" : "refused:")
                 << (failed.isEmpty() ? QString() : failed.first().first().toString());
         QVERIFY(!player->isPlaying());
-        QTest::qWait(200);
+        drainAudioThread();
         QCOMPARE(finished.count() + failed.count(), 1);
     }
 
@@ -169,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(player->play());
         QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, 10000);
         QVERIFY(qAbs(player->duration() - 0.3) < 0.05);
-        QTest::qWait(100);
+        drainAudioThread();
         QCOMPARE(finished.count() + failed.count(), 1);
 
         // The replaced players, silenced when replaced and emptied once the event loop ran,
