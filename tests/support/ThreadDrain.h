@@ -11,6 +11,11 @@ namespace testsupport {
 // that checks that a late report changed nothing waits on this instead of sleeping.
 inline void drainThread(QThread *thread)
 {
+    // No thread, nothing queued: a probe without one would block for good.
+    if (!thread) {
+        QCoreApplication::sendPostedEvents();
+        return;
+    }
     auto *probe = new QObject;
     probe->moveToThread(thread);
     QMetaObject::invokeMethod(
