@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QueueIdle.h"
 #include "ScreenStage.h"
 
 #include "app/state/DefaultsKeys.h"
@@ -102,23 +103,24 @@ struct Stage : testsupport::ScreenStage
 
     VideoCommentList *list() const { return page->comments; }
 
-    // Moves the clock and lets the replies of the loopback server land.
-    void settle(int ms = 0, int rounds = 20)
+    // Moves the clock, then runs until the requests sent meanwhile have been answered and the
+    // answers have reached the page; those the server holds stay out.
+    void settle(int ms = 0)
     {
         if (ms > 0)
             platform::Clock::instance().advance(ms);
-        for (int i = 0; i < rounds; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QTest::qWait(5);
-        }
+        QVERIFY2(idle(), "requests still in flight");
     }
 
-    // Runs the event loop until `n` requests went to `path` and their replies had time to land.
+    // Runs the event loop until `n` requests went to `path` and their replies have landed.
     bool waitFor(const QString &path, int n)
     {
-        const bool ok = QTest::qWaitFor([&] { return requestsTo(path) >= n; }, 5000);
-        settle();
-        return ok;
+        return QTest::qWaitFor([&] { return requestsTo(path) >= n; }, 5000) && idle();
+    }
+
+    bool idle() const
+    {
+        return testsupport::waitForIdleQueue(5000, [this] { return server->heldCount(); });
     }
 
     QStringList pagesAsked() const

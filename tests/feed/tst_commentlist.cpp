@@ -428,7 +428,7 @@ private Q_SLOTS:
         list->speakInput->setPlainText(QString(20, '\n'));
         QCOMPARE(list->barView->height(), qRound(Screen::w(90)));
         QCOMPARE(list->speakInput->height(), qRound(Screen::w(80)));
-        stage.settle(VideoCommentList::keyboardAnimationMs + 50, 2);
+        stage.settle(VideoCommentList::keyboardAnimationMs + 50);
         QCOMPARE(list->barView->geometry().bottom() + 1,
                  viewHeight - platform::Keyboard::shared().height());
     }
@@ -448,7 +448,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->pingLun, Qt::LeftButton);
         QVERIFY(list->barView->isVisible());
         QVERIFY(platform::Keyboard::shared().isVisible());
-        stage.settle(VideoCommentList::keyboardAnimationMs + 50, 2);
+        stage.settle(VideoCommentList::keyboardAnimationMs + 50);
         const int keyboard = platform::Keyboard::keyboardHeight;
         QCOMPARE(list->barView->geometry().bottom() + 1, viewHeight - keyboard);
         const qreal centre = Screen::w(300) + (viewHeight - Screen::w(355)) / 2 - keyboard;
@@ -461,7 +461,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->view(), Qt::LeftButton, {}, QPoint(100, 120));
         QVERIFY(!platform::Keyboard::shared().isVisible());
         QVERIFY(list->barView->isHidden());
-        stage.settle(VideoCommentList::keyboardAnimationMs + 50, 2);
+        stage.settle(VideoCommentList::keyboardAnimationMs + 50);
         QCOMPARE(page->tabV->size(), closedTable.size());
         QCOMPARE(page->tabV->x(), closedTable.x());
         QVERIFY(qAbs(page->tabV->y() - closedTable.y()) <= 1);
@@ -474,7 +474,7 @@ private Q_SLOTS:
         stage.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(stage.window.get()));
         platform::Device::current().setOrientation(platform::Orientation::LandscapeLeft);
-        stage.settle(500, 2);
+        stage.settle(500);
         V4playerViewController *page = stage.page;
         QVERIFY(page->isWide());
         QTest::mouseClick(page->commentBtn, Qt::LeftButton);
@@ -486,7 +486,7 @@ private Q_SLOTS:
         page->headView->show();
         stage.list()->Gomes();
         QVERIFY(platform::Keyboard::shared().isVisible());
-        stage.settle(VideoCommentList::keyboardAnimationMs + 50, 2);
+        stage.settle(VideoCommentList::keyboardAnimationMs + 50);
         QVERIFY(page->headView->isHidden());
         const int keyboard = platform::Keyboard::keyboardHeight;
         const QPointF centre(Screen::bounds().height() / 320.0 * 160,
@@ -498,7 +498,7 @@ private Q_SLOTS:
         testsupport::saveScreen(stage.window.get(), "comments_wide_keyboard");
 
         platform::Keyboard::resignFirstResponder(stage.list()->speakInput);
-        stage.settle(VideoCommentList::keyboardAnimationMs + 50, 2);
+        stage.settle(VideoCommentList::keyboardAnimationMs + 50);
         QVERIFY(page->headView->isVisible());
         QVERIFY(stage.list()->barView->isHidden());
         QVERIFY(qAbs(page->tabV->y() + page->tabV->height() / 2.0 - (centre.y() + keyboard)) <= 1);

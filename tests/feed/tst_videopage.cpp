@@ -492,6 +492,8 @@ private Q_SLOTS:
         Stage::settle();
         QVERIFY(qobject_cast<V3LoginViewController *>(p.stage.nav->topViewController()));
         QCOMPARE(platform::Device::current().orientation(), platform::Orientation::Portrait);
+        // A request the tap sent has reached the server once the queue is idle.
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(p.stage.requestsTo(kLike) + p.stage.requestsTo(kCollect), 0);
         // Leaving for sign-in counts as leaving.
         QCOMPARE(p.reports.size(), 1);
@@ -773,6 +775,8 @@ private Q_SLOTS:
         const auto config = p.stage.services.share->configuration();
         QCOMPARE(config.value("wxsession").value("url").toString(), link);
         QCOMPARE(config.value("qq").value("url").toString(), link);
+        // The platform's answer comes after the post; no toast is judged once it has.
+        QVERIFY(testsupport::waitForIdleQueue());
         QTRY_COMPARE(p.toasts(), toast ? QStringList {"分享成功"} : QStringList {});
     }
 

@@ -181,7 +181,7 @@ private Q_SLOTS:
         v.voice->handlePan(VideoVoiceInput::PanState::Changed, y);
         QCOMPARE(v.voice->luyinImg->isVisible(), inside);
         QCOMPARE(v.voice->luyinCancle->isVisible(), !inside);
-        v.stage.settle(2000, 1);
+        v.stage.settle(2000);
 
         v.voice->handlePan(VideoVoiceInput::PanState::Ended, y);
         QVERIFY(!v.voice->isRecording);
@@ -203,9 +203,9 @@ private Q_SLOTS:
         v.stage.signIn("42");
         v.voice->spreakLuyin();
         QVERIFY(v.stage.page->player());
-        v.stage.settle(999, 1);
+        v.stage.settle(999);
         QCOMPARE(v.voice->luyinCount, 0);
-        v.stage.settle(1, 1);
+        v.stage.settle(1);
         QCOMPARE(v.voice->luyinCount, 1);
         for (int i = 1; i < 60; ++i)
             platform::Clock::instance().advance(VideoVoiceInput::tickMs);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(v.forms.size(), 1);
         QCOMPARE(payloadOf(v.forms.first()).value("voice_time").toString(), QStringLiteral("60"));
-        v.stage.settle(5000, 1);
+        v.stage.settle(5000);
         QCOMPARE(v.voice->luyinCount, 60);
     }
 
@@ -238,7 +238,7 @@ private Q_SLOTS:
         v.stage.signIn("42");
         const auto before = AudioSession::sharedInstance().category();
         v.voice->spreakLuyin();
-        v.stage.settle(3000, 1);
+        v.stage.settle(3000);
         QCOMPARE(v.voice->luyinCount, 3);
         QPointer<VideoVoiceInput> voice = v.voice;
         if (leave) {
@@ -252,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(!voice->luyinTimer);
         QCOMPARE(v.recorder->calls().last(), QStringLiteral("stop"));
         QCOMPARE(AudioSession::sharedInstance().category(), before);
-        v.stage.settle(70000, 1);
+        v.stage.settle(70000);
         // The popped page may be gone by now, its voice input with it.
         if (voice) {
             QVERIFY(QTest::qWaitFor([&] { return !voice || !voice->isProcessing(); }, 10000));
@@ -279,7 +279,7 @@ private Q_SLOTS:
         v.stage.signIn("42");
         v.stage.list()->speakInput->setPlainText(QStringLiteral("好\n的\t呀"));
         v.voice->spreakLuyin();
-        v.stage.settle(ticks * VideoVoiceInput::tickMs, 1);
+        v.stage.settle(ticks * VideoVoiceInput::tickMs);
         v.voice->spreakSend();
         QVERIFY(v.waitProcessed());
         QCoreApplication::processEvents();
@@ -387,7 +387,7 @@ private Q_SLOTS:
         v.voice->amrFilePath = platform::Paths::documents() + "/none/record.mp3";
         QSignalSpy processed(v.voice, &VideoVoiceInput::recordingProcessed);
         v.voice->spreakLuyin();
-        v.stage.settle(2000, 1);
+        v.stage.settle(2000);
         v.voice->spreakSend();
         QVERIFY(processed.wait(10000) || processed.size() == 1);
         QCOMPARE(processed.first().first().toBool(), false);

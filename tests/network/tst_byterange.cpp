@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 using testsupport::LoopbackServer;
 
@@ -32,8 +33,18 @@ struct Raw
     }
 };
 
+// The path of the request sent after a reply on the same connection, and the reply's exact
+// bytes: what came before them belongs to the reply under test, so bytes a server sent past
+// that reply's end show in its body, and none can still be on the way.
+const QString kSentinel = QStringLiteral("sentinel");
+QByteArray sentinelReply()
+{
+    return wire::HttpResponse::text("end", "text/plain").serialize();
+}
+
 // One GET on a bare socket, driven by the event loop (the server runs on this thread): read
-// until `bodyBytes` of body have come, then until the server closes when `closes` is set.
+// until `bodyBytes` of body have come, then until the server closes when `closes` is set;
+// else until the server answered a second request on the same connection.
 Raw get(quint16 port, const QByteArray &path, const QByteArray &range, qint64 bodyBytes,
         bool closes)
 {
@@ -50,16 +61,27 @@ Raw get(quint16 port, const QByteArray &path, const QByteArray &range, qint64 bo
         const qsizetype end = all.indexOf("\r\n\r\n");
         return end < 0 ? -1 : all.size() - end - 4;
     };
-    (void)QTest::qWaitFor(
-        [&] {
-            all += socket.readAll();
-            const bool closed = socket.state() != QAbstractSocket::ConnectedState;
-            return closes ? closed : (bodySize() >= bodyBytes || closed);
-        },
-        20000);
-    // Whatever else the server meant to send has reached us by now.
-    QTest::qWait(50);
-    all += socket.readAll();
+    // A closed connection has delivered all it will: its bytes came before the close.
+    auto readUntil = [&](const std::function<bool()> &done) {
+        (void)QTest::qWaitFor(
+            [&] {
+                all += socket.readAll();
+                return done() || socket.state() != QAbstractSocket::ConnectedState;
+            },
+            20000);
+        all += socket.readAll();
+    };
+    if (!closes) {
+        readUntil([&] { return bodySize() >= bodyBytes; });
+        if (socket.state() == QAbstractSocket::ConnectedState) {
+            socket.write("GET /" + kSentinel.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            readUntil([&] { return all.endsWith(sentinelReply()); });
+            if (all.endsWith(sentinelReply()))
+                all.chop(sentinelReply().size());
+        }
+    } else {
+        readUntil([] { return false; });
+    }
     Raw raw;
     raw.closed = socket.state() != QAbstractSocket::ConnectedState;
     const qsizetype end = all.indexOf("\r\n\r\n");
@@ -91,6 +113,7 @@ private Q_SLOTS:
     {
         m_server = std::make_unique<LoopbackServer>();
         testsupport::useFreshHome(m_server->baseUrl());
+        m_server->setReply(kSentinel, LoopbackServer::raw("end", "text/plain"));
         // Larger than what the server queues on a connection, so streaming is exercised.
         m_bytes = pattern(1536 * 1024 + 17);
         m_file = m_dir.filePath("clip.mp4");

@@ -12,7 +12,7 @@
 
 namespace testsupport {
 
-bool waitForIdleQueue(int timeoutMs)
+bool waitForIdleQueue(int timeoutMs, const std::function<int()> &held)
 {
     NetworkQueue *queue = QDVNetworkManager::share()->networkQueue();
     QElapsedTimer timer;
@@ -25,9 +25,10 @@ bool waitForIdleQueue(int timeoutMs)
         // not leave them (and their replies) behind.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const bool idle = queue->requestsCount() == 0 && LORequestManger::runningCount() == 0
-            && HttpFetch::runningCount() == 0
-            && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        const int out
+            = queue->requestsCount() + LORequestManger::runningCount() + HttpFetch::runningCount();
+        const bool idle
+            = out == (held ? held() : 0) && QThreadPool::globalInstance()->activeThreadCount() == 0;
         idleRounds = idle ? idleRounds + 1 : 0;
         if (idleRounds < 2 && timer.elapsed() > timeoutMs)
             return false;

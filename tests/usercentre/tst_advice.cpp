@@ -1,5 +1,6 @@
 #include "../feed/FeedFixture.h"
 
+#include "QueueIdle.h"
 #include "ReplyRows.h"
 
 #include "common/V5MessModel.h"
@@ -181,6 +182,7 @@ private Q_SLOTS:
         a.send("");
         Stage::settle();
         QVERIFY(a.listed().isEmpty());
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(a.stage.server->count(), 0);
     }
 

@@ -137,6 +137,7 @@ private slots:
         QVERIFY(platform::ProgressHUD::allHUDsForView(form.screen->view()).isEmpty());
         Stage::settle();
         QCOMPARE(stage.nav->topViewController(), opener);
+        Stage::drain();
         QVERIFY(stage.requestsOf("Token/Information").isEmpty());
         QVERIFY(stage.events().isEmpty());
     }

@@ -263,6 +263,8 @@ private Q_SLOTS:
         QCOMPARE(player->playDic().value("demand_id").toString(), QString("7"));
         QCOMPARE(player->playDic().value("title").toString(), QString("视频7"));
         QCOMPARE(local.analytics->events(), QStringList {"MessageVideo"});
+        // The tap asked once: a second request would have come by the time the queue is idle.
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(detailRequests(), 1);
         QCOMPARE(server->last().query, QString("user_id=0&demand_id=7"));
         navigation->popViewController(false);

@@ -1,5 +1,6 @@
 #include "../feed/FeedFixture.h"
 
+#include "QueueIdle.h"
 #include "ReplyRows.h"
 
 #include "common/QDV.h"
@@ -177,6 +178,7 @@ private Q_SLOTS:
         platform::Clock::instance().advance(ProfileTextEditor::tipHideMs / 2);
         QVERIFY(e.tip()->isHidden());
         Stage::settle(200);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(e.stage.server->count(), 0);
         QVERIFY(e.isOpen());
         // Shown again whole, and typing during a fade shows it at once.

@@ -271,6 +271,7 @@ private slots:
         Stage::settle();
         QCOMPARE(stage.nav->topViewController(), opener);
         QCOMPARE(stage.nav->viewControllers().size(), 1);
+        Stage::drain();
         QVERIFY(stage.requestsOf("Token/Information").isEmpty());
         QVERIFY(!stage.nav->isNavigationBarHidden());
     }

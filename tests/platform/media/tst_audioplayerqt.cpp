@@ -4,6 +4,7 @@
 #include "platform/media/qt/AudioPlayerWorker.h"
 
 #include "TestHome.h"
+#include "ThreadDrain.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -89,12 +90,7 @@ private Q_SLOTS:
     // here: a second report of one end would have arrived by now.
     static void drainAudioThread()
     {
-        auto *probe = new QObject;
-        probe->moveToThread(platform::AudioPlayerWorker::thread());
-        QMetaObject::invokeMethod(
-            probe, [] {}, Qt::BlockingQueuedConnection);
-        probe->deleteLater();
-        QCoreApplication::sendPostedEvents();
+        testsupport::drainThread(platform::AudioPlayerWorker::thread());
     }
 
     void refusesWhatItCannotOpen_data()

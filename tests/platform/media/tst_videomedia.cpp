@@ -1,6 +1,7 @@
 #include "LoopbackServer.h"
 #include "TestClips.h"
 #include "TestHome.h"
+#include "ThreadDrain.h"
 #include "WallTime.h"
 
 #include "platform/media/ApplicationVolume.h"
@@ -260,8 +261,9 @@ private Q_SLOTS:
         backend.pause();
         QVERIFY(!backend.isPlaying());
         QCOMPARE(backend.rate(), 0.0f);
-        // Qt keeps its rate setting at 1 while paused; the state must win over a late report.
-        QTest::qWait(200);
+        // Qt keeps its rate setting at 1 while paused; the state must win over a late report,
+        // which has arrived once the pipeline's thread has run the pause.
+        testsupport::drainThread(backend.pipelineThread());
         QVERIFY(!backend.isPlaying());
 
         bool done = false;
@@ -279,7 +281,7 @@ private Q_SLOTS:
         backend.seekToTime(VideoTime::zero(), [&](bool) { done = true; });
         backend.pause();
         QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
-        QTest::qWait(200);
+        testsupport::drainThread(backend.pipelineThread());
         QVERIFY(!backend.isPlaying());
         QVERIFY(backend.currentTime().toMSecs() < 100);
         QVERIFY(backend.framesProduced() > 0);

@@ -1,4 +1,5 @@
 #include "../content/TabbarFixture.h"
+#include "QueueIdle.h"
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
         QTest::mouseClick(back, Qt::LeftButton);
         Stage::settle();
         QCOMPARE(stage.nav->viewControllers().size(), 1);
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(stage.server->requests().size(), 0);
     }
 };

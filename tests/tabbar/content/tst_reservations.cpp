@@ -1,3 +1,4 @@
+#include "QueueIdle.h"
 #include "TabbarFixture.h"
 
 #include "platform/screenkit/MJDIYBackFooter.h"
@@ -250,6 +251,7 @@ private Q_SLOTS:
         QTest::mouseClick(back, Qt::LeftButton);
         Stage::settle();
         QCOMPARE(stage.nav->topViewController(), screen);
+        QVERIFY(testsupport::waitForIdleQueue());
         QVERIFY(stage.server->requests().isEmpty());
         testsupport::saveScreen(stage.window.get(), "reserve_empty");
     }

@@ -188,6 +188,7 @@ private Q_SLOTS:
             t.live->navigationController()->popViewController(false);
             Stage::settle();
         }
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(t.stage.requestsTo(kChatOrder) + t.stage.requestsTo(kPlatformOrder), 0);
     }
 

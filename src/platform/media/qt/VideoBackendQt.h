@@ -42,6 +42,9 @@ public:
     // Pictures decoded, and those replaced before the GUI thread took them.
     quint64 framesProduced() const;
     quint64 framesDropped() const;
+    // The thread the pipeline runs on (none before a source): a test queues a call behind the
+    // commands given so far to know that their reports have come.
+    QThread *pipelineThread() const { return m_thread; }
 
 protected:
     void applyVolume(float effective) override;
