@@ -1,5 +1,7 @@
 #include "AudioPlayerWorker.h"
 
+#include "AudioPlayerQt.h"
+
 #include "platform/media/VideoThreads.h"
 
 #include <QAudioOutput>
@@ -73,9 +75,16 @@ bool settled(const QMediaPlayer *player)
     }
 }
 
-// Players let go before they settled. Each is parked once it settles; one that never does is
-// left as it is for the life of the process, its pipeline never torn down.
+// Players let go before they settled: each is parked once it settles. One that has not
+// within a sound's start limit counts as stuck and is never torn down; the others still
+// starting when the application ends are.
 QList<QMediaPlayer *> &unsettledPlayers()
+{
+    static auto *players = new QList<QMediaPlayer *>;
+    return *players;
+}
+
+QList<QMediaPlayer *> &stuckPlayers()
 {
     static auto *players = new QList<QMediaPlayer *>;
     return *players;
@@ -84,8 +93,9 @@ QList<QMediaPlayer *> &unsettledPlayers()
 QObject *audioContext();
 
 // Parks a player that no sound uses any more, at once when it has settled, else once it does.
-// `buffer` (the bytes it plays, or nullptr) stays until the player has let go of it.
-void letGo(Engine engine, QBuffer *buffer)
+// `buffer` (the bytes it plays, or nullptr) stays until the player has let go of it. A player
+// whose sound was given up for not starting counts as stuck at once.
+void letGo(Engine engine, QBuffer *buffer, bool givenUp)
 {
     auto *watch = new QObject(engine.player);
     if (buffer)
@@ -99,16 +109,23 @@ void letGo(Engine engine, QBuffer *buffer)
         parkNow();
         return;
     }
-    unsettledPlayers().append(engine.player);
-    auto parkOnceSettled = [engine, parkNow] {
+    QMediaPlayer *player = engine.player;
+    (givenUp ? stuckPlayers() : unsettledPlayers()).append(player);
+    auto parkOnceSettled = [player, parkNow] {
         // Parked after this signal is handled, not inside it.
-        if (settled(engine.player) && unsettledPlayers().removeOne(engine.player))
+        if (settled(player)
+            && (unsettledPlayers().removeOne(player) || stuckPlayers().removeOne(player)))
             QMetaObject::invokeMethod(audioContext(), parkNow, Qt::QueuedConnection);
     };
-    QObject::connect(engine.player, &QMediaPlayer::mediaStatusChanged, watch, parkOnceSettled);
-    QObject::connect(engine.player, &QMediaPlayer::positionChanged, watch, parkOnceSettled);
-    QObject::connect(engine.player, &QMediaPlayer::playbackStateChanged, watch, parkOnceSettled);
-    QObject::connect(engine.player, &QMediaPlayer::errorOccurred, watch, parkOnceSettled);
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, watch, parkOnceSettled);
+    QObject::connect(player, &QMediaPlayer::positionChanged, watch, parkOnceSettled);
+    QObject::connect(player, &QMediaPlayer::playbackStateChanged, watch, parkOnceSettled);
+    QObject::connect(player, &QMediaPlayer::errorOccurred, watch, parkOnceSettled);
+    if (!givenUp)
+        QTimer::singleShot(AudioPlayerQt::startLimitMs, watch, [player] {
+            if (unsettledPlayers().removeOne(player))
+                stuckPlayers().append(player);
+        });
 }
 
 constexpr int startWatchMs = 2;
@@ -125,8 +142,8 @@ QObject *audioContext()
 }
 
 // The kept players go and the thread ends while the application's media backend still
-// stands: a player made or torn down after it is gone reaches freed plugin data. Players
-// that never settled are left alone: their teardown could wait forever.
+// stands: a player made or torn down after it is gone reaches freed plugin data. So do the
+// players still starting; stuck ones are left alone, as their teardown would never end.
 void endAudioThread()
 {
     QThread *audio = AudioPlayerWorker::thread();
@@ -135,6 +152,7 @@ void endAudioThread()
         [] {
             for (const Engine &engine : std::exchange(idleEngines(), {}))
                 delete engine.player;
+            qDeleteAll(std::exchange(unsettledPlayers(), {}));
             QThread::currentThread()->quit();
         },
         Qt::QueuedConnection);
@@ -238,7 +256,7 @@ void AudioPlayerWorker::release()
         this,
         [this, engine, buffer] {
             if (engine.player)
-                letGo(engine, buffer);
+                letGo(engine, buffer, false);
             delete this;
         },
         Qt::QueuedConnection);
@@ -249,7 +267,7 @@ void AudioPlayerWorker::abandon()
     silence();
     const Engine engine {std::exchange(m_player, nullptr), std::exchange(m_output, nullptr)};
     if (engine.player)
-        letGo(engine, std::exchange(m_buffer, nullptr));
+        letGo(engine, std::exchange(m_buffer, nullptr), true);
 }
 
 void AudioPlayerWorker::silence()
