@@ -25,8 +25,8 @@ public:
     ~AudioPlayerQt() override;
 
     // Long enough for a cold start of the media backend on a busy machine, which takes
-    // seconds; counted anew whenever the pipeline moves on (loaded, then begun). On the
-    // application's clock.
+    // seconds; counted from the play asked for and anew whenever the media status moves on,
+    // until the sound is heard moving. On the application's clock.
     static constexpr int startLimitMs = 8000;
 
     bool play() override;
