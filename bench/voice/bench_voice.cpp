@@ -47,6 +47,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -317,8 +318,13 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return held;
 }
 
+// How long a tap may take to be heard before it counts as not heard. Beyond a cold start of the
+// media backend on a busy machine; the backend can also deadlock while it starts a sound, and
+// then nothing would ever come.
+constexpr int heardWithinMs = 10000;
+
 // Waits until the shared audio player is a new one (not `before`) whose sound has begun. False
-// when it ended without a sound, or nothing began within 5 s.
+// when it ended (or failed) without a sound, or nothing began within heardWithinMs.
 bool oursHeard(const platform::AudioPlayer *before)
 {
     auto playing = [before] {
@@ -330,7 +336,7 @@ bool oursHeard(const platform::AudioPlayer *before)
             const platform::AudioPlayer *now = MyAudioPlayer::share()->player();
             return now && now != before && (!now->isPlaying() || playing());
         },
-        5000);
+        heardWithinMs);
     return playing();
 }
 
@@ -339,41 +345,86 @@ bool oursHeard(const platform::AudioPlayer *before)
 class BarePlayer
 {
 public:
-    BarePlayer() { m_player.setAudioOutput(&m_output); }
+    BarePlayer() { make(); }
     // Plays `file` until its position moved; false when it ended without a sound or did not
-    // move within 5 s.
+    // move within heardWithinMs.
     bool playUntilHeard(const QString &file)
     {
-        m_player.setSource(QUrl::fromLocalFile(file));
-        m_player.play();
-        waitUntil(
-            [this] {
-                return m_player.position() > 0 || m_player.mediaStatus() == QMediaPlayer::EndOfMedia
-                    || m_player.mediaStatus() == QMediaPlayer::InvalidMedia;
-            },
-            5000);
-        return m_player.position() > 0;
+        m_player->setSource(QUrl::fromLocalFile(file));
+        m_player->play();
+        waitUntil([this] { return m_player->position() > 0 || ended(m_player); }, heardWithinMs);
+        return m_player->position() > 0;
     }
+    // Empties the player for the next file. One still in its start may be stuck there for good
+    // (the backend can deadlock while it starts a sound), and emptying it would wait for it
+    // on this thread: it is muted and left alone, emptied and deleted only if it ever gets
+    // past its start, and a new player takes its place.
     void stop()
     {
-        m_player.stop();
-        m_player.setSource(QUrl());
+        if (pastStart(m_player)) {
+            m_player->stop();
+            m_player->setSource(QUrl());
+            return;
+        }
+        QMediaPlayer *stuck = m_player;
+        stuck->setParent(nullptr);
+        stuck->audioOutput()->setVolume(0);
+        auto dropOnceStarted = [stuck, dropping = std::make_shared<bool>(false)] {
+            if (*dropping || !pastStart(stuck))
+                return;
+            *dropping = true;
+            // Not inside the player's own signal.
+            QTimer::singleShot(0, stuck, [stuck] {
+                stuck->stop();
+                stuck->deleteLater();
+            });
+        };
+        QObject::connect(stuck, &QMediaPlayer::mediaStatusChanged, stuck, dropOnceStarted);
+        QObject::connect(stuck, &QMediaPlayer::positionChanged, stuck, dropOnceStarted);
+        QObject::connect(stuck, &QMediaPlayer::errorOccurred, stuck, dropOnceStarted);
+        ++m_left;
+        make();
     }
+    // Players left in their start so far.
+    int left() const { return m_left; }
 
 private:
-    QMediaPlayer m_player;
-    QAudioOutput m_output;
+    static bool ended(const QMediaPlayer *player)
+    {
+        return player->mediaStatus() == QMediaPlayer::EndOfMedia
+            || player->mediaStatus() == QMediaPlayer::InvalidMedia
+            || player->error() != QMediaPlayer::NoError;
+    }
+    static bool pastStart(const QMediaPlayer *player)
+    {
+        return ended(player) || player->position() > 0
+            || (player->mediaStatus() != QMediaPlayer::LoadingMedia
+                && player->playbackState() != QMediaPlayer::PlayingState);
+    }
+    void make()
+    {
+        m_player = new QMediaPlayer(&m_owner);
+        m_player->setAudioOutput(new QAudioOutput(m_player));
+    }
+
+    // Owns the player in use.
+    QObject m_owner;
+    QMediaPlayer *m_player = nullptr;
+    int m_left = 0;
 };
 
 // The taps of ours and of the reference, in pairs. With no sound server, the media backend now
 // and then ends a stream at once without a sound, the bare player's as often as ours; such a
-// start is counted and tried again, with a new clip, up to three times a side.
+// start, or one not heard within heardWithinMs, is counted as missed and tried again, with a
+// new clip, up to three times a side.
 struct Taps
 {
     static constexpr int tries = 3;
     Pairs pairs;
     int oursMissed = 0;
     int referenceMissed = 0;
+    // Ours was heard in none of the tries of one tap: the figures cannot stand.
+    bool oursLost = false;
 
     // Runs one tap of each, in turns; keeps the pair when both were heard (a reference heard in
     // none of its tries drops the pair). False when ours was heard in none of its tries.
@@ -396,8 +447,10 @@ struct Taps
             tap(ours, oursMs, oursMissed);
             tap(reference, referenceMs, referenceMissed);
         }
-        if (oursMs < 0)
+        if (oursMs < 0) {
+            oursLost = true;
             return false;
+        }
         if (referenceMs >= 0) {
             pairs.ours.push_back(oursMs);
             pairs.reference.push_back(referenceMs);
@@ -405,26 +458,32 @@ struct Taps
         return true;
     }
 
+    bool measured() const { return !oursLost && !pairs.ours.empty(); }
+
     // The median of ours against the median of the reference, with the worst of ours and the
-    // starts tried again.
+    // starts tried again; not measured when ours went unheard through a tap's tries or no
+    // pair was heard.
     void report(benchmark::State &state, const std::string &what, const std::string &reference,
                 double limit) const
     {
-        const double ours = median(pairs.ours);
-        const double ref = median(pairs.reference);
+        const double ours = measured() ? median(pairs.ours) : -1;
+        const double ref = measured() ? median(pairs.reference) : -1;
         state.counters["ours_ms"] = ours;
         state.counters["ref_ms"] = ref;
         Summary &summary = Summary::instance();
         if (limit > 0)
             summary.ratio(what + " / " + reference + " (medians)", ours, ref, limit);
-        else
+        else if (measured())
             summary.info(what + " / " + reference,
                          Summary::format("%.2fx (%s / %s)", ours / ref,
                                          Summary::amount(ours, "ms").c_str(),
                                          Summary::amount(ref, "ms").c_str()));
-        summary.info(
-            what + ": worst",
-            Summary::amount(*std::max_element(pairs.ours.begin(), pairs.ours.end()), "ms"));
+        else
+            summary.add(what + " / " + reference, "-", "-", "NOT MEASURED");
+        if (measured())
+            summary.info(
+                what + ": worst",
+                Summary::amount(*std::max_element(pairs.ours.begin(), pairs.ours.end()), "ms"));
         if (oursMissed + referenceMissed > 0)
             summary.info(what + ": starts not heard and tried again, ours / bare",
                          Summary::format("%d / %d", oursMissed, referenceMissed));
@@ -475,8 +534,6 @@ void BM_TapOnCachedClip(benchmark::State &state)
         QCoreApplication::processEvents();
     }
     MyAudioPlayer::share()->stop();
-    if (taps.pairs.ours.empty() || state.error_occurred())
-        return;
     // The time to sound is mostly the media backend's own start, so it is held against the bare
     // player starting the same WAV rather than against a fixed time.
     taps.report(state, "tap to sound, cached clip", "bare QMediaPlayer on the same WAV", 1.1);
@@ -524,7 +581,7 @@ void BM_TapOnLoopbackClip(benchmark::State &state)
         server.route(path, reply);
         const auto t = Clock::now();
         QNetworkReply *answer = network.get(QNetworkRequest(QUrl(server.url(path))));
-        waitUntil([answer] { return answer->isFinished(); }, 5000);
+        waitUntil([answer] { return answer->isFinished(); }, heardWithinMs);
         const QByteArray amr = answer->readAll();
         answer->deleteLater();
         bareDecode(amr, pcm);
@@ -546,18 +603,17 @@ void BM_TapOnLoopbackClip(benchmark::State &state)
         }
     }
     MyAudioPlayer::share()->stop();
-    if (taps.pairs.ours.empty() || state.error_occurred())
-        return;
     state.counters["bytes"] = double(reply.body.size());
     const std::string what
         = Summary::format("tap to sound, %d KB AMR over loopback", int(reply.body.size() / 1024));
     Summary &summary = Summary::instance();
-    summary.atMost(what + " (median)", median(taps.pairs.ours), "ms", 150);
+    summary.atMost(what + " (median)", taps.measured() ? median(taps.pairs.ours) : -1, "ms", 150);
     taps.report(state, what, "bare download, decode loop, QMediaPlayer", 0);
-    summary.atMost("longest GUI-thread stall during those taps (median of taps)", median(stalls),
-                   "ms", 16);
-    summary.info("longest GUI-thread stall during those taps: worst",
-                 Summary::amount(*std::max_element(stalls.begin(), stalls.end()), "ms"));
+    summary.atMost("longest GUI-thread stall during those taps (median of taps)",
+                   stalls.empty() ? -1 : median(stalls), "ms", 16);
+    if (!stalls.empty())
+        summary.info("longest GUI-thread stall during those taps: worst",
+                     Summary::amount(*std::max_element(stalls.begin(), stalls.end()), "ms"));
 }
 
 // ---- Stop to send of a hold-to-talk recording ----

@@ -214,6 +214,13 @@ void TaviPlayViewController::toggleRow(TaviPlayViewControllerDelegate *row, QWid
             idleIcon->show();
     } else if (isThisMp3(clipUrl)) {
         play();
+        // A clip whose player failed (undecodable, or it never got on) cannot resume: it is
+        // started anew, as by a first tap.
+        if (isOver()) {
+            if (idleIcon)
+                idleIcon->hide();
+            playByUrlStr2(clipUrl);
+        }
     } else if (clipUrl.isEmpty()) {
         // A row without a clip has nothing to fetch: it fails at once, like a clip that
         // could not be had, so the row shows its still icon again.
@@ -400,7 +407,9 @@ void TaviPlayViewController::play()
     applyProximityRule();
     m_audio->repause();
     sharex()->stopAnimating();
-    playImg();
+    // A player that cannot resume has told its end already: the clip is not playing.
+    if (!isOver())
+        playImg();
 }
 
 void TaviPlayViewController::pause()
@@ -416,7 +425,8 @@ void TaviPlayViewController::play2()
     applyProximityRule();
     m_audio->repause();
     sharex()->stopAnimating();
-    playImg2();
+    if (!isOver())
+        playImg2();
 }
 
 void TaviPlayViewController::pause2()

@@ -545,6 +545,41 @@ private Q_SLOTS:
         QCOMPARE(AudioPlayerFake::last()->volume(), 0.5f);
     }
 
+    // A clip whose sound fails once it was started (the backend gave up on it, or it never got
+    // on) sends the row back to idle; the row's next tap starts the clip anew instead of
+    // showing it playing over the failed player, and the resume of playByUrlStr3's clip
+    // shows no animation.
+    void failedClipStartsAnewOnTheNextTap()
+    {
+        const QString url = m_server->url("/f.amr");
+        QVERIFY(writeFile(TaviPlayViewController::wavPath(url), toneWav(10)));
+        Row row(url);
+        row.tap(m_player.get());
+        AudioPlayerFake *failing = playing();
+        QVERIFY(failing);
+        failing->failDecode("The sound did not start within 8 s.");
+        QCOMPARE(row.finishes, 1);
+        QVERIFY(row.idle());
+        QVERIFY(!m_player->isPlaying());
+        QVERIFY(m_player->isOver());
+        QVERIFY(!TaviPlayViewController::shareimg()->isAnimating());
+
+        const int made = AudioPlayerFake::createdCount();
+        row.tap(m_player.get());
+        QCOMPARE(AudioPlayerFake::createdCount(), made + 1);
+        QVERIFY(playing());
+        QVERIFY(playing() != failing);
+        QVERIFY(!row.idle());
+        QVERIFY(TaviPlayViewController::shareimg()->isAnimating());
+        QCOMPARE(m_server->totalHits(), 0);
+
+        playing()->failDecode();
+        QVERIFY(row.idle());
+        m_player->play2();
+        QVERIFY(!TaviPlayViewController::shareimg2()->isAnimating());
+        QVERIFY(m_player->isOver());
+    }
+
     // A cached WAV that turns out unplayable sends the row back to idle.
     void unplayableCachedClip()
     {

@@ -1,4 +1,5 @@
 #include "common/voice/VoiceConverter.h"
+#include "platform/core/Clock.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/qt/AudioPlayerQt.h"
 #include "platform/media/qt/AudioPlayerWorker.h"
@@ -251,6 +252,101 @@ private Q_SLOTS:
                                  15000);
         qInfo() << (failed.isEmpty() ? "played" : "refused:")
                 << (failed.isEmpty() ? QString() : failed.first().first().toString());
+    }
+
+    // A sound whose pipeline never gets on (here its source is opened by the backend but
+    // never gives a byte, as a pipeline that deadlocked while starting gives none) is reported
+    // failed once the start limit has passed on the application's clock, not before. Its
+    // media player, whose teardown would wait for the stuck source, holds up no later sound.
+    void stuckStartIsReportedFailed()
+    {
+        platform::Clock::instance().setManual(true);
+        const auto realClock = qScopeGuard([] { platform::Clock::instance().setManual(false); });
+        const QString path = m_home + "/stuck.wav";
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        const auto previousPipeAction = std::signal(SIGPIPE, SIG_IGN);
+        const auto restorePipeAction
+            = qScopeGuard([previousPipeAction] { std::signal(SIGPIPE, previousPipeAction); });
+        std::atomic<bool> made = false;
+        std::atomic<bool> held = false;
+        std::atomic<bool> done = false;
+        std::thread writer([&] {
+            using namespace std::chrono;
+            const QByteArray name = QFile::encodeName(path);
+            // The player's look at the header gets a whole sound,
+            const int head = openWriter(name, steady_clock::now() + seconds(10));
+            if (head < 0)
+                return;
+            writeAll(head, toneWav(200));
+            while (!made && !done)
+                std::this_thread::sleep_for(milliseconds(1));
+            // the backend's reader nothing, until the test ends.
+            const int body = openWriter(name, steady_clock::now() + seconds(10));
+            held = body >= 0;
+            while (!done)
+                std::this_thread::sleep_for(milliseconds(1));
+            if (body >= 0)
+                ::close(body);
+        });
+        const auto joined = qScopeGuard([&] {
+            done = true;
+            writer.join();
+        });
+        std::unique_ptr<platform::AudioPlayer> stuck(
+            platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
+        made = true;
+        QVERIFY(stuck);
+        QSignalSpy failed(stuck.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+        QVERIFY(stuck->play());
+        QTRY_VERIFY_WITH_TIMEOUT(held, 10000);
+        drainAudioThread();
+        platform::Clock::instance().advance(platform::AudioPlayerQt::startLimitMs - 1);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(stuck->isPlaying());
+        QCOMPARE(stuck->currentTime(), 0.0);
+        platform::Clock::instance().advance(1);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!stuck->isPlaying());
+        QVERIFY(!stuck->play());
+
+        // Not waited for: the audio thread may be held up, which is what is looked at here.
+        stuck.reset();
+        const QString next = writeTone("next.wav", 200);
+        std::unique_ptr<platform::AudioPlayer> player(
+            platform::AudioPlayer::create(QUrl::fromLocalFile(next)));
+        QVERIFY(player);
+        QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
+        QSignalSpy refused(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+        QVERIFY(player->play());
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + refused.count() > 0, 10000);
+        qInfo() << (refused.isEmpty() ? "the next sound played" : "the next sound was refused:")
+                << (refused.isEmpty() ? QString() : refused.first().first().toString());
+    }
+
+    // A start that takes nearly the limit is not given up, nor is a sound that has begun,
+    // however long it then plays or when it is played again after a pause.
+    void slowStartIsNotGivenUp()
+    {
+        platform::Clock::instance().setManual(true);
+        const auto realClock = qScopeGuard([] { platform::Clock::instance().setManual(false); });
+        const QString path = writeTone("slow.wav", 3000);
+        std::unique_ptr<platform::AudioPlayer> player(
+            platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
+        QVERIFY(player);
+        QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+        QVERIFY(player->play());
+        platform::Clock::instance().advance(platform::AudioPlayerQt::startLimitMs - 1);
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTime() > 0 || !failed.isEmpty(), 10000);
+        if (!failed.isEmpty())
+            QSKIP("the media backend refused the sound on this machine");
+        platform::Clock::instance().advance(10 * platform::AudioPlayerQt::startLimitMs);
+        QVERIFY(failed.isEmpty());
+        QVERIFY(player->isPlaying());
+        // Paused and played again, it is heard at once where it was.
+        player->pause();
+        QVERIFY(player->play());
+        platform::Clock::instance().advance(10 * platform::AudioPlayerQt::startLimitMs);
+        QVERIFY(failed.isEmpty());
     }
 
     void playsBytesInMemory()

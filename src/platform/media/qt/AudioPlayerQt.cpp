@@ -2,6 +2,8 @@
 
 #include "AudioPlayerWorker.h"
 
+#include "platform/core/Clock.h"
+
 #include <QMediaPlayer>
 
 namespace platform {
@@ -21,10 +23,14 @@ AudioPlayer *AudioPlayerQt::make(const QUrl &url, const QByteArray &data)
 
 AudioPlayerQt::AudioPlayerQt(const QUrl &url, const QByteArray &data, double headerDuration)
     : m_worker(new AudioPlayerWorker)
+    , m_startLimit(new Timer(this))
     , m_headerDuration(headerDuration)
     , m_status(QMediaPlayer::LoadingMedia)
 {
     setUrl(url);
+    m_startLimit->setSingleShot(true);
+    m_startLimit->setInterval(startLimitMs);
+    connect(m_startLimit, &Timer::timeout, this, &AudioPlayerQt::giveUpStarting);
     m_worker->moveToThread(AudioPlayerWorker::thread());
     connect(m_worker, &AudioPlayerWorker::statusReported, this, &AudioPlayerQt::onStatus);
     connect(m_worker, &AudioPlayerWorker::positionReported, this, &AudioPlayerQt::onPosition);
@@ -47,12 +53,15 @@ bool AudioPlayerQt::play()
         return false;
     m_playing = true;
     QMetaObject::invokeMethod(m_worker, &AudioPlayerWorker::play, Qt::QueuedConnection);
+    if (!m_begun)
+        m_startLimit->start();
     return true;
 }
 
 void AudioPlayerQt::pause()
 {
     m_playing = false;
+    m_startLimit->stop();
     QMetaObject::invokeMethod(m_worker, &AudioPlayerWorker::pause, Qt::QueuedConnection);
 }
 
@@ -106,8 +115,15 @@ void AudioPlayerQt::setVolume(float volume)
 
 void AudioPlayerQt::onStatus(int status, qint64 durationMs)
 {
+    const bool movedOn = status != m_status;
     m_status = status;
     m_durationMs = durationMs;
+    if (status == QMediaPlayer::EndOfMedia)
+        m_begun = true;
+    if (m_begun)
+        m_startLimit->stop();
+    else if (movedOn && m_startLimit->isActive())
+        m_startLimit->start();
     if (m_pendingPosition >= 0 && isLoaded()) {
         const qint64 ms = m_pendingPosition;
         m_pendingPosition = -1;
@@ -121,8 +137,13 @@ void AudioPlayerQt::onStatus(int status, qint64 durationMs)
 
 void AudioPlayerQt::onPosition(quint64 seq, qint64 ms)
 {
-    if (seq == m_seeks)
-        m_positionMs = ms;
+    if (seq != m_seeks)
+        return;
+    m_positionMs = ms;
+    if (ms > 0 && m_playing && isLoaded()) {
+        m_begun = true;
+        m_startLimit->stop();
+    }
 }
 
 void AudioPlayerQt::onError(const QString &message)
@@ -131,7 +152,15 @@ void AudioPlayerQt::onError(const QString &message)
         return;
     m_failed = true;
     m_playing = false;
+    m_startLimit->stop();
     Q_EMIT decodeErrorDidOccur(message);
+}
+
+void AudioPlayerQt::giveUpStarting()
+{
+    // The media player is let go at once, muted: should it still start, no one hears it.
+    QMetaObject::invokeMethod(m_worker, &AudioPlayerWorker::abandon, Qt::QueuedConnection);
+    onError(QStringLiteral("The sound did not start within %1 s.").arg(startLimitMs / 1000));
 }
 
 } // namespace platform

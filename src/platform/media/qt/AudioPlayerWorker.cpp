@@ -1,11 +1,14 @@
 #include "AudioPlayerWorker.h"
 
+#include "AudioPlayerQt.h"
+
 #include "platform/media/VideoThreads.h"
 
 #include <QAudioOutput>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <utility>
@@ -53,6 +56,78 @@ void park(Engine engine)
     }
 }
 
+// Whether a player's pipeline has got past its start: loaded and, when it plays, moving (or
+// ended, or failed). Until then its streaming threads may be stuck: the backend can deadlock
+// while it links a sound's output, and tearing such a pipeline down waits for them forever.
+bool settled(const QMediaPlayer *player)
+{
+    if (player->error() != QMediaPlayer::NoError)
+        return true;
+    switch (player->mediaStatus()) {
+    case QMediaPlayer::LoadingMedia:
+        return false;
+    case QMediaPlayer::NoMedia:
+    case QMediaPlayer::EndOfMedia:
+    case QMediaPlayer::InvalidMedia:
+        return true;
+    default:
+        return player->playbackState() != QMediaPlayer::PlayingState || player->position() > 0;
+    }
+}
+
+// Players let go before they settled: each is parked once it settles. One that has not
+// within a sound's start limit counts as stuck and is never torn down; the others still
+// starting when the application ends are.
+QList<QMediaPlayer *> &unsettledPlayers()
+{
+    static auto *players = new QList<QMediaPlayer *>;
+    return *players;
+}
+
+QList<QMediaPlayer *> &stuckPlayers()
+{
+    static auto *players = new QList<QMediaPlayer *>;
+    return *players;
+}
+
+QObject *audioContext();
+
+// Parks a player that no sound uses any more, at once when it has settled, else once it does.
+// `buffer` (the bytes it plays, or nullptr) stays until the player has let go of it. A player
+// whose sound was given up for not starting counts as stuck at once.
+void letGo(Engine engine, QBuffer *buffer, bool givenUp)
+{
+    auto *watch = new QObject(engine.player);
+    if (buffer)
+        buffer->setParent(watch);
+    const QPointer<QObject> watched(watch);
+    auto parkNow = [engine, watched] {
+        park(engine); // deletes the watch with the player when the player goes
+        delete watched.data();
+    };
+    if (settled(engine.player)) {
+        parkNow();
+        return;
+    }
+    QMediaPlayer *player = engine.player;
+    (givenUp ? stuckPlayers() : unsettledPlayers()).append(player);
+    auto parkOnceSettled = [player, parkNow] {
+        // Parked after this signal is handled, not inside it.
+        if (settled(player)
+            && (unsettledPlayers().removeOne(player) || stuckPlayers().removeOne(player)))
+            QMetaObject::invokeMethod(audioContext(), parkNow, Qt::QueuedConnection);
+    };
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, watch, parkOnceSettled);
+    QObject::connect(player, &QMediaPlayer::positionChanged, watch, parkOnceSettled);
+    QObject::connect(player, &QMediaPlayer::playbackStateChanged, watch, parkOnceSettled);
+    QObject::connect(player, &QMediaPlayer::errorOccurred, watch, parkOnceSettled);
+    if (!givenUp)
+        QTimer::singleShot(AudioPlayerQt::startLimitMs, watch, [player] {
+            if (unsettledPlayers().removeOne(player))
+                stuckPlayers().append(player);
+        });
+}
+
 constexpr int startWatchMs = 2;
 
 // Lives on the audio thread, so that what is queued to it runs there.
@@ -67,7 +142,8 @@ QObject *audioContext()
 }
 
 // The kept players go and the thread ends while the application's media backend still
-// stands: a player made or torn down after it is gone reaches freed plugin data.
+// stands: a player made or torn down after it is gone reaches freed plugin data. So do the
+// players still starting; stuck ones are left alone, as their teardown would never end.
 void endAudioThread()
 {
     QThread *audio = AudioPlayerWorker::thread();
@@ -76,6 +152,7 @@ void endAudioThread()
         [] {
             for (const Engine &engine : std::exchange(idleEngines(), {}))
                 delete engine.player;
+            qDeleteAll(std::exchange(unsettledPlayers(), {}));
             QThread::currentThread()->quit();
         },
         Qt::QueuedConnection);
@@ -127,8 +204,8 @@ void AudioPlayerWorker::open(const QUrl &url, const QByteArray &data)
     if (!url.isEmpty()) {
         m_player->setSource(url);
     } else {
-        m_data = data;
-        m_buffer = new QBuffer(&m_data, this);
+        m_buffer = new QBuffer(this);
+        m_buffer->setData(data);
         m_buffer->open(QIODevice::ReadOnly);
         // The backend picks its decoder by name; the bytes have been checked to be a sound.
         m_player->setSourceDevice(m_buffer, QUrl(QStringLiteral("memory.wav")));
@@ -137,12 +214,16 @@ void AudioPlayerWorker::open(const QUrl &url, const QByteArray &data)
 
 void AudioPlayerWorker::play()
 {
+    if (!m_player)
+        return;
     m_player->play();
     m_startWatch->start();
 }
 
 void AudioPlayerWorker::pause()
 {
+    if (!m_player)
+        return;
     m_startWatch->stop();
     m_player->pause();
     reportPosition();
@@ -150,6 +231,8 @@ void AudioPlayerWorker::pause()
 
 void AudioPlayerWorker::seek(quint64 seq, qint64 ms)
 {
+    if (!m_player)
+        return;
     m_seq = seq;
     m_player->setPosition(ms);
     Q_EMIT positionReported(m_seq, ms);
@@ -157,25 +240,43 @@ void AudioPlayerWorker::seek(quint64 seq, qint64 ms)
 
 void AudioPlayerWorker::setVolume(float volume)
 {
-    m_output->setVolume(volume);
+    if (m_output)
+        m_output->setVolume(volume);
 }
 
 void AudioPlayerWorker::release()
 {
-    m_startWatch->stop();
-    m_player->disconnect(this);
     // Emptying a player tears down its pipeline, which takes milliseconds; a sound queued
     // right behind this one would wait for that before it starts. It is silenced now and
     // emptied after what is queued.
-    m_output->setVolume(0.0f);
+    silence();
+    const Engine engine {std::exchange(m_player, nullptr), std::exchange(m_output, nullptr)};
+    QBuffer *buffer = std::exchange(m_buffer, nullptr);
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            // The media player lets go of the buffer before the buffer goes with this.
-            park({m_player, m_output});
+        [this, engine, buffer] {
+            if (engine.player)
+                letGo(engine, buffer, false);
             delete this;
         },
         Qt::QueuedConnection);
+}
+
+void AudioPlayerWorker::abandon()
+{
+    silence();
+    const Engine engine {std::exchange(m_player, nullptr), std::exchange(m_output, nullptr)};
+    if (engine.player)
+        letGo(engine, std::exchange(m_buffer, nullptr), true);
+}
+
+void AudioPlayerWorker::silence()
+{
+    m_startWatch->stop();
+    if (!m_player)
+        return;
+    m_player->disconnect(this);
+    m_output->setVolume(0.0f);
 }
 
 void AudioPlayerWorker::onStatus()
@@ -187,7 +288,12 @@ void AudioPlayerWorker::onStatus()
 
 void AudioPlayerWorker::reportPosition()
 {
-    const qint64 ms = m_player->position();
+    // A kept player given a new source still tells where its last sound was; nothing of this
+    // one has played before it is loaded.
+    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+    const qint64 ms = status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia
+        ? 0
+        : m_player->position();
     if (ms > 0 || m_player->playbackState() != QMediaPlayer::PlayingState)
         m_startWatch->stop();
     Q_EMIT positionReported(m_seq, ms);

@@ -34,6 +34,9 @@ public:
     void setVolume(float volume);
     // Gives the media player back and deletes this worker.
     void release();
+    // Gives the media player back, whose sound failed to start; this worker stays for the
+    // commands still to come, which do nothing.
+    void abandon();
 
 Q_SIGNALS:
     void statusReported(int status, qint64 durationMs);
@@ -43,11 +46,12 @@ Q_SIGNALS:
 private:
     void onStatus();
     void reportPosition();
+    // Stops the reports and mutes the media player, if there still is one.
+    void silence();
 
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_output = nullptr;
     QBuffer *m_buffer = nullptr;
-    QByteArray m_data;
     // Looks at the position often until the sound has begun, so its start is seen at once.
     QTimer *m_startWatch = nullptr;
     quint64 m_seq = 0;
