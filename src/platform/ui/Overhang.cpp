@@ -314,9 +314,14 @@ void Overhang::sweep(QWidget *window)
         overlay->used = true;
         placeAbove(overlay, it.key());
         if (overlay->pieces != it.value()) {
+            QRegion changed;
+            for (const Piece &piece : std::as_const(overlay->pieces))
+                changed |= piece.region;
             overlay->pieces = it.value();
+            for (const Piece &piece : std::as_const(overlay->pieces))
+                changed |= piece.region;
             overlay->shownLabels.clear();
-            overlay->update();
+            overlay->update(changed);
         }
     }
     for (const QPointer<Overlay> &overlay : std::as_const(list)) {
@@ -431,7 +436,10 @@ bool Overhang::eventFilter(QObject *watched, QEvent *event)
                         break;
                     overlay->shownLabels.insert(widget, key);
                 }
-                overlay->update();
+                // Only the piece: the overlay sees through, so drawing all of it again would
+                // draw everything under it again too, the piece's own view among them, which
+                // would ask for the overlay again at every turn of the event loop.
+                overlay->update(piece.region);
                 break;
             }
         }

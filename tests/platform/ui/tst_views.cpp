@@ -670,19 +670,33 @@ private slots:
         QCOMPARE(window.grab().toImage().pixelColor(100, 75), QColor(Qt::red));
     }
 
-    // A label whose lines stand out is drawn again on an overlay above it; drawing that overlay
-    // draws what lies beneath it, the label among them, which must not draw the overlay again:
-    // a still window draws nothing more once it has settled, and a new text is still shown.
+    void aStillOverhangDrawsNothingMore_data()
+    {
+        QTest::addColumn<bool>("label");
+        QTest::newRow("a label whose lines stand out of its frame") << true;
+        QTest::newRow("a view standing out of its parent") << false;
+    }
+
+    // What stands out is drawn again on an overlay above it; drawing that overlay draws what
+    // lies beneath it, the view that stands out among them, which must not draw the overlay
+    // again: a still window draws nothing more once it has settled, and a change is still shown.
     void aStillOverhangDrawsNothingMore()
     {
+        QFETCH(bool, label);
         WhiteWindow window(QSize(200, 120));
         View box(QRect(20, 40, 160, 40), &window);
-        Label label(QRect(0, 10, 160, 8), &box);
-        label.setFontSize(14);
-        label.setText(QStringLiteral("倒计时"));
+        Label text(QRect(0, 10, 160, 8), &box);
+        text.setFontSize(14);
+        text.setText(QStringLiteral("倒计时"));
+        // Stands 20 points out of the bottom of the box.
+        View pane(QRect(100, 20, 40, 40), &box);
+        pane.setBackgroundColor(Qt::red);
+        text.setVisible(label);
+        pane.setVisible(!label);
+        QWidget *watched = label ? static_cast<QWidget *>(&text) : &pane;
         int paints = 0;
         EventCounter counter(QEvent::Paint, &paints);
-        label.installEventFilter(&counter);
+        watched->installEventFilter(&counter);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto settle = [] {
@@ -698,13 +712,18 @@ private slots:
         settle();
         QCOMPARE(paints, 0);
 
-        label.setText(QStringLiteral("00:59"));
+        if (label)
+            text.setText(QStringLiteral("00:59"));
+        else
+            pane.setBackgroundColor(Qt::blue);
         settle();
         QVERIFY(paints > 0);
         paints = 0;
         settle();
         QCOMPARE(paints, 0);
         QVERIFY(Overhang::cutViews(&window).isEmpty());
+        if (!label)
+            QCOMPARE(window.grab().toImage().pixelColor(140, 95), QColor(Qt::blue));
     }
 
     void anOverhangLiesUnderWhatIsStackedAboveIt_data()
