@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QtTest>
@@ -166,6 +167,80 @@ private slots:
         ViewHelpers::setTag(child, 100);
         QCOMPARE(ViewHelpers::viewWithTag(&view, 100), child);
         QVERIFY(ViewHelpers::viewWithTag(&view, 7) == nullptr);
+    }
+
+    void aViewIsDrawnOverWhatShowsThroughIt_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("alpha");
+        QTest::addColumn<bool>("seeThroughBefore");
+        QTest::addColumn<bool>("underDrawn");
+        QTest::addColumn<QColor>("corner");
+        QTest::addColumn<QColor>("middle");
+        const QColor white(Qt::white);
+        const QColor red(Qt::red);
+        QTest::newRow("an opaque square view covers all under it")
+            << white << 0.0 << 1.0 << false << false << white << white;
+        QTest::newRow("a view made opaque covers all under it")
+            << white << 0.0 << 1.0 << true << false << white << white;
+        QTest::newRow("a see-through colour shows what lies under it")
+            << QColor(0, 0, 255, 128) << 0.0 << 1.0 << false << true << QColor(127, 0, 128)
+            << QColor(127, 0, 128);
+        QTest::newRow("a view made see-through shows what lies under it")
+            << QColor(Qt::transparent) << 0.0 << 1.0 << false << true << red << red;
+        QTest::newRow("rounded corners show what lies under them")
+            << white << 10.0 << 1.0 << false << true << red << white;
+        QTest::newRow("a view at alpha 0.5 shows what lies under it")
+            << white << 0.0 << 0.5 << false << true << QColor(255, 128, 128)
+            << QColor(255, 128, 128);
+    }
+
+    // What lies under a view is drawn before it only where the view lets it show: a view that
+    // covers all of its frame is drawn alone, so a list moving over a white page draws its
+    // rows over that white, not again through the page's parents down to the window.
+    void aViewIsDrawnOverWhatShowsThroughIt()
+    {
+        QFETCH(QColor, background);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, alpha);
+        QFETCH(bool, seeThroughBefore);
+        QFETCH(bool, underDrawn);
+        QFETCH(QColor, corner);
+        QFETCH(QColor, middle);
+        WhiteWindow window(QSize(100, 100));
+        View under(QRect(0, 0, 100, 100), &window);
+        under.setBackgroundColor(Qt::red);
+        View view(QRect(20, 20, 60, 60), &under);
+        view.setBackgroundColor(seeThroughBefore ? QColor(Qt::transparent) : QColor(Qt::white));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Each change as a screen makes it to a shown view.
+        view.setBackgroundColor(background);
+        view.setCornerRadius(radius);
+        ViewHelpers::setAlpha(&view, alpha);
+        QCoreApplication::processEvents();
+
+        int paints = 0;
+        EventCounter counter(QEvent::Paint, &paints);
+        under.installEventFilter(&counter);
+        view.update();
+        QCoreApplication::processEvents();
+        QCOMPARE(paints > 0, underDrawn);
+
+        // What the window shows, as it flushed it, and as it is drawn anew.
+        for (const QImage &shot :
+             {window.screen()->grabWindow(window.winId()).toImage(), window.grab().toImage()}) {
+            const auto near = [](const QColor &a, const QColor &b) {
+                return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2
+                    && qAbs(a.blue() - b.blue()) <= 2;
+            };
+            QVERIFY2(near(shot.pixelColor(21, 21), corner),
+                     qPrintable(shot.pixelColor(21, 21).name()));
+            QVERIFY2(near(shot.pixelColor(50, 50), middle),
+                     qPrintable(shot.pixelColor(50, 50).name()));
+            QCOMPARE(shot.pixelColor(10, 10), QColor(Qt::red));
+        }
     }
 
     void roundClipsBlendTheirEdges_data()
