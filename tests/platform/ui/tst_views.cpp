@@ -801,6 +801,80 @@ private slots:
             QCOMPARE(window.grab().toImage().pixelColor(140, 95), QColor(Qt::blue));
     }
 
+    void anOverhangShowsEachChangeOfItsLabel_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a new colour") << "colour";
+        QTest::newRow("a new text") << "text";
+        QTest::newRow("a larger font") << "font";
+    }
+
+    // Two labels side by side in a low strip stand out of it and share the overlay that draws
+    // them again; what the window shows of each follows every change of that label alone, as
+    // drawn at the next frame, not only when all of the window is drawn anew.
+    void anOverhangShowsEachChangeOfItsLabel()
+    {
+        QFETCH(QString, change);
+        WhiteWindow window(QSize(200, 120));
+        View row(QRect(0, 20, 200, 80), &window);
+        View strip(QRect(0, 30, 200, 8), &row);
+        Label first(QRect(0, 0, 100, 8), &strip);
+        Label second(QRect(100, 0, 100, 8), &strip);
+        for (Label *label : {&first, &second}) {
+            label->setFontSize(16);
+            label->setTextColor(Qt::black);
+            label->setText(QStringLiteral("00:59"));
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto settle = [] {
+            for (int round = 0; round < 5; ++round) {
+                Overhang::flush();
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+        };
+        settle();
+        QCOMPARE(window.findChildren<QWidget *>(QStringLiteral("velmoraOverhang")).size(), 1);
+        // The ink of each label's lines outside the strip, as the window shows it.
+        const auto outside = [&window](const Label &label) {
+            const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+            const QRect frame(label.mapTo(&window, QPoint()), label.size());
+            QList<QColor> ink;
+            for (int y = frame.top() - 8; y < frame.bottom() + 8; ++y) {
+                if (y >= frame.top() && y <= frame.bottom())
+                    continue;
+                for (int x = frame.left(); x <= frame.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (qGray(c.rgb()) < 200)
+                        ink << c;
+                }
+            }
+            return ink;
+        };
+        const QList<QColor> before = outside(first);
+        QVERIFY(!before.isEmpty());
+        const QList<QColor> untouched = outside(second);
+
+        if (change == "colour")
+            second.setTextColor(Qt::red);
+        else if (change == "text")
+            second.setText(QStringLiteral("倒计时"));
+        else
+            second.setFontSize(20);
+        settle();
+
+        QCOMPARE(outside(first), before);
+        const QList<QColor> after = outside(second);
+        QVERIFY(!after.isEmpty());
+        QVERIFY(after != untouched);
+        if (change == "colour") {
+            for (const QColor &c : after)
+                QVERIFY2(c.red() > c.green() + 40, qPrintable(c.name()));
+        }
+        QCOMPARE(Overhang::cutViews(&window), QStringList());
+    }
+
     void anOverhangLiesUnderWhatIsStackedAboveIt_data()
     {
         QTest::addColumn<QString>("barParent");
