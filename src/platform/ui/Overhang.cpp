@@ -166,7 +166,11 @@ QList<QPointer<Overlay>> &overlays()
 
 bool isOverlay(const QObject *object)
 {
-    return object->objectName() == QLatin1String(overlayName)
+    // Every view passes here at every sweep and event: the attribute, at hand in the widget,
+    // turns nearly all of them away before the name is looked up.
+    return object->isWidgetType()
+        && static_cast<const QWidget *>(object)->testAttribute(Qt::WA_NoSystemBackground)
+        && object->objectName() == QLatin1String(overlayName)
         && dynamic_cast<const Overlay *>(object);
 }
 
@@ -186,14 +190,17 @@ struct Found
     QRegion region; // window coordinates
 };
 
-// Walks the views under `parent`, whose rectangle in window coordinates is `parentRect`. A
-// sweep walks the whole window at every frame a list scrolls, so a view that stands out of
-// nothing (nearly all of them) is passed by with rectangles alone.
-void collect(QWidget *parent, const QRect &parentRect, const QRegion &clip, QWidget *host,
+// Walks the views under `parent`, whose rectangle in window coordinates is `parentRect`, where
+// `clip` (window coordinates) is all that shows of it. A sweep walks the whole window at every
+// frame a list scrolls, so a view that stands out of nothing (nearly all of them) is passed by
+// with rectangles alone, and nothing is walked where nothing shows.
+void collect(QWidget *parent, const QRect &parentRect, const QRect &clip, QWidget *host,
              QList<Found> &found)
 {
     const bool clips = Overhang::clipsChildren(parent);
-    const QRegion inside = clips ? clip & parentRect : clip;
+    const QRect inside = clips ? clip & parentRect : clip;
+    if (inside.isEmpty())
+        return;
     QWidget *childHost = clips ? parent : host;
     for (QObject *object : parent->children()) {
         if (!object->isWidgetType())
@@ -204,7 +211,7 @@ void collect(QWidget *parent, const QRect &parentRect, const QRegion &clip, QWid
         const QRect rect(parentRect.topLeft() + child->pos(), child->size());
         const QRect inkRect = inkOf(child).translated(rect.topLeft());
         if (!(rect & parentRect).contains(inkRect)) {
-            const QRegion cut = (QRegion(inkRect) & inside) - (rect & parentRect);
+            const QRegion cut = QRegion(inkRect & inside) - (rect & parentRect);
             if (!cut.isEmpty())
                 found.append({child, childHost, cut});
         }
@@ -216,7 +223,7 @@ QList<Found> findCut(QWidget *window)
 {
     QList<Found> found;
     if (window)
-        collect(window, window->rect(), QRegion(window->rect()), window, found);
+        collect(window, window->rect(), window->rect(), window, found);
     return found;
 }
 

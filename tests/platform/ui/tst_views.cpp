@@ -711,6 +711,46 @@ private slots:
         QCOMPARE(shot.pixelColor(90, 77), clips ? QColor(Qt::white) : QColor(Qt::red));
     }
 
+    void whatStandsOutIsFoundWithinEveryClippingAncestor_data()
+    {
+        QTest::addColumn<QPoint>("pageAt");
+        QTest::addColumn<bool>("seen");
+        QTest::newRow("a page in sight") << QPoint(0, 0) << true;
+        QTest::newRow("a page partly in sight") << QPoint(-150, 0) << true;
+        QTest::newRow("a page scrolled out of sight") << QPoint(-200, 0) << false;
+    }
+
+    // A paged area clips its pages; a pane standing out of a plain box inside a page is seen
+    // wherever its page shows, and nothing of a page scrolled out of sight is.
+    void whatStandsOutIsFoundWithinEveryClippingAncestor()
+    {
+        QFETCH(QPoint, pageAt);
+        QFETCH(bool, seen);
+        WhiteWindow window(QSize(200, 200));
+        View area(QRect(0, 50, 200, 150), &window);
+        area.setClipsToBounds(true);
+        View page(QRect(pageAt, QSize(200, 150)), &area);
+        page.setClipsToBounds(true);
+        View box(QRect(160, 20, 40, 20), &page);
+        box.setObjectName("box");
+        View pane(QRect(0, 10, 40, 40), &box);
+        pane.setObjectName("pane");
+        pane.setBackgroundColor(Qt::red);
+        window.show();
+
+        const QStringList cut = Overhang::cutViews(&window);
+        QCOMPARE(cut.size(), seen ? 1 : 0);
+        if (seen)
+            QVERIFY2(cut.first().contains("box/pane"), qPrintable(cut.first()));
+        Overhang::flush();
+        QCOMPARE(Overhang::cutViews(&window), QStringList());
+        // Where the pane stands out of the box, below it, in window coordinates.
+        const QPoint below = area.mapTo(&window, page.mapTo(&area, QPoint(180, 50)));
+        const QImage shot = window.grab().toImage();
+        if (window.rect().contains(below))
+            QCOMPARE(shot.pixelColor(below), seen ? QColor(Qt::red) : QColor(Qt::white));
+    }
+
     // A window hidden on purpose shows nothing, so the changes made while it is hidden walk none
     // of it (a list filled off screen moves a row at every step); shown again, it shows what
     // stands out.
