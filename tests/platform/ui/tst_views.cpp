@@ -1062,6 +1062,43 @@ private slots:
         Clock::instance().setManual(false);
     }
 
+    // A list row gives its labels their colours at every fill; a disabled label draws in its
+    // palette's colour, which follows each colour given, also after its palette was replaced.
+    void aDisabledLabelDrawsInTheColourLastGiven()
+    {
+        Label label(QRect(0, 0, 120, 30), nullptr);
+        label.setFontSize(20, true);
+        label.setText(QStringLiteral("收藏收藏"));
+        label.setEnabled(false);
+        const auto ink = [&label] {
+            QImage picture(label.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::white);
+            label.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            // The darkest pixel is the colour at the middle of a stroke.
+            QColor darkest(Qt::white);
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    if (c.red() + c.green() + c.blue()
+                        < darkest.red() + darkest.green() + darkest.blue())
+                        darkest = c;
+                }
+            }
+            return darkest;
+        };
+        label.setTextColor(Qt::red);
+        QCOMPARE(ink(), QColor(Qt::red));
+        label.setTextColor(Qt::blue);
+        label.setTextColor(Qt::blue);
+        QCOMPARE(ink(), QColor(Qt::blue));
+        QPalette other = label.palette();
+        other.setColor(QPalette::Disabled, QPalette::WindowText, Qt::green);
+        label.setPalette(other);
+        QCOMPARE(ink(), QColor(Qt::green));
+        label.setTextColor(Qt::blue);
+        QCOMPARE(ink(), QColor(Qt::blue));
+    }
+
     void labelsLeaveTheirTouchesToWhatLiesBehind()
     {
         // A title laid over a button, as on the account screens.
