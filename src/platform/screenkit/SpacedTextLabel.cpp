@@ -112,6 +112,9 @@ void SpacedTextLabel::paintEvent(QPaintEvent *event)
         return;
     if (!m_lines) {
         m_lines = std::make_unique<QTextLayout>(withLineBreaks(m_text), font());
+        // The shaped glyphs are kept with the lines: without them every paint of a line would
+        // shape its text again, which costs more than drawing it.
+        m_lines->setCacheEnabled(true);
         layLines(*m_lines, width(), m_lineSpacing, [](const QTextLine &) {});
         ++m_layoutsMade;
         // As the phone's label: only the lines that fit the frame's height are drawn (at

@@ -42,7 +42,18 @@ void Label::applyPalette()
 void Label::setTextColor(const QColor &color)
 {
     m_textColor = color;
-    applyPalette();
+    // A list row sets its colours at every fill: a palette that already holds the colour is
+    // not built and compared again.
+    const QPalette &current = palette();
+    const QBrush brush(color);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (const auto role : {QPalette::WindowText, QPalette::Text}) {
+            if (!current.isBrushSet(group, role) || current.brush(group, role) != brush) {
+                applyPalette();
+                return;
+            }
+        }
+    }
 }
 
 void Label::setBackgroundColor(const QColor &color)

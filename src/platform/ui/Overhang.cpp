@@ -29,6 +29,39 @@ struct Piece
     }
 };
 
+// All that a label's drawing depends on: equal looks draw equal pictures.
+struct LabelLook
+{
+    QString text;
+    QFont font;
+    QRgb color = 0;
+    QRgb background = 0;
+    QSize size;
+    int alignment = 0;
+    int lines = 0;
+    bool enabled = false;
+
+    explicit LabelLook(const Label *label = nullptr)
+    {
+        if (!label)
+            return;
+        text = label->text();
+        font = label->font();
+        color = label->textColor().rgba();
+        background = label->backgroundColor().rgba();
+        size = label->size();
+        alignment = int(label->alignment());
+        lines = label->numberOfLines();
+        enabled = label->isEnabled();
+    }
+    bool operator==(const LabelLook &other) const
+    {
+        return text == other.text && font == other.font && color == other.color
+            && background == other.background && size == other.size && alignment == other.alignment
+            && lines == other.lines && enabled == other.enabled;
+    }
+};
+
 // Draws the pieces of one branch of a clipping view on top of that branch.
 class Overlay : public QWidget
 {
@@ -46,20 +79,23 @@ public:
     QPointer<QWidget> branch;
     QList<Piece> pieces;
     bool used = false;
-    // What each label piece showed when the overlay last drew it (labelKey).
-    QHash<const QWidget *, QString> shownLabels;
+    // What each label piece showed when the overlay last drew it.
+    QHash<const QWidget *, LabelLook> shownLabels;
 
     static bool painting;
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         if (painting)
             return;
         painting = true;
         QPainter painter(this);
+        // The overlay lies over a whole branch: a list row drawn again under it asks for the
+        // overlay's paint there, where most pieces do not lie.
+        const QRegion exposed = event->region();
         for (const Piece &piece : std::as_const(pieces)) {
-            if (!piece.view)
+            if (!piece.view || !piece.region.intersects(exposed))
                 continue;
             painter.save();
             painter.setClipRegion(piece.region);
@@ -122,18 +158,6 @@ private:
 
 bool Overlay::painting = false;
 
-// All that a label's drawing depends on: equal keys draw equal pictures.
-QString labelKey(const Label *label)
-{
-    return label->text() + QChar(0) + label->font().toString() + QChar(0)
-        + label->textColor().name(QColor::HexArgb) + QChar(0)
-        + label->backgroundColor().name(QColor::HexArgb) + QChar(0)
-        + QString::number(label->width()) + QLatin1Char('x') + QString::number(label->height())
-        + QChar(0) + QString::number(int(label->alignment())) + QChar(0)
-        + QString::number(label->numberOfLines()) + QChar(0)
-        + QString::number(int(label->isEnabled()));
-}
-
 QList<QPointer<Overlay>> &overlays()
 {
     static QList<QPointer<Overlay>> list;
@@ -142,7 +166,11 @@ QList<QPointer<Overlay>> &overlays()
 
 bool isOverlay(const QObject *object)
 {
-    return object->objectName() == QLatin1String(overlayName)
+    // Every view passes here at every sweep and event: the attribute, at hand in the widget,
+    // turns nearly all of them away before the name is looked up.
+    return object->isWidgetType()
+        && static_cast<const QWidget *>(object)->testAttribute(Qt::WA_NoSystemBackground)
+        && object->objectName() == QLatin1String(overlayName)
         && dynamic_cast<const Overlay *>(object);
 }
 
@@ -162,22 +190,32 @@ struct Found
     QRegion region; // window coordinates
 };
 
-void collect(QWidget *window, QWidget *parent, const QRect &parentRect, const QRegion &clip,
-             QWidget *host, QList<Found> &found)
+// Walks the views under `parent`, whose rectangle in window coordinates is `parentRect`, where
+// `clip` (window coordinates) is all that shows of it. A sweep walks the whole window at every
+// frame a list scrolls, so a view that stands out of nothing (nearly all of them) is passed by
+// with rectangles alone, and nothing is walked where nothing shows.
+void collect(QWidget *parent, const QRect &parentRect, const QRect &clip, QWidget *host,
+             QList<Found> &found)
 {
     const bool clips = Overhang::clipsChildren(parent);
-    const QRegion inside = clips ? clip & parentRect : clip;
+    const QRect inside = clips ? clip & parentRect : clip;
+    if (inside.isEmpty())
+        return;
     QWidget *childHost = clips ? parent : host;
     for (QObject *object : parent->children()) {
-        auto *child = qobject_cast<QWidget *>(object);
-        if (!child || child->isWindow() || child->isHidden() || isOverlay(child))
+        if (!object->isWidgetType())
             continue;
-        const QRect rect(child->mapTo(window, QPoint()), child->size());
-        const QRegion ink = QRegion(inkOf(child).translated(rect.topLeft())) & inside;
-        const QRegion cut = ink - (rect & parentRect);
-        if (!cut.isEmpty())
-            found.append({child, childHost, cut});
-        collect(window, child, rect, inside, childHost, found);
+        auto *child = static_cast<QWidget *>(object);
+        if (child->isWindow() || child->isHidden() || isOverlay(child))
+            continue;
+        const QRect rect(parentRect.topLeft() + child->pos(), child->size());
+        const QRect inkRect = inkOf(child).translated(rect.topLeft());
+        if (!(rect & parentRect).contains(inkRect)) {
+            const QRegion cut = QRegion(inkRect & inside) - (rect & parentRect);
+            if (!cut.isEmpty())
+                found.append({child, childHost, cut});
+        }
+        collect(child, rect, inside, childHost, found);
     }
 }
 
@@ -185,7 +223,7 @@ QList<Found> findCut(QWidget *window)
 {
     QList<Found> found;
     if (window)
-        collect(window, window, window->rect(), QRegion(window->rect()), window, found);
+        collect(window, window->rect(), window->rect(), window, found);
     return found;
 }
 
@@ -314,9 +352,14 @@ void Overhang::sweep(QWidget *window)
         overlay->used = true;
         placeAbove(overlay, it.key());
         if (overlay->pieces != it.value()) {
+            QRegion changed;
+            for (const Piece &piece : std::as_const(overlay->pieces))
+                changed |= piece.region;
             overlay->pieces = it.value();
+            for (const Piece &piece : std::as_const(overlay->pieces))
+                changed |= piece.region;
             overlay->shownLabels.clear();
-            overlay->update();
+            overlay->update(changed);
         }
     }
     for (const QPointer<Overlay> &overlay : std::as_const(list)) {
@@ -425,13 +468,16 @@ bool Overhang::eventFilter(QObject *watched, QEvent *event)
                 if (!piece.view || (piece.view != widget && !piece.view->isAncestorOf(widget)))
                     continue;
                 if (label && piece.view == widget) {
-                    const QString key = labelKey(label);
+                    const LabelLook look(label);
                     const auto shown = overlay->shownLabels.constFind(widget);
-                    if (shown != overlay->shownLabels.cend() && *shown == key)
+                    if (shown != overlay->shownLabels.cend() && *shown == look)
                         break;
-                    overlay->shownLabels.insert(widget, key);
+                    overlay->shownLabels.insert(widget, look);
                 }
-                overlay->update();
+                // Only the piece: the overlay sees through, so drawing all of it again would
+                // draw everything under it again too, the piece's own view among them, which
+                // would ask for the overlay again at every turn of the event loop.
+                overlay->update(piece.region);
                 break;
             }
         }

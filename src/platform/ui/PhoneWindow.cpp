@@ -37,6 +37,7 @@ PhoneWindow::PhoneWindow(const QSize &points, QWidget *parent)
     // field being edited as it is, as on the phone; a screen that wants the keyboard gone
     // resigns the field itself.
     setFocusPolicy(Qt::TabFocus);
+    setBackgroundColor(m_background);
     if (!Application::shared().keyWindow())
         Application::shared().setKeyWindow(this);
 }
@@ -71,6 +72,8 @@ void PhoneWindow::makeKeyAndVisible()
 void PhoneWindow::setBackgroundColor(const QColor &color)
 {
     m_background = color;
+    // An opaque colour covers the whole window: Qt's own background need not be drawn first.
+    setAttribute(Qt::WA_OpaquePaintEvent, color.alpha() == 255);
     update();
 }
 

@@ -34,6 +34,7 @@ View::View(const QRect &frame, QWidget *parent)
 void View::setBackgroundColor(const QColor &color)
 {
     m_background = color;
+    updateOpaque();
     update();
 }
 
@@ -41,6 +42,7 @@ void View::setCornerRadius(qreal radius)
 {
     m_cornerRadius = qMax<qreal>(0, radius);
     updateMask();
+    updateOpaque();
     update();
 }
 
@@ -94,6 +96,18 @@ void View::updateMask()
         clearMask();
 }
 
+void View::updateOpaque()
+{
+    // A plain view whose background is opaque and square covers all of its frame, so what
+    // lies under it is not drawn first: a list scrolling over a white page draws its rows on
+    // that white alone, not through every layer down to the window. Views of other classes
+    // draw in their own ways and are drawn over what lies under them.
+    const bool covers = metaObject() == &View::staticMetaObject && m_background.alpha() == 255
+        && m_cornerRadius == 0;
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != covers)
+        setAttribute(Qt::WA_OpaquePaintEvent, covers);
+}
+
 void View::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -108,8 +122,12 @@ void View::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, m_cornerRadius > 0);
     const QPainterPath path = shape();
-    if (m_background.alpha() > 0)
-        painter.fillPath(path, m_background);
+    if (m_background.alpha() > 0) {
+        if (m_cornerRadius > 0)
+            painter.fillPath(path, m_background);
+        else
+            painter.fillRect(rect(), m_background);
+    }
     if (!m_pattern.isNull())
         painter.fillPath(path, QBrush(m_pattern));
     if (!m_contents.isNull()) {

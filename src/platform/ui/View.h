@@ -58,6 +58,7 @@ protected:
 
 private:
     void updateMask();
+    void updateOpaque();
 
     QColor m_background = Qt::transparent;
     qreal m_cornerRadius = 0;

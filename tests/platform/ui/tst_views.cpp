@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QtTest>
@@ -166,6 +167,80 @@ private slots:
         ViewHelpers::setTag(child, 100);
         QCOMPARE(ViewHelpers::viewWithTag(&view, 100), child);
         QVERIFY(ViewHelpers::viewWithTag(&view, 7) == nullptr);
+    }
+
+    void aViewIsDrawnOverWhatShowsThroughIt_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("alpha");
+        QTest::addColumn<bool>("seeThroughBefore");
+        QTest::addColumn<bool>("underDrawn");
+        QTest::addColumn<QColor>("corner");
+        QTest::addColumn<QColor>("middle");
+        const QColor white(Qt::white);
+        const QColor red(Qt::red);
+        QTest::newRow("an opaque square view covers all under it")
+            << white << 0.0 << 1.0 << false << false << white << white;
+        QTest::newRow("a view made opaque covers all under it")
+            << white << 0.0 << 1.0 << true << false << white << white;
+        QTest::newRow("a see-through colour shows what lies under it")
+            << QColor(0, 0, 255, 128) << 0.0 << 1.0 << false << true << QColor(127, 0, 128)
+            << QColor(127, 0, 128);
+        QTest::newRow("a view made see-through shows what lies under it")
+            << QColor(Qt::transparent) << 0.0 << 1.0 << false << true << red << red;
+        QTest::newRow("rounded corners show what lies under them")
+            << white << 10.0 << 1.0 << false << true << red << white;
+        QTest::newRow("a view at alpha 0.5 shows what lies under it")
+            << white << 0.0 << 0.5 << false << true << QColor(255, 128, 128)
+            << QColor(255, 128, 128);
+    }
+
+    // What lies under a view is drawn before it only where the view lets it show: a view that
+    // covers all of its frame is drawn alone, so a list moving over a white page draws its
+    // rows over that white, not again through the page's parents down to the window.
+    void aViewIsDrawnOverWhatShowsThroughIt()
+    {
+        QFETCH(QColor, background);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, alpha);
+        QFETCH(bool, seeThroughBefore);
+        QFETCH(bool, underDrawn);
+        QFETCH(QColor, corner);
+        QFETCH(QColor, middle);
+        WhiteWindow window(QSize(100, 100));
+        View under(QRect(0, 0, 100, 100), &window);
+        under.setBackgroundColor(Qt::red);
+        View view(QRect(20, 20, 60, 60), &under);
+        view.setBackgroundColor(seeThroughBefore ? QColor(Qt::transparent) : QColor(Qt::white));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Each change as a screen makes it to a shown view.
+        view.setBackgroundColor(background);
+        view.setCornerRadius(radius);
+        ViewHelpers::setAlpha(&view, alpha);
+        QCoreApplication::processEvents();
+
+        int paints = 0;
+        EventCounter counter(QEvent::Paint, &paints);
+        under.installEventFilter(&counter);
+        view.update();
+        QCoreApplication::processEvents();
+        QCOMPARE(paints > 0, underDrawn);
+
+        // What the window shows, as it flushed it, and as it is drawn anew.
+        for (const QImage &shot :
+             {window.screen()->grabWindow(window.winId()).toImage(), window.grab().toImage()}) {
+            const auto near = [](const QColor &a, const QColor &b) {
+                return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2
+                    && qAbs(a.blue() - b.blue()) <= 2;
+            };
+            QVERIFY2(near(shot.pixelColor(21, 21), corner),
+                     qPrintable(shot.pixelColor(21, 21).name()));
+            QVERIFY2(near(shot.pixelColor(50, 50), middle),
+                     qPrintable(shot.pixelColor(50, 50).name()));
+            QCOMPARE(shot.pixelColor(10, 10), QColor(Qt::red));
+        }
     }
 
     void roundClipsBlendTheirEdges_data()
@@ -636,6 +711,46 @@ private slots:
         QCOMPARE(shot.pixelColor(90, 77), clips ? QColor(Qt::white) : QColor(Qt::red));
     }
 
+    void whatStandsOutIsFoundWithinEveryClippingAncestor_data()
+    {
+        QTest::addColumn<QPoint>("pageAt");
+        QTest::addColumn<bool>("seen");
+        QTest::newRow("a page in sight") << QPoint(0, 0) << true;
+        QTest::newRow("a page partly in sight") << QPoint(-150, 0) << true;
+        QTest::newRow("a page scrolled out of sight") << QPoint(-200, 0) << false;
+    }
+
+    // A paged area clips its pages; a pane standing out of a plain box inside a page is seen
+    // wherever its page shows, and nothing of a page scrolled out of sight is.
+    void whatStandsOutIsFoundWithinEveryClippingAncestor()
+    {
+        QFETCH(QPoint, pageAt);
+        QFETCH(bool, seen);
+        WhiteWindow window(QSize(200, 200));
+        View area(QRect(0, 50, 200, 150), &window);
+        area.setClipsToBounds(true);
+        View page(QRect(pageAt, QSize(200, 150)), &area);
+        page.setClipsToBounds(true);
+        View box(QRect(160, 20, 40, 20), &page);
+        box.setObjectName("box");
+        View pane(QRect(0, 10, 40, 40), &box);
+        pane.setObjectName("pane");
+        pane.setBackgroundColor(Qt::red);
+        window.show();
+
+        const QStringList cut = Overhang::cutViews(&window);
+        QCOMPARE(cut.size(), seen ? 1 : 0);
+        if (seen)
+            QVERIFY2(cut.first().contains("box/pane"), qPrintable(cut.first()));
+        Overhang::flush();
+        QCOMPARE(Overhang::cutViews(&window), QStringList());
+        // Where the pane stands out of the box, below it, in window coordinates.
+        const QPoint below = area.mapTo(&window, page.mapTo(&area, QPoint(180, 50)));
+        const QImage shot = window.grab().toImage();
+        if (window.rect().contains(below))
+            QCOMPARE(shot.pixelColor(below), seen ? QColor(Qt::red) : QColor(Qt::white));
+    }
+
     // A window hidden on purpose shows nothing, so the changes made while it is hidden walk none
     // of it (a list filled off screen moves a row at every step); shown again, it shows what
     // stands out.
@@ -670,19 +785,33 @@ private slots:
         QCOMPARE(window.grab().toImage().pixelColor(100, 75), QColor(Qt::red));
     }
 
-    // A label whose lines stand out is drawn again on an overlay above it; drawing that overlay
-    // draws what lies beneath it, the label among them, which must not draw the overlay again:
-    // a still window draws nothing more once it has settled, and a new text is still shown.
+    void aStillOverhangDrawsNothingMore_data()
+    {
+        QTest::addColumn<bool>("label");
+        QTest::newRow("a label whose lines stand out of its frame") << true;
+        QTest::newRow("a view standing out of its parent") << false;
+    }
+
+    // What stands out is drawn again on an overlay above it; drawing that overlay draws what
+    // lies beneath it, the view that stands out among them, which must not draw the overlay
+    // again: a still window draws nothing more once it has settled, and a change is still shown.
     void aStillOverhangDrawsNothingMore()
     {
+        QFETCH(bool, label);
         WhiteWindow window(QSize(200, 120));
         View box(QRect(20, 40, 160, 40), &window);
-        Label label(QRect(0, 10, 160, 8), &box);
-        label.setFontSize(14);
-        label.setText(QStringLiteral("倒计时"));
+        Label text(QRect(0, 10, 160, 8), &box);
+        text.setFontSize(14);
+        text.setText(QStringLiteral("倒计时"));
+        // Stands 20 points out of the bottom of the box.
+        View pane(QRect(100, 20, 40, 40), &box);
+        pane.setBackgroundColor(Qt::red);
+        text.setVisible(label);
+        pane.setVisible(!label);
+        QWidget *watched = label ? static_cast<QWidget *>(&text) : &pane;
         int paints = 0;
         EventCounter counter(QEvent::Paint, &paints);
-        label.installEventFilter(&counter);
+        watched->installEventFilter(&counter);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto settle = [] {
@@ -698,13 +827,92 @@ private slots:
         settle();
         QCOMPARE(paints, 0);
 
-        label.setText(QStringLiteral("00:59"));
+        if (label)
+            text.setText(QStringLiteral("00:59"));
+        else
+            pane.setBackgroundColor(Qt::blue);
         settle();
         QVERIFY(paints > 0);
         paints = 0;
         settle();
         QCOMPARE(paints, 0);
         QVERIFY(Overhang::cutViews(&window).isEmpty());
+        if (!label)
+            QCOMPARE(window.grab().toImage().pixelColor(140, 95), QColor(Qt::blue));
+    }
+
+    void anOverhangShowsEachChangeOfItsLabel_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a new colour") << "colour";
+        QTest::newRow("a new text") << "text";
+        QTest::newRow("a larger font") << "font";
+    }
+
+    // Two labels side by side in a low strip stand out of it and share the overlay that draws
+    // them again; what the window shows of each follows every change of that label alone, as
+    // drawn at the next frame, not only when all of the window is drawn anew.
+    void anOverhangShowsEachChangeOfItsLabel()
+    {
+        QFETCH(QString, change);
+        WhiteWindow window(QSize(200, 120));
+        View row(QRect(0, 20, 200, 80), &window);
+        View strip(QRect(0, 30, 200, 8), &row);
+        Label first(QRect(0, 0, 100, 8), &strip);
+        Label second(QRect(100, 0, 100, 8), &strip);
+        for (Label *label : {&first, &second}) {
+            label->setFontSize(16);
+            label->setTextColor(Qt::black);
+            label->setText(QStringLiteral("00:59"));
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto settle = [] {
+            for (int round = 0; round < 5; ++round) {
+                Overhang::flush();
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+        };
+        settle();
+        QCOMPARE(window.findChildren<QWidget *>(QStringLiteral("velmoraOverhang")).size(), 1);
+        // The ink of each label's lines outside the strip, as the window shows it.
+        const auto outside = [&window](const Label &label) {
+            const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+            const QRect frame(label.mapTo(&window, QPoint()), label.size());
+            QList<QColor> ink;
+            for (int y = frame.top() - 8; y < frame.bottom() + 8; ++y) {
+                if (y >= frame.top() && y <= frame.bottom())
+                    continue;
+                for (int x = frame.left(); x <= frame.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (qGray(c.rgb()) < 200)
+                        ink << c;
+                }
+            }
+            return ink;
+        };
+        const QList<QColor> before = outside(first);
+        QVERIFY(!before.isEmpty());
+        const QList<QColor> untouched = outside(second);
+
+        if (change == "colour")
+            second.setTextColor(Qt::red);
+        else if (change == "text")
+            second.setText(QStringLiteral("倒计时"));
+        else
+            second.setFontSize(20);
+        settle();
+
+        QCOMPARE(outside(first), before);
+        const QList<QColor> after = outside(second);
+        QVERIFY(!after.isEmpty());
+        QVERIFY(after != untouched);
+        if (change == "colour") {
+            for (const QColor &c : after)
+                QVERIFY2(c.red() > c.green() + 40, qPrintable(c.name()));
+        }
+        QCOMPARE(Overhang::cutViews(&window), QStringList());
     }
 
     void anOverhangLiesUnderWhatIsStackedAboveIt_data()
@@ -852,6 +1060,43 @@ private slots:
         Clock::instance().advance(ScrollAreaIndicator::lingerMs + 10);
         QVERIFY(!indicator->isVisible());
         Clock::instance().setManual(false);
+    }
+
+    // A list row gives its labels their colours at every fill; a disabled label draws in its
+    // palette's colour, which follows each colour given, also after its palette was replaced.
+    void aDisabledLabelDrawsInTheColourLastGiven()
+    {
+        Label label(QRect(0, 0, 120, 30), nullptr);
+        label.setFontSize(20, true);
+        label.setText(QStringLiteral("收藏收藏"));
+        label.setEnabled(false);
+        const auto ink = [&label] {
+            QImage picture(label.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::white);
+            label.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            // The darkest pixel is the colour at the middle of a stroke.
+            QColor darkest(Qt::white);
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    if (c.red() + c.green() + c.blue()
+                        < darkest.red() + darkest.green() + darkest.blue())
+                        darkest = c;
+                }
+            }
+            return darkest;
+        };
+        label.setTextColor(Qt::red);
+        QCOMPARE(ink(), QColor(Qt::red));
+        label.setTextColor(Qt::blue);
+        label.setTextColor(Qt::blue);
+        QCOMPARE(ink(), QColor(Qt::blue));
+        QPalette other = label.palette();
+        other.setColor(QPalette::Disabled, QPalette::WindowText, Qt::green);
+        label.setPalette(other);
+        QCOMPARE(ink(), QColor(Qt::green));
+        label.setTextColor(Qt::blue);
+        QCOMPARE(ink(), QColor(Qt::blue));
     }
 
     void labelsLeaveTheirTouchesToWhatLiesBehind()
