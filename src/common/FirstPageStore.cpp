@@ -5,73 +5,132 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QStringEncoder>
 #include <charconv>
 #include <cmath>
 #include <string>
 
 namespace {
 
-void appendUtf8(std::string &out, char32_t code)
+// Writes `code` as UTF-8 at `w`; returns the end.
+char *putUtf8(char *w, char32_t code)
 {
-    if (code < 0x800) {
-        out += char(0xc0 | (code >> 6));
-        out += char(0x80 | (code & 0x3f));
+    if (code < 0x80) {
+        *w++ = char(code);
+    } else if (code < 0x800) {
+        *w++ = char(0xc0 | (code >> 6));
+        *w++ = char(0x80 | (code & 0x3f));
     } else if (code < 0x10000) {
-        out += char(0xe0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3f));
-        out += char(0x80 | (code & 0x3f));
+        *w++ = char(0xe0 | (code >> 12));
+        *w++ = char(0x80 | ((code >> 6) & 0x3f));
+        *w++ = char(0x80 | (code & 0x3f));
     } else {
-        out += char(0xf0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3f));
-        out += char(0x80 | ((code >> 6) & 0x3f));
-        out += char(0x80 | (code & 0x3f));
+        *w++ = char(0xf0 | (code >> 18));
+        *w++ = char(0x80 | ((code >> 12) & 0x3f));
+        *w++ = char(0x80 | ((code >> 6) & 0x3f));
+        *w++ = char(0x80 | (code & 0x3f));
     }
+    return w;
 }
 
+// At most the bytes one UTF-16 unit takes written: its escape or its UTF-8.
+size_t writtenSize(char16_t c)
+{
+    if (c >= 0x20 && c < 0x80)
+        return c == '"' || c == '\\' ? 2 : 1;
+    if (c < 0x20)
+        return c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f' ? 2 : 6;
+    if (c < 0x800)
+        return 2;
+    return 3; // a surrogate too: a pair takes 4, a lone one its 3-byte replacement
+}
+
+// Each text is sized first (at most) and then written in place: appended byte by byte, the
+// text of a page of rows cost more than storing it.
 void writeString(std::string &out, const QString &text)
 {
     static const char hex[] = "0123456789abcdef";
-    out += '"';
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
-    const char16_t *end = p + text.size();
-    for (; p < end; ++p) {
+    static thread_local QStringEncoder utf8(QStringEncoder::Utf8,
+                                            QStringConverter::Flag::Stateless);
+    const char16_t *begin = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *end = begin + text.size();
+    // ASCII with nothing to escape (keys, addresses, numbers) is copied as it stands.
+    const size_t start = out.size();
+    out.resize(start + 2 + size_t(text.size()));
+    char *ascii = out.data() + start;
+    *ascii++ = '"';
+    const char16_t *p = begin;
+    for (; p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\'; ++p)
+        *ascii++ = char(*p);
+    if (p == end) {
+        *ascii = '"';
+        return;
+    }
+    out.resize(start);
+    // Other text with nothing to escape and no surrogate is Qt's plain UTF-8.
+    // Bitwise, not short-circuit: the compiler then checks many units a step.
+    int special = 0;
+    for (p = begin; p < end; ++p)
+        special |= int(*p < 0x20) | int(*p == '"') | int(*p == '\\') | int((*p & 0xf800) == 0xd800);
+    if (!special) {
+        const size_t at = out.size();
+        out.resize(at + 2 + size_t(utf8.requiredSpace(text.size())));
+        char *w = out.data() + at;
+        *w++ = '"';
+        w = utf8.appendToBuffer(w, text);
+        *w++ = '"';
+        out.resize(size_t(w - out.data()));
+        return;
+    }
+    size_t size = 2;
+    for (const char16_t *p = begin; p < end; ++p)
+        size += writtenSize(*p);
+    const size_t at = out.size();
+    out.resize(at + size);
+    char *w = out.data() + at;
+    *w++ = '"';
+    for (const char16_t *p = begin; p < end; ++p) {
         const char16_t c = *p;
         if (c >= 0x20 && c < 0x80) {
             if (c == '"' || c == '\\')
-                out += '\\';
-            out += char(c);
+                *w++ = '\\';
+            *w++ = char(c);
         } else if (c < 0x20) {
+            *w++ = '\\';
             switch (c) {
             case '\n':
-                out += "\\n";
+                *w++ = 'n';
                 break;
             case '\r':
-                out += "\\r";
+                *w++ = 'r';
                 break;
             case '\t':
-                out += "\\t";
+                *w++ = 't';
                 break;
             case '\b':
-                out += "\\b";
+                *w++ = 'b';
                 break;
             case '\f':
-                out += "\\f";
+                *w++ = 'f';
                 break;
             default:
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xf];
+                *w++ = 'u';
+                *w++ = '0';
+                *w++ = '0';
+                *w++ = hex[c >> 4];
+                *w++ = hex[c & 0xf];
             }
         } else if (QChar::isHighSurrogate(c) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
-            appendUtf8(out, QChar::surrogateToUcs4(c, p[1]));
+            w = putUtf8(w, QChar::surrogateToUcs4(c, p[1]));
             ++p;
         } else if (QChar::isSurrogate(c)) {
-            appendUtf8(out, QChar::ReplacementCharacter);
+            w = putUtf8(w, QChar::ReplacementCharacter);
         } else {
-            appendUtf8(out, c);
+            w = putUtf8(w, c);
         }
     }
-    out += '"';
+    *w++ = '"';
+    out.resize(size_t(w - out.data()));
 }
 
 void appendNumber(std::string &out, auto number)
@@ -113,15 +172,16 @@ void writeMap(std::string &out, const QVariantMap &map)
 
 void writeValue(std::string &out, const QVariant &value)
 {
+    // The texts, dictionaries and lists are read where they stand: their type is known here.
     switch (value.typeId()) {
     case QMetaType::QString:
-        writeString(out, value.toString());
+        writeString(out, *static_cast<const QString *>(value.constData()));
         return;
     case QMetaType::QVariantMap:
-        writeMap(out, value.toMap());
+        writeMap(out, *static_cast<const QVariantMap *>(value.constData()));
         return;
     case QMetaType::QVariantList:
-        writeList(out, value.toList());
+        writeList(out, *static_cast<const QVariantList *>(value.constData()));
         return;
     case QMetaType::Bool:
         out += value.toBool() ? "true" : "false";
@@ -166,7 +226,7 @@ void writeValue(std::string &out, const QVariant &value)
 
 QByteArray FirstPageStore::jsonText(const QVariantList &list)
 {
-    // Appending byte by byte is the whole cost here; std::string keeps that cheap.
+    // The punctuation is appended byte by byte, which std::string keeps cheap.
     std::string out;
     out.reserve(size_t(list.size()) * 512);
     writeList(out, list);
@@ -194,7 +254,8 @@ QVariantList FirstPageStore::ownRows(const QVariantList &list) const
     QVariantList own;
     own.reserve(list.size());
     for (const QVariant &item : list) {
-        if (item.typeId() == QMetaType::QVariantMap && item.toMap().contains(m_kindKey))
+        if (item.typeId() == QMetaType::QVariantMap
+            && static_cast<const QVariantMap *>(item.constData())->contains(m_kindKey))
             own.append(item);
     }
     return own;
@@ -204,7 +265,7 @@ bool FirstPageStore::save(const QVariantList &list) const
 {
     // A row without the list's key is left out: stored, it would make the page read back
     // as another list's, and the rest of it lost offline.
-    return m_store().replaceAll(m_table, {{m_column, QString::fromUtf8(jsonText(ownRows(list)))}});
+    return m_store().replaceAll(m_table, {{m_column, jsonText(ownRows(list))}});
 }
 
 std::optional<QVariantList> FirstPageStore::load() const

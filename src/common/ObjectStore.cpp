@@ -204,6 +204,21 @@ bool ObjectStore::bind(sqlite3_stmt *stmt, const QVariantList &values)
         case QMetaType::Float:
             rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
             break;
+        case QMetaType::QByteArray: {
+            // Text already in UTF-8 is bound as it is, saving a round trip through UTF-16 of
+            // the same bytes; other bytes go the general way and are stored as its text.
+            const QByteArray &bytes = *static_cast<const QByteArray *>(v.constData());
+            if (bytes.isNull()) {
+                rc = sqlite3_bind_null(stmt, i + 1);
+                break;
+            }
+            if (bytes.isValidUtf8()) {
+                rc = sqlite3_bind_text(stmt, i + 1, bytes.constData(), int(bytes.size()),
+                                       SQLITE_TRANSIENT);
+                break;
+            }
+            [[fallthrough]];
+        }
         default: {
             const QString s = v.toString();
             if (s.isNull()) {
@@ -278,14 +293,13 @@ bool ObjectStore::run(const Table &table, const QString &sql, const QVariantList
     return step(sql, values);
 }
 
-QString ObjectStore::insertSql(const Table &table, const QVariantMap &row, QVariantList *values)
+QString ObjectStore::insertSql(const Table &table)
 {
     QStringList names;
     QStringList marks;
     for (const QString &column : table.columns) {
         names << quoted(column);
         marks << QStringLiteral("?");
-        *values << row.value(column);
     }
     const QString verb = table.primaryKey.isEmpty() ? QStringLiteral("INSERT INTO ")
                                                     : QStringLiteral("INSERT OR REPLACE INTO ");
@@ -293,21 +307,32 @@ QString ObjectStore::insertSql(const Table &table, const QVariantMap &row, QVari
         + QStringLiteral(") VALUES(") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-bool ObjectStore::insertRow(const Table &table, const QVariantMap &row)
+QVariantList ObjectStore::rowValues(const Table &table, const QVariantMap &row)
 {
     QVariantList values;
-    const QString sql = insertSql(table, row, &values);
-    return run(table, sql, values);
+    values.reserve(table.columns.size());
+    for (const QString &column : table.columns)
+        values << row.value(column);
+    return values;
+}
+
+bool ObjectStore::insertRow(const Table &table, const QVariantMap &row)
+{
+    return run(table, insertSql(table), rowValues(table, row));
 }
 
 bool ObjectStore::replaceAll(const Table &table, const QVariantMap &row)
 {
-    QVariantList values;
-    const QString insert = insertSql(table, row, &values);
-    const QString remove = QStringLiteral("DELETE FROM ") + quoted(table.name);
+    const QVariantList values = rowValues(table, row);
     QMutexLocker lock(&m_mutex);
     if (!open() || !ensureTable(table))
         return false;
+    // A page is saved at every first load: its statements' texts are made once a table.
+    auto sql = m_replaceSql.constFind(table.name);
+    if (sql == m_replaceSql.cend())
+        sql = m_replaceSql.insert(
+            table.name, {QStringLiteral("DELETE FROM ") + quoted(table.name), insertSql(table)});
+    const auto &[remove, insert] = *sql;
     // IMMEDIATE takes the write lock up front, so another writer fails us before anything
     // is deleted rather than between the two steps.
     if (!exec(QStringLiteral("BEGIN IMMEDIATE")))

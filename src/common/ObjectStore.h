@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -75,7 +76,8 @@ private:
     bool bind(sqlite3_stmt *stmt, const QVariantList &values);
     bool run(const Table &table, const QString &sql, const QVariantList &values);
     bool step(const QString &sql, const QVariantList &values);
-    static QString insertSql(const Table &table, const QVariantMap &row, QVariantList *values);
+    static QString insertSql(const Table &table);
+    static QVariantList rowValues(const Table &table, const QVariantMap &row);
 
     mutable QMutex m_mutex;
     QString m_path;
@@ -84,4 +86,6 @@ private:
     QString m_openFile;
     QSet<QString> m_readyTables;
     QHash<QString, sqlite3_stmt *> m_statements;
+    // replaceAll's delete and insert statements by table name.
+    QHash<QString, std::pair<QString, QString>> m_replaceSql;
 };

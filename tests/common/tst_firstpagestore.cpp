@@ -38,6 +38,19 @@ private Q_SLOTS:
                                           {"no", false}}};
         QTest::newRow("emoji and wide") << QVariantList {QVariantMap {{"t", "猫🐱\u2028x"}}};
         QTest::newRow("empty") << QVariantList {};
+        // Texts that begin plain and turn wide, escaped or broken part way.
+        QTest::newRow("plain then other")
+            << QVariantList {QVariantMap {{"http://a/b?c=1", "http://a/猫"},
+                                          {"k", QString("abc\"def")},
+                                          {"n", QString("abc\ndef")},
+                                          {"long", QString(300, 'x') + "夜" + QString(300, 'y')}}};
+    }
+
+    // A lone surrogate is no character: it is written as the replacement character.
+    void jsonTextReplacesALoneSurrogate()
+    {
+        const QVariantList list {QVariantMap {{"t", QString("ab") + QChar(0xd800) + "c"}}};
+        QCOMPARE(FirstPageStore::jsonText(list), QString("[{\"t\":\"ab\ufffdc\"}]").toUtf8());
     }
 
     void jsonTextReadsBackEqual()

@@ -227,6 +227,59 @@ private Q_SLOTS:
         QCOMPARE(V5TuisongModel::searchWithWhere({"localTime=?", {1}}, "", 0, 10).size(), 1);
     }
 
+    // Bytes are stored as the text they read as: UTF-8 as it stands, anything else as the
+    // text with its bad bytes replaced, no bytes at all as NULL.
+    void bytesAreStoredAsTheirText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ascii") << QByteArray("[{\"a\":1}]");
+        QTest::newRow("chinese") << QString::fromUtf8("猫🐱").toUtf8();
+        QTest::newRow("bad bytes") << QByteArray("a\xff\xfe b \xc3");
+        QTest::newRow("lone surrogate encoded") << QByteArray("x\xed\xa0\x80y");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("null") << QByteArray();
+    }
+    void bytesAreStoredAsTheirText()
+    {
+        QFETCH(QByteArray, bytes);
+        ObjectStore &store = DBModel::share();
+        const ObjectStore::Table table {"BytesProbe", {}, {"t"}};
+        QVERIFY(store.replaceAll(table, {{"t", bytes}}));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(dbPath().toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt *stmt = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT t FROM BytesProbe", -1, &stmt, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+        const int type = sqlite3_column_type(stmt, 0);
+        const QByteArray stored(static_cast<const char *>(sqlite3_column_blob(stmt, 0)),
+                                sqlite3_column_bytes(stmt, 0));
+        QCOMPARE(sqlite3_step(stmt), SQLITE_DONE);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        if (bytes.isNull()) {
+            QCOMPARE(type, SQLITE_NULL);
+            return;
+        }
+        QCOMPARE(type, SQLITE_TEXT);
+        QCOMPARE(stored, QString::fromUtf8(bytes).toUtf8());
+    }
+
+    // Each table replaced in turn keeps its own single row.
+    void replacingTablesInTurnKeepsEachItsOwn()
+    {
+        ObjectStore &store = DBModel::share();
+        const ObjectStore::Table one {"ReplaceOne", {}, {"a"}};
+        const ObjectStore::Table two {"ReplaceTwo", {}, {"b", "c"}};
+        QVERIFY(store.replaceAll(one, {{"a", "1"}}));
+        QVERIFY(store.replaceAll(two, {{"b", "2"}, {"c", "3"}}));
+        QVERIFY(store.replaceAll(one, {{"a", "4"}}));
+        QVERIFY(store.replaceAll(two, {{"b", "5"}}));
+        QCOMPARE(store.selectRows(one, {}, {}, 0, 10),
+                 QList<QVariantMap>({QVariantMap {{"a", "4"}}}));
+        QCOMPARE(store.selectRows(two, {}, {}, 0, 10),
+                 QList<QVariantMap>({QVariantMap {{"b", "5"}, {"c", QVariant()}}}));
+    }
+
     void anOlderTableGetsItsMissingColumns()
     {
         QVERIFY(rawExec("CREATE TABLE V5TuisongModel(localTime TEXT, title TEXT,"
