@@ -2,6 +2,7 @@
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/qt/AudioPlayerWorker.h"
 
+#include "PipeWriter.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -18,32 +19,10 @@
 #include <memory>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
-// Opens the writing end of the pipe at `path` once a reader has it open; -1 when no reader
-// came before `deadline`.
-int openWriter(const QByteArray &path, std::chrono::steady_clock::time_point deadline)
-{
-    while (std::chrono::steady_clock::now() < deadline) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            return fd;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return -1;
-}
-
-void writeAll(int fd, const QByteArray &bytes)
-{
-    [[maybe_unused]] const auto written = ::write(fd, bytes.constData(), size_t(bytes.size()));
-    ::close(fd);
-}
+using pipewriter::openWriter;
+using pipewriter::writeAll;
 
 QByteArray silenceWav(int ms)
 {

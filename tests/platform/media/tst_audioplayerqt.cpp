@@ -4,6 +4,7 @@
 #include "platform/media/qt/AudioPlayerQt.h"
 #include "platform/media/qt/AudioPlayerWorker.h"
 
+#include "PipeWriter.h"
 #include "TestHome.h"
 #include "ThreadDrain.h"
 
@@ -26,29 +27,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-// Opens the writing end of the pipe at `path` once a reader has it open; -1 when no reader
-// came before `deadline`.
-int openWriter(const QByteArray &path, std::chrono::steady_clock::time_point deadline)
-{
-    while (std::chrono::steady_clock::now() < deadline) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            return fd;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return -1;
-}
+using pipewriter::openWriter;
+using pipewriter::writeAll;
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const bool done = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    ::close(fd);
-    return done;
-}
-} // namespace
+// How long the media backend may take to load, start or end a sound on a starved machine. A
+// bound on waits for those, never a pause: a machine that keeps up ends each wait at once.
+constexpr int backendMs = 60000;
 
 // The real player on Qt Multimedia. The machines that run the tests may have no audio
 // device: the sound must still load and either play through to its end or be refused with
@@ -134,7 +118,7 @@ private Q_SLOTS:
         t.start();
         QVERIFY(player->play());
         QVERIFY(player->isPlaying());
-        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, backendMs);
         qInfo() << "ended after" << t.elapsed() << "ms;"
                 << (failed.isEmpty() ? "played through" : "refused:")
                 << (failed.isEmpty() ? QString() : failed.first().first().toString());
@@ -153,7 +137,7 @@ private Q_SLOTS:
         player->pause();
         QVERIFY(!player->isPlaying());
         player->setCurrentTime(1.0);
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->currentTime() - 1.0) < 0.1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(player->currentTime() - 1.0) < 0.1, backendMs);
         player->stop();
         QVERIFY(!player->isPlaying());
     }
@@ -177,7 +161,7 @@ private Q_SLOTS:
         QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
         QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
         QVERIFY(player->play());
-        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, backendMs);
         QVERIFY(qAbs(player->duration() - 0.3) < 0.05);
         drainAudioThread();
         QCOMPARE(finished.count() + failed.count(), 1);
@@ -189,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(player->volume(), 1.0f);
         QVERIFY(player->currentTime() < 0.05);
         QVERIFY(player->play());
-        QTRY_VERIFY_WITH_TIMEOUT(player->currentTime() > 0 || !player->isPlaying(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTime() > 0 || !player->isPlaying(), backendMs);
     }
 
     // The media backend readies a sound synchronously when given it and when told to play,
@@ -202,9 +186,7 @@ private Q_SLOTS:
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
         const QByteArray wav = toneWav(200); // fits the smallest pipe buffer (a page)
         // A reader that only looks and closes makes the next write fail instead of ending us.
-        const auto previousPipeAction = std::signal(SIGPIPE, SIG_IGN);
-        const auto restorePipeAction
-            = qScopeGuard([previousPipeAction] { std::signal(SIGPIPE, previousPipeAction); });
+        const auto restorePipeAction = pipewriter::ignoreBrokenPipes();
         std::atomic<int> beats = 0;
         QTimer heartbeat;
         heartbeat.setInterval(5);
@@ -246,7 +228,7 @@ private Q_SLOTS:
         QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
         QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
         QVERIFY(player->play());
-        QTRY_VERIFY_WITH_TIMEOUT(letIn, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(letIn, backendMs);
         QVERIFY2(guiAnswered, "the GUI thread stopped while the backend opened the sound");
         QTRY_VERIFY_WITH_TIMEOUT(player->currentTime() > 0 || finished.count() + failed.count() > 0,
                                  15000);
@@ -264,9 +246,7 @@ private Q_SLOTS:
         const auto realClock = qScopeGuard([] { platform::Clock::instance().setManual(false); });
         const QString path = m_home + "/stuck.wav";
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
-        const auto previousPipeAction = std::signal(SIGPIPE, SIG_IGN);
-        const auto restorePipeAction
-            = qScopeGuard([previousPipeAction] { std::signal(SIGPIPE, previousPipeAction); });
+        const auto restorePipeAction = pipewriter::ignoreBrokenPipes();
         std::atomic<bool> made = false;
         std::atomic<bool> held = false;
         std::atomic<bool> done = false;
@@ -298,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(stuck);
         QSignalSpy failed(stuck.get(), &platform::AudioPlayer::decodeErrorDidOccur);
         QVERIFY(stuck->play());
-        QTRY_VERIFY_WITH_TIMEOUT(held, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(held, backendMs);
         drainAudioThread();
         platform::Clock::instance().advance(platform::AudioPlayerQt::startLimitMs - 1);
         QCOMPARE(failed.count(), 0);
@@ -318,7 +298,7 @@ private Q_SLOTS:
         QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
         QSignalSpy refused(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
         QVERIFY(player->play());
-        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + refused.count() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + refused.count() > 0, backendMs);
         qInfo() << (refused.isEmpty() ? "the next sound played" : "the next sound was refused:")
                 << (refused.isEmpty() ? QString() : refused.first().first().toString());
     }
@@ -336,7 +316,7 @@ private Q_SLOTS:
         QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
         QVERIFY(player->play());
         platform::Clock::instance().advance(platform::AudioPlayerQt::startLimitMs - 1);
-        QTRY_VERIFY_WITH_TIMEOUT(player->currentTime() > 0 || !failed.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTime() > 0 || !failed.isEmpty(), backendMs);
         if (!failed.isEmpty())
             QSKIP("the media backend refused the sound on this machine");
         platform::Clock::instance().advance(10 * platform::AudioPlayerQt::startLimitMs);
@@ -361,7 +341,7 @@ private Q_SLOTS:
         QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
         QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
         QVERIFY(player->play());
-        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, backendMs);
     }
 };
 

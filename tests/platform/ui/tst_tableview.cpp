@@ -1,3 +1,4 @@
+#include "OverhangSettle.h"
 #include "TestHome.h"
 #include "UserInput.h"
 
@@ -189,11 +190,7 @@ private slots:
             }
         } paints;
         const auto settle = [] {
-            for (int round = 0; round < 5; ++round) {
-                Overhang::flush();
-                QCoreApplication::sendPostedEvents();
-                QCoreApplication::processEvents();
-            }
+            settleOverhangs(5);
         };
         settle();
         qApp->installEventFilter(&paints);

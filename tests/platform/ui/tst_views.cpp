@@ -1,3 +1,4 @@
+#include "OverhangSettle.h"
 #include "TestHome.h"
 
 #include "platform/core/Clock.h"
@@ -8,15 +9,15 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Overhang.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/RoundClip.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollAreaIndicator.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextView.h"
-#include "platform/ui/RoundClip.h"
 #include "platform/ui/View.h"
 
-#include <QPainterPath>
 #include <QGlyphRun>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QScreen>
 #include <QScrollBar>
@@ -398,7 +399,8 @@ private slots:
             view->setContentMode(ContentMode::Center);
         }
         const QImage shot = window.grab().toImage();
-        testsupport::saveScreen(&window, "platformui_round_after_" + QString(change).replace(' ', '_'));
+        testsupport::saveScreen(&window,
+                                "platformui_round_after_" + QString(change).replace(' ', '_'));
         const QRect frame = view->geometry();
         QCOMPARE(shot.pixelColor(frame.center()), centre);
         // Well inside the round shape's lower right, where a picture cut at the first size
@@ -815,11 +817,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto settle = [] {
-            for (int round = 0; round < 20; ++round) {
-                Overhang::flush();
-                QCoreApplication::sendPostedEvents();
-                QCoreApplication::processEvents();
-            }
+            settleOverhangs(20);
         };
         settle();
         QVERIFY(paints > 0);
@@ -868,11 +866,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto settle = [] {
-            for (int round = 0; round < 5; ++round) {
-                Overhang::flush();
-                QCoreApplication::sendPostedEvents();
-                QCoreApplication::processEvents();
-            }
+            settleOverhangs(5);
         };
         settle();
         QCOMPARE(window.findChildren<QWidget *>(QStringLiteral("velmoraOverhang")).size(), 1);
