@@ -39,6 +39,17 @@ inline bool writeAll(int fd, const QByteArray &bytes)
     return done;
 }
 
+// Gives `bytes` to the first reader of the pipe at `path` (the player's look at a sound's
+// header) within 10 s; false when none came.
+inline bool feedFirstReader(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = openWriter(path, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    if (fd < 0)
+        return false;
+    writeAll(fd, bytes); // the reader may go before all is read
+    return true;
+}
+
 // A reader that goes early must not end the test with SIGPIPE; the old action comes back
 // when the returned guard goes.
 [[nodiscard]] inline auto ignoreBrokenPipes()

@@ -75,9 +75,7 @@ int runChild(int argc, char **argv)
         using namespace std::chrono;
         // The player's look at the header, then, once the application ends, the backend's
         // readers, for as long as they come.
-        const int head = openWriter(name, steady_clock::now() + seconds(10));
-        if (head >= 0)
-            writeAll(head, wav);
+        pipewriter::feedFirstReader(name, wav);
         while (!ending && !done)
             std::this_thread::sleep_for(milliseconds(1));
         while (!done) {

@@ -199,10 +199,8 @@ private Q_SLOTS:
             using namespace std::chrono;
             const QByteArray name = QFile::encodeName(path);
             // First the player's look at the header,
-            const int head = openWriter(name, steady_clock::now() + seconds(10));
-            if (head < 0)
+            if (!pipewriter::feedFirstReader(name, wav))
                 return;
-            writeAll(head, wav); // the look may end before all is read
             // then the backend's own readers (it opens the file more than once), let in only
             // once the GUI thread has turned its event loop again and again since (or after
             // 4 s, to end the test).
@@ -254,10 +252,8 @@ private Q_SLOTS:
             using namespace std::chrono;
             const QByteArray name = QFile::encodeName(path);
             // The player's look at the header gets a whole sound,
-            const int head = openWriter(name, steady_clock::now() + seconds(10));
-            if (head < 0)
+            if (!pipewriter::feedFirstReader(name, toneWav(200)))
                 return;
-            writeAll(head, toneWav(200));
             while (!made && !done)
                 std::this_thread::sleep_for(milliseconds(1));
             // the backend's reader nothing, until the test ends.
