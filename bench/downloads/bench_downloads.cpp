@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 
@@ -136,6 +137,11 @@ bool runCurls(const QStringList &urls, int parallel, const QString &dir)
             auto *curl = new QProcess;
             const QString out = dir + QStringLiteral("/curl-%1").arg(next);
             QObject::connect(curl, &QProcess::finished, &loop, [&, curl](int code) {
+                // A failed reference says why, so that a row not measured can be told apart
+                // from a slow one.
+                if (code != 0)
+                    std::fprintf(stderr, "curl exited %d: %s\n", code,
+                                 curl->readAllStandardError().trimmed().constData());
                 ok = ok && code == 0;
                 curl->deleteLater();
                 --running;
@@ -144,7 +150,7 @@ bool runCurls(const QStringList &urls, int parallel, const QString &dir)
                 else
                     start();
             });
-            curl->start(QStringLiteral("curl"), {"-s", "-f", "-o", out, urls.at(next)});
+            curl->start(QStringLiteral("curl"), {"-sS", "-f", "-o", out, urls.at(next)});
             ++next;
             ++running;
         }
