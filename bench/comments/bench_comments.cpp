@@ -1,3 +1,4 @@
+#include "PairedTimes.h"
 #include "RatioReporter.h"
 #include "TemporaryHome.h"
 #include "common/voice/Mp3Encoder.h"
@@ -17,6 +18,7 @@
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <sched.h>
 
 namespace {
 
@@ -139,38 +141,59 @@ void makeInputs(const QString &folder)
     raw.write(pcm);
 }
 
-void BM_AbcMp3Encode60s(benchmark::State &state)
-{
-    for (auto _ : state) {
-        if (!Mp3Encoder::encodeFile(g_recording, g_folder + "/ours.mp3"))
-            state.SkipWithError("encoding failed");
-    }
-}
-BENCHMARK(BM_AbcMp3Encode60s)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchsupport::runs(2))
-    ->Repetitions(benchsupport::runs(5));
-
-void BM_LameCommand60s(benchmark::State &state)
+// Ours and the command in turns, one pair per iteration: both run the same LAME encoder, so
+// the margin is small, and a change of the machine's pace between two runs of repetitions
+// would outweigh it.
+void BM_AbcMp3AgainstLameCommand60s(benchmark::State &state)
 {
     const QString lame = QStandardPaths::findExecutable("lame");
     if (lame.isEmpty()) {
         state.SkipWithError("the lame command is not installed (apt-get install lame)");
         return;
     }
+    const QStringList arguments {"--quiet", "-r", "-s", "11.025", "--bitwidth", "16", "--signed",
+                                 "--little-endian", "-m", "j", "-V", "4", g_rawPcm,
+                                 g_folder + "/lame.mp3"};
+    // Both sides on one processor: a command started elsewhere could land on a core whose pace
+    // differs from this one's for the whole run (virtual machines share theirs unevenly). The
+    // command inherits this thread's processor at its start.
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    sched_getaffinity(0, sizeof before, &before);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+    benchsupport::Pairs pairs;
+    bool failed = false;
+    int i = 0;
     for (auto _ : state) {
-        QProcess process;
-        process.start(lame,
-                      {"--quiet", "-r", "-s", "11.025", "--bitwidth", "16", "--signed",
-                       "--little-endian", "-m", "j", "-V", "4", g_rawPcm, g_folder + "/lame.mp3"});
-        if (!process.waitForFinished(60000) || process.exitCode() != 0)
-            state.SkipWithError("lame failed");
+        pairs.run(
+            i++,
+            [&] {
+                return benchsupport::timed([&] {
+                    failed |= !Mp3Encoder::encodeFile(g_recording, g_folder + "/ours.mp3");
+                });
+            },
+            [&] {
+                return benchsupport::timed([&] {
+                    QProcess process;
+                    process.start(lame, arguments);
+                    failed |= !process.waitForFinished(60000) || process.exitCode() != 0;
+                });
+            });
     }
+    sched_setaffinity(0, sizeof before, &before);
+    if (failed) {
+        state.SkipWithError("encoding failed");
+        return;
+    }
+    // Faster than the command: the ratio stays under 1.
+    pairs.report(state, "abc MP3 of 60 s / lame command, whole process", 1.0);
 }
-BENCHMARK(BM_LameCommand60s)
+BENCHMARK(BM_AbcMp3AgainstLameCommand60s)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchsupport::runs(2))
-    ->Repetitions(benchsupport::runs(5));
+    ->Iterations(benchsupport::runs(15));
 
 } // namespace
 
@@ -190,8 +213,5 @@ int main(int argc, char **argv)
     const double reload = reporter.time("BM_Reload2000Comments");
     benchsupport::Summary::instance().atMost("reload of 2000 comments", reload > 0 ? reload : -1,
                                              "ms", 500, true);
-    // Faster than the command: the ratio stays under 1.
-    reporter.printRatio("abc MP3 of 60 s / lame command, whole process", "BM_AbcMp3Encode60s",
-                        "BM_LameCommand60s", 1.0);
     return benchsupport::Summary::instance().print("comments");
 }
