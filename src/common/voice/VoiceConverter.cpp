@@ -33,8 +33,11 @@ bool following()
     return followFlag.load() && !stopFlag.load();
 }
 
+std::atomic<int> waits {0};
+
 void pauseForRecorder()
 {
+    ++waits;
     std::this_thread::sleep_for(std::chrono::milliseconds(VoiceConverter::followPollMs));
 }
 
@@ -160,6 +163,11 @@ int VoiceConverter::changeStu()
     bool was = followFlag.load();
     while (!followFlag.compare_exchange_weak(was, !was)) { }
     return 0;
+}
+
+int VoiceConverter::followWaits()
+{
+    return waits.load();
 }
 
 bool VoiceConverter::isFollowing()

@@ -39,4 +39,7 @@ public:
 
     // How long follow mode waits at the end of a growing file before it reads again.
     static constexpr int followPollMs = 5;
+    // How many times an encoding in follow mode has found its file short and begun to wait;
+    // a test that grows the file reads it to know its last piece has been taken.
+    static int followWaits();
 };

@@ -3,6 +3,7 @@
 #include "TestHome.h"
 #include "VoiceFixtures.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTest>
@@ -365,7 +366,19 @@ private Q_SLOTS:
             if (encoder.joinable())
                 encoder.join();
         });
-        QTest::qSleep(20); // let it find the file short or missing first
+        // Each piece is added only once the encoding has found the file short and waits, so
+        // every one of them meets a reader at the file's end.
+        int waits = 0;
+        const auto waited = [&] {
+            const QDeadlineTimer deadline(10000);
+            while (VoiceConverter::followWaits() == waits && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            QVERIFY2(VoiceConverter::followWaits() > waits, "the encoding never waited");
+            waits = VoiceConverter::followWaits();
+        };
+        waited(); // the file short or missing first
+        if (QTest::currentTestFailed())
+            return;
         QFile out(path("grow.wav"));
         QVERIFY(out.open(QIODevice::Append));
         // Pieces that end inside the header, inside frames and inside a sample.
@@ -376,7 +389,9 @@ private Q_SLOTS:
             out.write(whole.mid(at, n));
             out.flush();
             at += n;
-            QTest::qSleep(3);
+            waited();
+            if (QTest::currentTestFailed())
+                return;
         }
         out.close();
         VoiceConverter::changeStu();
