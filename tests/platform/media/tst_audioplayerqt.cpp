@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
@@ -323,6 +324,65 @@ private Q_SLOTS:
         QVERIFY(player->play());
         platform::Clock::instance().advance(10 * platform::AudioPlayerQt::startLimitMs);
         QVERIFY(failed.isEmpty());
+    }
+
+    // Bytes read so far by one thread of this process (`tid`), or by all of them (0), gone
+    // ones included.
+    static qint64 bytesRead(pid_t tid = 0)
+    {
+        QFile io(tid ? QString("/proc/self/task/%1/io").arg(tid) : QString("/proc/self/io"));
+        if (!io.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray line = io.readLine(); // "rchar: N"
+        return line.startsWith("rchar:") ? line.mid(6).trimmed().toLongLong() : -1;
+    }
+
+    // The backend deadlocks when a decoder announces its stream while setSource is still
+    // seeking the new pipeline to its start. A file's bytes therefore come through the audio
+    // thread, which is inside setSource then: the backend's own threads never read the file.
+    void aFileIsReadThroughTheAudioThread()
+    {
+        const QString path = writeTone("through.wav", 1500);
+        const qint64 size = QFileInfo(path).size();
+        // A sound played first, so that the backend's plugins are loaded before the count.
+        {
+            std::unique_ptr<platform::AudioPlayer> first(
+                platform::AudioPlayer::createWithData(toneWav(100)));
+            QVERIFY(first);
+            QSignalSpy ended(first.get(), &platform::AudioPlayer::didFinishPlaying);
+            QSignalSpy failed(first.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+            QVERIFY(first->play());
+            QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty() || !failed.isEmpty(), backendMs);
+        }
+        pid_t audio = 0;
+        auto *probe = new QObject;
+        probe->moveToThread(platform::AudioPlayerWorker::thread());
+        QMetaObject::invokeMethod(
+            probe, [&audio] { audio = pid_t(::gettid()); }, Qt::BlockingQueuedConnection);
+        probe->deleteLater();
+        const pid_t gui = pid_t(::gettid());
+        const qint64 allBefore = bytesRead();
+        const qint64 audioBefore = bytesRead(audio);
+        const qint64 guiBefore = bytesRead(gui);
+        QVERIFY(allBefore >= 0 && audioBefore >= 0 && guiBefore >= 0);
+        {
+            std::unique_ptr<platform::AudioPlayer> player(
+                platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
+            QVERIFY(player);
+            QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
+            QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+            QVERIFY(player->play());
+            QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !failed.isEmpty(), backendMs);
+            QVERIFY(failed.isEmpty());
+        }
+        drainAudioThread();
+        const qint64 byAudio = bytesRead(audio) - audioBefore;
+        // The header is looked at on the GUI thread before the sound is handed over.
+        const qint64 byOthers = bytesRead() - allBefore - byAudio - (bytesRead(gui) - guiBefore);
+        qInfo() << "file" << size << "bytes; read on the audio thread" << byAudio << "elsewhere"
+                << byOthers;
+        QVERIFY(byAudio >= size);
+        QVERIFY(byOthers < size);
     }
 
     void playsBytesInMemory()

@@ -6,6 +6,8 @@
 
 #include <QAudioOutput>
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QMediaPlayer>
 #include <QPointer>
@@ -93,13 +95,13 @@ QList<QMediaPlayer *> &stuckPlayers()
 QObject *audioContext();
 
 // Parks a player that no sound uses any more, at once when it has settled, else once it does.
-// `buffer` (the bytes it plays, or nullptr) stays until the player has let go of it. A player
+// `device` (the bytes it plays, or nullptr) stays until the player has let go of it. A player
 // whose sound was given up for not starting counts as stuck at once.
-void letGo(Engine engine, QBuffer *buffer, bool givenUp)
+void letGo(Engine engine, QIODevice *device, bool givenUp)
 {
     auto *watch = new QObject(engine.player);
-    if (buffer)
-        buffer->setParent(watch);
+    if (device)
+        device->setParent(watch);
     const QPointer<QObject> watched(watch);
     auto parkNow = [engine, watched] {
         park(engine); // deletes the watch with the player when the player goes
@@ -201,14 +203,29 @@ void AudioPlayerWorker::open(const QUrl &url, const QByteArray &data)
     connect(m_player, &QMediaPlayer::positionChanged, this, &AudioPlayerWorker::reportPosition);
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString &message) { Q_EMIT errorReported(message); });
+    // A file of the machine is read through this thread, as bytes in memory are: the backend
+    // deadlocks when a decoder announces its stream while setSource is still moving to the
+    // start, and so no byte reaches a decoder before setSource has returned. What is not a
+    // plain file (a pipe, a server's address) the backend reads itself.
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        auto *file = new QFile(path, this);
+        if (file->open(QIODevice::ReadOnly) && !file->isSequential()) {
+            m_device = file;
+            m_player->setSourceDevice(file, url);
+            return;
+        }
+        delete file;
+    }
     if (!url.isEmpty()) {
         m_player->setSource(url);
     } else {
-        m_buffer = new QBuffer(this);
-        m_buffer->setData(data);
-        m_buffer->open(QIODevice::ReadOnly);
+        auto *buffer = new QBuffer(this);
+        buffer->setData(data);
+        buffer->open(QIODevice::ReadOnly);
+        m_device = buffer;
         // The backend picks its decoder by name; the bytes have been checked to be a sound.
-        m_player->setSourceDevice(m_buffer, QUrl(QStringLiteral("memory.wav")));
+        m_player->setSourceDevice(buffer, QUrl(QStringLiteral("memory.wav")));
     }
 }
 
@@ -251,12 +268,12 @@ void AudioPlayerWorker::release()
     // emptied after what is queued.
     silence();
     const Engine engine {std::exchange(m_player, nullptr), std::exchange(m_output, nullptr)};
-    QBuffer *buffer = std::exchange(m_buffer, nullptr);
+    QIODevice *device = std::exchange(m_device, nullptr);
     QMetaObject::invokeMethod(
         this,
-        [this, engine, buffer] {
+        [this, engine, device] {
             if (engine.player)
-                letGo(engine, buffer, false);
+                letGo(engine, device, false);
             delete this;
         },
         Qt::QueuedConnection);
@@ -267,7 +284,7 @@ void AudioPlayerWorker::abandon()
     silence();
     const Engine engine {std::exchange(m_player, nullptr), std::exchange(m_output, nullptr)};
     if (engine.player)
-        letGo(engine, std::exchange(m_buffer, nullptr), true);
+        letGo(engine, std::exchange(m_device, nullptr), true);
 }
 
 void AudioPlayerWorker::silence()

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 class QAudioOutput;
-class QBuffer;
+class QIODevice;
 class QTimer;
 class QMediaPlayer;
 
@@ -51,7 +51,8 @@ private:
 
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_output = nullptr;
-    QBuffer *m_buffer = nullptr;
+    // The bytes the media player reads, where they come through this thread.
+    QIODevice *m_device = nullptr;
     // Looks at the position often until the sound has begun, so its start is seen at once.
     QTimer *m_startWatch = nullptr;
     quint64 m_seq = 0;
