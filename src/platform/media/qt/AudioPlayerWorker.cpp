@@ -6,9 +6,9 @@
 
 #include <QAudioOutput>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QThread>
@@ -203,10 +203,10 @@ void AudioPlayerWorker::open(const QUrl &url, const QByteArray &data)
     connect(m_player, &QMediaPlayer::positionChanged, this, &AudioPlayerWorker::reportPosition);
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString &message) { Q_EMIT errorReported(message); });
-    // A file of the machine is read through this thread, as bytes in memory are: the backend
-    // deadlocks when a decoder announces its stream while setSource is still moving to the
-    // start, and so no byte reaches a decoder before setSource has returned. What is not a
-    // plain file (a pipe, a server's address) the backend reads itself.
+    // A file of the machine is read through this thread, as bytes in memory are. The backend
+    // deadlocks when a decoder announces its stream while setSource still seeks the new
+    // pipeline to its start; read here, no byte reaches a decoder before setSource returns.
+    // What is not a plain file (a pipe, a server's address) the backend reads itself.
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         auto *file = new QFile(path, this);
