@@ -1,6 +1,7 @@
 // The downloads against the bare tools doing the same work: one large file from the demo
 // server against curl, seven files at the queued manager's limit against five curl processes
 // at a time, and the finished-file listing against a bare QDir loop.
+#include "PairedTimes.h"
 #include "ProcessMemory.h"
 #include "RatioReporter.h"
 #include "Summary.h"
@@ -313,31 +314,52 @@ BENCHMARK(BM_SchedulingStep50)->Unit(benchmark::kMillisecond)->Iterations(benchs
 QStringList listingFolders;
 long listingGrowthKb = 0;
 
-void BM_FinishedListing(benchmark::State &state)
+// The least the same listing takes: names, paths and sizes from one entryInfoList per folder.
+void bareListing()
 {
+    QList<std::tuple<QString, QString, qint64>> out;
+    for (const QString &folder : std::as_const(listingFolders)) {
+        const QFileInfoList entries = QDir(folder).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &entry : entries)
+            out.append({entry.fileName(), folder + '/' + entry.fileName(), entry.size()});
+    }
+    benchmark::DoNotOptimize(out);
+}
+
+// Ours and the bare listing in turns, so that a change of the machine's pace between two runs
+// touches both alike; each time is of ten listings in a row.
+void BM_FinishedListingAgainstBare(benchmark::State &state)
+{
+    constexpr int listings = 10;
     resetPeakMemory();
     const long before = benchsupport::statusKb("VmRSS:");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CommonHelper::getAllFinishFilesListWithPatharr(listingFolders));
-    listingGrowthKb = std::max(listingGrowthKb, benchsupport::statusKb("VmHWM:") - before);
-}
-BENCHMARK(BM_FinishedListing)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::runs(5));
-
-// The least the same listing takes: names, paths and sizes from one entryInfoList per folder.
-void BM_BareListing(benchmark::State &state)
-{
+    benchsupport::Pairs pairs;
+    int i = 0;
     for (auto _ : state) {
-        QList<std::tuple<QString, QString, qint64>> out;
-        for (const QString &folder : std::as_const(listingFolders)) {
-            const QFileInfoList entries = QDir(folder).entryInfoList(
-                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-            for (const QFileInfo &entry : entries)
-                out.append({entry.fileName(), folder + '/' + entry.fileName(), entry.size()});
-        }
-        benchmark::DoNotOptimize(out);
+        pairs.run(
+            i++,
+            [] {
+                return benchsupport::timed([] {
+                    for (int n = 0; n < listings; ++n)
+                        benchmark::DoNotOptimize(
+                            CommonHelper::getAllFinishFilesListWithPatharr(listingFolders));
+                }) / listings;
+            },
+            [] {
+                return benchsupport::timed([] {
+                    for (int n = 0; n < listings; ++n)
+                        bareListing();
+                }) / listings;
+            });
     }
+    listingGrowthKb = std::max(listingGrowthKb, benchsupport::statusKb("VmHWM:") - before);
+    pairs.report(state, "finished listing, 1,000 files + 2 x 1 GiB sparse / bare entryInfoList",
+                 1.5);
 }
-BENCHMARK(BM_BareListing)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::runs(5));
+BENCHMARK(BM_FinishedListingAgainstBare)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(15));
 
 quint16 freePort()
 {
@@ -430,8 +452,6 @@ int main(int argc, char **argv)
                 maxConnections == 5 ? "ok" : "OVER");
     summary.atMost("scheduling step, 50 queued with pictures: GUI-thread block",
                    double(longestStepNs) / 1e6, "ms", 16.0);
-    reporter.printRatio("finished listing, 1,000 files + 2 x 1 GiB sparse / bare entryInfoList",
-                        "BM_FinishedListing", "BM_BareListing", 1.5);
     summary.atMost("finished listing: memory growth", double(listingGrowthKb) / 1024.0, "MB", 2.0);
 
     FilesDownManage::releaseShared();

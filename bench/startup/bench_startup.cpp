@@ -96,6 +96,7 @@ constexpr int kLaunchLimitMs = 30000;
 struct Launches
 {
     bool failed = false;
+    std::vector<double> paintedMs;
     std::vector<double> flushedMs;
 };
 Launches g_app;
@@ -140,42 +141,33 @@ void runChild(benchmark::State &state, const QString &program, const QByteArray 
         return;
     }
     state.SetIterationTime(double(painted - start) / 1e9);
+    launches.paintedMs.push_back(double(painted - start) / 1e6);
     launches.flushedMs.push_back(double(flushed - start) / 1e6);
 }
 
-void BM_AppStartup(benchmark::State &state)
+// The three kinds of launch in turns, one of each per iteration, each kind first in its turn:
+// a launch is a process start, whose time moves with the machine's pace from one second to
+// the next, and in turns every kind meets the same moments.
+void BM_Launches(benchmark::State &state)
 {
-    for (auto _ : state)
-        runChild(state, QCoreApplication::applicationFilePath(), "app", g_app);
-}
-
-void BM_BareInAppBinary(benchmark::State &state)
-{
-    for (auto _ : state)
-        runChild(state, QCoreApplication::applicationFilePath(), "bare", g_bareInApp);
-}
-
-void BM_BareStartup(benchmark::State &state)
-{
-    for (auto _ : state)
-        runChild(state, QStringLiteral(BARE_STARTUP), {}, g_bare);
+    const QString self = QCoreApplication::applicationFilePath();
+    const std::function<void()> kinds[] = {
+        [&] { runChild(state, self, "app", g_app); },
+        [&] { runChild(state, self, "bare", g_bareInApp); },
+        [&] { runChild(state, QStringLiteral(BARE_STARTUP), {}, g_bare); },
+    };
+    int turn = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k)
+            kinds[(turn + k) % 3]();
+        ++turn;
+    }
 }
 
 // Single launches, many times: the median of the launches stands for each.
-BENCHMARK(BM_AppStartup)
+BENCHMARK(BM_Launches)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(benchsupport::runs(15))
-    ->UseManualTime();
-BENCHMARK(BM_BareInAppBinary)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(benchsupport::runs(15))
-    ->UseManualTime();
-BENCHMARK(BM_BareStartup)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(benchsupport::runs(15))
+    ->Iterations(benchsupport::runs(15))
     ->UseManualTime();
 
 } // namespace
@@ -193,10 +185,21 @@ int main(int argc, char **argv)
     prepareHome();
     benchsupport::RatioReporter reporter;
     benchsupport::runBenchmarks(argc, argv, &reporter);
-    reporter.printRatio("start-up to the home feed's first frame / bare QApplication window",
-                        "BM_AppStartup", "BM_BareStartup", 3.0);
-    reporter.printInfo("of which loading our libraries (a bare window in our binary) / bare window",
-                       "BM_BareInAppBinary", "BM_BareStartup");
+    benchsupport::Summary &summary = benchsupport::Summary::instance();
+    const auto median = [](const Launches &launches) {
+        return launches.failed ? -1 : benchsupport::median(launches.paintedMs);
+    };
+    summary.ratio("start-up to the home feed's first frame / bare QApplication window",
+                  median(g_app), median(g_bare), 3.0);
+    if (median(g_bareInApp) > 0 && median(g_bare) > 0)
+        summary.info("of which loading our libraries (a bare window in our binary) / bare window",
+                     benchsupport::Summary::format(
+                         "%.2fx (%s / %s)", median(g_bareInApp) / median(g_bare),
+                         benchsupport::Summary::amount(median(g_bareInApp), "ms").c_str(),
+                         benchsupport::Summary::amount(median(g_bare), "ms").c_str()));
+    else
+        summary.add("of which loading our libraries (a bare window in our binary) / bare window",
+                    "-", "-", "NOT MEASURED");
     const double ours = benchsupport::median(g_app.flushedMs);
     const double bare = benchsupport::median(g_bare.flushedMs);
     if (ours > 0 && bare > 0)

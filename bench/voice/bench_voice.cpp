@@ -341,16 +341,31 @@ bool oursHeard(const platform::AudioPlayer *before)
 }
 
 // The reference: one media player with its audio output made beforehand (as ours keeps one
-// ready), given the file and started.
+// ready), given the file and started. It reads the file through a device, as ours must: given
+// the file's address, the backend's own threads read it while setSource still runs, and the
+// backend can deadlock there.
 class BarePlayer
 {
 public:
-    BarePlayer() { make(); }
+    explicit BarePlayer(bool throughDevice = true)
+        : m_throughDevice(throughDevice)
+    {
+        make();
+    }
     // Plays `file` until its position moved; false when it ended without a sound or did not
     // move within heardWithinMs.
     bool playUntilHeard(const QString &file)
     {
-        m_player->setSource(QUrl::fromLocalFile(file));
+        const QUrl url = QUrl::fromLocalFile(file);
+        if (m_throughDevice) {
+            // Goes with its player, which may outlive this sound (see stop()).
+            auto *device = new QFile(file, m_player);
+            if (!device->open(QIODevice::ReadOnly))
+                return false;
+            m_player->setSourceDevice(device, url);
+        } else {
+            m_player->setSource(url);
+        }
         m_player->play();
         waitUntil([this] { return m_player->position() > 0 || ended(m_player); }, heardWithinMs);
         return m_player->position() > 0;
@@ -364,6 +379,7 @@ public:
         if (pastStart(m_player)) {
             m_player->stop();
             m_player->setSource(QUrl());
+            qDeleteAll(m_player->findChildren<QFile *>(Qt::FindDirectChildrenOnly));
             return;
         }
         QMediaPlayer *stuck = m_player;
@@ -410,6 +426,7 @@ private:
     // Owns the player in use.
     QObject m_owner;
     QMediaPlayer *m_player = nullptr;
+    bool m_throughDevice = true;
     int m_left = 0;
 };
 
@@ -536,7 +553,36 @@ void BM_TapOnCachedClip(benchmark::State &state)
     MyAudioPlayer::share()->stop();
     // The time to sound is mostly the media backend's own start, so it is held against the bare
     // player starting the same WAV rather than against a fixed time.
-    taps.report(state, "tap to sound, cached clip", "bare QMediaPlayer on the same WAV", 1.1);
+    taps.report(state, "tap to sound, cached clip", "bare QMediaPlayer reading the same WAV", 1.1);
+}
+
+// What reading a file through a device costs the bare player, against giving it the file's
+// address (for information: the address is the route on which the backend can deadlock).
+void BM_BareDeviceAgainstAddress(benchmark::State &state)
+{
+    const QByteArray wav = toneWav(minuteFrames);
+    BarePlayer device(true);
+    BarePlayer address(false);
+    Taps taps;
+    int clip = 0;
+    auto side = [&](BarePlayer &bare) -> double {
+        const QString file = scratch() + QString("/bare-route-%1.wav").arg(clip++);
+        writeFile(file, wav);
+        const auto t = Clock::now();
+        const bool heard = bare.playUntilHeard(file);
+        const double ms = msSince(t);
+        bare.stop();
+        return heard ? ms : -1;
+    };
+    int n = 0;
+    for (auto _ : state) {
+        if (!taps.run(n++, [&] { return side(device); }, [&] { return side(address); })) {
+            state.SkipWithError("a file read through a device was not heard");
+            break;
+        }
+        QCoreApplication::processEvents();
+    }
+    taps.report(state, "bare QMediaPlayer, WAV read through a device", "given its address", 0);
 }
 
 void BM_TapOnLoopbackClip(benchmark::State &state)
@@ -755,6 +801,9 @@ BENCHMARK(BM_HoldToTalkStopToSendLinesOff)
     ->Iterations(benchsupport::runs(15));
 BENCHMARK(BM_FollowModeWaiting)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(5));
 BENCHMARK(BM_TapOnCachedClip)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(31));
+BENCHMARK(BM_BareDeviceAgainstAddress)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(15));
 BENCHMARK(BM_TapOnLoopbackClip)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(15));
 
 int main(int argc, char **argv)
