@@ -103,10 +103,10 @@ Launches g_app;
 Launches g_bareInApp;
 Launches g_bare;
 
-// Runs a child that prints the monotonic times of its first frame's paint and flush; the
-// iteration's time is from just before the child was started to that paint (its exit is not
-// counted). A child that shows no frame in time is ended, and none of its kind is started
-// again: the rest of the repetitions would only wait as long again.
+// Runs a child that prints the monotonic times of its first frame's paint and flush; the launch
+// counts from just before the child was started to that paint (its exit is not counted). A
+// child that shows no frame in time is ended, and none of its kind is started again: the rest
+// of the repetitions would only wait as long again.
 void runChild(benchmark::State &state, const QString &program, const QByteArray &mode,
               Launches &launches)
 {
@@ -140,7 +140,6 @@ void runChild(benchmark::State &state, const QString &program, const QByteArray 
         state.SkipWithError(why);
         return;
     }
-    state.SetIterationTime(double(painted - start) / 1e9);
     launches.paintedMs.push_back(double(painted - start) / 1e6);
     launches.flushedMs.push_back(double(flushed - start) / 1e6);
 }
@@ -165,10 +164,7 @@ void BM_Launches(benchmark::State &state)
 }
 
 // Single launches, many times: the median of the launches stands for each.
-BENCHMARK(BM_Launches)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchsupport::runs(15))
-    ->UseManualTime();
+BENCHMARK(BM_Launches)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(15));
 
 } // namespace
 
