@@ -164,8 +164,9 @@ struct Share
     double process = 0;
 };
 
-// The preview on show with the real clock, the event loop idle but for its timers.
-Share idlePreviewShare(int seconds)
+// The preview on show with the real clock, the event loop idle but for its timers: the share
+// of each of `windows` stretches of `seconds`.
+std::vector<Share> idlePreviewShares(int windows, int seconds)
 {
     platform::Clock::instance().setManual(false);
     platform::Screen::setPortraitSize(QSize(320, 568));
@@ -180,14 +181,18 @@ Share idlePreviewShare(int seconds)
     };
     // The first paints and the first ticks are not idling.
     runFor(500);
-    const double thread = cpuSeconds(RUSAGE_THREAD);
-    const double process = cpuSeconds(RUSAGE_SELF);
-    QElapsedTimer wall;
-    wall.start();
-    runFor(seconds * 1000);
-    const double elapsed = double(wall.elapsed()) / 1000;
-    return {(cpuSeconds(RUSAGE_THREAD) - thread) / elapsed,
-            (cpuSeconds(RUSAGE_SELF) - process) / elapsed};
+    std::vector<Share> shares;
+    for (int i = 0; i < windows; ++i) {
+        const double thread = cpuSeconds(RUSAGE_THREAD);
+        const double process = cpuSeconds(RUSAGE_SELF);
+        QElapsedTimer wall;
+        wall.start();
+        runFor(seconds * 1000);
+        const double elapsed = double(wall.elapsed()) / 1000;
+        shares.push_back({(cpuSeconds(RUSAGE_THREAD) - thread) / elapsed,
+                          (cpuSeconds(RUSAGE_SELF) - process) / elapsed});
+    }
+    return shares;
 }
 
 } // namespace
@@ -202,18 +207,30 @@ int main(int argc, char **argv)
     benchsupport::runBenchmarks(argc, argv, &reporter);
     reporter.printRatio("activity view, two 20 KB texts / bare QTextLayout", "BM_ActivityViewBuild",
                         "BM_BareTextLayout", 2.0);
-    // Two seconds in the quick mode.
-    const int seconds = benchsupport::quick() ? 2 : 10;
-    const Share share = idlePreviewShare(seconds);
-    std::printf("idle preview: %.3f %% of a core on the GUI thread, %.3f %% for the process\n",
-                share.guiThread * 100, share.process * 100);
+    // Five stretches of two seconds, the median standing for them (one of one second in the
+    // quick mode): a virtual machine's processor can be taken away during any one of them, and
+    // the time lost then is counted to whichever thread it held.
+    const int windows = benchsupport::runs(5);
+    const int seconds = benchsupport::quick() ? 1 : 2;
+    const std::vector<Share> shares = idlePreviewShares(windows, seconds);
+    std::vector<double> gui;
+    std::vector<double> process;
+    for (const Share &share : shares) {
+        gui.push_back(share.guiThread * 100);
+        process.push_back(share.process * 100);
+    }
+    std::printf("idle preview: %.3f %% of a core on the GUI thread, %.3f %% for the process "
+                "(medians)\n",
+                benchsupport::median(gui), benchsupport::median(process));
     benchsupport::Summary::instance().atMost(
-        benchsupport::Summary::format("idle preview, countdown and GIF (%d s, GUI thread)",
-                                      seconds),
-        share.guiThread * 100, "% of a core", 1.0, true);
+        benchsupport::Summary::format(
+            "idle preview, countdown and GIF (median of %d x %d s, GUI thread)", windows, seconds),
+        benchsupport::median(gui), "% of a core", 1.0, true);
     char whole[32];
-    std::snprintf(whole, sizeof whole, "%.3f %% of a core", share.process * 100);
+    std::snprintf(whole, sizeof whole, "%.3f %% of a core", benchsupport::median(process));
     benchsupport::Summary::instance().info(
-        benchsupport::Summary::format("idle preview, whole process (%d s)", seconds), whole);
+        benchsupport::Summary::format("idle preview, whole process (median of %d x %d s)",
+                                      windows, seconds),
+        whole);
     return benchsupport::Summary::instance().print("Activities");
 }
