@@ -8,7 +8,6 @@
 #include <QStringEncoder>
 #include <charconv>
 #include <cmath>
-#include <string>
 
 namespace {
 
@@ -47,46 +46,48 @@ size_t writtenSize(char16_t c)
 
 // Each text is sized first (at most) and then written in place: appended byte by byte, the
 // text of a page of rows cost more than storing it.
-void writeString(std::string &out, const QString &text)
+void writeString(QByteArray &out, const QString &text)
 {
     static const char hex[] = "0123456789abcdef";
     static thread_local QStringEncoder utf8(QStringEncoder::Utf8,
                                             QStringConverter::Flag::Stateless);
     const char16_t *begin = reinterpret_cast<const char16_t *>(text.constData());
     const char16_t *end = begin + text.size();
-    // ASCII with nothing to escape (keys, addresses, numbers) is copied as it stands.
-    const size_t start = out.size();
-    out.resize(start + 2 + size_t(text.size()));
-    char *ascii = out.data() + start;
-    *ascii++ = '"';
-    const char16_t *p = begin;
-    for (; p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\'; ++p)
-        *ascii++ = char(*p);
-    if (p == end) {
-        *ascii = '"';
-        return;
-    }
-    out.resize(start);
-    // Other text with nothing to escape and no surrogate is Qt's plain UTF-8.
-    // Bitwise, not short-circuit: the compiler then checks many units a step.
+    // One look at every unit sorts the text; bitwise, not short-circuit, so that the compiler
+    // checks many units a step.
+    int wide = 0;
     int special = 0;
-    for (p = begin; p < end; ++p)
-        special |= int(*p < 0x20) | int(*p == '"') | int(*p == '\\') | int((*p & 0xf800) == 0xd800);
+    for (const char16_t *p = begin; p < end; ++p) {
+        wide |= int(*p >= 0x80);
+        special |= int(*p < 0x20) | int(*p == '"') | int(*p == '\\')
+            | int((*p & 0xf800) == 0xd800);
+    }
     if (!special) {
-        const size_t at = out.size();
-        out.resize(at + 2 + size_t(utf8.requiredSpace(text.size())));
+        const qsizetype at = out.size();
+        if (!wide) {
+            // ASCII with nothing to escape (keys, addresses, numbers) is copied as it stands.
+            out.resize(at + 2 + text.size());
+            char *w = out.data() + at;
+            *w++ = '"';
+            for (const char16_t *p = begin; p < end; ++p)
+                *w++ = char(*p);
+            *w = '"';
+            return;
+        }
+        // Other text with nothing to escape and no surrogate is Qt's plain UTF-8.
+        out.resize(at + 2 + utf8.requiredSpace(text.size()));
         char *w = out.data() + at;
         *w++ = '"';
         w = utf8.appendToBuffer(w, text);
         *w++ = '"';
-        out.resize(size_t(w - out.data()));
+        out.resize(w - out.data());
         return;
     }
     size_t size = 2;
     for (const char16_t *p = begin; p < end; ++p)
         size += writtenSize(*p);
-    const size_t at = out.size();
-    out.resize(at + size);
+    const qsizetype at = out.size();
+    out.resize(at + qsizetype(size));
     char *w = out.data() + at;
     *w++ = '"';
     for (const char16_t *p = begin; p < end; ++p) {
@@ -130,19 +131,19 @@ void writeString(std::string &out, const QString &text)
         }
     }
     *w++ = '"';
-    out.resize(size_t(w - out.data()));
+    out.resize(w - out.data());
 }
 
-void appendNumber(std::string &out, auto number)
+void appendNumber(QByteArray &out, auto number)
 {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    out.append(buffer, size_t(result.ptr - buffer));
+    out.append(buffer, qsizetype(result.ptr - buffer));
 }
 
-void writeValue(std::string &out, const QVariant &value);
+void writeValue(QByteArray &out, const QVariant &value);
 
-void writeList(std::string &out, const QVariantList &list)
+void writeList(QByteArray &out, const QVariantList &list)
 {
     out += '[';
     bool first = true;
@@ -155,7 +156,7 @@ void writeList(std::string &out, const QVariantList &list)
     out += ']';
 }
 
-void writeMap(std::string &out, const QVariantMap &map)
+void writeMap(QByteArray &out, const QVariantMap &map)
 {
     out += '{';
     bool first = true;
@@ -170,7 +171,7 @@ void writeMap(std::string &out, const QVariantMap &map)
     out += '}';
 }
 
-void writeValue(std::string &out, const QVariant &value)
+void writeValue(QByteArray &out, const QVariant &value)
 {
     // The texts, dictionaries and lists are read where they stand: their type is known here.
     switch (value.typeId()) {
@@ -205,7 +206,7 @@ void writeValue(std::string &out, const QVariant &value)
             out += "null";
             return;
         }
-        out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest).toStdString();
+        out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
         return;
     }
     case QMetaType::UnknownType:
@@ -226,11 +227,11 @@ void writeValue(std::string &out, const QVariant &value)
 
 QByteArray FirstPageStore::jsonText(const QVariantList &list)
 {
-    // The punctuation is appended byte by byte, which std::string keeps cheap.
-    std::string out;
-    out.reserve(size_t(list.size()) * 512);
+    // Grown without filling what is then written over, and handed on as it stands.
+    QByteArray out;
+    out.reserve(list.size() * 512);
     writeList(out, list);
-    return QByteArray::fromStdString(out);
+    return out;
 }
 
 FirstPageStore::FirstPageStore(ObjectStore &(*store)(), ObjectStore::Table table, QString column,
