@@ -139,10 +139,8 @@ double opensslMedianMs(int bits)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    benchsupport::runBenchmarks(argc, argv, &reporter);
 
     benchsupport::Summary &summary = benchsupport::Summary::instance();
     reporter.printRatio("signed order string / bare libcrypto, 1024 bits", "BM_SignedOrder/1024",

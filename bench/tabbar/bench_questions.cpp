@@ -332,10 +332,8 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(benchsupport::runs(50));
 
-    benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    benchsupport::runBenchmarks(argc, argv, &reporter);
 
     benchsupport::Summary &summary = benchsupport::Summary::instance();
     // New texts cost what laying them out costs (the bare loop's own time is far over 30 ms);

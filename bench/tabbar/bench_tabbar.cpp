@@ -276,10 +276,8 @@ int main(int argc, char **argv)
     DBModel::reload();
     Screen::setPortraitSize(kPhone);
 
-    benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    benchsupport::runBenchmarks(argc, argv, &reporter);
 
     benchsupport::Summary &summary = benchsupport::Summary::instance();
     summary.ratio("picks insert at page 50 / at page 1", benchsupport::median(g_lastPage),
