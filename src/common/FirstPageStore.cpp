@@ -59,8 +59,7 @@ void writeString(QByteArray &out, const QString &text)
     int special = 0;
     for (const char16_t *p = begin; p < end; ++p) {
         wide |= int(*p >= 0x80);
-        special |= int(*p < 0x20) | int(*p == '"') | int(*p == '\\')
-            | int((*p & 0xf800) == 0xd800);
+        special |= int(*p < 0x20) | int(*p == '"') | int(*p == '\\') | int((*p & 0xf800) == 0xd800);
     }
     if (!special) {
         const qsizetype at = out.size();
