@@ -430,6 +430,17 @@ private:
     int m_left = 0;
 };
 
+// One tap of the bare player: `wav` written to `file`, the time until it was heard (or -1).
+double bareTap(BarePlayer &bare, const QByteArray &wav, const QString &file)
+{
+    writeFile(file, wav);
+    const auto t = Clock::now();
+    const bool heard = bare.playUntilHeard(file);
+    const double ms = msSince(t);
+    bare.stop();
+    return heard ? ms : -1;
+}
+
 // The taps of ours and of the reference, in pairs. With no sound server, the media backend now
 // and then ends a stream at once without a sound, the bare player's as often as ours; such a
 // start, or one not heard within heardWithinMs, is counted as missed and tried again, with a
@@ -533,14 +544,8 @@ void BM_TapOnCachedClip(benchmark::State &state)
         MyAudioPlayer::share()->stop();
         return heard ? ms : -1;
     };
-    auto reference = [&]() -> double {
-        const QString file = scratch() + QString("/bare-hit-%1.wav").arg(clip++);
-        writeFile(file, wav);
-        const auto t = Clock::now();
-        const bool heard = bare.playUntilHeard(file);
-        const double ms = msSince(t);
-        bare.stop();
-        return heard ? ms : -1;
+    auto reference = [&] {
+        return bareTap(bare, wav, scratch() + QString("/bare-hit-%1.wav").arg(clip++));
     };
     int n = 0;
     for (auto _ : state) {
@@ -565,18 +570,13 @@ void BM_BareDeviceAgainstAddress(benchmark::State &state)
     BarePlayer address(false);
     Taps taps;
     int clip = 0;
-    auto side = [&](BarePlayer &bare) -> double {
-        const QString file = scratch() + QString("/bare-route-%1.wav").arg(clip++);
-        writeFile(file, wav);
-        const auto t = Clock::now();
-        const bool heard = bare.playUntilHeard(file);
-        const double ms = msSince(t);
-        bare.stop();
-        return heard ? ms : -1;
+    auto side = [&](BarePlayer &bare) {
+        return bareTap(bare, wav, scratch() + QString("/bare-route-%1.wav").arg(clip++));
     };
     int n = 0;
     for (auto _ : state) {
-        if (!taps.run(n++, [&] { return side(device); }, [&] { return side(address); })) {
+        if (!taps.run(
+                n++, [&] { return side(device); }, [&] { return side(address); })) {
             state.SkipWithError("a file read through a device was not heard");
             break;
         }
