@@ -6,8 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QStringEncoder>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -44,9 +46,62 @@ size_t writtenSize(char16_t c)
     return 3; // a surrogate too: a pair takes 4, a lone one its 3-byte replacement
 }
 
+// The text being written: a byte array grown ahead of the writing, without filling what is
+// then written over, so that a piece is stored through a pointer rather than an append call.
+class Writer
+{
+public:
+    explicit Writer(qsizetype guess)
+    {
+        m_out.resize(guess);
+        m_at = m_out.data();
+        m_end = m_at + m_out.size();
+    }
+
+    // Room for `n` more bytes at the returned pointer; `done` says where the writing ended.
+    char *room(qsizetype n)
+    {
+        if (m_end - m_at < n) {
+            const qsizetype used = m_at - m_out.data();
+            m_out.resize(qMax(used + n, m_out.size() * 2));
+            m_at = m_out.data() + used;
+            m_end = m_out.data() + m_out.size();
+        }
+        return m_at;
+    }
+    void done(char *end) { m_at = end; }
+
+    void put(char c) { *room(1) = c, ++m_at; }
+    void put(const char *text, qsizetype n)
+    {
+        std::memcpy(room(n), text, size_t(n));
+        m_at += n;
+    }
+
+    QByteArray take()
+    {
+        m_out.resize(m_at - m_out.data());
+        return std::move(m_out);
+    }
+
+private:
+    QByteArray m_out;
+    char *m_at = nullptr;
+    char *m_end = nullptr;
+};
+
+// Plain ASCII copied unit by unit into bytes; apart so that nothing the compiler must
+// assume aliased stops it copying many units a step.
+char *narrow(char *__restrict w, const char16_t *__restrict p, const char16_t *end)
+{
+    for (; p < end; ++p)
+        *w++ = char(*p);
+    return w;
+}
+
 // Each text is sized first (at most) and then written in place: appended byte by byte, the
 // text of a page of rows cost more than storing it.
-void writeString(QByteArray &out, const QString &text)
+void writeString(Writer &out, const QString &text)
 {
     static const char hex[] = "0123456789abcdef";
     static thread_local QStringEncoder utf8(QStringEncoder::Utf8,
@@ -62,32 +117,27 @@ void writeString(QByteArray &out, const QString &text)
         special |= int(*p < 0x20) | int(*p == '"') | int(*p == '\\') | int((*p & 0xf800) == 0xd800);
     }
     if (!special) {
-        const qsizetype at = out.size();
         if (!wide) {
             // ASCII with nothing to escape (keys, addresses, numbers) is copied as it stands.
-            out.resize(at + 2 + text.size());
-            char *w = out.data() + at;
+            char *w = out.room(2 + text.size());
             *w++ = '"';
-            for (const char16_t *p = begin; p < end; ++p)
-                *w++ = char(*p);
-            *w = '"';
+            w = narrow(w, begin, end);
+            *w++ = '"';
+            out.done(w);
             return;
         }
         // Other text with nothing to escape and no surrogate is Qt's plain UTF-8.
-        out.resize(at + 2 + utf8.requiredSpace(text.size()));
-        char *w = out.data() + at;
+        char *w = out.room(2 + utf8.requiredSpace(text.size()));
         *w++ = '"';
         w = utf8.appendToBuffer(w, text);
         *w++ = '"';
-        out.resize(w - out.data());
+        out.done(w);
         return;
     }
-    size_t size = 2;
+    qsizetype size = 2;
     for (const char16_t *p = begin; p < end; ++p)
-        size += writtenSize(*p);
-    const qsizetype at = out.size();
-    out.resize(at + qsizetype(size));
-    char *w = out.data() + at;
+        size += qsizetype(writtenSize(*p));
+    char *w = out.room(size);
     *w++ = '"';
     for (const char16_t *p = begin; p < end; ++p) {
         const char16_t c = *p;
@@ -130,47 +180,46 @@ void writeString(QByteArray &out, const QString &text)
         }
     }
     *w++ = '"';
-    out.resize(w - out.data());
+    out.done(w);
 }
 
-void appendNumber(QByteArray &out, auto number)
+void appendNumber(Writer &out, auto number)
 {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    out.append(buffer, qsizetype(result.ptr - buffer));
+    char *w = out.room(32);
+    out.done(std::to_chars(w, w + 32, number).ptr);
 }
 
-void writeValue(QByteArray &out, const QVariant &value);
+void writeValue(Writer &out, const QVariant &value);
 
-void writeList(QByteArray &out, const QVariantList &list)
+void writeList(Writer &out, const QVariantList &list)
 {
-    out += '[';
+    out.put('[');
     bool first = true;
     for (const QVariant &item : list) {
         if (!first)
-            out += ',';
+            out.put(',');
         first = false;
         writeValue(out, item);
     }
-    out += ']';
+    out.put(']');
 }
 
-void writeMap(QByteArray &out, const QVariantMap &map)
+void writeMap(Writer &out, const QVariantMap &map)
 {
-    out += '{';
+    out.put('{');
     bool first = true;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (!first)
-            out += ',';
+            out.put(',');
         first = false;
         writeString(out, it.key());
-        out += ':';
+        out.put(':');
         writeValue(out, it.value());
     }
-    out += '}';
+    out.put('}');
 }
 
-void writeValue(QByteArray &out, const QVariant &value)
+void writeValue(Writer &out, const QVariant &value)
 {
     // The texts, dictionaries and lists are read where they stand: their type is known here.
     switch (value.typeId()) {
@@ -184,7 +233,10 @@ void writeValue(QByteArray &out, const QVariant &value)
         writeList(out, *static_cast<const QVariantList *>(value.constData()));
         return;
     case QMetaType::Bool:
-        out += value.toBool() ? "true" : "false";
+        if (value.toBool())
+            out.put("true", 4);
+        else
+            out.put("false", 5);
         return;
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -202,23 +254,24 @@ void writeValue(QByteArray &out, const QVariant &value)
     case QMetaType::Float: {
         const double d = value.toDouble();
         if (!std::isfinite(d)) {
-            out += "null";
+            out.put("null", 4);
             return;
         }
-        out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        const QByteArray number = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        out.put(number.constData(), number.size());
         return;
     }
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
-        out += "null";
+        out.put("null", 4);
         return;
-    default:
+    default: {
         // Anything else is written as Qt would write it.
-        out += QJsonDocument(QJsonArray {QJsonValue::fromVariant(value)})
-                   .toJson(QJsonDocument::Compact)
-                   .mid(1)
-                   .chopped(1);
+        const QByteArray json = QJsonDocument(QJsonArray {QJsonValue::fromVariant(value)})
+                                    .toJson(QJsonDocument::Compact);
+        out.put(json.constData() + 1, json.size() - 2);
         return;
+    }
     }
 }
 
@@ -226,11 +279,9 @@ void writeValue(QByteArray &out, const QVariant &value)
 
 QByteArray FirstPageStore::jsonText(const QVariantList &list)
 {
-    // Grown without filling what is then written over, and handed on as it stands.
-    QByteArray out;
-    out.reserve(list.size() * 512);
+    Writer out(256 + list.size() * 256);
     writeList(out, list);
-    return out;
+    return out.take();
 }
 
 FirstPageStore::FirstPageStore(ObjectStore &(*store)(), ObjectStore::Table table, QString column,
@@ -249,15 +300,16 @@ FirstPageStore FirstPageStore::indexModel(const QString &kindKey)
 
 QVariantList FirstPageStore::ownRows(const QVariantList &list) const
 {
-    if (m_kindKey.isEmpty())
+    const auto isOwn = [this](const QVariant &item) {
+        return item.typeId() == QMetaType::QVariantMap
+            && static_cast<const QVariantMap *>(item.constData())->contains(m_kindKey);
+    };
+    // Most pages are the list's own rows only: handed on shared rather than copied.
+    if (m_kindKey.isEmpty() || std::all_of(list.cbegin(), list.cend(), isOwn))
         return list;
     QVariantList own;
     own.reserve(list.size());
-    for (const QVariant &item : list) {
-        if (item.typeId() == QMetaType::QVariantMap
-            && static_cast<const QVariantMap *>(item.constData())->contains(m_kindKey))
-            own.append(item);
-    }
+    std::copy_if(list.cbegin(), list.cend(), std::back_inserter(own), isOwn);
     return own;
 }
 
@@ -265,7 +317,9 @@ bool FirstPageStore::save(const QVariantList &list) const
 {
     // A row without the list's key is left out: stored, it would make the page read back
     // as another list's, and the rest of it lost offline.
-    return m_store().replaceAll(m_table, {{m_column, jsonText(ownRows(list))}});
+    return m_store().replaceAll(
+        m_table,
+        {{m_column, QVariant::fromValue(ObjectStore::Utf8Text {jsonText(ownRows(list))})}});
 }
 
 std::optional<QVariantList> FirstPageStore::load() const

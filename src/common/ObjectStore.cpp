@@ -186,6 +186,14 @@ bool ObjectStore::bind(sqlite3_stmt *stmt, const QVariantList &values)
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &v = values.at(i);
         int rc = SQLITE_OK;
+        if (v.metaType() == QMetaType::fromType<Utf8Text>()) {
+            const QByteArray &bytes = static_cast<const Utf8Text *>(v.constData())->bytes;
+            if (sqlite3_bind_text(stmt, i + 1, bytes.constData(), int(bytes.size()),
+                                  SQLITE_TRANSIENT)
+                != SQLITE_OK)
+                return false;
+            continue;
+        }
         switch (v.typeId()) {
         case QMetaType::UnknownType:
         case QMetaType::Nullptr:

@@ -43,6 +43,13 @@ public:
         QStringList columns;
     };
 
+    // A value its maker wrote as UTF-8 (a JSON writer's text): bound as it stands, without
+    // the check that other bytes get before they are stored as text.
+    struct Utf8Text
+    {
+        QByteArray bytes;
+    };
+
     explicit ObjectStore(const QString &path);
     ~ObjectStore();
     ObjectStore(const ObjectStore &) = delete;
