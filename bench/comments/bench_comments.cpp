@@ -18,7 +18,6 @@
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <sched.h>
 
 namespace {
 
@@ -151,20 +150,13 @@ void BM_AbcMp3AgainstLameCommand60s(benchmark::State &state)
         state.SkipWithError("the lame command is not installed (apt-get install lame)");
         return;
     }
-    const QStringList arguments {"--quiet", "-r", "-s", "11.025", "--bitwidth", "16", "--signed",
-                                 "--little-endian", "-m", "j", "-V", "4", g_rawPcm,
-                                 g_folder + "/lame.mp3"};
+    const QStringList arguments {
+        "--quiet",         "-r", "-s", "11.025", "--bitwidth", "16",     "--signed",
+        "--little-endian", "-m", "j",  "-V",     "4",          g_rawPcm, g_folder + "/lame.mp3"};
     // Both sides on one processor: a command started elsewhere could land on a core whose pace
-    // differs from this one's for the whole run (virtual machines share theirs unevenly). The
-    // command inherits this thread's processor at its start.
-    cpu_set_t before;
-    CPU_ZERO(&before);
-    sched_getaffinity(0, sizeof before, &before);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    sched_setaffinity(0, sizeof one, &one);
+    // differs from this one's for the whole run. The command inherits the processor.
     benchsupport::Pairs pairs;
+    pairs.oneCpu = true;
     bool failed = false;
     int i = 0;
     for (auto _ : state) {
@@ -183,7 +175,6 @@ void BM_AbcMp3AgainstLameCommand60s(benchmark::State &state)
                 });
             });
     }
-    sched_setaffinity(0, sizeof before, &before);
     if (failed) {
         state.SkipWithError("encoding failed");
         return;

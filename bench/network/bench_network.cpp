@@ -1,5 +1,6 @@
 // The network manager's own work against the bare Qt calls doing the same: encoding a POST
 // body, judging a large reply, and a thousand small calls over loopback.
+#include "PairedTimes.h"
 #include "RatioReporter.h"
 #include "TemporaryHome.h"
 #include "common/QDV.h"
@@ -115,28 +116,39 @@ const QByteArray &bigReply()
     return reply;
 }
 
-void BM_ReplyHandling(benchmark::State &state)
+// Ours and the bare parse in pairs, on one processor.
+void BM_ReplyHandlingAgainstBare(benchmark::State &state)
 {
     static const ReplyRule rule {{9002, 9003},
                                  ReplyRule::Payload::Info,
                                  ReplyRule::Payload::Whole,
                                  ReplyRule::Family::WholeReply};
     const QString text = QString::fromUtf8(bigReply());
-    for (auto _ : state) {
-        QVariant delivered;
-        rule.judgeResponse(text, [&](const QVariant &result, bool) { delivered = result; });
-        benchmark::DoNotOptimize(delivered);
-    }
-}
-BENCHMARK(BM_ReplyHandling)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::runs(5));
-
-void BM_BareReplyHandling(benchmark::State &state)
-{
     const QByteArray bytes = bigReply();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes).toVariant());
+    benchsupport::Pairs pairs;
+    pairs.oneCpu = true;
+    int i = 0;
+    for (auto _ : state) {
+        pairs.run(
+            i++,
+            [&] {
+                return benchsupport::timed([&] {
+                    QVariant delivered;
+                    rule.judgeResponse(text,
+                                       [&](const QVariant &result, bool) { delivered = result; });
+                    benchmark::DoNotOptimize(delivered);
+                });
+            },
+            [&] {
+                return benchsupport::timed(
+                    [&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes).toVariant()); });
+            });
+    }
+    pairs.report(state, "reply handling of 1 MB / bare fromJson().toVariant()", 1.3);
 }
-BENCHMARK(BM_BareReplyHandling)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::runs(5));
+BENCHMARK(BM_ReplyHandlingAgainstBare)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::runs(15));
 
 // A server on its own thread answering every request with a small feed reply.
 class SmallReplyServer : public wire::HttpServer
@@ -238,8 +250,6 @@ int main(int argc, char **argv)
     benchsupport::runBenchmarks(argc, argv, &reporter);
     reporter.printRatio("POST encoding of 10 KB / bare toJson, 2x Base64, byte-loop escaping",
                         "BM_PostEncoding", "BM_BarePostEncoding", 1.5);
-    reporter.printRatio("reply handling of 1 MB / bare fromJson().toVariant()", "BM_ReplyHandling",
-                        "BM_BareReplyHandling", 1.3);
     reporter.printRatio("1000 GET calls over loopback / bare QNAM, 4 in flight", "BM_ManagerCalls",
                         "BM_BareCalls", 1.2);
 

@@ -1,3 +1,4 @@
+#include "PairedTimes.h"
 #include "RatioReporter.h"
 
 #include "tabbar/wallet/payment/Order.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <vector>
@@ -56,54 +58,66 @@ Order sampleOrder()
 }
 
 // Ours: the order string, the in-memory signer from the key text, the signed order string.
-void BM_SignedOrder(benchmark::State &state)
+bool signedOrder(const QString &key, const Order &order)
 {
-    const QString key = QString::fromLatin1(der(int(state.range(0))).toBase64());
-    const Order order = sampleOrder();
-    for (auto _ : state) {
-        const QString spec = order.description();
-        const QString sign = OrderSigner(key).signString(spec);
-        const QString full = QStringLiteral("%1&sign=\"%2\"&sign_type=\"%3\"")
-                                 .arg(spec, sign, OrderSigner::algorithmName());
-        if (sign.isEmpty())
-            state.SkipWithError("signing failed");
-        benchmark::DoNotOptimize(full);
-    }
+    const QString spec = order.description();
+    const QString sign = OrderSigner(key).signString(spec);
+    const QString full = QStringLiteral("%1&sign=\"%2\"&sign_type=\"%3\"")
+                             .arg(spec, sign, OrderSigner::algorithmName());
+    benchmark::DoNotOptimize(full);
+    return !sign.isEmpty();
 }
-BENCHMARK(BM_SignedOrder)
-    ->Arg(1024)
-    ->Arg(2048)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(benchsupport::runs(7));
 
 // Bare: the same bytes signed from the same DER key with the three libcrypto calls.
-void BM_BareSign(benchmark::State &state)
+void bareSign(const QByteArray &key, const QByteArray &text)
 {
-    const QByteArray key = der(int(state.range(0)));
-    const QByteArray text = sampleOrder().description().toUtf8();
-    for (auto _ : state) {
-        const unsigned char *p = reinterpret_cast<const unsigned char *>(key.constData());
-        EVP_PKEY *pkey = d2i_AutoPrivateKey(nullptr, &p, long(key.size()));
-        EVP_PKEY_CTX *check = EVP_PKEY_CTX_new_from_pkey(nullptr, pkey, nullptr);
-        const int ok = EVP_PKEY_check(check);
-        EVP_MD_CTX *md = EVP_MD_CTX_new();
-        unsigned char sig[512];
-        size_t length = sizeof sig;
-        EVP_DigestSignInit(md, nullptr, EVP_sha1(), nullptr, pkey);
-        EVP_DigestSign(md, sig, &length, reinterpret_cast<const unsigned char *>(text.constData()),
-                       size_t(text.size()));
-        benchmark::DoNotOptimize(sig);
-        benchmark::DoNotOptimize(ok);
-        EVP_MD_CTX_free(md);
-        EVP_PKEY_CTX_free(check);
-        EVP_PKEY_free(pkey);
-    }
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(key.constData());
+    EVP_PKEY *pkey = d2i_AutoPrivateKey(nullptr, &p, long(key.size()));
+    EVP_PKEY_CTX *check = EVP_PKEY_CTX_new_from_pkey(nullptr, pkey, nullptr);
+    const int ok = EVP_PKEY_check(check);
+    EVP_MD_CTX *md = EVP_MD_CTX_new();
+    unsigned char sig[512];
+    size_t length = sizeof sig;
+    EVP_DigestSignInit(md, nullptr, EVP_sha1(), nullptr, pkey);
+    EVP_DigestSign(md, sig, &length, reinterpret_cast<const unsigned char *>(text.constData()),
+                   size_t(text.size()));
+    benchmark::DoNotOptimize(sig);
+    benchmark::DoNotOptimize(ok);
+    EVP_MD_CTX_free(md);
+    EVP_PKEY_CTX_free(check);
+    EVP_PKEY_free(pkey);
 }
-BENCHMARK(BM_BareSign)
+
+// The signings of each key size, ours and bare in pairs.
+std::map<int, benchsupport::Pairs> g_signings;
+
+void BM_SignedOrderAgainstBare(benchmark::State &state)
+{
+    const int bits = int(state.range(0));
+    const QString key = QString::fromLatin1(der(bits).toBase64());
+    const Order order = sampleOrder();
+    const QByteArray text = order.description().toUtf8();
+    benchsupport::Pairs &pairs = g_signings[bits];
+    pairs.oneCpu = true;
+    bool failed = false;
+    int i = 0;
+    for (auto _ : state) {
+        pairs.run(
+            i++, [&] { return benchsupport::timed([&] { failed |= !signedOrder(key, order); }); },
+            [&] { return benchsupport::timed([&] { bareSign(der(bits), text); }); });
+    }
+    if (failed) {
+        g_signings.erase(bits);
+        state.SkipWithError("signing failed");
+        return;
+    }
+    pairs.count(state);
+}
+BENCHMARK(BM_SignedOrderAgainstBare)
     ->Arg(1024)
     ->Arg(2048)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(benchsupport::runs(7));
+    ->Iterations(benchsupport::runs(15));
 
 // The standard tool as an outside reference: median of a few whole runs of openssl dgst.
 double opensslMedianMs(int bits)
@@ -143,14 +157,20 @@ int main(int argc, char **argv)
     benchsupport::runBenchmarks(argc, argv, &reporter);
 
     benchsupport::Summary &summary = benchsupport::Summary::instance();
-    reporter.printRatio("signed order string / bare libcrypto, 1024 bits", "BM_SignedOrder/1024",
-                        "BM_BareSign/1024", 1.2);
-    reporter.printRatio("signed order string / bare libcrypto, 2048 bits", "BM_SignedOrder/2048",
-                        "BM_BareSign/2048", 1.2);
-    summary.atMost("signed order string, 1024 bits", reporter.time("BM_SignedOrder/1024"), "ms",
-                   10);
-    summary.info("signed order string, 2048 bits",
-                 summary.amount(reporter.time("BM_SignedOrder/2048"), "ms"));
+    const auto ratio = [&](int bits) {
+        const benchsupport::Pairs &pairs = g_signings[bits];
+        summary.ratio(
+            benchsupport::Summary::format("signed order string / bare libcrypto, %d bits", bits),
+            benchsupport::median(pairs.ours), benchsupport::median(pairs.reference), 1.2, "ms",
+            pairs.ratio());
+    };
+    ratio(1024);
+    ratio(2048);
+    const auto ours = [&](int bits) {
+        return g_signings[bits].ours.empty() ? -1 : benchsupport::median(g_signings[bits].ours);
+    };
+    summary.atMost("signed order string, 1024 bits", ours(1024), "ms", 10);
+    summary.info("signed order string, 2048 bits", summary.amount(ours(2048), "ms"));
     summary.info("openssl dgst -sha1 -sign (whole process), 1024 bits",
                  summary.amount(opensslMedianMs(1024), "ms"));
     summary.info("openssl dgst -sha1 -sign (whole process), 2048 bits",

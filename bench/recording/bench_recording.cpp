@@ -121,7 +121,8 @@ void BM_OperationVsBareSoundTouch(benchmark::State &state)
     }
     state.counters["process_ms"] = median(processOnly);
     Summary::instance().ratio("SoundTouchOperation 60 s / bare SoundTouch float buffers",
-                              median(pairs.ours), median(pairs.reference), 1.2);
+                              median(pairs.ours), median(pairs.reference), 1.2, "ms",
+                              pairs.ratio());
 }
 
 void BM_OperationVsSoundstretch(benchmark::State &state)
@@ -158,7 +159,7 @@ void BM_OperationVsSoundstretch(benchmark::State &state)
     state.counters["ref_ms"] = ran ? median(pairs.reference) : 0;
     // Faster than the whole process: a ratio below 1.
     Summary::instance().ratio("SoundTouchOperation 60 s / soundstretch process", median(pairs.ours),
-                              ran ? median(pairs.reference) : 0, 1.0);
+                              ran ? median(pairs.reference) : 0, 1.0, "ms", pairs.ratio());
 }
 
 } // namespace

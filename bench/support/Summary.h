@@ -81,9 +81,11 @@ public:
     }
 
     // ours / reference against "<= limit x"; both in `unit`. Left as not measured where
-    // either side did not run.
+    // either side did not run. `measured`, where given, is the ratio held against the limit
+    // in place of ours / reference (the median of paired runs' ratios, beside the sides'
+    // medians).
     void ratio(const std::string &what, double ours, double reference, double limit,
-               const char *unit = "ms")
+               const char *unit = "ms", double measured = 0)
     {
         // A limit such as 1.15 keeps its second decimal.
         const bool tenths = std::abs(limit * 10 - std::round(limit * 10)) < 1e-9;
@@ -92,7 +94,7 @@ public:
             add(what, "-", target, "NOT MEASURED");
             return;
         }
-        const double r = ours / reference;
+        const double r = measured > 0 ? measured : ours / reference;
         add(what,
             format("%.2fx (%s / %s)", r, amount(ours, unit).c_str(),
                    amount(reference, unit).c_str()),

@@ -86,6 +86,7 @@ void BM_AmrToWav(benchmark::State &state)
     const QByteArray amr = minuteAmr();
     std::vector<short> pcm;
     Pairs pairs;
+    pairs.oneCpu = true;
     int i = 0;
     for (auto _ : state) {
         pairs.run(
@@ -144,6 +145,7 @@ void BM_WavToAmr(benchmark::State &state)
     const auto *samples = reinterpret_cast<const short *>(pcm.constData());
     unsigned char coded[64];
     Pairs pairs;
+    pairs.oneCpu = true;
     int i = 0;
     for (auto _ : state) {
         pairs.run(
@@ -179,6 +181,7 @@ void preprocessMinute(benchmark::State &state, bool linesOn)
     if (!linesOn)
         off.emplace();
     Pairs pairs;
+    pairs.oneCpu = true;
     int i = 0;
     for (auto _ : state) {
         pairs.run(
@@ -488,7 +491,7 @@ struct Taps
 
     bool measured() const { return !oursLost && !pairs.ours.empty(); }
 
-    // The median of ours against the median of the reference, with the worst of ours and the
+    // The median of the pairs' ratios, with the sides' medians, the worst of ours and the
     // starts tried again; not measured when ours went unheard through a tap's tries or no
     // pair was heard.
     void report(benchmark::State &state, const std::string &what, const std::string &reference,
@@ -500,10 +503,11 @@ struct Taps
         state.counters["ref_ms"] = ref;
         Summary &summary = Summary::instance();
         if (limit > 0)
-            summary.ratio(what + " / " + reference + " (medians)", ours, ref, limit);
+            summary.ratio(what + " / " + reference + " (paired)", ours, ref, limit, "ms",
+                          measured() ? pairs.ratio() : 0);
         else if (measured())
             summary.info(what + " / " + reference,
-                         Summary::format("%.2fx (%s / %s)", ours / ref,
+                         Summary::format("%.2fx (%s / %s)", pairs.ratio(),
                                          Summary::amount(ours, "ms").c_str(),
                                          Summary::amount(ref, "ms").c_str()));
         else
