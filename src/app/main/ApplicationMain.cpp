@@ -9,14 +9,21 @@
 #include "platform/core/Paths.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <memory>
+#include <thread>
 
 namespace ApplicationMain {
 
 int run(int &argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Qt reads the machine's font list (every installed face) the first time a text is
+    // measured, which falls in the middle of building the first screen and holds its first
+    // frame for milliseconds; read on a thread of its own, it is ready by then. Joined before
+    // the application ends.
+    const std::jthread fontList([] { QFontDatabase::families(); });
     QApplication::setApplicationName("velmora");
     QApplication::setApplicationDisplayName("Velmora");
     QApplication::setApplicationVersion(platform::DeviceFacts::instance().shortVersion());
