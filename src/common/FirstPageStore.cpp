@@ -71,7 +71,11 @@ public:
     }
     void done(char *end) { m_at = end; }
 
-    void put(char c) { *room(1) = c, ++m_at; }
+    void put(char c)
+    {
+        *room(1) = c;
+        ++m_at;
+    }
     void put(const char *text, qsizetype n)
     {
         std::memcpy(room(n), text, size_t(n));
