@@ -65,6 +65,24 @@ private:
         return path;
     }
 
+    // How a played sound ended: through to its end, or refused by the media backend.
+    struct Ends
+    {
+        explicit Ends(platform::AudioPlayer *player)
+            : finished(player, &platform::AudioPlayer::didFinishPlaying)
+            , failed(player, &platform::AudioPlayer::decodeErrorDidOccur)
+        { }
+        qsizetype count() const { return finished.count() + failed.count(); }
+        // What the backend said when it refused the sound; empty when it played.
+        QString refusal() const
+        {
+            return failed.isEmpty() ? QString() : failed.first().first().toString();
+        }
+
+        QSignalSpy finished;
+        QSignalSpy failed;
+    };
+
 private Q_SLOTS:
     void init()
     {
@@ -113,19 +131,17 @@ private Q_SLOTS:
         QVERIFY(qAbs(player->duration() - 0.4) < 0.05);
         player->setVolume(0.5f);
         QCOMPARE(player->volume(), 0.5f);
-        QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
-        QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+        const Ends ends(player.get());
         QElapsedTimer t;
         t.start();
         QVERIFY(player->play());
         QVERIFY(player->isPlaying());
-        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, backendMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ends.count() > 0, backendMs);
         qInfo() << "ended after" << t.elapsed() << "ms;"
-                << (failed.isEmpty() ? "played through" : "refused:")
-                << (failed.isEmpty() ? QString() : failed.first().first().toString());
+                << (ends.failed.isEmpty() ? "played through" : "refused:") << ends.refusal();
         QVERIFY(!player->isPlaying());
         drainAudioThread();
-        QCOMPARE(finished.count() + failed.count(), 1);
+        QCOMPARE(ends.count(), 1);
     }
 
     void pauseKeepsPosition()
@@ -159,13 +175,12 @@ private Q_SLOTS:
         QVERIFY(player);
         QCOMPARE(player->volume(), 1.0f);
         QVERIFY(player->currentTime() < 0.05);
-        QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
-        QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+        const Ends ends(player.get());
         QVERIFY(player->play());
-        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, backendMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ends.count() > 0, backendMs);
         QVERIFY(qAbs(player->duration() - 0.3) < 0.05);
         drainAudioThread();
-        QCOMPARE(finished.count() + failed.count(), 1);
+        QCOMPARE(ends.count(), 1);
 
         // The replaced players, silenced when replaced and emptied once the event loop ran,
         // serve the next sound as clean as a new one.
@@ -224,15 +239,12 @@ private Q_SLOTS:
         std::unique_ptr<platform::AudioPlayer> player(
             platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
         QVERIFY(player);
-        QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
-        QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+        const Ends ends(player.get());
         QVERIFY(player->play());
         QTRY_VERIFY_WITH_TIMEOUT(letIn, backendMs);
         QVERIFY2(guiAnswered, "the GUI thread stopped while the backend opened the sound");
-        QTRY_VERIFY_WITH_TIMEOUT(player->currentTime() > 0 || finished.count() + failed.count() > 0,
-                                 15000);
-        qInfo() << (failed.isEmpty() ? "played" : "refused:")
-                << (failed.isEmpty() ? QString() : failed.first().first().toString());
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTime() > 0 || ends.count() > 0, 15000);
+        qInfo() << (ends.failed.isEmpty() ? "played" : "refused:") << ends.refusal();
     }
 
     // A sound whose pipeline never gets on (here its source is opened by the backend but
@@ -292,12 +304,11 @@ private Q_SLOTS:
         std::unique_ptr<platform::AudioPlayer> player(
             platform::AudioPlayer::create(QUrl::fromLocalFile(next)));
         QVERIFY(player);
-        QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
-        QSignalSpy refused(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+        const Ends ends(player.get());
         QVERIFY(player->play());
-        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + refused.count() > 0, backendMs);
-        qInfo() << (refused.isEmpty() ? "the next sound played" : "the next sound was refused:")
-                << (refused.isEmpty() ? QString() : refused.first().first().toString());
+        QTRY_VERIFY_WITH_TIMEOUT(ends.count() > 0, backendMs);
+        qInfo() << (ends.failed.isEmpty() ? "the next sound played" : "the next sound was refused:")
+                << ends.refusal();
     }
 
     // A start that takes nearly the limit is not given up, nor is a sound that has begun,
@@ -349,10 +360,9 @@ private Q_SLOTS:
             std::unique_ptr<platform::AudioPlayer> first(
                 platform::AudioPlayer::createWithData(toneWav(100)));
             QVERIFY(first);
-            QSignalSpy ended(first.get(), &platform::AudioPlayer::didFinishPlaying);
-            QSignalSpy failed(first.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+            const Ends ends(first.get());
             QVERIFY(first->play());
-            QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty() || !failed.isEmpty(), backendMs);
+            QTRY_VERIFY_WITH_TIMEOUT(ends.count() > 0, backendMs);
         }
         pid_t audio = 0;
         auto *probe = new QObject;
@@ -369,11 +379,10 @@ private Q_SLOTS:
             std::unique_ptr<platform::AudioPlayer> player(
                 platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
             QVERIFY(player);
-            QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
-            QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+            const Ends ends(player.get());
             QVERIFY(player->play());
-            QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !failed.isEmpty(), backendMs);
-            QVERIFY(failed.isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(ends.count() > 0, backendMs);
+            QVERIFY(ends.failed.isEmpty());
         }
         drainAudioThread();
         const qint64 byAudio = bytesRead(audio) - audioBefore;
@@ -394,10 +403,9 @@ private Q_SLOTS:
             platform::AudioPlayer::createWithData(f.readAll()));
         QVERIFY(player);
         QVERIFY(player->url().isEmpty());
-        QSignalSpy finished(player.get(), &platform::AudioPlayer::didFinishPlaying);
-        QSignalSpy failed(player.get(), &platform::AudioPlayer::decodeErrorDidOccur);
+        const Ends ends(player.get());
         QVERIFY(player->play());
-        QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() > 0, backendMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ends.count() > 0, backendMs);
     }
 };
 
