@@ -1,5 +1,7 @@
 #include "DemoServerFixture.h"
 
+#include <sys/stat.h>
+
 using namespace demoservertest;
 
 // The demo server's account, feed and tab-bar calls, answered through the application's own
@@ -398,6 +400,149 @@ private Q_SLOTS:
         QCOMPARE(activityPictures.size(), 4);
     }
 
+    void textsAreBounded_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("limit");
+        using S = demo::DemoServer;
+        QTest::newRow("registration nickname") << "register"
+                                               << "nickname" << S::maxNicknameLength;
+        QTest::newRow("comment") << "comment"
+                                 << "content" << S::maxCommentLength;
+        QTest::newRow("comment nickname") << "comment"
+                                          << "nickname" << S::maxNicknameLength;
+        QTest::newRow("feedback") << "feedback"
+                                  << "content" << S::maxFeedbackLength;
+        QTest::newRow("profile label") << "label"
+                                       << "label" << S::maxLabelLength;
+        QTest::newRow("push token") << "token"
+                                    << "token" << S::maxTokenLength;
+        QTest::newRow("outside sign-in head picture") << "outside"
+                                                      << "three_headpic" << S::maxAddressLength;
+        QTest::newRow("featured-host introduction") << "apply"
+                                                    << "information" << S::maxApplicationTextLength;
+    }
+
+    // Each text the server keeps is taken up to its limit; one character more, or a million,
+    // is refused with an error that names the text and its limit, and nothing is stored.
+    void textsAreBounded()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, field);
+        QFETCH(int, limit);
+        const QString id = registerUser("13800000060", "secret60");
+        QVERIFY(!id.isEmpty());
+        int serial = 0;
+        const auto send = [&](const QString &text) {
+            ++serial;
+            if (call == "register") {
+                const QString phone = QString("1380000016%1").arg(serial);
+                if (!postCall(&M::postCode, {{"phone_number", phone}}).success)
+                    return Reply {};
+                return postCall(&M::zhuce,
+                                {{"phone_number", phone},
+                                 {"password", "secret61"},
+                                 {"code", server->lastCode(phone)},
+                                 {field, text}});
+            }
+            if (call == "comment") {
+                QVariantMap params {{"user_id", "0"},
+                                    {"demand_id", "3"},
+                                    {"content", "好"},
+                                    {"nickname", "梦游者1"}};
+                params.insert(field, text);
+                return postCall(&M::V5resume, params);
+            }
+            if (call == "feedback")
+                return postCall(&M::V5fan, {{"user_id", id}, {field, text}});
+            if (call == "label")
+                return postCall(
+                    &M::V5postEdit,
+                    {{"user_id", id}, {"type", "label"}, {"nickname", ""}, {field, text}});
+            if (call == "token")
+                return postCall(&M::putToken, {{"user_id", id}, {field, text}, {"is_ios", "1"}});
+            if (call == "outside")
+                return postCall(&M::otherLog,
+                                {{"three_name", "weixin"},
+                                 {"three_openid", QString("o%1").arg(serial)},
+                                 {"three_nickname", "微信用户"},
+                                 {"token", "1"},
+                                 {"is_ios", "1"},
+                                 {field, text},
+                                 {"three_sex", ""}});
+            return postCall(&M::V3postGuest, {{"user_id", id}, {field, text}});
+        };
+        // The profile editor answers every edit as a success and tells by its code.
+        const auto taken = [&](const Reply &reply) {
+            return reply.success
+                && (call != "label" || reply.result.toMap().value("code").toInt() == 8004);
+        };
+        // Everything a taken text may have added to.
+        const auto stored = [&] {
+            QStringList counts;
+            for (const char *table : {"users", "comments", "feedback", "tokens"})
+                counts << QString::number(server->store().rowCount(table));
+            counts << QString::number(server->guestApplications().size())
+                   << server->store().user(id.toLongLong())->label;
+            return counts;
+        };
+
+        QVERIFY(taken(send(QString(limit, 'a'))));
+        const QStringList before = stored();
+        for (const int length : {limit + 1, 1000000}) {
+            const Reply refused = send(QString(length, 'b'));
+            QVERIFY2(!taken(refused), qPrintable(QString::number(length)));
+            const QString message = refused.result.typeId() == QMetaType::QString
+                ? refused.result.toString()
+                : refused.result.toMap().value("message").toString();
+            QVERIFY2(message.endsWith(QString("过长，最多%1字").arg(limit)), qPrintable(message));
+            QCOMPARE(stored(), before);
+        }
+    }
+
+    // The store keeps verification codes: its folder is the owner's alone and so are the
+    // database and its journals, whatever the umask; an older server's looser ones are
+    // tightened.
+    void storeIsTheOwnersAlone_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new folder") << false;
+        QTest::newRow("looser folder and files of before") << true;
+    }
+
+    void storeIsTheOwnersAlone()
+    {
+        QFETCH(bool, existing);
+        const QString dir = data->path() + "/private";
+        const QString db = dir + "/demo.db";
+        // Read, write and run for the owner, his group and everyone else.
+        const QFileDevice::Permissions everyone = QFileDevice::Permissions(0x7077);
+        std::unique_ptr<demo::DemoStore> older;
+        if (existing) {
+            // A store as an older server left it, open still, with its journals: all loose.
+            QVERIFY(QDir().mkpath(dir));
+            QVERIFY(QFile::setPermissions(dir, everyone));
+            older = std::make_unique<demo::DemoStore>(db);
+            QVERIFY(older->createUser("13800000070", "secret70", "老", QString()) > 0);
+            for (const QString &name : {db, db + "-wal", db + "-shm"})
+                QVERIFY2(QFile::setPermissions(name, everyone), qPrintable(name));
+        }
+        const mode_t was = umask(0);
+        auto other = std::make_unique<demo::DemoServer>(dir);
+        umask(was);
+        QVERIFY(other->store().isOpen());
+        QVERIFY(other->store().createUser("13800000071", "secret71", "新", QString()) > 0);
+        const QFileDevice::Permissions mine = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QCOMPARE(QFile::permissions(dir) & everyone, mine | QFileDevice::ExeOwner);
+        for (const QString &name : {db, db + "-wal", db + "-shm"}) {
+            QVERIFY2(QFile::exists(name), qPrintable(name));
+            QCOMPARE(QFile::permissions(name) & everyone, mine);
+        }
+        other.reset();
+        older.reset();
+    }
+
     void everythingSurvivesARestart()
     {
         const QString id = registerUser("13800000006", "secret6");
@@ -407,9 +552,15 @@ private Q_SLOTS:
                     {{"user_id", id}, {"demand_id", "5"}, {"content", "还在吗"}, {"nickname", "n"}})
                     .success);
         QVERIFY(postCall(&M::V5fan, {{"user_id", id}, {"content", "反馈"}}).success);
+        QVERIFY(postCall(&M::V3postGuest, {{"user_id", id}, {"career_info", "主播"}}).success);
         QTRY_COMPARE(QDVNetworkManager::share()->networkQueue()->requestsCount(), 0);
         server.reset();
         start();
+        // The application is kept with the rest, and its user is still a featured host.
+        QCOMPARE(server->guestApplications().size(), 1);
+        QCOMPARE(server->guestApplications().first().value("career_info").toString(),
+                 QString("主播"));
+        QCOMPARE(server->hostFlag(id.toLongLong()), QString("1"));
         QVERIFY(postCall(&M::phoneLog, {{"phone_number", "13800000006"}, {"password", "secret6"}})
                     .success);
         QCOMPARE(

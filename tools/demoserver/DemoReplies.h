@@ -3,9 +3,12 @@
 #include "network/wire/HttpResponse.h"
 #include "network/wire/WireRequest.h"
 
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
+#include <optional>
 
 // The pieces that every area of the demo server builds its replies from.
 namespace demo::replies {
@@ -24,6 +27,39 @@ inline HttpResponse ok(int code, const QString &message, const QVariant &info = 
 inline HttpResponse fail(int code, const QString &message)
 {
     return HttpResponse::envelope(code, message);
+}
+
+// A text a call would store, what the error calls it and the most it may hold, in UTF-16
+// code units as the application's screens count them.
+struct BoundedText
+{
+    QString text;
+    const char *what;
+    int limit;
+};
+
+// The refusal `code` for the first of `texts` past its limit, naming it and its limit; none
+// when all fit. Every text the server keeps is bounded, so that no one swells the store or
+// the lists that show it to every user.
+inline std::optional<HttpResponse> overLong(int code, std::initializer_list<BoundedText> texts)
+{
+    for (const BoundedText &t : texts) {
+        if (t.text.size() > t.limit)
+            return fail(
+                code,
+                QStringLiteral("%1过长，最多%2字").arg(QString::fromUtf8(t.what)).arg(t.limit));
+    }
+    return std::nullopt;
+}
+
+// The refusal `code` for a request that carries no parameters of the application: its `data`
+// field missing, or not Base64 of the scrambled UTF-8 text of a JSON object. Such a request
+// says nothing, and answering it as a guest's would show a failure as an empty wallet.
+inline std::optional<HttpResponse> unreadable(const WireRequest &r, int code)
+{
+    if (!r.data.isNull() && QJsonDocument::fromJson(r.data.toUtf8()).isObject())
+        return std::nullopt;
+    return fail(code, QStringLiteral("请求无法读取"));
 }
 
 // True when the whole of `text` is ASCII digits (of `length`, when given): no sign, no

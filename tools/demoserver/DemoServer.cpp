@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 namespace demo {
@@ -41,7 +43,10 @@ DemoServer::DemoServer(const QString &dataDir, QObject *parent)
     : wire::HttpServer(parent)
     , m_dataDir(QDir(dataDir).absolutePath())
 {
+    // The folder holds the store, its codes and the users' uploads: the user's alone.
     QDir().mkpath(m_dataDir + QStringLiteral("/uploads"));
+    QFile::setPermissions(m_dataDir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_store = std::make_unique<DemoStore>(m_dataDir + QStringLiteral("/demo.db"));
     m_content = new DemoContent(m_dataDir + QStringLiteral("/media"), this);
     m_printCode = [](const QString &line) {
@@ -87,13 +92,19 @@ void DemoServer::setCodePrinter(std::function<void(const QString &)> printer)
 
 bool DemoServer::fromApplication(const WireRequest &request) const
 {
-    // A web page may send to the loopback address (a form needs no permission) or to a name
-    // of its own that it turned into it: a browser's request says where it comes from, or
-    // names its own host. The application's calls carry no Origin and name this server.
+    // A web page may send to the loopback address (a form or a picture needs no permission)
+    // or to a name of its own that it turned into it: a browser's request says where it comes
+    // from, in an Origin or in its fetch metadata, or names its own host. The application's
+    // calls carry neither and name this server. A browser marks only an address the user
+    // typed as from no site, but even that names how it fetches.
     int hosts = 0;
     QByteArray host;
     for (const auto &[name, value] : request.headers) {
-        if (name.compare("Origin", Qt::CaseInsensitive) == 0)
+        if (name.compare("Origin", Qt::CaseInsensitive) == 0
+            || name.compare("Sec-Fetch-Mode", Qt::CaseInsensitive) == 0
+            || name.compare("Sec-Fetch-Dest", Qt::CaseInsensitive) == 0
+            || (name.compare("Sec-Fetch-Site", Qt::CaseInsensitive) == 0
+                && value.trimmed().compare("none", Qt::CaseInsensitive) != 0))
             return false;
         if (name.compare("Host", Qt::CaseInsensitive) == 0) {
             ++hosts;
@@ -220,7 +231,11 @@ void DemoServer::addRoutes()
 
     // Wallet and payments: a wallet per user with a balance, a withdrawal password, bound
     // accounts and withdrawals.
-    route(Post, "GetWoDeQianBao/info", [this](R r) { return ok(4501, QString(), walletInfo(r)); });
+    route(Post, "GetWoDeQianBao/info", [this](R r) {
+        if (auto refused = unreadable(r, 4502))
+            return *refused;
+        return ok(4501, QString(), walletInfo(r));
+    });
     route(Post, "WoolHistory/Withdraw", [this](R r) { return withdrawalHistory(r); });
     route(Post, "WoolHistory/Payment", [this](R r) { return incomeHistory(r); });
     route(Post, "WoolAccountNumber/Information", [this](R r) { return walletAccounts(r); });
@@ -315,6 +330,17 @@ bool DemoServer::takeCode(const QString &phone, const QString &purpose, const QS
     }
     m_phoneCodes[phone].wrong.append(now);
     return false;
+}
+
+QString DemoServer::codeRefusal(const QString &phone, const QString &wrong) const
+{
+    const qint64 now = walletNow();
+    const QList<qint64> tries = m_phoneCodes.value(phone).wrong;
+    const auto recent = std::count_if(tries.cbegin(), tries.cend(),
+                                      [now](qint64 at) { return now - at < codeWindowSecs; });
+    if (recent >= DemoStore::maxCodeTries)
+        return QStringLiteral("验证码错误次数过多，该手机号暂时锁定，请稍后再试");
+    return wrong;
 }
 
 QString DemoServer::saveUpload(const WireRequest::FilePart *file, const QString &prefix,

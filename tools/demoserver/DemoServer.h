@@ -48,9 +48,9 @@ public:
     QString lastCode(const QString &phone) const { return m_lastCodes.value(phone); }
     // Where verification codes are printed; stdout by default.
     void setCodePrinter(std::function<void(const QString &line)> printer);
-    // The featured-host applications received since start, oldest first, each with the
-    // fields as they were sent.
-    QList<QVariantMap> guestApplications() const { return m_guestApplications; }
+    // The featured-host applications received, oldest first, each with the fields as they
+    // were sent.
+    QList<QVariantMap> guestApplications() const { return m_store->guestApplications(); }
     // "1" once a featured-host application of `user` has been stored, else "0": the `is_v`
     // that the replies about that user carry.
     QString hostFlag(qint64 user) const;
@@ -75,6 +75,20 @@ public:
     // The longest payee account and payee name a binding takes.
     static constexpr int maxAccountLength = 64;
     static constexpr int maxPayeeNameLength = 32;
+    // The longest texts the server stores, as the application's screens allow them: a
+    // nickname as the outside sign-in cuts it and a nickname edit takes it, a comment as the
+    // comment boxes cut it, a profile label as its editor does. Feedback, whose box sets no
+    // limit, is held to a comment's; a push token (the hex of a device token, at most 100
+    // bytes) and a head-picture address, which nobody types, to ample bounds; so are the
+    // lines of a featured-host application and its introduction, whose form sets none.
+    static constexpr int maxNicknameLength = 20;
+    static constexpr int maxCommentLength = 2000;
+    static constexpr int maxFeedbackLength = maxCommentLength;
+    static constexpr int maxLabelLength = 30;
+    static constexpr int maxTokenLength = 256;
+    static constexpr int maxAddressLength = 2048;
+    static constexpr int maxApplicationLineLength = 100;
+    static constexpr int maxApplicationTextLength = maxCommentLength;
     // The demo merchant at the chat platform: its id and the key that signs its messages.
     static constexpr const char *chatMerchantId = "1900000109";
     static constexpr const char *chatMerchantKey = "velmora-demo-merchant-key";
@@ -128,6 +142,10 @@ private:
     // True, and the code used up, when `code` is the phone's latest code for `purpose` and
     // the phone has not had its share of wrong codes lately.
     bool takeCode(const QString &phone, const QString &purpose, const QString &code);
+    // Why takeCode() refused: the phone's checks closed for a while by its wrong codes, which
+    // says so, else `wrong`.
+    QString codeRefusal(const QString &phone,
+                        const QString &wrong = QStringLiteral("验证码错误")) const;
     QString saveUpload(const wire::WireRequest::FilePart *file, const QString &prefix,
                        const QString &base);
     // Streams a file of the media or uploads folder, or the sample video under a download
@@ -252,9 +270,6 @@ private:
     // path with the same fields, and each expects its own success code.
     QHash<qint64, bool> m_tabBarCollections;
     std::function<void(const QString &)> m_printCode;
-    QList<QVariantMap> m_guestApplications;
-    // Users whose featured-host application was stored.
-    QSet<qint64> m_hosts;
     // The wallet's proofs, by user, and wrong password tries. A first binding leaves a proof
     // for the first password, which the user sets next.
     std::function<qint64()> m_walletClock;

@@ -22,7 +22,7 @@ QVariantMap DemoServer::profile(const DemoStore::User &user, const QString &) co
 
 QString DemoServer::hostFlag(qint64 user) const
 {
-    return m_hosts.contains(user) ? QStringLiteral("1") : QStringLiteral("0");
+    return yes(m_store->isHost(user));
 }
 
 HttpResponse DemoServer::phoneLogin(const WireRequest &r)
@@ -47,6 +47,11 @@ HttpResponse DemoServer::platformLogin(const WireRequest &r)
         return fail(3001, QStringLiteral("缺少账号信息"));
     if (const auto user = m_store->userByPlatform(platform, openid))
         return ok(3003, QStringLiteral("登录成功"), profile(*user, base(r)));
+    if (auto refused = overLong(3001,
+                                {{platform, "平台", maxAccountLength},
+                                 {openid, "openid", maxAccountLength * 2},
+                                 {r.arg("three_headpic"), "头像地址", maxAddressLength}}))
+        return *refused;
     const QString nickname = r.arg("three_nickname").left(20);
     const qint64 id = m_store->createPlatformUser(
         platform, openid, nickname.isEmpty() ? QStringLiteral("新用户") : nickname,
@@ -92,8 +97,10 @@ HttpResponse DemoServer::registration(const WireRequest &r)
     if (m_store->userByPhone(phone))
         return fail(4001, QStringLiteral("该手机号已注册"));
     if (!takeCode(phone, QStringLiteral("注册"), r.arg("code")))
-        return fail(4003, QStringLiteral("验证码错误"));
+        return fail(4003, codeRefusal(phone));
     QString nickname = r.arg("nickname").trimmed();
+    if (auto refused = overLong(4005, {{nickname, "昵称", maxNicknameLength}}))
+        return *refused;
     if (nickname.isEmpty())
         nickname = QStringLiteral("用户") + phone.right(4);
     const QString head
@@ -123,7 +130,7 @@ HttpResponse DemoServer::passwordReset(const WireRequest &r)
     if (r.arg("password").size() < 6)
         return fail(6005, QStringLiteral("密码至少6位"));
     if (!takeCode(phone, QStringLiteral("找回密码"), r.arg("code")))
-        return fail(6003, QStringLiteral("验证码错误"));
+        return fail(6003, codeRefusal(phone));
     if (!m_store->setPassword(user->id, r.arg("password")))
         return fail(6005, QStringLiteral("修改失败"));
     // The phone just proved opens a sign-in that wrong passwords had locked.
@@ -137,7 +144,12 @@ HttpResponse DemoServer::pushToken(const WireRequest &r)
     const QString token = r.arg("token");
     if (token.isEmpty())
         return fail(2201, QStringLiteral("缺少token"));
-    m_store->saveToken(userIdOf(r.arg("user_id")), token, r.field(QStringLiteral("imei")));
+    const QString imei = r.field(QStringLiteral("imei"));
+    // The application sends its device token as the imei as well.
+    if (auto refused
+        = overLong(2201, {{token, "token", maxTokenLength}, {imei, "imei", maxTokenLength}}))
+        return *refused;
+    m_store->saveToken(userIdOf(r.arg("user_id")), token, imei);
     return ok(2202, QStringLiteral("上传成功"));
 }
 
@@ -146,6 +158,8 @@ HttpResponse DemoServer::feedback(const WireRequest &r)
     const QString content = r.arg("content");
     if (content.trimmed().isEmpty())
         return fail(1902, QStringLiteral("内容不能为空"));
+    if (auto refused = overLong(1902, {{content, "反馈内容", maxFeedbackLength}}))
+        return *refused;
     if (!m_store->addFeedback(userIdOf(r.arg("user_id")), content))
         return fail(1902, QStringLiteral("提交失败"));
     return ok(1901, QStringLiteral("感谢您的反馈"));
@@ -170,6 +184,8 @@ HttpResponse DemoServer::profileEdit(const WireRequest &r)
         return ok(2603, QStringLiteral("修改成功"), QVariantMap {{"is_v", hostFlag(user)}});
     }
     if (type == QLatin1String("label") && centre) {
+        if (auto refused = overLong(8001, {{r.arg("label"), "签名", maxLabelLength}}))
+            return *refused;
         m_store->updateUser(user, "label", r.arg("label"));
         return ok(8004, QStringLiteral("修改成功"));
     }

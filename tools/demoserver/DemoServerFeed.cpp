@@ -200,6 +200,12 @@ HttpResponse DemoServer::comment(const WireRequest &r)
         return fail(failCode, QStringLiteral("评论内容不能为空"));
     if (voice && !clip)
         return fail(failCode, QStringLiteral("缺少语音"));
+    if (auto refused = overLong(failCode,
+                                {{content, "评论内容", maxCommentLength},
+                                 {r.arg("nickname"), "昵称", maxNicknameLength},
+                                 {r.arg("return_id"), "回复编号", maxAccountLength},
+                                 {r.arg("return_user_id"), "回复用户", maxAccountLength}}))
+        return *refused;
 
     DemoStore::Comment c {};
     c.video = video;

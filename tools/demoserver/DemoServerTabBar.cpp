@@ -281,14 +281,20 @@ HttpResponse DemoServer::activity(const WireRequest &r)
 HttpResponse DemoServer::guestApplication(const WireRequest &r)
 {
     QVariantMap application;
-    for (const char *key :
-         {"user_id", "telphone", "weixin", "career_info", "skilful_info", "information"})
+    for (const char *key : DemoStore::guestApplicationFields)
         application.insert(QLatin1String(key), r.arg(QLatin1String(key)));
-    m_guestApplications.append(application);
+    if (auto refused = overLong(4503,
+                                {{r.arg("user_id"), "用户编号", maxApplicationLineLength},
+                                 {r.arg("telphone"), "手机号", maxApplicationLineLength},
+                                 {r.arg("weixin"), "微信号", maxApplicationLineLength},
+                                 {r.arg("career_info"), "职业", maxApplicationLineLength},
+                                 {r.arg("skilful_info"), "擅长", maxApplicationLineLength},
+                                 {r.arg("information"), "资料", maxApplicationTextLength}}))
+        return *refused;
     // An application from a known user makes him a featured host at once; the demo has no
     // one to review it.
-    if (const qint64 user = signedIn(r))
-        m_hosts.insert(user);
+    if (!m_store->addGuestApplication(signedIn(r), application))
+        return fail(4503, QStringLiteral("提交失败"));
     return ok(4504, QStringLiteral("申请已提交"));
 }
 

@@ -34,6 +34,31 @@ QString yuan(qint64 wool)
     return text;
 }
 
+// A payee name is a person's: not blank, and of assigned, printable characters. A control
+// or format character, a line or paragraph separator, a private-use character or a lone
+// surrogate (which the store would keep as "?", so that no later check could match the name)
+// makes none.
+bool isPersonName(const QString &name)
+{
+    if (name.trimmed().isEmpty() || !QStringView(name).isValidUtf16())
+        return false;
+    const QList<uint> points = name.toUcs4();
+    return std::none_of(points.cbegin(), points.cend(), [](uint point) {
+        switch (QChar::category(char32_t(point))) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
 QString dateText(qint64 secs)
 {
     return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -144,7 +169,7 @@ HttpResponse DemoServer::walletPhoneCheck(const WireRequest &r)
     if (!own.isEmpty() && phone != own)
         return fail(3901, QStringLiteral("请验证本账号的手机号"));
     if (!takeCode(phone, QStringLiteral("提现"), r.arg("code")))
-        return fail(3901, QStringLiteral("验证码错误"));
+        return fail(3901, codeRefusal(phone));
     if (own.isEmpty() && !m_store->setVerifiedPhone(user, phone))
         return fail(3901, QStringLiteral("验证失败"));
     m_phoneProofs.insert(user, {walletNow()});
@@ -163,12 +188,10 @@ HttpResponse DemoServer::walletBinding(const WireRequest &r)
         return fail(4401, QStringLiteral("账号过长"));
     if (name.size() > maxPayeeNameLength)
         return fail(4401, QStringLiteral("姓名过长"));
-    const bool printable = std::none_of(name.cbegin(), name.cend(), [](QChar c) {
-        return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
-    });
-    if (!(QDV::isValidateEmail(account) || QDV::checkPhoneNumInput(account)) || name.isEmpty()
-        || !printable)
-        return fail(4401, QStringLiteral("账号或姓名不正确"));
+    if (!isPersonName(name))
+        return fail(4401, QStringLiteral("姓名不正确"));
+    if (!(QDV::isValidateEmail(account) || QDV::checkPhoneNumInput(account)))
+        return fail(4401, QStringLiteral("账号不正确"));
     // The wire names the user but proves nothing. A first binding needs his own phone just
     // proved by a code, whatever the password: anyone naming him may set a first one. A
     // further binding needs the withdrawal password just confirmed (or newly set), and only
@@ -255,7 +278,7 @@ HttpResponse DemoServer::walletIdentityCheck(const WireRequest &r)
         owned = owned
             || (a.zhifubao == account && a.name == r.arg("zhifubao_xingming") && a.phone == phone);
     if (!owned || !takeCode(phone, QStringLiteral("找回提现密码"), r.arg("code")))
-        return fail(4201, QStringLiteral("验证失败"));
+        return fail(4201, codeRefusal(phone, QStringLiteral("验证失败")));
     m_store->setIdentityChecked(user);
     return ok(4204, QStringLiteral("验证成功"));
 }
@@ -291,6 +314,8 @@ HttpResponse DemoServer::withdrawal(const WireRequest &r)
 
 HttpResponse DemoServer::woolBalance(const WireRequest &r)
 {
+    if (auto refused = unreadable(r, 3301))
+        return *refused;
     const qint64 user = signedIn(r);
     const qint64 balance = user ? m_store->wallet(user).balance : 0;
     // The withdrawable amount is the whole balance, in yuan, beside `info`.
@@ -301,6 +326,8 @@ HttpResponse DemoServer::woolBalance(const WireRequest &r)
 
 HttpResponse DemoServer::incomeHistory(const WireRequest &r)
 {
+    if (auto refused = unreadable(r, 3402))
+        return *refused;
     const qint64 user = signedIn(r);
     QVariantList rows;
     for (const DemoStore::LedgerEntry &e :
@@ -315,6 +342,8 @@ HttpResponse DemoServer::incomeHistory(const WireRequest &r)
 
 HttpResponse DemoServer::withdrawalHistory(const WireRequest &r)
 {
+    if (auto refused = unreadable(r, 3502))
+        return *refused;
     const qint64 user = signedIn(r);
     QVariantList rows;
     qint64 total = 0;

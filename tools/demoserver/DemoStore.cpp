@@ -1,6 +1,7 @@
 #include "DemoStore.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QRandomGenerator>
 #include <openssl/crypto.h>
 #include <sqlite3.h>
@@ -85,10 +86,27 @@ DemoStore::User userFrom(const Statement &s)
     return {s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4)};
 }
 
+// The store keeps verification codes in plain text: the file and the journals beside it are
+// the user's alone whatever the umask, made so before a byte is written. SQLite gives the
+// journals it creates the file's own permissions; ones left by an older server are tightened.
+void keepPrivate(const QString &file)
+{
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile store(file);
+    if (!store.exists() && store.open(QIODevice::WriteOnly | QIODevice::NewOnly, own))
+        store.close();
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        QFile part(file + QLatin1String(suffix));
+        if (part.exists() && part.permissions() != own)
+            part.setPermissions(own);
+    }
+}
+
 } // namespace
 
 DemoStore::DemoStore(const QString &file)
 {
+    keepPrivate(file);
     if (sqlite3_open_v2(file.toUtf8().constData(), &m_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
         != SQLITE_OK) {
@@ -202,6 +220,16 @@ void DemoStore::migrate()
         // before the server asked is taken as set on nothing.
         exec("ALTER TABLE wallets ADD COLUMN password_proved INTEGER NOT NULL DEFAULT 0");
         exec("PRAGMA user_version = 8");
+        exec("COMMIT");
+    }
+    if (have < 9) {
+        exec("BEGIN");
+        // Featured-host applications, with the known user each one made a host (0: none).
+        exec("CREATE TABLE IF NOT EXISTS guest_applications (id INTEGER PRIMARY KEY"
+             " AUTOINCREMENT, host INTEGER, user_id TEXT, telphone TEXT, weixin TEXT,"
+             " career_info TEXT, skilful_info TEXT, information TEXT, created INTEGER)");
+        exec("CREATE INDEX IF NOT EXISTS guest_applications_host ON guest_applications(host)");
+        exec("PRAGMA user_version = 9");
         exec("COMMIT");
     }
 }
@@ -617,6 +645,41 @@ bool DemoStore::addFeedback(qint64 user, const QString &content)
     Statement s(m_db, "INSERT INTO feedback (user_id, content, created) VALUES (?, ?, ?)");
     s.bind(user).bind(content).bind(now());
     return s.run();
+}
+
+bool DemoStore::addGuestApplication(qint64 host, const QVariantMap &fields)
+{
+    Statement s(m_db,
+                "INSERT INTO guest_applications (host, user_id, telphone, weixin, career_info,"
+                " skilful_info, information, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(host);
+    for (const char *key : guestApplicationFields)
+        s.bind(fields.value(QLatin1String(key)).toString());
+    s.bind(now());
+    return s.run();
+}
+
+QList<QVariantMap> DemoStore::guestApplications() const
+{
+    QList<QVariantMap> all;
+    Statement s(m_db,
+                "SELECT user_id, telphone, weixin, career_info, skilful_info, information"
+                " FROM guest_applications ORDER BY id");
+    while (s.step()) {
+        QVariantMap application;
+        int column = 0;
+        for (const char *key : guestApplicationFields)
+            application.insert(QLatin1String(key), s.text(column++));
+        all.append(application);
+    }
+    return all;
+}
+
+bool DemoStore::isHost(qint64 user) const
+{
+    Statement s(m_db, "SELECT 1 FROM guest_applications WHERE host = ? LIMIT 1");
+    s.bind(user);
+    return user > 0 && s.step();
 }
 
 qint64 DemoStore::addOrder(const PayOrder &o)

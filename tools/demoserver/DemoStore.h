@@ -11,8 +11,9 @@ struct sqlite3;
 namespace demo {
 
 // Everything the demo server learns from its users, in one SQLite file: accounts,
-// verification codes, likes, collections, comments, feedback and push tokens. It survives a
-// restart; every change is its own transaction.
+// verification codes, likes, collections, comments, feedback, featured-host applications and
+// push tokens. It survives a restart; every change is its own transaction. The file is the
+// user's alone (0600).
 class DemoStore
 {
 public:
@@ -92,6 +93,15 @@ public:
     bool deleteComment(qint64 user, qint64 id);
 
     bool addFeedback(qint64 user, const QString &content);
+
+    // Featured-host applications, each with its fields as they were sent; `host` is the
+    // known user it makes a featured host, 0 for none.
+    static constexpr const char *guestApplicationFields[]
+        = {"user_id", "telphone", "weixin", "career_info", "skilful_info", "information"};
+    bool addGuestApplication(qint64 host, const QVariantMap &fields);
+    // Oldest first.
+    QList<QVariantMap> guestApplications() const;
+    bool isHost(qint64 user) const;
 
     // A payment order the client asked for. It is paid, and an activity order books its
     // activity, only when the platform's payment notification settles it.
