@@ -586,6 +586,173 @@ private Q_SLOTS:
         QVERIFY(postCall(&M::getZhifuList, {{"user_id", id}}).success);
     }
 
+    void payeeNamesArePersonNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("line separator") << QString("李") + QChar(0x2028) + "四" << false;
+        QTest::newRow("paragraph separator") << QString("李四") + QChar(0x2029) << false;
+        QTest::newRow("spaces only") << QString("   ") << false;
+        QTest::newRow("ideographic spaces only") << QString(2, QChar(0x3000)) << false;
+        QTest::newRow("private use") << QString(2, QChar(0xE000)) << false;
+        QTest::newRow("private use beside a name") << QString("李") + QChar(0xF8FF) << false;
+        QTest::newRow("lone high surrogate") << QString("李") + QChar(0xD840) << false;
+        QTest::newRow("lone low surrogate") << QString(QChar(0xDC00)) + "四" << false;
+        QTest::newRow("character beyond the first plane")
+            << QString("李") + QChar(0xD840) + QChar(0xDC00) << true;
+        QTest::newRow("ideographic space inside") << QString("李") + QChar(0x3000) + "四" << true;
+    }
+
+    // A payee name must be one the forgotten-password check can match later, as the user
+    // types it: no separator, no blank name, no private or broken character. A refused name
+    // binds nothing and leaves the proved phone for the next try.
+    void payeeNamesArePersonNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, taken);
+        const QString phone = "13800000056";
+        const QString id = registerUser(phone, "secret56");
+        QVERIFY(!id.isEmpty());
+        QVERIFY(provesPhone(id, phone));
+        // Every character escaped, so a lone surrogate arrives as it is.
+        const QVariantMap params {
+            {"user_id", id}, {"zhifubao", "13912345656"}, {"zhifubao_xingming", name}};
+        QString json = "{";
+        for (auto it = params.cbegin(); it != params.cend(); ++it) {
+            json += (json.size() > 1 ? ",\"" : "\"") + it.key() + "\":\"";
+            for (const QChar c : it.value().toString())
+                json += QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+            json += '"';
+        }
+        json += '}';
+        const Reply bind = sendCall(&M::bindAlipay, QVariantMap {{"data", QDV::jiami(json)}});
+        QCOMPARE(bind.success, taken);
+        const QList<demo::DemoStore::PayeeAccount> bound
+            = server->store().accounts(id.toLongLong());
+        if (taken) {
+            QCOMPARE(bound.size(), 1);
+            QCOMPARE(bound.first().name, name);
+            return;
+        }
+        QCOMPARE(bind.result.toString(), QStringLiteral("姓名不正确"));
+        QVERIFY(bound.isEmpty());
+        QVERIFY(
+            postCall(&M::bindAlipay,
+                     {{"user_id", id}, {"zhifubao", "13912345656"}, {"zhifubao_xingming", "李四"}})
+                .success);
+    }
+
+    void aLockedPhoneIsToldSo_data()
+    {
+        // The checks that the five wrong codes go to, in turn.
+        QTest::addColumn<QStringList>("wrongs");
+        QTest::newRow("wallet phone check")
+            << QStringList {"phone", "phone", "phone", "phone", "phone"};
+        // Counted per purpose, no check would have its five.
+        QTest::newRow("checks of every purpose")
+            << QStringList {"phone", "reset", "identity", "phone", "reset"};
+    }
+
+    // A wrong code is told as such; after five wrong codes of one phone, whichever codes
+    // they were meant for, every check of that phone says that the phone is locked for a
+    // while, the right code included, with the failure codes the application reads.
+    void aLockedPhoneIsToldSo()
+    {
+        QFETCH(QStringList, wrongs);
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        server->setWalletClock([&clock] { return clock; });
+        const QString phone = "13800000057";
+        const QString id = registerUser(phone, "secret57");
+        QVERIFY(!id.isEmpty());
+        QVERIFY(provesPhone(id, phone));
+        QVERIFY(
+            postCall(&M::bindAlipay,
+                     {{"user_id", id}, {"zhifubao", "13912345657"}, {"zhifubao_xingming", "李四"}})
+                .success);
+        // A code of each purpose, the latest of each kept.
+        QHash<QString, QString> codes;
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        codes.insert("phone", server->lastCode(phone));
+        QVERIFY(postCall(&M::yanCode, {{"phone_number", phone}}).success);
+        codes.insert("reset", server->lastCode(phone));
+        QVERIFY(postCall(&M::forgetCode, {{"phone_number", phone}}).success);
+        codes.insert("identity", server->lastCode(phone));
+        QString wrong = "000000";
+        while (codes.values().contains(wrong))
+            wrong = QString::number(wrong.toInt() + 1).rightJustified(6, '0');
+        // A check with `code`: its reply's message, and whether it was taken.
+        const auto check = [&](const QString &which, const QString &code) {
+            if (which == "phone")
+                return postCall(&M::yanzhengshouji,
+                                {{"user_id", id}, {"phone_number", phone}, {"code", code}});
+            if (which == "reset")
+                return postCall(
+                    &M::wangjiMima,
+                    {{"phone_number", phone}, {"password", "secret58"}, {"code", code}});
+            return postCall(&M::forgetAlipayCode,
+                            {{"user_id", id},
+                             {"zhifubao", "13912345657"},
+                             {"zhifubao_xingming", "李四"},
+                             {"phone_number", phone},
+                             {"code", code}});
+        };
+        const QString locked = QStringLiteral("验证码错误次数过多，该手机号暂时锁定，请稍后再试");
+        for (int i = 0; i < wrongs.size(); ++i) {
+            const Reply refused = check(wrongs.at(i), wrong);
+            QVERIFY(!refused.success);
+            if (i + 1 < wrongs.size())
+                QVERIFY2(refused.result.toString() != locked, qPrintable(wrongs.at(i)));
+        }
+        QCOMPARE(check(wrongs.first(), wrong).result.toString(), locked);
+        for (const QString &which : {"phone", "reset", "identity"}) {
+            const Reply refused = check(which, codes.value(which));
+            QVERIFY2(!refused.success, qPrintable(which));
+            QCOMPARE(refused.result.toString(), locked);
+        }
+        // The first wrong code of the window was typed at the clock's start.
+        clock += demo::DemoServer::codeWindowSecs;
+        QCOMPARE(check("phone", wrong).result.toString(), QStringLiteral("验证码错误"));
+        // Five wrong tries void a code as well: a new one is taken.
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        QVERIFY(check("phone", server->lastCode(phone)).success);
+    }
+
+    void unreadableWalletReadsAreRefused_data()
+    {
+        QTest::addColumn<QString>("call");
+        // The `data` field as sent; none when null.
+        QTest::addColumn<QString>("data");
+        const QString badUtf8 = QString::fromLatin1(QByteArray("\xff\xfe\xfd\xfc").toBase64());
+        for (const QString call : {"getMoney", "V3postYang", "getTixian", "getShouru"}) {
+            const QByteArray name = call.toLatin1();
+            QTest::newRow(name + ", bad Base64") << call << "!!!!";
+            QTest::newRow(name + ", bad JSON") << call << QDV::jiami("{\"user_id\":");
+            QTest::newRow(name + ", no object") << call << QDV::jiami("[\"0\"]");
+            QTest::newRow(name + ", bad UTF-8") << call << badUtf8;
+            QTest::newRow(name + ", no body") << call << QString();
+        }
+    }
+
+    // A wallet read that carries nothing the server can read is refused with a clear error,
+    // never answered as a guest's empty wallet; a guest's own read still is.
+    void unreadableWalletReadsAreRefused()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, data);
+        const QHash<QString, void (M::*)(const QVariantMap &, QDVCallBack, QObject *)> calls {
+            {"getMoney", &M::getMoney},
+            {"V3postYang", &M::V3postYang},
+            {"getTixian", &M::getTixian},
+            {"getShouru", &M::getShouru}};
+        QVariantMap form;
+        if (!data.isNull())
+            form.insert("data", data);
+        const Reply refused = sendCall(calls.value(call), form);
+        QVERIFY(!refused.success);
+        QCOMPARE(refused.result.toString(), QStringLiteral("请求无法读取"));
+        QVERIFY(postCall(calls.value(call), {{"user_id", "0"}, {"page", "1"}}).success);
+    }
+
     void codesArePacedByPhone_data()
     {
         QTest::addColumn<QString>("call");
@@ -598,6 +765,9 @@ private Q_SLOTS:
                                            << "13800000054";
         QTest::newRow("password reset code") << "yanCode"
                                              << "13800000053";
+        // Sent in turn: a count per purpose would allow each of them five.
+        QTest::newRow("codes of every purpose") << "getPhoneCode,forgetCode,yanCode"
+                                                << "13800000053";
     }
 
     // A phone is sent a few codes within the window, whichever call asks, and then none
@@ -615,8 +785,11 @@ private Q_SLOTS:
             {"forgetCode", &M::forgetCode},
             {"postCode", &M::postCode},
             {"yanCode", &M::yanCode}};
+        const QStringList turns = call.split(',');
+        int sent = 0;
         const auto send = [&] {
-            return postCall(calls.value(call), {{"phone_number", phone}});
+            return postCall(calls.value(turns.at(sent++ % turns.size())),
+                            {{"phone_number", phone}});
         };
         for (int i = 0; i < demo::DemoServer::maxCodesSent; ++i) {
             QVERIFY(send().success);
