@@ -122,6 +122,27 @@ private Q_SLOTS:
         QTest::newRow("registration code, cross-site")
             << QByteArray("POST") << QByteArray("Code/SendOut")
             << QByteArrayList {host, "origin: https://evil.example"} << "register code" << 403;
+        // A browser's fetch metadata marks a page's request even where it sends no Origin
+        // (a picture, a plain navigation); only an address the user typed is from no site.
+        QTest::newRow("page's picture, fetch metadata")
+            << QByteArray("POST") << withdraw
+            << QByteArrayList {host, "Sec-Fetch-Site: cross-site", "Sec-Fetch-Mode: no-cors",
+                               "Sec-Fetch-Dest: image"}
+            << "withdraw" << 403;
+        QTest::newRow("fetch site alone")
+            << QByteArray("POST") << QByteArray("Code/WidthCode")
+            << QByteArrayList {host, "sec-fetch-site: same-site"} << "code" << 403;
+        QTest::newRow("fetch mode alone")
+            << QByteArray("POST") << withdraw << QByteArrayList {host, "Sec-Fetch-Mode: navigate"}
+            << "withdraw" << 403;
+        QTest::newRow("fetch destination alone")
+            << QByteArray("POST") << QByteArray("WoolWidth/ZhifubaoBinding")
+            << QByteArrayList {host, "Sec-Fetch-Dest: document"} << "bind" << 403;
+        QTest::newRow("typed address")
+            << QByteArray("POST") << withdraw
+            << QByteArrayList {host, "Sec-Fetch-Site: none", "Sec-Fetch-Mode: navigate",
+                               "Sec-Fetch-Dest: document"}
+            << "withdraw" << 403;
         QTest::newRow("name rebound to loopback")
             << QByteArray("POST") << withdraw << QByteArrayList {"Host: evil.example:{port}"}
             << "withdraw" << 403;
@@ -262,6 +283,27 @@ private Q_SLOTS:
         QCOMPARE(headReply.status, 200);
         QVERIFY(headReply.body.isEmpty());
         QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+    }
+
+    // A page's picture of a read carries fetch metadata but no Origin: it is refused, so it
+    // changes nothing that the application's next call is answered from. Here the user's own
+    // collection list, opened in the user centre, keeps its delete answered as that list
+    // expects, though a page asked for the tab bar's list in between.
+    void pagesReadChangesNoLaterAnswer()
+    {
+        const QString id = registerUser(phone, "secret40");
+        QVERIFY(!id.isEmpty());
+        QVERIFY(postCall(&M::V5postCollect, {{"user_id", id}, {"demand_id", "5"}}).success);
+        QVERIFY(getCall(&M::V5collectXX, QString("user_id=%1&page=1").arg(id)).success);
+        const QByteArray picture = "GET /PersonalCollection/Information?data="
+            + QDV::base64Encode(QString("user_id=%1&page=1").arg(id)).toLatin1()
+            + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server->port())
+            + "\r\nSec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: no-cors\r\n"
+              "Sec-Fetch-Dest: image\r\n\r\n";
+        QCOMPARE(exchange(server->port(), picture).status, 403);
+        const Reply deleted = postCall(&M::V5delCollect, {{"user_id", id}, {"collection_id", "5"}});
+        QVERIFY2(deleted.success, qPrintable(deleted.result.toString()));
+        QVERIFY(!server->store().isCollected(id.toLongLong(), 5));
     }
 
     // A connection that says nothing is closed after the idle time, counted from the last
