@@ -499,6 +499,16 @@ private Q_SLOTS:
             QVERIFY2(message.endsWith(QString("过长，最多%1字").arg(limit)), qPrintable(message));
             QCOMPARE(stored(), before);
         }
+        // A refused registration leaves its code for the corrected one.
+        if (call == "register") {
+            const QString phone = QString("1380000016%1").arg(serial);
+            QVERIFY(postCall(&M::zhuce,
+                             {{"phone_number", phone},
+                              {"password", "secret61"},
+                              {"code", server->lastCode(phone)},
+                              {field, "好"}})
+                        .success);
+        }
     }
 
     // The store keeps verification codes: its folder is the owner's alone and so are the

@@ -80,7 +80,9 @@ public:
     // comment boxes cut it, a profile label as its editor does. Feedback, whose box sets no
     // limit, is held to a comment's; a push token (the hex of a device token, at most 100
     // bytes) and a head-picture address, which nobody types, to ample bounds; so are the
-    // lines of a featured-host application and its introduction, whose form sets none.
+    // lines of a featured-host application and its introduction, whose form sets none. The
+    // ids an outside platform or a reply names are held to a payee account's length (an
+    // outside account id to twice that).
     static constexpr int maxNicknameLength = 20;
     static constexpr int maxCommentLength = 2000;
     static constexpr int maxFeedbackLength = maxCommentLength;

@@ -96,11 +96,12 @@ HttpResponse DemoServer::registration(const WireRequest &r)
         return fail(4005, QStringLiteral("请填写正确信息"));
     if (m_store->userByPhone(phone))
         return fail(4001, QStringLiteral("该手机号已注册"));
-    if (!takeCode(phone, QStringLiteral("注册"), r.arg("code")))
-        return fail(4003, codeRefusal(phone));
+    // Checked before the code is used up, so that the user may correct it and send again.
     QString nickname = r.arg("nickname").trimmed();
     if (auto refused = overLong(4005, {{nickname, "昵称", maxNicknameLength}}))
         return *refused;
+    if (!takeCode(phone, QStringLiteral("注册"), r.arg("code")))
+        return fail(4003, codeRefusal(phone));
     if (nickname.isEmpty())
         nickname = QStringLiteral("用户") + phone.right(4);
     const QString head
