@@ -8,7 +8,6 @@
 #include "network/wire/WireRequest.h"
 
 #include <QHash>
-#include <QSet>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -269,7 +268,8 @@ private:
     QHash<QString, Route> m_routes;
     QHash<QString, QString> m_lastCodes;
     // Which collection list each user was served last: the two lists delete through the one
-    // path with the same fields, and each expects its own success code.
+    // path with the same fields, and each expects its own success code. A page's read of
+    // either list is refused before it runs, so it never changes what a delete answers.
     QHash<qint64, bool> m_tabBarCollections;
     std::function<void(const QString &)> m_printCode;
     // The wallet's proofs, by user, and wrong password tries. A first binding leaves a proof
