@@ -1,14 +1,18 @@
 #include "common/voice/VoiceConverter.h"
 #include "platform/media/AudioPlayer.h"
+#include "platform/media/VideoThreads.h"
 #include "platform/media/qt/AudioPlayerWorker.h"
 
 #include "PipeWriter.h"
 #include "TestHome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 
@@ -97,6 +101,104 @@ int runChild(int argc, char **argv)
     return 0;
 }
 
+// The application that lets a sound go as it ends, while the audio thread is still busy.
+std::unique_ptr<platform::AudioPlayer> lateSound;
+QString lateSoundPath;
+QSemaphore goOn;
+QObject *holder = nullptr;
+
+// The first post routine to run: the audio thread is held while the sound is let go, so its
+// release waits in the queue together with the step that ends the thread, queued next.
+void holdTheAudioThreadAndLetGo()
+{
+    holder = new QObject;
+    holder->moveToThread(audioThread);
+    QMetaObject::invokeMethod(
+        holder, [] { goOn.acquire(); }, Qt::QueuedConnection);
+    lateSound.reset();
+}
+
+// Runs once the audio thread's last step is queued, before it is joined.
+void letTheAudioThreadGoOn()
+{
+    goOn.release();
+}
+
+bool isOpenHere(const QString &path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == wanted)
+            return true;
+    }
+    return false;
+}
+
+// The last: the released player (with the file it reads) went while the backend stood.
+void lookAtTheLateSound()
+{
+    if (audioThread && !audioThread->isFinished()) {
+        std::fprintf(stderr, "the audio thread still runs as the media backend goes\n");
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+    if (isOpenHere(lateSoundPath)) {
+        std::fprintf(stderr, "the released player was never torn down\n");
+        std::fflush(stderr);
+        // It would be torn down, if ever, after the backend has gone.
+        std::_Exit(3);
+    }
+    std::printf("the released player went first\n");
+    std::fflush(stdout);
+}
+
+int runReleasingChild(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    qAddPostRoutine(lookAtTheLateSound);
+    // The media threads are joined after the routine that lets the audio thread go on.
+    QThread *first = platform::VideoThreads::start(QStringLiteral("first"));
+    first->quit();
+    platform::VideoThreads::retire(first);
+    qAddPostRoutine(letTheAudioThreadGoOn);
+    lateSoundPath = testsupport::useFreshHome() + "/late.wav";
+    QFile file(lateSoundPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(silenceWav(5000)) <= 0)
+        return 2;
+    file.close();
+    lateSound.reset(platform::AudioPlayer::create(QUrl::fromLocalFile(lateSoundPath)));
+    if (!lateSound)
+        return 2;
+    audioThread = platform::AudioPlayerWorker::thread();
+    // After the audio player's own routines, so it runs before them.
+    qAddPostRoutine(holdTheAudioThreadAndLetGo);
+    lateSound->play();
+    // Playing (or refused by this machine's backend): its pipeline is past its start.
+    return QTest::qWaitFor([&] { return lateSound->currentTime() > 0 || !lateSound->isPlaying(); },
+                           60000)
+        ? 0
+        : 2;
+}
+
+QByteArray runChildOf(const char *kind)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(childVariable, kind);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        return {};
+    }
+    const QByteArray out = child.readAllStandardOutput();
+    const QByteArray err = child.readAllStandardError();
+    qInfo().noquote() << out.trimmed() << err.trimmed();
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 ? out : QByteArray();
+}
+
 } // namespace
 
 // The audio thread opens and empties its players while the application ends. The media backend
@@ -110,25 +212,24 @@ class tst_AudioExit : public QObject
 private Q_SLOTS:
     void audioThreadEndsBeforeTheBackend()
     {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(childVariable, "1");
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(60000));
-        const QByteArray out = child.readAllStandardOutput();
-        const QByteArray err = child.readAllStandardError();
-        qInfo().noquote() << out.trimmed();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit, err.constData());
-        QVERIFY2(child.exitCode() == 0, err.constData());
-        QVERIFY(out.contains("the audio thread ended first"));
+        QVERIFY(runChildOf("opening").contains("the audio thread ended first"));
+    }
+
+    // A sound let go just as the application ends: its release and the audio thread's last
+    // step wait in the queue together. The player is still torn down before the backend goes.
+    void aSoundLetGoAtTheEndGoesFirst()
+    {
+        QVERIFY(runChildOf("releasing").contains("the released player went first"));
     }
 };
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsSet(childVariable))
+    const QByteArray child = qgetenv(childVariable);
+    if (child == "opening")
         return runChild(argc, argv);
+    if (child == "releasing")
+        return runReleasingChild(argc, argv);
     QGuiApplication app(argc, argv);
     tst_AudioExit test;
     return QTest::qExec(&test, argc, argv);
