@@ -1,10 +1,13 @@
 #include "common/voice/VoiceConverter.h"
+#include "platform/core/Clock.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/VideoThreads.h"
+#include "platform/media/qt/AudioPlayerQt.h"
 #include "platform/media/qt/AudioPlayerWorker.h"
 
 #include "PipeWriter.h"
 #include "TestHome.h"
+#include "ThreadDrain.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,18 +52,24 @@ void letTheSoundIn()
     ending = true;
 }
 
-// The last: by now the media backend is about to go with the rest of the process.
-void lookAtTheAudioThread()
+// Called by the last post routine: by now the media backend is about to go with the rest of
+// the process.
+void requireTheAudioThreadEnded()
 {
-    done = true;
-    if (writer)
-        writer->join();
     if (audioThread && !audioThread->isFinished()) {
         std::fprintf(stderr, "the audio thread still runs as the media backend goes\n");
         std::fflush(stderr);
         // What it does next may reach freed plugin data: the verdict is given before that.
         std::_Exit(3);
     }
+}
+
+void lookAtTheAudioThread()
+{
+    done = true;
+    if (writer)
+        writer->join();
+    requireTheAudioThreadEnded();
     std::printf("the audio thread ended first\n");
     std::fflush(stdout);
 }
@@ -138,11 +147,7 @@ bool isOpenHere(const QString &path)
 // The last: the released player (with the file it reads) went while the backend stood.
 void lookAtTheLateSound()
 {
-    if (audioThread && !audioThread->isFinished()) {
-        std::fprintf(stderr, "the audio thread still runs as the media backend goes\n");
-        std::fflush(stderr);
-        std::_Exit(3);
-    }
+    requireTheAudioThreadEnded();
     if (isOpenHere(lateSoundPath)) {
         std::fprintf(stderr, "the released player was never torn down\n");
         std::fflush(stderr);
@@ -179,6 +184,60 @@ int runReleasingChild(int argc, char **argv)
                            60000)
         ? 0
         : 2;
+}
+
+// The application that ends with a sound that never got on, let go before its start limit.
+std::atomic<bool> stuckMade = false;
+std::atomic<bool> stuckHeld = false;
+
+// The last: the stuck player, whose teardown would wait on its source for ever, was left
+// alone, so the audio thread could end.
+void lookAtTheStuckSound()
+{
+    requireTheAudioThreadEnded();
+    std::printf("the stuck player was left alone\n");
+    std::fflush(stdout);
+    // Its pipeline still waits on the source and goes with the process.
+    std::_Exit(0);
+}
+
+int runStuckChild(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    std::signal(SIGPIPE, SIG_IGN);
+    qAddPostRoutine(lookAtTheStuckSound);
+    platform::Clock::instance().setManual(true);
+    const QString path = testsupport::useFreshHome() + "/stuck.wav";
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        return 2;
+    writer = new std::thread([name = QFile::encodeName(path)] {
+        using namespace std::chrono;
+        // The player's look at the header gets a whole sound, the backend's reader nothing.
+        if (!pipewriter::feedFirstReader(name, silenceWav(100)))
+            return;
+        while (!stuckMade)
+            std::this_thread::sleep_for(milliseconds(1));
+        stuckHeld = openWriter(name, steady_clock::now() + seconds(60)) >= 0;
+        while (!done)
+            std::this_thread::sleep_for(milliseconds(1));
+    });
+    writer->detach();
+    std::unique_ptr<platform::AudioPlayer> player(
+        platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
+    stuckMade = true;
+    if (!player)
+        return 2;
+    audioThread = platform::AudioPlayerWorker::thread();
+    player->play();
+    if (!QTest::qWaitFor([] { return stuckHeld.load(); }, 60000))
+        return 2;
+    testsupport::drainThread(audioThread);
+    // Let go before the start limit passed here: from now on the audio thread counts it.
+    player.reset();
+    testsupport::drainThread(audioThread);
+    platform::Clock::instance().advance(platform::AudioPlayerQt::startLimitMs);
+    testsupport::drainThread(audioThread);
+    return 0;
 }
 
 QByteArray runChildOf(const char *kind)
@@ -221,6 +280,14 @@ private Q_SLOTS:
     {
         QVERIFY(runChildOf("releasing").contains("the released player went first"));
     }
+
+    // A sound let go before it got on counts as stuck once its start limit has passed on the
+    // application's clock, and is left alone as the application ends: tearing it down would
+    // wait on its source for ever, and so would the end of the audio thread.
+    void aSoundStuckPastItsLimitIsLeftAtTheEnd()
+    {
+        QVERIFY(runChildOf("stuck").contains("the stuck player was left alone"));
+    }
 };
 
 int main(int argc, char **argv)
@@ -230,6 +297,8 @@ int main(int argc, char **argv)
         return runChild(argc, argv);
     if (child == "releasing")
         return runReleasingChild(argc, argv);
+    if (child == "stuck")
+        return runStuckChild(argc, argv);
     QGuiApplication app(argc, argv);
     tst_AudioExit test;
     return QTest::qExec(&test, argc, argv);

@@ -2,6 +2,7 @@
 
 #include "AudioPlayerQt.h"
 
+#include "platform/core/Clock.h"
 #include "platform/media/VideoThreads.h"
 
 #include <QAudioOutput>
@@ -132,7 +133,7 @@ void letGo(Engine engine, QIODevice *device, bool givenUp)
     QObject::connect(player, &QMediaPlayer::playbackStateChanged, watch, parkOnceSettled);
     QObject::connect(player, &QMediaPlayer::errorOccurred, watch, parkOnceSettled);
     if (!givenUp)
-        QTimer::singleShot(AudioPlayerQt::startLimitMs, watch, [player] {
+        Timer::singleShot(AudioPlayerQt::startLimitMs, watch, [player] {
             if (unsettledPlayers().removeOne(player))
                 stuckPlayers().append(player);
         });
