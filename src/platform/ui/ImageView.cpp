@@ -169,8 +169,7 @@ void ImageView::drawImage(QPainter &painter, const QImage &image, qreal opacity)
 const QImage &ImageView::clippedPicture(qreal pixelRatio)
 {
     const QSize pixels = (QSizeF(size()) * pixelRatio).toSize();
-    // Each of what it was cut from is compared on its own: a size and a ratio that changed
-    // together can still give the same pixels.
+    // The size in points and the ratio each on its own, not only the pixels they give.
     if (m_clipped.isNull() || m_clippedSource != m_image.cacheKey() || m_clippedSize != size()
         || m_clipped.devicePixelRatio() != pixelRatio || m_clippedMode != m_mode
         || m_clippedRadius != cornerRadius()) {
