@@ -113,17 +113,25 @@ int runChild(int argc, char **argv)
 // The application that lets a sound go as it ends, while the audio thread is still busy.
 std::unique_ptr<platform::AudioPlayer> lateSound;
 QString lateSoundPath;
+QSemaphore holding;
 QSemaphore goOn;
 QObject *holder = nullptr;
 
 // The first post routine to run: the audio thread is held while the sound is let go, so its
-// release waits in the queue together with the step that ends the thread, queued next.
+// release waits in the queue together with the step that ends the thread, queued next. Both
+// come once the hold runs, so that the thread takes them together, after it.
 void holdTheAudioThreadAndLetGo()
 {
     holder = new QObject;
     holder->moveToThread(audioThread);
     QMetaObject::invokeMethod(
-        holder, [] { goOn.acquire(); }, Qt::QueuedConnection);
+        holder,
+        [] {
+            holding.release();
+            goOn.acquire();
+        },
+        Qt::QueuedConnection);
+    holding.acquire();
     lateSound.reset();
 }
 
@@ -167,6 +175,8 @@ int runReleasingChild(int argc, char **argv)
     first->quit();
     platform::VideoThreads::retire(first);
     qAddPostRoutine(letTheAudioThreadGoOn);
+    // However slow the start, the sound is not given up (which would let go of its player).
+    platform::Clock::instance().setManual(true);
     lateSoundPath = testsupport::useFreshHome() + "/late.wav";
     QFile file(lateSoundPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(silenceWav(5000)) <= 0)
@@ -234,6 +244,8 @@ int runStuckChild(int argc, char **argv)
     testsupport::drainThread(audioThread);
     // Let go before the start limit passed here: from now on the audio thread counts it.
     player.reset();
+    // The release, then its second step queued behind what was queued meanwhile.
+    testsupport::drainThread(audioThread);
     testsupport::drainThread(audioThread);
     platform::Clock::instance().advance(platform::AudioPlayerQt::startLimitMs);
     testsupport::drainThread(audioThread);
