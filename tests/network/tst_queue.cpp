@@ -202,17 +202,21 @@ private Q_SLOTS:
     void progressRestartsTheWatchdog_data()
     {
         QTest::addColumn<bool>("progressHeldBack");
+        // Only Qt's progress reports restart it here: the bytes wait in the reply, unread.
         QTest::newRow("progress reported") << false;
         // Qt spaces its download progress reports out in time: bytes that come soon after the
-        // start or the last report come without one.
+        // start or the last report come without one. The bytes read restart it then.
         QTest::newRow("progress held back") << true;
     }
     void progressRestartsTheWatchdog()
     {
         QFETCH(bool, progressHeldBack);
         platform::Clock::instance().setManual(true);
-        LoopbackServer::Reply slow
-            = LoopbackServer::raw("{\"code\":9002,\"info\":[]}", "application/json");
+        const QByteArray first = "{\"code\":9002,";
+        // Room for bytes that come one by one until Qt reports them; JSON allows the spaces.
+        const QByteArray room(4096, ' ');
+        const QByteArray whole = first + room + "\"info\":[]}";
+        LoopbackServer::Reply slow = LoopbackServer::raw(whole, "application/json");
         slow.trickle = true;
         server->setDefaultReply(slow);
         auto outcome = std::make_shared<Outcome>();
@@ -220,20 +224,33 @@ private Q_SLOTS:
         QPointer<QNetworkReply> reply = replyUnderWay();
         QPointer<HttpRequest> request = requestUnderWay();
         QVERIFY(reply && request);
+        QSignalSpy progress(reply.data(), &QNetworkReply::downloadProgress);
         if (progressHeldBack)
             QObject::disconnect(reply, SIGNAL(downloadProgress(qint64, qint64)), request, nullptr);
+        else
+            QObject::disconnect(reply, SIGNAL(readyRead()), request, nullptr);
         QTRY_COMPARE(server->tricklingCount(), 1);
         QTRY_VERIFY(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
         platform::Clock::instance().advance(9000);
-        const QByteArray first = "{\"code\":9002,";
         server->trickle(first);
-        QTRY_COMPARE(request->responseData(), first);
+        qsizetype sent = first.size();
+        if (progressHeldBack) {
+            QTRY_COMPARE(request->responseData(), first);
+        } else {
+            QTRY_COMPARE(reply->bytesAvailable(), sent);
+            while (progress.isEmpty() || progress.last().at(0).toLongLong() < sent) {
+                QVERIFY(sent < first.size() + room.size());
+                server->trickle(" ");
+                ++sent;
+                QTRY_COMPARE(reply->bytesAvailable(), sent);
+            }
+        }
         // Eighteen seconds after the request went, but only nine after the last bytes came.
         platform::Clock::instance().advance(9000);
         QVERIFY(request && !request->isFinished());
         QCoreApplication::processEvents();
         QCOMPARE(outcome->calls, 0);
-        server->trickle("\"info\":[]}");
+        server->trickle(whole.mid(sent));
         QTRY_COMPARE(outcome->calls, 1);
         QVERIFY(outcome->success);
     }

@@ -33,11 +33,10 @@ bool following()
     return followFlag.load() && !stopFlag.load();
 }
 
-std::atomic<int> waits {0};
-
-void pauseForRecorder()
+void pauseForRecorder(const std::function<void()> &waiting)
 {
-    ++waits;
+    if (waiting)
+        waiting();
     std::this_thread::sleep_for(std::chrono::milliseconds(VoiceConverter::followPollMs));
 }
 
@@ -165,11 +164,6 @@ int VoiceConverter::changeStu()
     return 0;
 }
 
-int VoiceConverter::followWaits()
-{
-    return waits.load();
-}
-
 bool VoiceConverter::isFollowing()
 {
     return followFlag.load();
@@ -196,11 +190,12 @@ int VoiceConverter::wavToAmr(const QString &wavPath, const QString &amrSavePath)
 }
 
 int VoiceConverter::encodeWaveFileToAmrFile(const QString &wavPath, const QString &amrPath,
-                                            int channels, int bitsPerSample)
+                                            int channels, int bitsPerSample,
+                                            const std::function<void()> &waiting)
 {
     FILE *in = openFile(wavPath, "rb");
     while (!in && !wavPath.isEmpty() && following()) {
-        pauseForRecorder();
+        pauseForRecorder(waiting);
         in = openFile(wavPath, "rb");
     }
     if (!in)
@@ -217,7 +212,7 @@ int VoiceConverter::encodeWaveFileToAmrFile(const QString &wavPath, const QStrin
         // A recorder that has only just started may not have written its header yet.
         bool found = findData(in, wavPath);
         while (!found && following()) {
-            pauseForRecorder();
+            pauseForRecorder(waiting);
             found = findData(in, wavPath);
         }
         if (found)
@@ -237,7 +232,7 @@ int VoiceConverter::encodeWaveFileToAmrFile(const QString &wavPath, const QStrin
                     ok = false;
                     break;
                 }
-                pauseForRecorder();
+                pauseForRecorder(waiting);
                 continue;
             }
             const int length = Encoder_Interface_Encode(encoder, MR122, speech, coded, 0);

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Converts voice clips between AMR-NB files ("#!AMR\n" followed by frames) and the
 // application's WAV form: 8000 Hz, 16-bit mono samples after a 48-byte header whose
 // format chunk is 20 bytes long. Every conversion opens its own files and codec state, so
@@ -28,8 +30,11 @@ public:
     static bool isStopping();
 
     // The loops below the two conversions. Both answer the number of frames handled.
+    // `waiting`, when given, is called each time an encoding in follow mode finds its file
+    // short and begins to wait: a caller that grows the file learns its last piece was taken.
     static int encodeWaveFileToAmrFile(const QString &wavPath, const QString &amrPath, int channels,
-                                       int bitsPerSample);
+                                       int bitsPerSample,
+                                       const std::function<void()> &waiting = {});
     static int decodeAmrFileToWaveFile(const QString &amrPath, const QString &wavPath);
 
     // The application's 48-byte WAV header for `sampleBytes` bytes of samples.
@@ -39,7 +44,4 @@ public:
 
     // How long follow mode waits at the end of a growing file before it reads again.
     static constexpr int followPollMs = 5;
-    // How many times an encoding in follow mode has found its file short and begun to wait;
-    // a test that grows the file reads it to know its last piece has been taken.
-    static int followWaits();
 };

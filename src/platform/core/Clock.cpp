@@ -1,5 +1,7 @@
 #include "Clock.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace platform {
@@ -77,6 +79,12 @@ void Clock::advance(qint64 ms)
             m_manualNow = std::max(m_manualNow, it->dueMs);
             next = it->timer;
             m_pending.erase(it);
+            // A timer of another thread fires there. It is posted while this lock is held:
+            // its destructor takes the lock first, so it cannot be gone meanwhile.
+            if (next && next->thread() != QThread::currentThread()) {
+                QMetaObject::invokeMethod(next.data(), &Timer::fire, Qt::QueuedConnection);
+                continue;
+            }
         }
         if (next)
             next->fire();

@@ -14,7 +14,8 @@ class Timer;
 
 // The application's one source of time. Product code reads the time and starts every
 // timer whose period matters through it; tests switch it to manual and move it with
-// advance(), which fires due timers in order without sleeping.
+// advance(), which fires due timers in order without sleeping (a timer that lives on another
+// thread is fired there, queued).
 class Clock
 {
 public:

@@ -169,7 +169,8 @@ void ImageView::drawImage(QPainter &painter, const QImage &image, qreal opacity)
 const QImage &ImageView::clippedPicture(qreal pixelRatio)
 {
     const QSize pixels = (QSizeF(size()) * pixelRatio).toSize();
-    if (m_clipped.isNull() || m_clippedSource != m_image.cacheKey() || m_clippedSize != pixels
+    // The size in points and the ratio each on its own, not only the pixels they give.
+    if (m_clipped.isNull() || m_clippedSource != m_image.cacheKey() || m_clippedSize != size()
         || m_clipped.devicePixelRatio() != pixelRatio || m_clippedMode != m_mode
         || m_clippedRadius != cornerRadius()) {
         m_clipped = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -180,7 +181,7 @@ const QImage &ImageView::clippedPicture(qreal pixelRatio)
         RoundClip::clip(painter, shape());
         drawImage(painter, m_image, 1.0);
         m_clippedSource = m_image.cacheKey();
-        m_clippedSize = pixels;
+        m_clippedSize = size();
         m_clippedMode = m_mode;
         m_clippedRadius = cornerRadius();
     }

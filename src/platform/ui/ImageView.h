@@ -84,7 +84,7 @@ private:
     // row's painting several times over.
     QImage m_clipped;
     qint64 m_clippedSource = 0;
-    QSize m_clippedSize;
+    QSize m_clippedSize; // in points
     ContentMode m_clippedMode = ContentMode::ScaleToFill;
     qreal m_clippedRadius = 0;
 };

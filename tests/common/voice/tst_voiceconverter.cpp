@@ -355,9 +355,11 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(path("grow.wav")));
         VoiceConverter::changeStu();
         int encoded = -1;
+        // How many times the encoding has found the file short and begun to wait.
+        std::atomic<int> waitsSoFar {0};
         std::thread encoder([&] {
             encoded = VoiceConverter::encodeWaveFileToAmrFile(path("grow.wav"), path("grow.amr"), 1,
-                                                              16);
+                                                              16, [&] { ++waitsSoFar; });
         });
         // A failed check below still ends follow mode and the encoding.
         auto ending = qScopeGuard([&] {
@@ -371,10 +373,10 @@ private Q_SLOTS:
         int waits = 0;
         const auto waited = [&] {
             const QDeadlineTimer deadline(10000);
-            while (VoiceConverter::followWaits() == waits && !deadline.hasExpired())
+            while (waitsSoFar == waits && !deadline.hasExpired())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            QVERIFY2(VoiceConverter::followWaits() > waits, "the encoding never waited");
-            waits = VoiceConverter::followWaits();
+            QVERIFY2(waitsSoFar > waits, "the encoding never waited");
+            waits = waitsSoFar;
         };
         waited(); // the file short or missing first
         if (QTest::currentTestFailed())

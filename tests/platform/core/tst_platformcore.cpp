@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "ThreadDrain.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace platform;
 
@@ -135,6 +138,40 @@ private Q_SLOTS:
         clock.advance(1000);
         QCOMPARE(fired.size(), 4);
         clock.setManual(false);
+    }
+
+    // A timer kept by another thread (the audio thread keeps one for each sound let go before
+    // it started) fires on that thread when the clock is moved here, never on this one while
+    // its thread may be deleting it.
+    void manualClockFiresATimerOfAnotherThreadThere()
+    {
+        Clock &clock = Clock::instance();
+        clock.setManual(true, 1'000'000);
+        QThread worker;
+        worker.start();
+        auto *owner = new QObject;
+        owner->moveToThread(&worker);
+        const auto ended = qScopeGuard([&] {
+            owner->deleteLater();
+            worker.quit();
+            worker.wait();
+            clock.setManual(false);
+        });
+        std::atomic<QThread *> firedOn = nullptr;
+        QMetaObject::invokeMethod(
+            owner,
+            [&] {
+                auto *timer = new Timer(owner);
+                timer->setSingleShot(true);
+                QObject::connect(
+                    timer, &Timer::timeout, timer, [&] { firedOn = QThread::currentThread(); },
+                    Qt::DirectConnection);
+                timer->start(1000);
+            },
+            Qt::BlockingQueuedConnection);
+        clock.advance(1000);
+        testsupport::drainThread(&worker);
+        QCOMPARE(firedOn.load(), &worker);
     }
 
     void ownerWithPendingWorkIsDeletedOnlyWhenIdle()

@@ -1,14 +1,21 @@
 #include "common/voice/VoiceConverter.h"
+#include "platform/core/Clock.h"
 #include "platform/media/AudioPlayer.h"
+#include "platform/media/VideoThreads.h"
+#include "platform/media/qt/AudioPlayerQt.h"
 #include "platform/media/qt/AudioPlayerWorker.h"
 
 #include "PipeWriter.h"
 #include "TestHome.h"
+#include "ThreadDrain.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 
@@ -45,18 +52,24 @@ void letTheSoundIn()
     ending = true;
 }
 
-// The last: by now the media backend is about to go with the rest of the process.
-void lookAtTheAudioThread()
+// Called by the last post routine: by now the media backend is about to go with the rest of
+// the process.
+void requireTheAudioThreadEnded()
 {
-    done = true;
-    if (writer)
-        writer->join();
     if (audioThread && !audioThread->isFinished()) {
         std::fprintf(stderr, "the audio thread still runs as the media backend goes\n");
         std::fflush(stderr);
         // What it does next may reach freed plugin data: the verdict is given before that.
         std::_Exit(3);
     }
+}
+
+void lookAtTheAudioThread()
+{
+    done = true;
+    if (writer)
+        writer->join();
+    requireTheAudioThreadEnded();
     std::printf("the audio thread ended first\n");
     std::fflush(stdout);
 }
@@ -97,6 +110,166 @@ int runChild(int argc, char **argv)
     return 0;
 }
 
+// The application that lets a sound go as it ends, while the audio thread is still busy.
+std::unique_ptr<platform::AudioPlayer> lateSound;
+QString lateSoundPath;
+QSemaphore holding;
+QSemaphore goOn;
+QObject *holder = nullptr;
+
+// The first post routine to run: the audio thread is held while the sound is let go, so its
+// release waits in the queue together with the step that ends the thread, queued next. Both
+// come once the hold runs, so that the thread takes them together, after it.
+void holdTheAudioThreadAndLetGo()
+{
+    holder = new QObject;
+    holder->moveToThread(audioThread);
+    QMetaObject::invokeMethod(
+        holder,
+        [] {
+            holding.release();
+            goOn.acquire();
+        },
+        Qt::QueuedConnection);
+    holding.acquire();
+    lateSound.reset();
+}
+
+// Runs once the audio thread's last step is queued, before it is joined.
+void letTheAudioThreadGoOn()
+{
+    goOn.release();
+}
+
+bool isOpenHere(const QString &path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == wanted)
+            return true;
+    }
+    return false;
+}
+
+// The last: the released player (with the file it reads) went while the backend stood.
+void lookAtTheLateSound()
+{
+    requireTheAudioThreadEnded();
+    if (isOpenHere(lateSoundPath)) {
+        std::fprintf(stderr, "the released player was never torn down\n");
+        std::fflush(stderr);
+        // It would be torn down, if ever, after the backend has gone.
+        std::_Exit(3);
+    }
+    std::printf("the released player went first\n");
+    std::fflush(stdout);
+}
+
+int runReleasingChild(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    qAddPostRoutine(lookAtTheLateSound);
+    // The media threads are joined after the routine that lets the audio thread go on.
+    QThread *first = platform::VideoThreads::start(QStringLiteral("first"));
+    first->quit();
+    platform::VideoThreads::retire(first);
+    qAddPostRoutine(letTheAudioThreadGoOn);
+    // However slow the start, the sound is not given up (which would let go of its player).
+    platform::Clock::instance().setManual(true);
+    lateSoundPath = testsupport::useFreshHome() + "/late.wav";
+    QFile file(lateSoundPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(silenceWav(5000)) <= 0)
+        return 2;
+    file.close();
+    lateSound.reset(platform::AudioPlayer::create(QUrl::fromLocalFile(lateSoundPath)));
+    if (!lateSound)
+        return 2;
+    audioThread = platform::AudioPlayerWorker::thread();
+    // After the audio player's own routines, so it runs before them.
+    qAddPostRoutine(holdTheAudioThreadAndLetGo);
+    lateSound->play();
+    // Playing (or refused by this machine's backend): its pipeline is past its start.
+    return QTest::qWaitFor([&] { return lateSound->currentTime() > 0 || !lateSound->isPlaying(); },
+                           60000)
+        ? 0
+        : 2;
+}
+
+// The application that ends with a sound that never got on, let go before its start limit.
+std::atomic<bool> stuckMade = false;
+std::atomic<bool> stuckHeld = false;
+
+// The last: the stuck player, whose teardown would wait on its source for ever, was left
+// alone, so the audio thread could end.
+void lookAtTheStuckSound()
+{
+    requireTheAudioThreadEnded();
+    std::printf("the stuck player was left alone\n");
+    std::fflush(stdout);
+    // Its pipeline still waits on the source and goes with the process.
+    std::_Exit(0);
+}
+
+int runStuckChild(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    std::signal(SIGPIPE, SIG_IGN);
+    qAddPostRoutine(lookAtTheStuckSound);
+    platform::Clock::instance().setManual(true);
+    const QString path = testsupport::useFreshHome() + "/stuck.wav";
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        return 2;
+    writer = new std::thread([name = QFile::encodeName(path)] {
+        using namespace std::chrono;
+        // The player's look at the header gets a whole sound, the backend's reader nothing.
+        if (!pipewriter::feedFirstReader(name, silenceWav(100)))
+            return;
+        while (!stuckMade)
+            std::this_thread::sleep_for(milliseconds(1));
+        stuckHeld = openWriter(name, steady_clock::now() + seconds(60)) >= 0;
+        while (!done)
+            std::this_thread::sleep_for(milliseconds(1));
+    });
+    writer->detach();
+    std::unique_ptr<platform::AudioPlayer> player(
+        platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
+    stuckMade = true;
+    if (!player)
+        return 2;
+    audioThread = platform::AudioPlayerWorker::thread();
+    player->play();
+    if (!QTest::qWaitFor([] { return stuckHeld.load(); }, 60000))
+        return 2;
+    testsupport::drainThread(audioThread);
+    // Let go before the start limit passed here: from now on the audio thread counts it.
+    player.reset();
+    // The release, then its second step queued behind what was queued meanwhile.
+    testsupport::drainThread(audioThread);
+    testsupport::drainThread(audioThread);
+    platform::Clock::instance().advance(platform::AudioPlayerQt::startLimitMs);
+    testsupport::drainThread(audioThread);
+    return 0;
+}
+
+QByteArray runChildOf(const char *kind)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(childVariable, kind);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        return {};
+    }
+    const QByteArray out = child.readAllStandardOutput();
+    const QByteArray err = child.readAllStandardError();
+    qInfo().noquote() << out.trimmed() << err.trimmed();
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 ? out : QByteArray();
+}
+
 } // namespace
 
 // The audio thread opens and empties its players while the application ends. The media backend
@@ -110,25 +283,34 @@ class tst_AudioExit : public QObject
 private Q_SLOTS:
     void audioThreadEndsBeforeTheBackend()
     {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(childVariable, "1");
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(60000));
-        const QByteArray out = child.readAllStandardOutput();
-        const QByteArray err = child.readAllStandardError();
-        qInfo().noquote() << out.trimmed();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit, err.constData());
-        QVERIFY2(child.exitCode() == 0, err.constData());
-        QVERIFY(out.contains("the audio thread ended first"));
+        QVERIFY(runChildOf("opening").contains("the audio thread ended first"));
+    }
+
+    // A sound let go just as the application ends: its release and the audio thread's last
+    // step wait in the queue together. The player is still torn down before the backend goes.
+    void aSoundLetGoAtTheEndGoesFirst()
+    {
+        QVERIFY(runChildOf("releasing").contains("the released player went first"));
+    }
+
+    // A sound let go before it got on counts as stuck once its start limit has passed on the
+    // application's clock, and is left alone as the application ends: tearing it down would
+    // wait on its source for ever, and so would the end of the audio thread.
+    void aSoundStuckPastItsLimitIsLeftAtTheEnd()
+    {
+        QVERIFY(runChildOf("stuck").contains("the stuck player was left alone"));
     }
 };
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsSet(childVariable))
+    const QByteArray child = qgetenv(childVariable);
+    if (child == "opening")
         return runChild(argc, argv);
+    if (child == "releasing")
+        return runReleasingChild(argc, argv);
+    if (child == "stuck")
+        return runStuckChild(argc, argv);
     QGuiApplication app(argc, argv);
     tst_AudioExit test;
     return QTest::qExec(&test, argc, argv);

@@ -365,6 +365,8 @@ private slots:
         QTest::newRow("corners squared") << "radius" << blue << blue;
         QTest::newRow("grown") << "size" << blue << white;
         QTest::newRow("centred small") << "mode" << white << white;
+        QTest::newRow("centred, the same picture") << "mode alone" << blue << white;
+        QTest::newRow("moved to a screen of another pixel ratio") << "ratio" << blue << white;
     }
 
     // A round picture painted once and then changed shows the change on the next paint: the
@@ -377,7 +379,18 @@ private slots:
         const QColor blue(30, 90, 160);
         const QColor red(200, 40, 40);
         WhiteWindow window(QSize(80, 80));
-        auto *view = new ImageView(solid(blue, QSize(40, 40)), &window);
+        QScreen *other = nullptr;
+        if (change == "ratio") {
+            for (QScreen *screen : QGuiApplication::screens()) {
+                if (screen->devicePixelRatio() != window.screen()->devicePixelRatio())
+                    other = screen;
+            }
+            // The test's platform has a second screen for this (see the test's environment).
+            QVERIFY2(other, "no screen of another pixel ratio");
+        }
+        // Filled with a small picture, centring it shows the view's edge.
+        auto *view = new ImageView(
+            solid(blue, change == "mode alone" ? QSize(10, 10) : QSize(40, 40)), &window);
         view->setContentMode(ContentMode::ScaleAspectFill);
         view->setCornerRadius(20);
         view->setGeometry(10, 10, 40, 40);
@@ -397,18 +410,38 @@ private slots:
         } else if (change == "mode") {
             view->setImage(solid(Qt::white, QSize(10, 10)));
             view->setContentMode(ContentMode::Center);
+        } else if (change == "mode alone") {
+            view->setContentMode(ContentMode::Center);
+        } else if (change == "ratio") {
+            window.setScreen(other);
+            window.move(other->geometry().topLeft());
+            QTRY_COMPARE(window.devicePixelRatioF(), other->devicePixelRatio());
         }
         const QImage shot = window.grab().toImage();
         testsupport::saveScreen(&window,
                                 "platformui_round_after_" + QString(change).replace(' ', '_'));
         const QRect frame = view->geometry();
-        QCOMPARE(shot.pixelColor(frame.center()), centre);
+        // The shot's pixel at the top left of the point `at`.
+        const auto colourAt = [&shot](QPoint at) {
+            return shot.pixelColor((QPointF(at) * shot.devicePixelRatio()).toPoint());
+        };
+        QCOMPARE(colourAt(frame.center()), centre);
         // Well inside the round shape's lower right, where a picture cut at the first size
         // does not reach once the view has grown.
-        QCOMPARE(shot.pixelColor(frame.bottomRight() - QPoint(12, 12)),
-                 change == "mode" ? QColor(Qt::white) : centre);
-        QCOMPARE(shot.pixelColor(frame.topLeft()), corner);
-        QCOMPARE(shot.pixelColor(frame.bottomRight()), corner);
+        QCOMPARE(colourAt(frame.bottomRight() - QPoint(12, 12)),
+                 change.startsWith("mode") ? QColor(Qt::white) : centre);
+        QCOMPARE(colourAt(frame.topLeft()), corner);
+        QCOMPARE(colourAt(frame.bottomRight()), corner);
+        // To the pixel (its blended edge included) as a view made in this state shows it.
+        WhiteWindow fresh(window.size());
+        fresh.setScreen(window.screen());
+        fresh.move(window.pos());
+        auto *made = new ImageView(view->image(), &fresh);
+        made->setContentMode(view->contentMode());
+        made->setCornerRadius(view->cornerRadius());
+        made->setGeometry(view->geometry());
+        fresh.show();
+        QCOMPARE(fresh.grab().toImage(), shot);
     }
 
     void deviceClassFollowsTheLongerSide_data()

@@ -2,6 +2,7 @@
 
 #include "AudioPlayerQt.h"
 
+#include "platform/core/Clock.h"
 #include "platform/media/VideoThreads.h"
 
 #include <QAudioOutput>
@@ -92,6 +93,14 @@ QList<QMediaPlayer *> &stuckPlayers()
     return *players;
 }
 
+// Workers released whose second step has not run yet. It is queued behind what came after
+// the release, which may be the audio thread's last step: that step runs them first.
+QList<AudioPlayerWorker *> &releasedWorkers()
+{
+    static auto *workers = new QList<AudioPlayerWorker *>;
+    return *workers;
+}
+
 QObject *audioContext();
 
 // Parks a player that no sound uses any more, at once when it has settled, else once it does.
@@ -124,7 +133,7 @@ void letGo(Engine engine, QIODevice *device, bool givenUp)
     QObject::connect(player, &QMediaPlayer::playbackStateChanged, watch, parkOnceSettled);
     QObject::connect(player, &QMediaPlayer::errorOccurred, watch, parkOnceSettled);
     if (!givenUp)
-        QTimer::singleShot(AudioPlayerQt::startLimitMs, watch, [player] {
+        Timer::singleShot(AudioPlayerQt::startLimitMs, watch, [player] {
             if (unsettledPlayers().removeOne(player))
                 stuckPlayers().append(player);
         });
@@ -152,6 +161,8 @@ void endAudioThread()
     QMetaObject::invokeMethod(
         audioContext(),
         [] {
+            for (AudioPlayerWorker *worker : std::exchange(releasedWorkers(), {}))
+                worker->finishRelease();
             for (const Engine &engine : std::exchange(idleEngines(), {}))
                 delete engine.player;
             qDeleteAll(std::exchange(unsettledPlayers(), {}));
@@ -267,16 +278,18 @@ void AudioPlayerWorker::release()
     // right behind this one would wait for that before it starts. It is silenced now and
     // emptied after what is queued.
     silence();
+    releasedWorkers().append(this);
+    QMetaObject::invokeMethod(this, &AudioPlayerWorker::finishRelease, Qt::QueuedConnection);
+}
+
+void AudioPlayerWorker::finishRelease()
+{
+    releasedWorkers().removeOne(this);
     const Engine engine {std::exchange(m_player, nullptr), std::exchange(m_output, nullptr)};
-    QIODevice *device = std::exchange(m_device, nullptr);
-    QMetaObject::invokeMethod(
-        this,
-        [this, engine, device] {
-            if (engine.player)
-                letGo(engine, device, false);
-            delete this;
-        },
-        Qt::QueuedConnection);
+    if (engine.player)
+        letGo(engine, std::exchange(m_device, nullptr), false);
+    // Takes the step still queued, when the thread's end ran it first, with it.
+    delete this;
 }
 
 void AudioPlayerWorker::abandon()

@@ -32,8 +32,12 @@ public:
     void pause();
     void seek(quint64 seq, qint64 ms);
     void setVolume(float volume);
-    // Gives the media player back and deletes this worker.
+    // Gives the media player back and deletes this worker, in two steps: silenced now, let go
+    // after what is queued behind it (see finishRelease).
     void release();
+    // The second step of release(): run after what was queued behind the release, or as the
+    // audio thread ends, whichever comes first. Deletes this worker.
+    void finishRelease();
     // Gives the media player back, whose sound failed to start; this worker stays for the
     // commands still to come, which do nothing.
     void abandon();
