@@ -32,8 +32,10 @@
 
 namespace {
 
-constexpr qint64 bigSize = 200ll * 1024 * 1024;
-constexpr qint64 queuedSize = 30ll * 1024 * 1024;
+// The quick mode's files are a few megabytes: enough to measure every row, not to time them.
+const qint64 bigSize = (benchsupport::quick() ? 4ll : 200ll) * 1024 * 1024;
+const qint64 queuedSize = (benchsupport::quick() ? 1ll : 30ll) * 1024 * 1024;
+// Seven, more than the manager's limit, in either mode: the most open at once is a row.
 constexpr int queuedCount = 7;
 
 QString bigUrl;
@@ -341,16 +343,18 @@ void BM_FinishedListingAgainstBare(benchmark::State &state)
             i++,
             [] {
                 return benchsupport::timed([] {
-                    for (int n = 0; n < listings; ++n)
-                        benchmark::DoNotOptimize(
-                            CommonHelper::getAllFinishFilesListWithPatharr(listingFolders));
-                }) / listings;
+                           for (int n = 0; n < listings; ++n)
+                               benchmark::DoNotOptimize(
+                                   CommonHelper::getAllFinishFilesListWithPatharr(listingFolders));
+                       })
+                    / listings;
             },
             [] {
                 return benchsupport::timed([] {
-                    for (int n = 0; n < listings; ++n)
-                        bareListing();
-                }) / listings;
+                           for (int n = 0; n < listings; ++n)
+                               bareListing();
+                       })
+                    / listings;
             });
     }
     listingGrowthKb = std::max(listingGrowthKb, benchsupport::statusKb("VmHWM:") - before);
@@ -434,11 +438,16 @@ int main(int argc, char **argv)
     benchsupport::runBenchmarks(argc, argv, &reporter);
 
     // Throughput at least 0.8x curl's is a time at most 1.25x curl's.
-    reporter.printRatio("200 MB from the demo server / curl -o (>= 0.8x throughput)",
+    const int bigMb = int(bigSize >> 20);
+    const int queuedMb = int(queuedSize >> 20);
+    reporter.printRatio(benchsupport::Summary::format(
+                            "%d MB from the demo server / curl -o (>= 0.8x throughput)", bigMb)
+                            .c_str(),
                         "BM_HSDownload200MB", "BM_CurlDownload200MB", 1.25);
-    summary.atMost("200 MB: client memory growth", double(memoryGrowthKb) / 1024.0, "MB", 10.0,
-                   true);
-    summary.atMost("200 MB: longest GUI-thread block", double(longestBlock), "ms", 16.0);
+    summary.atMost(benchsupport::Summary::format("%d MB: client memory growth", bigMb),
+                   double(memoryGrowthKb) / 1024.0, "MB", 10.0, true);
+    summary.atMost(benchsupport::Summary::format("%d MB: longest GUI-thread block", bigMb),
+                   double(longestBlock), "ms", 16.0);
     const qint64 reads = ResumableTransfer::sizeReads();
     summary.info("stored-size read after each chunk",
                  reads > 0 ? benchsupport::Summary::format(
@@ -446,10 +455,14 @@ int main(int argc, char **argv)
                      double(ResumableTransfer::sizeReadNanoseconds()) / double(reads) / 1000.0,
                      static_cast<long long>(reads))
                            : std::string("-"));
-    reporter.printRatio("7 x 30 MB at the limit 5 / 5 curl processes at a time (>= 0.8x)",
+    reporter.printRatio(benchsupport::Summary::format(
+                            "%d x %d MB at the limit 5 / 5 curl processes at a time (>= 0.8x)",
+                            queuedCount, queuedMb)
+                            .c_str(),
                         "BM_Queued7x30MB", "BM_Curl7x30MBBy5", 1.25);
-    summary.add("7 x 30 MB: most connections open at once", std::to_string(maxConnections), "5",
-                maxConnections == 5 ? "ok" : "OVER");
+    summary.add(benchsupport::Summary::format("%d x %d MB: most connections open at once",
+                                              queuedCount, queuedMb),
+                std::to_string(maxConnections), "5", maxConnections == 5 ? "ok" : "OVER");
     summary.atMost("scheduling step, 50 queued with pictures: GUI-thread block",
                    double(longestStepNs) / 1e6, "ms", 16.0);
     summary.atMost("finished listing: memory growth", double(listingGrowthKb) / 1024.0, "MB", 2.0);

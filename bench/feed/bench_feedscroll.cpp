@@ -305,8 +305,8 @@ void BM_FeedAndListScroll(benchmark::State &state)
     g_listMs = benchsupport::median(pairs.reference);
 }
 
-// The quick mode scrolls a quarter of the rows.
-const int kRows = benchsupport::quick() ? 50 : 200;
+// The quick mode scrolls a few screens of rows.
+const int kRows = benchsupport::quick() ? 10 : 200;
 
 BENCHMARK(BM_FeedAndListScroll)
     ->Arg(kRows)

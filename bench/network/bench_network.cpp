@@ -164,7 +164,8 @@ protected:
 };
 
 quint16 serverPort = 0;
-constexpr int callCount = 1000;
+// The quick mode makes a few dozen calls: enough to measure the row.
+const int callCount = benchsupport::quick() ? 40 : 1000;
 
 void BM_ManagerCalls(benchmark::State &state)
 {
@@ -250,8 +251,10 @@ int main(int argc, char **argv)
     benchsupport::runBenchmarks(argc, argv, &reporter);
     reporter.printRatio("POST encoding of 10 KB / bare toJson, 2x Base64, byte-loop escaping",
                         "BM_PostEncoding", "BM_BarePostEncoding", 1.5);
-    reporter.printRatio("1000 GET calls over loopback / bare QNAM, 4 in flight", "BM_ManagerCalls",
-                        "BM_BareCalls", 1.2);
+    reporter.printRatio(benchsupport::Summary::format(
+                            "%d GET calls over loopback / bare QNAM, 4 in flight", callCount)
+                            .c_str(),
+                        "BM_ManagerCalls", "BM_BareCalls", 1.2);
 
     QMetaObject::invokeMethod(
         server, [server] { delete server; }, Qt::BlockingQueuedConnection);

@@ -231,11 +231,11 @@ void BM_Paint720p30(benchmark::State &state)
     summary.atMost("GUI time per painted 720p30 frame, overlay shown", median(perFrameMs), "ms", 5);
     // The median run, as for the other rows: a virtual machine can lose its processor for tens
     // of milliseconds at any moment, a picture or two at 30 a second in whichever run it hits.
-    summary.atMost("720p30 pictures decoded but not painted, 10 s (median run)",
-                   median(lostFrames), "frames", 0);
-    summary.info("720p30 pictures decoded but not painted, 10 s: worst run",
-                 Summary::format("%.0f frames",
-                                 *std::max_element(lostFrames.begin(), lostFrames.end())));
+    summary.atMost("720p30 pictures decoded but not painted, 10 s (median run)", median(lostFrames),
+                   "frames", 0);
+    summary.info(
+        "720p30 pictures decoded but not painted, 10 s: worst run",
+        Summary::format("%.0f frames", *std::max_element(lostFrames.begin(), lostFrames.end())));
 }
 
 // The strip's twenty thumbnails at width 200 from a 100-second 720p file, against one run of
@@ -244,8 +244,8 @@ void BM_Paint720p30(benchmark::State &state)
 void BM_StripThumbnails(benchmark::State &state)
 {
     constexpr int fps = 30;
-    // The quick mode's file is a fifth as long.
-    const int seconds = benchsupport::quick() ? 20 : 100;
+    // The quick mode's file is a few seconds long: enough for twenty distinct pictures.
+    const int seconds = benchsupport::quick() ? 4 : 100;
     const QString clip = clipOrSkip(state, seconds, 1280, 720, fps, false);
     if (clip.isEmpty())
         return;

@@ -210,8 +210,8 @@ void BM_TableAndListScroll(benchmark::State &state)
     g_listMs = benchsupport::median(pairs.reference);
 }
 
-// The quick mode scrolls a tenth of the rows.
-const int kRows = benchsupport::quick() ? 1000 : 10000;
+// The quick mode scrolls a few screens of rows.
+const int kRows = benchsupport::quick() ? 200 : 10000;
 
 BENCHMARK(BM_TableAndListScroll)
     ->Arg(kRows)
