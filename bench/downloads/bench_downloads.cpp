@@ -343,18 +343,16 @@ void BM_FinishedListingAgainstBare(benchmark::State &state)
             i++,
             [] {
                 return benchsupport::timed([] {
-                           for (int n = 0; n < listings; ++n)
-                               benchmark::DoNotOptimize(
-                                   CommonHelper::getAllFinishFilesListWithPatharr(listingFolders));
-                       })
-                    / listings;
+                    for (int n = 0; n < listings; ++n)
+                        benchmark::DoNotOptimize(
+                            CommonHelper::getAllFinishFilesListWithPatharr(listingFolders));
+                }) / listings;
             },
             [] {
                 return benchsupport::timed([] {
-                           for (int n = 0; n < listings; ++n)
-                               bareListing();
-                       })
-                    / listings;
+                    for (int n = 0; n < listings; ++n)
+                        bareListing();
+                }) / listings;
             });
     }
     listingGrowthKb = std::max(listingGrowthKb, benchsupport::statusKb("VmHWM:") - before);

@@ -231,11 +231,11 @@ void BM_Paint720p30(benchmark::State &state)
     summary.atMost("GUI time per painted 720p30 frame, overlay shown", median(perFrameMs), "ms", 5);
     // The median run, as for the other rows: a virtual machine can lose its processor for tens
     // of milliseconds at any moment, a picture or two at 30 a second in whichever run it hits.
-    summary.atMost("720p30 pictures decoded but not painted, 10 s (median run)", median(lostFrames),
-                   "frames", 0);
-    summary.info(
-        "720p30 pictures decoded but not painted, 10 s: worst run",
-        Summary::format("%.0f frames", *std::max_element(lostFrames.begin(), lostFrames.end())));
+    summary.atMost("720p30 pictures decoded but not painted, 10 s (median run)",
+                   median(lostFrames), "frames", 0);
+    summary.info("720p30 pictures decoded but not painted, 10 s: worst run",
+                 Summary::format("%.0f frames",
+                                 *std::max_element(lostFrames.begin(), lostFrames.end())));
 }
 
 // The strip's twenty thumbnails at width 200 from a 100-second 720p file, against one run of

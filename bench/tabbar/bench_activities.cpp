@@ -229,8 +229,8 @@ int main(int argc, char **argv)
     char whole[32];
     std::snprintf(whole, sizeof whole, "%.3f %% of a core", benchsupport::median(process));
     benchsupport::Summary::instance().info(
-        benchsupport::Summary::format("idle preview, whole process (median of %d x %d s)", windows,
-                                      seconds),
+        benchsupport::Summary::format("idle preview, whole process (median of %d x %d s)",
+                                      windows, seconds),
         whole);
     return benchsupport::Summary::instance().print("Activities");
 }
