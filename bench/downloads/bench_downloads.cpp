@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -314,6 +315,7 @@ void BM_SchedulingStep50(benchmark::State &state)
 BENCHMARK(BM_SchedulingStep50)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(20));
 
 QStringList listingFolders;
+const int listedFiles = benchsupport::quick() ? 100 : 1000;
 long listingGrowthKb = 0;
 
 // The least the same listing takes: names, paths and sizes from one entryInfoList per folder.
@@ -356,7 +358,10 @@ void BM_FinishedListingAgainstBare(benchmark::State &state)
             });
     }
     listingGrowthKb = std::max(listingGrowthKb, benchsupport::statusKb("VmHWM:") - before);
-    pairs.report(state, "finished listing, 1,000 files + 2 x 1 GiB sparse / bare entryInfoList",
+    pairs.report(state,
+                 "finished listing, "
+                     + QLocale(QLocale::English).toString(listedFiles).toStdString()
+                     + " files + 2 x 1 GiB sparse / bare entryInfoList",
                  1.5);
 }
 BENCHMARK(BM_FinishedListingAgainstBare)
@@ -379,30 +384,6 @@ int main(int argc, char **argv)
     platform::UserDefaults::standard().reload();
     benchsupport::Summary &summary = benchsupport::Summary::instance();
 
-    // The demo server in a process of its own, its media folder holding the large file.
-    QTemporaryDir data;
-    QDir().mkpath(data.path() + QStringLiteral("/media"));
-    if (!writePattern(data.path() + QStringLiteral("/media/big.bin"), bigSize))
-        return 1;
-    const quint16 port = freePort();
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(
-        QCoreApplication::applicationDirPath() + QStringLiteral("/velmora-demo-server"),
-        {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), data.path()});
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        if (probe.waitForConnected(200))
-            break;
-        if (server.state() == QProcess::NotRunning || waited.elapsed() > 180000)
-            return 1;
-        QThread::msleep(200);
-    }
-    bigUrl = QStringLiteral("http://127.0.0.1:%1/media/big.bin").arg(port);
-
     // A demo server on a thread of this process for the queued downloads, so that its count of
     // open connections can be read.
     QTemporaryDir queuedData;
@@ -418,10 +399,45 @@ int main(int argc, char **argv)
         threadServer, [] { threadServer->listenOnLoopback(0); }, Qt::BlockingQueuedConnection);
     queuedBase = threadServer->baseUrl();
 
-    // 1,000 small files and two sparse 1 GiB files in two finished folders.
+    // The large file from a demo server in a process of its own, so that the client's memory
+    // and GUI thread are the client's alone. That process makes its demo media (videos by
+    // ffmpeg) before it listens; the quick mode, which holds no figure against its target, takes
+    // the file from the server on the thread instead.
+    QTemporaryDir data;
+    QProcess server;
+    if (benchsupport::quick()) {
+        if (!writePattern(queuedData.path() + QStringLiteral("/media/big.bin"), bigSize))
+            return 1;
+        bigUrl = queuedBase + QStringLiteral("media/big.bin");
+    } else {
+        QDir().mkpath(data.path() + QStringLiteral("/media"));
+        if (!writePattern(data.path() + QStringLiteral("/media/big.bin"), bigSize))
+            return 1;
+        const quint16 port = freePort();
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QCoreApplication::applicationDirPath()
+                         + QStringLiteral("/velmora-demo-server"),
+                     {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"),
+                      data.path()});
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            if (probe.waitForConnected(200))
+                break;
+            if (server.state() == QProcess::NotRunning || waited.elapsed() > 180000)
+                return 1;
+            QThread::msleep(200);
+        }
+        bigUrl = QStringLiteral("http://127.0.0.1:%1/media/big.bin").arg(port);
+    }
+
+    // 1,000 small files (100 in the quick mode) and two sparse 1 GiB files in two finished
+    // folders.
     listingFolders
         = CommonHelper::getTargetFloderPathWithBasepath(QStringLiteral("listing"), {"a", "b"});
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < listedFiles; ++i) {
         QFile f(listingFolders.at(0) + QStringLiteral("/f%1.mp4").arg(i, 4, 10, QChar('0')));
         if (f.open(QIODevice::WriteOnly))
             f.write(QByteArray(512 + i, 'x'));
