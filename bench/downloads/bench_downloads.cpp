@@ -116,11 +116,15 @@ void BM_HSDownload200MB(benchmark::State &state)
         if (result < 0)
             loop.exec();
         state.PauseTiming();
-        if (result != DownloadStateCompleted)
-            state.SkipWithError("download failed");
         longestBlock = std::max(longestBlock, watch.longest());
         memoryGrowthKb = std::max(memoryGrowthKb, benchsupport::statusKb("VmHWM:") - before);
         state.ResumeTiming();
+        // Skipped with the timing running: the library stops a program whose timing resumes
+        // after an error.
+        if (result != DownloadStateCompleted) {
+            state.SkipWithError("download failed");
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * bigSize);
 }
@@ -240,11 +244,13 @@ void BM_Queued7x30MB(benchmark::State &state)
                                  QStringLiteral("sub"), QImage());
         const int code = loop.exec();
         state.PauseTiming();
-        if (code != 0 || delegate.done != queuedCount)
-            state.SkipWithError("a queued download failed");
         maxConnections = std::max(maxConnections, serverMaxOpen(false));
         manager->setDownloadDelegate(nullptr);
         state.ResumeTiming();
+        if (code != 0 || delegate.done != queuedCount) {
+            state.SkipWithError("a queued download failed");
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * queuedCount * queuedSize);
 }
