@@ -277,7 +277,8 @@ BENCHMARK(BM_Curl7x30MBBy5)
 
 // One scheduling step of the queued manager with 50 downloads, each with a picture: five run
 // against a server that never answers, the others wait. The step runs on the GUI thread.
-constexpr int scheduledCount = 50;
+// Ten in the quick mode: still more than the five that run.
+const int scheduledCount = benchsupport::quick() ? 10 : 50;
 qint64 longestStepNs = 0;
 
 void BM_SchedulingStep50(benchmark::State &state)
@@ -483,8 +484,10 @@ int main(int argc, char **argv)
     summary.add(benchsupport::Summary::format("%d x %d MB: most connections open at once",
                                               queuedCount, queuedMb),
                 std::to_string(maxConnections), "5", maxConnections == 5 ? "ok" : "OVER");
-    summary.atMost("scheduling step, 50 queued with pictures: GUI-thread block",
-                   double(longestStepNs) / 1e6, "ms", 16.0);
+    summary.atMost(
+        benchsupport::Summary::format("scheduling step, %d queued with pictures: GUI-thread block",
+                                      scheduledCount),
+        double(longestStepNs) / 1e6, "ms", 16.0);
     summary.atMost("finished listing: memory growth", double(listingGrowthKb) / 1024.0, "MB", 2.0);
 
     FilesDownManage::releaseShared();

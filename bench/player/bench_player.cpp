@@ -177,9 +177,12 @@ void BM_FirstFrame(benchmark::State &state)
         settle();
         return ok ? ms : -1;
     };
-    // The first pipeline of the process loads the plugins; neither side pays for that.
-    bare();
-    ours();
+    // The first pipeline of the process loads the plugins; neither side pays for that. The
+    // quick mode times nothing and goes without.
+    if (!benchsupport::quick()) {
+        bare();
+        ours();
+    }
 
     if (!alternate(state, bare, ours, "no frame arrived", bareMs, oursMs))
         oursMs.clear();
@@ -372,7 +375,9 @@ void BM_StripThumbnails(benchmark::State &state)
         return good == times.size() ? msSince(start) : -1;
     };
 
-    ours();
+    // A first run, untimed, loads the decoders (not in the quick mode, which times nothing).
+    if (!benchsupport::quick())
+        ours();
     int i = 0;
     for (auto _ : state) {
         const int first = i++ % 3;
