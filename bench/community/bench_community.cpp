@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr int kRows = 1000;
+// The quick mode's list is a few screens long: enough to measure every figure.
+const int kRows = benchsupport::quick() ? 60 : 1000;
 const QSize kPhone(375, 667);
 
 const QString kWords = QStringLiteral("今晚的节目特别精彩，主持人讲到小时候在外婆家过暑假的故事，"
@@ -56,7 +57,7 @@ benchsupport::ScrollSeen g_seen;
 int g_measured = 0;
 int g_round = 1000;
 
-// Reloads the sent table with the 1000 comments and scrolls it through a screen at a time,
+// Reloads the sent table with the comments and scrolls it through a screen at a time,
 // so every row is filled on its way past; painted when the window shows.
 void reloadAndScroll(benchmark::State &state, bool painted)
 {
@@ -104,18 +105,27 @@ int main(int argc, char **argv)
 
     // Drawn frames against a layout that draws nothing tell how much the drawing costs, not
     // how the table compares: shown for information.
-    reporter.printInfo("sent table: reload + scroll 1000 comments, drawn / bare QTextDocument "
-                       "undrawn",
-                       "BM_SentTableReloadAndScroll", "BM_BareTextDocumentLayout");
+    using benchsupport::Summary;
+    reporter.printInfo(
+        Summary::format(
+            "sent table: reload + scroll %d comments, drawn / bare QTextDocument undrawn", kRows)
+            .c_str(),
+        "BM_SentTableReloadAndScroll", "BM_BareTextDocumentLayout");
+    reporter.printRatio(Summary::format("sent table: reload + scroll %d comments, drawn / bare "
+                                        "QTextDocument drawn per frame",
+                                        kRows)
+                            .c_str(),
+                        "BM_SentTableReloadAndScroll", "BM_BareTextDocumentDrawn", 2.0);
     reporter.printRatio(
-        "sent table: reload + scroll 1000 comments, drawn / bare QTextDocument drawn per frame",
-        "BM_SentTableReloadAndScroll", "BM_BareTextDocumentDrawn", 2.0);
-    reporter.printRatio("sent table: reload + scroll 1000 comments, undrawn / bare QTextDocument",
-                        "BM_SentTableReloadAndScrollUnpainted", "BM_BareTextDocumentLayout", 2.0);
-    auto &summary = benchsupport::Summary::instance();
+        Summary::format("sent table: reload + scroll %d comments, undrawn / bare QTextDocument",
+                        kRows)
+            .c_str(),
+        "BM_SentTableReloadAndScrollUnpainted", "BM_BareTextDocumentLayout", 2.0);
+    auto &summary = Summary::instance();
     summary.atMost("sent table: live row widgets (rows in sight + 2)", g_seen.liveCells, "",
                    g_seen.mostInSight + 2);
-    summary.atMost("sent table: rows measured without a row (of 1000)", g_measured, "", kRows);
+    summary.atMost(Summary::format("sent table: rows measured without a row (of %d)", kRows),
+                   g_measured, "", kRows);
     summary.info("sent table: rows in sight at most", std::to_string(g_seen.mostInSight));
     g_screen = nullptr;
     return summary.print("community");

@@ -37,11 +37,11 @@
 
 namespace {
 
-// The quick mode's rolls are a tenth as long: enough to show that every figure is measured.
-const int kPictures = benchsupport::quick() ? 50 : 500;
+// The quick mode's rolls are a few screens long: enough to show that every figure is measured.
+const int kPictures = benchsupport::quick() ? 12 : 500;
 // The long roll of the memory figure: small photos, as the tiles' thumbnails are the same size
 // whatever the photos' size.
-const int kLongRoll = benchsupport::quick() ? 500 : 5000;
+const int kLongRoll = benchsupport::quick() ? 60 : 5000;
 const QSize kPhone(375, 667);
 
 QString g_roll;

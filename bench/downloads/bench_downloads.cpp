@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -32,8 +33,10 @@
 
 namespace {
 
-constexpr qint64 bigSize = 200ll * 1024 * 1024;
-constexpr qint64 queuedSize = 30ll * 1024 * 1024;
+// The quick mode's files are a few megabytes: enough to measure every row, not to time them.
+const qint64 bigSize = (benchsupport::quick() ? 4ll : 200ll) * 1024 * 1024;
+const qint64 queuedSize = (benchsupport::quick() ? 1ll : 30ll) * 1024 * 1024;
+// Seven, more than the manager's limit, in either mode: the most open at once is a row.
 constexpr int queuedCount = 7;
 
 QString bigUrl;
@@ -113,11 +116,15 @@ void BM_HSDownload200MB(benchmark::State &state)
         if (result < 0)
             loop.exec();
         state.PauseTiming();
-        if (result != DownloadStateCompleted)
-            state.SkipWithError("download failed");
         longestBlock = std::max(longestBlock, watch.longest());
         memoryGrowthKb = std::max(memoryGrowthKb, benchsupport::statusKb("VmHWM:") - before);
         state.ResumeTiming();
+        // Skipped with the timing running: the library stops a program whose timing resumes
+        // after an error.
+        if (result != DownloadStateCompleted) {
+            state.SkipWithError("download failed");
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * bigSize);
 }
@@ -237,11 +244,13 @@ void BM_Queued7x30MB(benchmark::State &state)
                                  QStringLiteral("sub"), QImage());
         const int code = loop.exec();
         state.PauseTiming();
-        if (code != 0 || delegate.done != queuedCount)
-            state.SkipWithError("a queued download failed");
         maxConnections = std::max(maxConnections, serverMaxOpen(false));
         manager->setDownloadDelegate(nullptr);
         state.ResumeTiming();
+        if (code != 0 || delegate.done != queuedCount) {
+            state.SkipWithError("a queued download failed");
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * queuedCount * queuedSize);
 }
@@ -268,7 +277,8 @@ BENCHMARK(BM_Curl7x30MBBy5)
 
 // One scheduling step of the queued manager with 50 downloads, each with a picture: five run
 // against a server that never answers, the others wait. The step runs on the GUI thread.
-constexpr int scheduledCount = 50;
+// Ten in the quick mode: still more than the five that run.
+const int scheduledCount = benchsupport::quick() ? 10 : 50;
 qint64 longestStepNs = 0;
 
 void BM_SchedulingStep50(benchmark::State &state)
@@ -312,6 +322,7 @@ void BM_SchedulingStep50(benchmark::State &state)
 BENCHMARK(BM_SchedulingStep50)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(20));
 
 QStringList listingFolders;
+const int listedFiles = benchsupport::quick() ? 100 : 1000;
 long listingGrowthKb = 0;
 
 // The least the same listing takes: names, paths and sizes from one entryInfoList per folder.
@@ -354,7 +365,10 @@ void BM_FinishedListingAgainstBare(benchmark::State &state)
             });
     }
     listingGrowthKb = std::max(listingGrowthKb, benchsupport::statusKb("VmHWM:") - before);
-    pairs.report(state, "finished listing, 1,000 files + 2 x 1 GiB sparse / bare entryInfoList",
+    pairs.report(state,
+                 "finished listing, "
+                     + QLocale(QLocale::English).toString(listedFiles).toStdString()
+                     + " files + 2 x 1 GiB sparse / bare entryInfoList",
                  1.5);
 }
 BENCHMARK(BM_FinishedListingAgainstBare)
@@ -377,30 +391,6 @@ int main(int argc, char **argv)
     platform::UserDefaults::standard().reload();
     benchsupport::Summary &summary = benchsupport::Summary::instance();
 
-    // The demo server in a process of its own, its media folder holding the large file.
-    QTemporaryDir data;
-    QDir().mkpath(data.path() + QStringLiteral("/media"));
-    if (!writePattern(data.path() + QStringLiteral("/media/big.bin"), bigSize))
-        return 1;
-    const quint16 port = freePort();
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(
-        QCoreApplication::applicationDirPath() + QStringLiteral("/velmora-demo-server"),
-        {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), data.path()});
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        if (probe.waitForConnected(200))
-            break;
-        if (server.state() == QProcess::NotRunning || waited.elapsed() > 180000)
-            return 1;
-        QThread::msleep(200);
-    }
-    bigUrl = QStringLiteral("http://127.0.0.1:%1/media/big.bin").arg(port);
-
     // A demo server on a thread of this process for the queued downloads, so that its count of
     // open connections can be read.
     QTemporaryDir queuedData;
@@ -416,10 +406,45 @@ int main(int argc, char **argv)
         threadServer, [] { threadServer->listenOnLoopback(0); }, Qt::BlockingQueuedConnection);
     queuedBase = threadServer->baseUrl();
 
-    // 1,000 small files and two sparse 1 GiB files in two finished folders.
+    // The large file from a demo server in a process of its own, so that the client's memory
+    // and GUI thread are the client's alone. That process makes its demo media (videos by
+    // ffmpeg) before it listens; the quick mode, which holds no figure against its target, takes
+    // the file from the server on the thread instead.
+    QTemporaryDir data;
+    QProcess server;
+    if (benchsupport::quick()) {
+        if (!writePattern(queuedData.path() + QStringLiteral("/media/big.bin"), bigSize))
+            return 1;
+        bigUrl = queuedBase + QStringLiteral("media/big.bin");
+    } else {
+        QDir().mkpath(data.path() + QStringLiteral("/media"));
+        if (!writePattern(data.path() + QStringLiteral("/media/big.bin"), bigSize))
+            return 1;
+        const quint16 port = freePort();
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QCoreApplication::applicationDirPath()
+                         + QStringLiteral("/velmora-demo-server"),
+                     {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"),
+                      data.path()});
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            if (probe.waitForConnected(200))
+                break;
+            if (server.state() == QProcess::NotRunning || waited.elapsed() > 180000)
+                return 1;
+            QThread::msleep(200);
+        }
+        bigUrl = QStringLiteral("http://127.0.0.1:%1/media/big.bin").arg(port);
+    }
+
+    // 1,000 small files (100 in the quick mode) and two sparse 1 GiB files in two finished
+    // folders.
     listingFolders
         = CommonHelper::getTargetFloderPathWithBasepath(QStringLiteral("listing"), {"a", "b"});
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < listedFiles; ++i) {
         QFile f(listingFolders.at(0) + QStringLiteral("/f%1.mp4").arg(i, 4, 10, QChar('0')));
         if (f.open(QIODevice::WriteOnly))
             f.write(QByteArray(512 + i, 'x'));
@@ -434,11 +459,16 @@ int main(int argc, char **argv)
     benchsupport::runBenchmarks(argc, argv, &reporter);
 
     // Throughput at least 0.8x curl's is a time at most 1.25x curl's.
-    reporter.printRatio("200 MB from the demo server / curl -o (>= 0.8x throughput)",
+    const int bigMb = int(bigSize >> 20);
+    const int queuedMb = int(queuedSize >> 20);
+    reporter.printRatio(benchsupport::Summary::format(
+                            "%d MB from the demo server / curl -o (>= 0.8x throughput)", bigMb)
+                            .c_str(),
                         "BM_HSDownload200MB", "BM_CurlDownload200MB", 1.25);
-    summary.atMost("200 MB: client memory growth", double(memoryGrowthKb) / 1024.0, "MB", 10.0,
-                   true);
-    summary.atMost("200 MB: longest GUI-thread block", double(longestBlock), "ms", 16.0);
+    summary.atMost(benchsupport::Summary::format("%d MB: client memory growth", bigMb),
+                   double(memoryGrowthKb) / 1024.0, "MB", 10.0, true);
+    summary.atMost(benchsupport::Summary::format("%d MB: longest GUI-thread block", bigMb),
+                   double(longestBlock), "ms", 16.0);
     const qint64 reads = ResumableTransfer::sizeReads();
     summary.info("stored-size read after each chunk",
                  reads > 0 ? benchsupport::Summary::format(
@@ -446,12 +476,18 @@ int main(int argc, char **argv)
                      double(ResumableTransfer::sizeReadNanoseconds()) / double(reads) / 1000.0,
                      static_cast<long long>(reads))
                            : std::string("-"));
-    reporter.printRatio("7 x 30 MB at the limit 5 / 5 curl processes at a time (>= 0.8x)",
+    reporter.printRatio(benchsupport::Summary::format(
+                            "%d x %d MB at the limit 5 / 5 curl processes at a time (>= 0.8x)",
+                            queuedCount, queuedMb)
+                            .c_str(),
                         "BM_Queued7x30MB", "BM_Curl7x30MBBy5", 1.25);
-    summary.add("7 x 30 MB: most connections open at once", std::to_string(maxConnections), "5",
-                maxConnections == 5 ? "ok" : "OVER");
-    summary.atMost("scheduling step, 50 queued with pictures: GUI-thread block",
-                   double(longestStepNs) / 1e6, "ms", 16.0);
+    summary.add(benchsupport::Summary::format("%d x %d MB: most connections open at once",
+                                              queuedCount, queuedMb),
+                std::to_string(maxConnections), "5", maxConnections == 5 ? "ok" : "OVER");
+    summary.atMost(
+        benchsupport::Summary::format("scheduling step, %d queued with pictures: GUI-thread block",
+                                      scheduledCount),
+        double(longestStepNs) / 1e6, "ms", 16.0);
     summary.atMost("finished listing: memory growth", double(listingGrowthKb) / 1024.0, "MB", 2.0);
 
     FilesDownManage::releaseShared();

@@ -305,8 +305,10 @@ void BM_FeedAndListScroll(benchmark::State &state)
     g_listMs = benchsupport::median(pairs.reference);
 }
 
-// The quick mode scrolls a quarter of the rows.
-const int kRows = benchsupport::quick() ? 50 : 200;
+// The quick mode scrolls a few screens of rows, and its longer list for the count of live
+// cells is five times as long, not ten.
+const int kRows = benchsupport::quick() ? 6 : 200;
+const int kMoreRows = benchsupport::quick() ? 30 : 2000;
 
 BENCHMARK(BM_FeedAndListScroll)
     ->Arg(kRows)
@@ -340,6 +342,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     benchsupport::printScrollComparison("feed", g_feedMs, g_listMs, QStringLiteral("feed"), kRows,
-                                        kRows * 10, 1.5, 1.3);
+                                        kMoreRows, 1.5, 1.3);
     return benchsupport::Summary::instance().print("home feed scrolling");
 }

@@ -82,13 +82,17 @@ void BM_BarePostEncoding(benchmark::State &state)
 }
 BENCHMARK(BM_BarePostEncoding)->Unit(benchmark::kMicrosecond)->Repetitions(benchsupport::runs(5));
 
-// A feed reply of about 1 MB.
+// The quick mode's reply is 100 KB: the reply is made by measuring its text as it grows, which
+// at 1 MB takes far longer than the benchmark.
+const bool smallReply = benchsupport::quick();
+
+// A feed reply of about 1 MB (100 KB in the quick mode).
 const QByteArray &bigReply()
 {
     static const QByteArray reply = [] {
         QVariantList rows;
         QByteArray probe;
-        for (int i = 0; probe.size() < 1000 * 1000; ++i) {
+        for (int i = 0; probe.size() < (smallReply ? 100 : 1000) * 1000; ++i) {
             rows.append(QVariantMap {
                 {"video", QStringLiteral("http://127.0.0.1:8848/media/video-%1.mp4").arg(i)},
                 {"title", QStringLiteral("第%1个视频 夜里的猫").arg(i)},
@@ -144,7 +148,10 @@ void BM_ReplyHandlingAgainstBare(benchmark::State &state)
                     [&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes).toVariant()); });
             });
     }
-    pairs.report(state, "reply handling of 1 MB / bare fromJson().toVariant()", 1.3);
+    pairs.report(state,
+                 smallReply ? "reply handling of 100 KB / bare fromJson().toVariant()"
+                            : "reply handling of 1 MB / bare fromJson().toVariant()",
+                 1.3);
 }
 BENCHMARK(BM_ReplyHandlingAgainstBare)
     ->Unit(benchmark::kMillisecond)
@@ -164,7 +171,8 @@ protected:
 };
 
 quint16 serverPort = 0;
-constexpr int callCount = 1000;
+// The quick mode makes a few dozen calls: enough to measure the row.
+const int callCount = benchsupport::quick() ? 40 : 1000;
 
 void BM_ManagerCalls(benchmark::State &state)
 {
@@ -250,8 +258,10 @@ int main(int argc, char **argv)
     benchsupport::runBenchmarks(argc, argv, &reporter);
     reporter.printRatio("POST encoding of 10 KB / bare toJson, 2x Base64, byte-loop escaping",
                         "BM_PostEncoding", "BM_BarePostEncoding", 1.5);
-    reporter.printRatio("1000 GET calls over loopback / bare QNAM, 4 in flight", "BM_ManagerCalls",
-                        "BM_BareCalls", 1.2);
+    reporter.printRatio(benchsupport::Summary::format(
+                            "%d GET calls over loopback / bare QNAM, 4 in flight", callCount)
+                            .c_str(),
+                        "BM_ManagerCalls", "BM_BareCalls", 1.2);
 
     QMetaObject::invokeMethod(
         server, [server] { delete server; }, Qt::BlockingQueuedConnection);

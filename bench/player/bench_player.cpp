@@ -131,9 +131,18 @@ QString clipOrSkip(benchmark::State &state, int seconds, int w, int h, int fps, 
 // its first frame, on a local 720p H.264 clip.
 void BM_FirstFrame(benchmark::State &state)
 {
-    const QString clip = clipOrSkip(state, 5, 1280, 720, 30, true);
+    std::vector<double> oursMs;
+    std::vector<double> bareMs;
+    // Reported on every way out: a run that measured nothing leaves its row not measured.
+    const auto report = [&] {
+        Summary::instance().ratio(
+            "readyPlay to first painted 720p frame / bare QMediaPlayer + sink", median(oursMs),
+            median(bareMs), 1.2);
+    };
+    // The quick mode's clip is a second long.
+    const QString clip = clipOrSkip(state, benchsupport::quick() ? 1 : 5, 1280, 720, 30, true);
     if (clip.isEmpty())
-        return;
+        return report();
     const QUrl url = QUrl::fromLocalFile(clip);
     QWidget window;
     window.resize(375, 667);
@@ -168,30 +177,46 @@ void BM_FirstFrame(benchmark::State &state)
         settle();
         return ok ? ms : -1;
     };
-    // The first pipeline of the process loads the plugins; neither side pays for that.
-    bare();
-    ours();
+    // The first pipeline of the process loads the plugins; neither side pays for that. The
+    // quick mode times nothing and goes without.
+    if (!benchsupport::quick()) {
+        bare();
+        ours();
+    }
 
-    std::vector<double> oursMs;
-    std::vector<double> bareMs;
     if (!alternate(state, bare, ours, "no frame arrived", bareMs, oursMs))
-        return;
+        oursMs.clear();
     state.counters["ours_ms"] = median(oursMs);
     state.counters["bare_ms"] = median(bareMs);
-    Summary::instance().ratio("readyPlay to first painted 720p frame / bare QMediaPlayer + sink",
-                              median(oursMs), median(bareMs), 1.2);
+    report();
 }
 
 // Ten seconds of 720p30 played and painted offscreen with the overlay shown: the GUI
 // thread's time per painted picture, and pictures decoded but never painted.
 void BM_Paint720p30(benchmark::State &state)
 {
-    // The quick mode plays two seconds.
-    const QString clip = clipOrSkip(state, benchsupport::quick() ? 2 : 10, 1280, 720, 30, false);
-    if (clip.isEmpty())
-        return;
     std::vector<double> perFrameMs;
     std::vector<double> lostFrames;
+    // Reported on every way out: a run that measured nothing leaves its rows not measured.
+    const auto report = [&] {
+        Summary &summary = Summary::instance();
+        summary.atMost("GUI time per painted 720p30 frame, overlay shown",
+                       perFrameMs.empty() ? -1 : median(perFrameMs), "ms", 5);
+        // The median run, as for the other rows: a virtual machine can lose its processor for
+        // tens of milliseconds at any moment, a picture or two at 30 a second in whichever run it
+        // hits.
+        summary.atMost("720p30 pictures decoded but not painted, 10 s (median run)",
+                       lostFrames.empty() ? -1 : median(lostFrames), "frames", 0);
+        summary.info("720p30 pictures decoded but not painted, 10 s: worst run",
+                     lostFrames.empty() ? std::string("-")
+                                        : Summary::format("%.0f frames",
+                                                          *std::max_element(lostFrames.begin(),
+                                                                            lostFrames.end())));
+    };
+    // The quick mode plays a second.
+    const QString clip = clipOrSkip(state, benchsupport::quick() ? 1 : 10, 1280, 720, 30, false);
+    if (clip.isEmpty())
+        return report();
     for (auto _ : state) {
         QWidget window;
         window.resize(375, 667);
@@ -202,7 +227,9 @@ void BM_Paint720p30(benchmark::State &state)
         platform::ViewHelpers::setAlpha(view->smallControlView(), 1.0);
         if (!waitFor(view, &JRPlayerView::framePainted, 10000)) {
             state.SkipWithError("no frame arrived");
-            return;
+            perFrameMs.clear();
+            lostFrames.clear();
+            break;
         }
         TimingApplication *app = timingApp();
         app->busyMs = 0;
@@ -227,15 +254,7 @@ void BM_Paint720p30(benchmark::State &state)
         settle();
     }
     state.counters["gui_ms_per_frame"] = median(perFrameMs);
-    Summary &summary = Summary::instance();
-    summary.atMost("GUI time per painted 720p30 frame, overlay shown", median(perFrameMs), "ms", 5);
-    // The median run, as for the other rows: a virtual machine can lose its processor for tens
-    // of milliseconds at any moment, a picture or two at 30 a second in whichever run it hits.
-    summary.atMost("720p30 pictures decoded but not painted, 10 s (median run)",
-                   median(lostFrames), "frames", 0);
-    summary.info("720p30 pictures decoded but not painted, 10 s: worst run",
-                 Summary::format("%.0f frames",
-                                 *std::max_element(lostFrames.begin(), lostFrames.end())));
+    report();
 }
 
 // The strip's twenty thumbnails at width 200 from a 100-second 720p file, against one run of
@@ -244,13 +263,28 @@ void BM_Paint720p30(benchmark::State &state)
 void BM_StripThumbnails(benchmark::State &state)
 {
     constexpr int fps = 30;
-    // The quick mode's file is a fifth as long.
-    const int seconds = benchsupport::quick() ? 20 : 100;
-    const QString clip = clipOrSkip(state, seconds, 1280, 720, fps, false);
-    if (clip.isEmpty())
-        return;
+    // The quick mode's file is a few seconds of 180p, its strip shorter: its last time falls
+    // before the file's end, as the full file's does.
+    const int seconds = benchsupport::quick() ? 3 : 100;
+    const QSize size = benchsupport::quick() ? QSize(320, 180) : QSize(1280, 720);
     const QList<platform::VideoTime> times
         = JRControlView::stripTimes(platform::VideoTime::fromMSecs(seconds * 1000));
+    std::vector<double> oursMs, ffmpegMs, qtMs;
+    // Reported on every way out: a run that measured nothing leaves its rows not measured.
+    const auto report = [&] {
+        Summary &summary = Summary::instance();
+        summary.ratio(Summary::format("%d strip thumbnails, %d s %dp / one ffmpeg run, select "
+                                      "filter",
+                                      int(times.size()), seconds, size.height()),
+                      median(oursMs), median(ffmpegMs), 1.0);
+        summary.ratio(Summary::format("%d strip thumbnails, %d s %dp / bare QMediaPlayer + sink "
+                                      "seeks",
+                                      int(times.size()), seconds, size.height()),
+                      median(oursMs), median(qtMs), 1.2);
+    };
+    const QString clip = clipOrSkip(state, seconds, size.width(), size.height(), fps, false);
+    if (clip.isEmpty())
+        return report();
     QTemporaryDir out;
 
     auto ours = [&]() -> double {
@@ -341,8 +375,9 @@ void BM_StripThumbnails(benchmark::State &state)
         return good == times.size() ? msSince(start) : -1;
     };
 
-    ours();
-    std::vector<double> oursMs, ffmpegMs, qtMs;
+    // A first run, untimed, loads the decoders (not in the quick mode, which times nothing).
+    if (!benchsupport::quick())
+        ours();
     int i = 0;
     for (auto _ : state) {
         const int first = i++ % 3;
@@ -362,7 +397,8 @@ void BM_StripThumbnails(benchmark::State &state)
         }
         if (o < 0 || f < 0 || q < 0) {
             state.SkipWithError(o < 0 ? "a thumbnail failed" : "a reference failed");
-            return;
+            oursMs.clear();
+            break;
         }
         oursMs.push_back(o);
         ffmpegMs.push_back(f);
@@ -372,13 +408,7 @@ void BM_StripThumbnails(benchmark::State &state)
     state.counters["ours_ms"] = median(oursMs);
     state.counters["ffmpeg_ms"] = median(ffmpegMs);
     state.counters["qt_ms"] = median(qtMs);
-    Summary &summary = Summary::instance();
-    summary.ratio(
-        Summary::format("20 strip thumbnails, %d s 720p / one ffmpeg run, select filter", seconds),
-        median(oursMs), median(ffmpegMs), 1.0);
-    summary.ratio(
-        Summary::format("20 strip thumbnails, %d s 720p / bare QMediaPlayer + sink seeks", seconds),
-        median(oursMs), median(qtMs), 1.2);
+    report();
 }
 
 } // namespace

@@ -210,8 +210,10 @@ void BM_TableAndListScroll(benchmark::State &state)
     g_listMs = benchsupport::median(pairs.reference);
 }
 
-// The quick mode scrolls a tenth of the rows.
-const int kRows = benchsupport::quick() ? 1000 : 10000;
+// The quick mode scrolls a few screens of rows; its shorter list for the count of live cells
+// still holds more than a screen.
+const int kRows = benchsupport::quick() ? 100 : 10000;
+const int kFewerRows = benchsupport::quick() ? 40 : 1000;
 
 BENCHMARK(BM_TableAndListScroll)
     ->Arg(kRows)
@@ -242,6 +244,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     benchsupport::printScrollComparison("TableView", g_tableMs, g_listMs, QStringLiteral("table"),
-                                        kRows, kRows / 10, 1.5, 1.3);
+                                        kRows, kFewerRows, 1.5, 1.3);
     return benchsupport::Summary::instance().print("screen kit");
 }

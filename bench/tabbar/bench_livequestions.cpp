@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr int kRows = 1000;
+// The quick mode's list is a few screens long: enough to measure every figure.
+const int kRows = benchsupport::quick() ? 60 : 1000;
 const QSize kPhone(375, 667);
 
 const QString kWords
@@ -132,17 +133,24 @@ int main(int argc, char **argv)
 
     // Drawn frames against a layout that draws nothing tell how much the drawing costs, not
     // how the list compares: shown for information.
+    using benchsupport::Summary;
     reporter.printInfo(
-        "live questions: reload + scroll 1000 rows, drawn / bare QTextDocument undrawn",
+        Summary::format(
+            "live questions: reload + scroll %d rows, drawn / bare QTextDocument undrawn", kRows)
+            .c_str(),
         "BM_LiveQuestionsReloadAndScroll", "BM_BareTextDocumentLayout");
-    reporter.printRatio("live questions: reload + scroll 1000 rows, undrawn / bare QTextDocument",
-                        "BM_LiveQuestionsReloadAndScrollUnpainted", "BM_BareTextDocumentLayout",
-                        2.0);
     reporter.printRatio(
-        "live questions: reload + scroll 1000 rows, drawn / bare QTextDocument drawn per frame",
-        "BM_LiveQuestionsReloadAndScroll", "BM_BareTextDocumentDrawn", 2.0);
-    auto &summary = benchsupport::Summary::instance();
-    summary.atMost("live questions: reload of 1000 rows (median)",
+        Summary::format("live questions: reload + scroll %d rows, undrawn / bare QTextDocument",
+                        kRows)
+            .c_str(),
+        "BM_LiveQuestionsReloadAndScrollUnpainted", "BM_BareTextDocumentLayout", 2.0);
+    reporter.printRatio(Summary::format("live questions: reload + scroll %d rows, drawn / bare "
+                                        "QTextDocument drawn per frame",
+                                        kRows)
+                            .c_str(),
+                        "BM_LiveQuestionsReloadAndScroll", "BM_BareTextDocumentDrawn", 2.0);
+    auto &summary = Summary::instance();
+    summary.atMost(Summary::format("live questions: reload of %d rows (median)", kRows),
                    g_reloadMs.empty() ? -1 : benchsupport::median(g_reloadMs), "ms", 50, true);
     const int liveCells = std::max(g_seen.liveCells, g_unseen.liveCells);
     const int mostInSight = std::max(g_seen.mostInSight, g_unseen.mostInSight);

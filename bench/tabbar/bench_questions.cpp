@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
@@ -47,6 +48,10 @@ using platform::Screen;
 namespace {
 
 constexpr int kRepetitions = 5;
+// The quick mode measures 100 questions and a 20 KB page (still with its 10 pictures): enough
+// to measure every row.
+const int kQuestions = benchsupport::quick() ? 100 : 1000;
+const int kPageBytes = (benchsupport::quick() ? 20 : 200) * 1024;
 // Seeds of the questions: the warm-up's (measured again by the remembered pass) and the first
 // timed round's; each later round takes the next.
 constexpr quint32 kWarmSeed = 17;
@@ -55,11 +60,17 @@ constexpr quint32 kFirstSeed = 18;
 int g_widgetsMade = -1;
 QString g_base;
 
+// "1,000" as the figures name the count of questions.
+std::string questionCount()
+{
+    return QLocale(QLocale::English).toString(kQuestions).toStdString();
+}
+
 QList<QVariantMap> makeQuestions(quint32 seed)
 {
     QRandomGenerator random(seed);
     QList<QVariantMap> out;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < kQuestions; ++i) {
         QString text;
         const int length = 20 + int(random.bounded(281));
         for (int c = 0; c < length; ++c)
@@ -125,7 +136,7 @@ void BM_NewQuestionHeights(benchmark::State &state)
             });
     }
     g_widgetsMade = int(QApplication::allWidgets().size()) - widgets;
-    pairs.report(state, "1,000 new question heights / bare QTextLayout", 1.5);
+    pairs.report(state, questionCount() + " new question heights / bare QTextLayout", 1.5);
 }
 BENCHMARK(BM_NewQuestionHeights)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(25));
 
@@ -154,13 +165,13 @@ QByteArray picture(int i)
     return bytes;
 }
 
-QByteArray pageOf200Kb()
+QByteArray bigPage()
 {
     QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
                                   "<body><h1>心理咨询</h1>");
     QRandomGenerator random(7);
     int section = 0;
-    while (html.toUtf8().size() < 200 * 1024) {
+    while (html.toUtf8().size() < kPageBytes) {
         html += QStringLiteral("<h2>第%1节</h2><p>").arg(++section);
         for (int w = 0; w < 120; ++w)
             html += QChar(0x4e00 + int(random.bounded(0x3000)));
@@ -180,7 +191,7 @@ protected:
     void handleRequest(const wire::WireRequest &request, QTcpSocket *socket) override
     {
         static const QByteArray page
-            = wire::HttpResponse::text(pageOf200Kb(), "text/html; charset=utf-8").serialize();
+            = wire::HttpResponse::text(bigPage(), "text/html; charset=utf-8").serialize();
         static QList<QByteArray> pictures = [] {
             QList<QByteArray> out;
             for (int i = 0; i < 10; ++i)
@@ -338,7 +349,7 @@ int main(int argc, char **argv)
     benchsupport::Summary &summary = benchsupport::Summary::instance();
     // New texts cost what laying them out costs (the bare loop's own time is far over 30 ms);
     // the 30 ms a list may spend is on the texts it measures again as rows come into sight.
-    summary.atMost("1,000 question heights measured before",
+    summary.atMost(questionCount() + " question heights measured before",
                    reporter.time("BM_QuestionHeightsRemembered"), "ms", 30, true);
     summary.add("question heights: widgets made", std::to_string(g_widgetsMade), "0",
                 g_widgetsMade == 0 ? "ok" : "OVER");

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -19,11 +20,12 @@
 
 namespace {
 
-constexpr int kImageFiles = 5000;
-constexpr int kVoiceFiles = 5000;
+// The quick mode's folders hold a hundred files each: enough to measure every row.
+const int kImageFiles = benchsupport::quick() ? 100 : 5000;
+const int kVoiceFiles = benchsupport::quick() ? 100 : 5000;
 // Voice clips whose cache name holds a "/" sit one folder down.
 constexpr int kVoiceFolders = 5;
-constexpr int kNestedVoiceFiles = 500;
+const int kNestedVoiceFiles = kVoiceFiles / 10;
 
 QString imageCache()
 {
@@ -35,7 +37,7 @@ QString voiceCache()
     return V5CenterViewController::cacheFolderPath();
 }
 
-// Fills both folders with their 10,000 files of 1 to 8 KB; answers the bytes written.
+// Fills both folders with their files of 1 to 8 KB; answers the bytes written.
 qint64 fillCaches()
 {
     QDir().mkpath(imageCache());
@@ -172,10 +174,14 @@ int main(int argc, char **argv)
     const benchsupport::TemporaryHome home;
     benchsupport::RatioReporter reporter;
     benchsupport::runBenchmarks(argc, argv, &reporter);
-    reporter.printRatio("cache size of 10,000 files / du -sb", "BM_CacheSize", "BM_DuSize", 2.0);
-    reporter.printRatio("clearing 10,000 cached files / rm -rf", "BM_CacheClear", "BM_RmClear",
-                        2.0);
+    // "10,000 files" as the figures name them.
+    const std::string files
+        = QLocale(QLocale::English).toString(kImageFiles + kVoiceFiles).toStdString();
+    reporter.printRatio(("cache size of " + files + " files / du -sb").c_str(), "BM_CacheSize",
+                        "BM_DuSize", 2.0);
+    reporter.printRatio(("clearing " + files + " cached files / rm -rf").c_str(), "BM_CacheClear",
+                        "BM_RmClear", 2.0);
     benchsupport::Summary::instance().atMost(
-        "clearing 10,000 cached files: GUI thread held (longest)", g_clearHoldMs, "ms", 16);
+        "clearing " + files + " cached files: GUI thread held (longest)", g_clearHoldMs, "ms", 16);
     return benchsupport::Summary::instance().print("user centre");
 }

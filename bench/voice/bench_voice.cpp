@@ -222,12 +222,13 @@ double threadCpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// Follow mode waiting on a recording that grows by one 20-ms step at a time for 5 s.
+// Follow mode waiting on a recording that grows by one 20-ms step at a time for 5 s (a second
+// in the quick mode).
 void BM_FollowModeWaiting(benchmark::State &state)
 {
     const QString in = scratch() + "/growing.wav";
     const QString out = scratch() + "/growing.amr";
-    const int steps = 250;
+    const int steps = benchsupport::quick() ? 50 : 250;
     const QByteArray step = tonePcm(1);
     std::vector<double> shares;
     for (auto _ : state) {
@@ -253,8 +254,9 @@ void BM_FollowModeWaiting(benchmark::State &state)
         shares.push_back(100 * encoderCpu / msSince(t));
     }
     state.counters["core_share_percent"] = median(shares);
-    Summary::instance().atMost("follow mode on a file growing 5 s: share of one core",
-                               median(shares), "%", 5, true);
+    Summary::instance().atMost(
+        Summary::format("follow mode on a file growing %d s: share of one core", steps / 50),
+        median(shares), "%", 5, true);
 }
 
 // ---- Tap to playback through the voice-clip player, with the real audio player ----

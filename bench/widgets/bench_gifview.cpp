@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr int frameCount = 60;
+// The quick mode's GIF is a few frames long: enough to measure every row.
+const int frameCount = benchsupport::quick() ? 8 : 60;
 constexpr int side = 480;
 
 QByteArray makeGif()
@@ -80,7 +81,7 @@ void BM_GifViewCycle(benchmark::State &state)
 {
     platform::Clock::instance().setManual(true, 0);
     GifView view(QRect(0, 0, side, side), gif());
-    if (view.count() != frameCount)
+    if (view.count() != quint64(frameCount))
         state.SkipWithError("view lost frames");
     for (auto _ : state) {
         // One tick per frame: frames 1 to 59, then 0 again.
