@@ -422,6 +422,61 @@ private Q_SLOTS:
         QCOMPARE(platform::ProgressHUD::allHUDsForView(player).size(), 1);
     }
 
+    // Play on a video whose load failed tries the same address again, the spinner turning
+    // meanwhile; the new load either plays, or fails and is told again.
+    void aPlayAfterAFailedLoadTriesAgain_data()
+    {
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("loads this time") << true;
+        QTest::newRow("fails again") << false;
+    }
+    void aPlayAfterAFailedLoadTriesAgain()
+    {
+        QFETCH(bool, loads);
+        Page p;
+        p.open(video(9, {{"is_portrait", 1}}));
+        JRPlayerView *player = p.page->player();
+        auto *fake = qobject_cast<platform::VideoBackendFake *>(player->player());
+        QVERIFY(fake);
+        fake->makeFailed();
+        QCoreApplication::processEvents();
+        QCOMPARE(platform::ProgressHUD::allHUDsForView(player).size(), 1);
+        platform::Button *playBtn = player->smallControlView()->playBtn();
+        QVERIFY(!playBtn->isSelected());
+
+        playBtn->click();
+        QCOMPARE(player->player(), fake);
+        QCOMPARE(fake->reloads(), 1);
+        QCOMPARE(fake->source(), player->asset());
+        QCOMPARE(fake->status(), platform::VideoBackend::Status::Unknown);
+        QVERIFY(fake->isPlaying());
+        QVERIFY(playBtn->isSelected());
+        QVERIFY(player->activity()->isVisible());
+        QVERIFY(player->activity()->isAnimating());
+
+        if (loads) {
+            fake->makeReady(platform::VideoTime(5000, 1000));
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            fake->showFrame(picture);
+            QCoreApplication::processEvents();
+            QVERIFY(player->activity()->isHidden());
+            QVERIFY(fake->isPlaying());
+            QVERIFY(playBtn->isSelected());
+            QCOMPARE(platform::ProgressHUD::allHUDsForView(player).size(), 1);
+            return;
+        }
+        fake->makeFailed();
+        QCoreApplication::processEvents();
+        QVERIFY(!fake->isPlaying());
+        QVERIFY(!playBtn->isSelected());
+        QVERIFY(player->activity()->isHidden());
+        QStringList shown;
+        for (platform::ProgressHUD *hud : platform::ProgressHUD::allHUDsForView(player))
+            shown << hud->labelText();
+        QCOMPARE(shown, QStringList(2, JRPlayerView::loadFailedText()));
+    }
+
     void aTapOnTheVideoTogglesTheBars()
     {
         Page p;

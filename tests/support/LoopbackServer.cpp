@@ -32,9 +32,13 @@ QByteArray gzipped(const QByteArray &data)
 } // namespace
 
 LoopbackServer::LoopbackServer(QObject *parent)
+    : LoopbackServer(0, parent)
+{ }
+
+LoopbackServer::LoopbackServer(quint16 port, QObject *parent)
     : wire::HttpServer(parent)
 {
-    m_port = listen(QHostAddress::LocalHost, 0);
+    m_port = listen(QHostAddress::LocalHost, port);
     m_default = envelope(0, QStringLiteral("no reply set"));
 }
 

@@ -45,6 +45,9 @@ public:
     };
 
     explicit LoopbackServer(QObject *parent = nullptr);
+    // On `port`, as a server that went away and comes back at its address; port() is 0
+    // when the port is taken.
+    explicit LoopbackServer(quint16 port, QObject *parent = nullptr);
     ~LoopbackServer() override;
 
     quint16 port() const { return m_port; }

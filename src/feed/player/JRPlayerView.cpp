@@ -285,6 +285,9 @@ void JRPlayerView::playCont()
 
 void JRPlayerView::updateControlView()
 {
+    // A play after a failure loads anew; a failure of that load is told again.
+    if (m_player && m_player->status() != VideoBackend::Status::Failed)
+        m_failureShown = false;
     if (m_activity)
         m_activity->hide();
     if (m_playControl)
@@ -293,8 +296,8 @@ void JRPlayerView::updateControlView()
         if (m_playControl && m_player->rate() == 0)
             m_playControl->show();
     } else if (m_player && m_player->status() == VideoBackend::Status::Failed) {
-        // A failed load never becomes ready: the spinner stops, nothing plays, so the play
-        // button offers play again, and the user is told once.
+        // A failed load does not become ready by itself: the spinner stops, nothing plays,
+        // the play button offers a new attempt, and the user is told once an attempt.
         if (m_activity)
             m_activity->stopAnimating();
         if (m_player->rate() != 0)

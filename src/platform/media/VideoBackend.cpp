@@ -22,11 +22,10 @@ VideoBackend *VideoBackend::create(QObject *parent)
         return factory(parent);
     if (MediaBackends *backends = MediaBackends::qt())
         return backends->makeVideoBackend(parent);
-    // Without the module nothing plays: a backend that fails, once its owner listens.
+    // Without the module nothing plays: a backend that fails each load, once its owner
+    // listens.
     auto *failing = new VideoBackendFake(parent);
-    QMetaObject::invokeMethod(
-        failing, [failing] { failing->makeFailed(QStringLiteral("the media module is missing")); },
-        Qt::QueuedConnection);
+    failing->failEveryLoad(QStringLiteral("the media module is missing"));
     return failing;
 }
 

@@ -17,7 +17,8 @@ class VideoBackend : public QObject
     Q_OBJECT
 public:
     // Failed: the source could not be loaded, or its stream broke while playing and could
-    // not be started again; either is reported once, with failed().
+    // not be started again; either is reported once, with failed(). A play() after it loads the
+    // source anew (Unknown until it is ready or fails again) and goes on from the current time.
     enum class Status { Unknown, ReadyToPlay, Failed };
     using SeekCompletion = std::function<void(bool finished)>;
     using Factory = std::function<VideoBackend *(QObject *parent)>;

@@ -58,7 +58,31 @@ void VideoBackendFake::setPlaying(bool playing)
 void VideoBackendFake::play()
 {
     ++m_playCalls;
+    if (m_status == Status::Failed) {
+        ++m_reloads;
+        m_status = Status::Unknown;
+        Q_EMIT statusChanged();
+        if (!m_failEveryLoad.isNull())
+            queueFailure();
+    }
     setPlaying(true);
+}
+
+void VideoBackendFake::failEveryLoad(const QString &message)
+{
+    m_failEveryLoad = message;
+    queueFailure();
+}
+
+void VideoBackendFake::queueFailure()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_status == Status::Unknown)
+                makeFailed(m_failEveryLoad);
+        },
+        Qt::QueuedConnection);
 }
 
 void VideoBackendFake::pause()

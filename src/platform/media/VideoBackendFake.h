@@ -41,9 +41,12 @@ public:
     QSize naturalSize() const override { return m_frame.size(); }
     void setFrameSizeHint(const QSize &size) override { m_hint = size; }
 
-    // What the test drives.
+    // What the test drives. A play after a failure starts a new load, as the real backend's
+    // does: the status goes back to unknown until the test makes it ready or failed again.
     void makeReady(VideoTime duration);
     void makeFailed(const QString &message = QStringLiteral("failed"));
+    // Fails each load, the first and every new one, by itself (queued).
+    void failEveryLoad(const QString &message);
     void setCurrentTime(VideoTime time) { m_current = time; }
     void setLoadedTime(VideoTime time);
     void showFrame(const QImage &image);
@@ -58,6 +61,8 @@ public:
     const std::vector<VideoTime> &seeks() const { return m_seekLog; }
     int pendingSeeks() const { return int(m_pending.size()); }
     int playCalls() const { return m_playCalls; }
+    // Loads started anew after a failure.
+    int reloads() const { return m_reloads; }
     int pauseCalls() const { return m_pauseCalls; }
     float heardVolume() const { return m_heard; }
     QSize frameSizeHint() const { return m_hint; }
@@ -67,6 +72,7 @@ protected:
 
 private:
     void setPlaying(bool playing);
+    void queueFailure();
 
     QUrl m_source;
     bool m_playing = false;
@@ -80,6 +86,8 @@ private:
     std::vector<VideoTime> m_seekLog;
     bool m_autoSeek = true;
     int m_playCalls = 0;
+    int m_reloads = 0;
+    QString m_failEveryLoad;
     int m_pauseCalls = 0;
     float m_heard = 1.0f;
 };

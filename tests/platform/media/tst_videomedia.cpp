@@ -51,16 +51,24 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Sets the worker's test delays for the life of this object.
-class DelaysSet
+// Hooks that play a starved machine: each conversion takes `convertMs` longer, and the
+// hand-over of pictures `lateFirst` to `lateFirst + lateCount - 1` of each pipeline keeps the
+// sink waiting `lateMs` longer.
+VideoPipelineWorker::Hooks starved(int convertMs, int lateMs = 0, int lateFirst = 0,
+                                   int lateCount = 0)
 {
-public:
-    explicit DelaysSet(const VideoPipelineWorker::TestDelays &delays)
-    {
-        VideoPipelineWorker::setTestDelays(delays);
-    }
-    ~DelaysSet() { VideoPipelineWorker::setTestDelays({}); }
-};
+    VideoPipelineWorker::Hooks hooks;
+    if (convertMs > 0)
+        hooks.conversion = [convertMs] {
+            QThread::msleep(convertMs);
+        };
+    if (lateMs > 0)
+        hooks.handOver = [=](int number) {
+            if (number >= lateFirst && number < lateFirst + lateCount)
+                QThread::msleep(lateMs);
+        };
+    return hooks;
+}
 
 // What one play of a clip showed, from its start until it ended, failed or ran out of time.
 struct Play
@@ -93,10 +101,10 @@ struct Play
     }
 };
 
-Play playToTheEnd(const QString &clip, int timeoutMs)
+Play playToTheEnd(const QString &clip, int timeoutMs, const VideoPipelineWorker::Hooks &hooks)
 {
     Play p;
-    VideoBackendQt backend;
+    VideoBackendQt backend(nullptr, hooks);
     QObject context;
     QObject::connect(&backend, &VideoBackend::frameChanged, &context, [&] {
         ++p.pictures;
@@ -315,15 +323,10 @@ private Q_SLOTS:
         QFETCH(int, maxSkipMs);
         const QString clip = testclips::makeClip(5, 480, 270, 25);
         QVERIFY(!clip.isEmpty());
-        VideoPipelineWorker::TestDelays delays;
-        delays.convertMs = convertMs;
-        delays.lateMs = lateMs;
-        delays.lateFirst = 8;
-        delays.lateCount = 1;
-        const DelaysSet set(delays);
+        const VideoPipelineWorker::Hooks hooks = starved(convertMs, lateMs, 8, 1);
         BusyLoops busy(busyLoops);
         for (int play = 1; play <= plays; ++play) {
-            const Play p = playToTheEnd(clip, 30000);
+            const Play p = playToTheEnd(clip, 30000, hooks);
             const QString state = QString("play %1: %2").arg(play).arg(p.describe());
             qInfo().noquote() << state;
             // A stream that stopped never ends, while its clock runs on.
@@ -348,13 +351,9 @@ private Q_SLOTS:
             QSKIP(qPrintable(why));
         const QString clip = testclips::makeClip(5, 480, 270, 25);
         QVERIFY(!clip.isEmpty());
-        VideoPipelineWorker::TestDelays delays;
-        delays.lateMs = 400;
-        delays.lateFirst = 8;
-        delays.lateCount = 1000000;
-        const DelaysSet set(delays);
+        const VideoPipelineWorker::Hooks hooks = starved(0, 400, 8, 1000000);
         for (int play = 1; play <= 2; ++play) {
-            const Play p = playToTheEnd(clip, 30000);
+            const Play p = playToTheEnd(clip, 30000, hooks);
             const QString state = QString("play %1: %2").arg(play).arg(p.describe());
             qInfo().noquote() << state;
             QVERIFY2(p.failed, qPrintable(state));
@@ -363,6 +362,55 @@ private Q_SLOTS:
             // It no longer plays: its clock stops with the picture.
             QVERIFY2(!p.playingAtTheEnd, qPrintable(state));
         }
+    }
+
+    // The user seeks while the stream is breaking, before the player has started it anew:
+    // the new start goes on from where the user asked, not from the picture shown before.
+    void aSeekDuringABreakageIsKept()
+    {
+        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString clip = testclips::makeClip(5, 480, 270, 25);
+        QVERIFY(!clip.isEmpty());
+        // The hand-over of picture 8 waits for the seek to be asked, then outlasts the sink's
+        // wait, which breaks the stream.
+        std::atomic<bool> held {false};
+        std::atomic<bool> asked {false};
+        VideoPipelineWorker::Hooks hooks;
+        hooks.handOver = [&](int number) {
+            if (number != 8)
+                return;
+            held = true;
+            QDeadlineTimer deadline(10000);
+            while (!asked && !deadline.hasExpired())
+                QThread::msleep(5);
+            QThread::msleep(400);
+        };
+        VideoBackendQt backend(nullptr, hooks);
+        QSignalSpy ended(&backend, &VideoBackend::didPlayToEndTime);
+        QSignalSpy failed(&backend, &VideoBackend::failed);
+        QList<qint64> afterSeek;
+        connect(&backend, &VideoBackend::frameChanged, this, [&] {
+            if (asked)
+                afterSeek << backend.currentFrameTime().toMSecs();
+        });
+        backend.setFrameSizeHint(QSize(240, 135));
+        backend.setSource(QUrl::fromLocalFile(clip));
+        backend.play();
+        QTRY_VERIFY_WITH_TIMEOUT(held, 15000);
+        backend.seekToTime(VideoTime(3000, 1000));
+        asked = true;
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+        QCOMPARE(failed.count(), 0);
+        QStringList times;
+        for (qint64 ms : std::as_const(afterSeek))
+            times << QString::number(ms);
+        const QString seen = QString("pictures after the seek at %1").arg(times.join(' '));
+        // Nothing of what the seek skipped is shown; the play goes on to the end from there.
+        const bool skippedShown = std::any_of(afterSeek.cbegin(), afterSeek.cend(),
+                                              [](qint64 ms) { return ms >= 1000 && ms < 2900; });
+        QVERIFY2(!skippedShown, qPrintable(seen));
+        QVERIFY2(!afterSeek.isEmpty() && afterSeek.last() >= 4800, qPrintable(seen));
     }
 
     // A source that cannot be loaded is reported once as failed, before it was ever ready.
@@ -460,6 +508,82 @@ private Q_SLOTS:
         QCOMPARE(failed.count(), 1);
         QCOMPARE(ended.count(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!backend.isPlaying(), 5000);
+    }
+
+    // A play whose stream cannot be read since its server went away fails; a play after
+    // that loads the source anew, the last picture shown meanwhile. Once the server is back
+    // it goes on from where the play was, sees new pictures and ends as any play does; while
+    // the server stays away it fails again, and says so again.
+    void aPlayAfterAFailureLoadsAgain_data()
+    {
+        QTest::addColumn<bool>("serverBack");
+        QTest::newRow("server back") << true;
+        QTest::newRow("server still away") << false;
+    }
+    void aPlayAfterAFailureLoadsAgain()
+    {
+        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QFETCH(bool, serverBack);
+        const QString clip = testclips::makeClip(3, 320, 240, 25);
+        QVERIFY(!clip.isEmpty());
+        auto http = std::make_unique<testsupport::LoopbackServer>();
+        const quint16 port = http->port();
+        http->setReply("videos/clip.mp4", testsupport::LoopbackServer::fileReply(clip));
+
+        VideoBackendQt backend;
+        QSignalSpy ended(&backend, &VideoBackend::didPlayToEndTime);
+        QSignalSpy failed(&backend, &VideoBackend::failed);
+        QList<qint64> pictures;
+        connect(&backend, &VideoBackend::frameChanged, this,
+                [&] { pictures << backend.currentFrameTime().toMSecs(); });
+        backend.setFrameSizeHint(QSize(160, 120));
+        backend.setSource(QUrl(http->baseUrl() + "videos/clip.mp4"));
+        backend.play();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 15000);
+
+        // Away while paused at a second in: the play after it cannot read on.
+        http.reset();
+        bool moved = false;
+        backend.seekToTime(VideoTime(1000, 1000), [&](bool) { moved = true; });
+        backend.pause();
+        QTRY_VERIFY_WITH_TIMEOUT(moved, 5000);
+        backend.play();
+        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::Failed, 15000);
+        QCOMPARE(failed.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!backend.isPlaying(), 5000);
+
+        if (serverBack) {
+            http = std::make_unique<testsupport::LoopbackServer>(port);
+            QCOMPARE(http->port(), port);
+            http->setReply("videos/clip.mp4", testsupport::LoopbackServer::fileReply(clip));
+        }
+        pictures.clear();
+        backend.play();
+        QCOMPARE(backend.status(), VideoBackend::Status::Unknown);
+        QVERIFY(backend.isPlaying());
+        QCOMPARE(backend.currentTime().toMSecs(), 1000);
+        if (!serverBack) {
+            QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, 15000);
+            QCOMPARE(backend.status(), VideoBackend::Status::Failed);
+            QCOMPARE(ended.count(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(!backend.isPlaying(), 5000);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::ReadyToPlay, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 15000);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!backend.isPlaying());
+        const QString seen = QString("pictures at %1").arg([&] {
+            QStringList out;
+            for (qint64 ms : pictures)
+                out << QString::number(ms);
+            return out.join(' ');
+        }());
+        // It went on from a second in, not from the start, and ran to the end.
+        QVERIFY2(pictures.size() > 5, qPrintable(seen));
+        QVERIFY2(pictures.first() >= 900, qPrintable(seen));
+        QVERIFY2(pictures.last() >= 2800, qPrintable(seen));
     }
 
     void destroyingAConnectingPlayerDoesNotBlock()

@@ -22,6 +22,8 @@
 #include "tabbar/content/V3CourseViewController.h"
 #include "tabbar/content/V3ZixunViewController.h"
 
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QtTest>
 
 using platform::ViewHelpers::tag;
@@ -46,6 +48,8 @@ private Q_SLOTS:
     {
         testsupport::DemoHome demoHome;
         QVERIFY(demoHome.isListening());
+        // The server's pictures, as the demo server makes them before it listens.
+        QVERIFY(demoHome.makeContent());
         demo::DemoServer &server = demoHome.server();
         const platform::LocalServices services = platform::Services::installLocal();
         Q_UNUSED(services);
@@ -118,6 +122,23 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(zixun->questions().count() > 0, 10000);
         platform::Clock::instance().advance(1100);
         testsupport::saveScreen(&window, "zixun_demo");
+        // No picture pending is also what a picture that failed leaves: the cover the page
+        // names has come and is drawn, as wide as the page, under the title and the label.
+        const QString cover
+            = server.baseUrl() + QStringLiteral("media/") + demo::DemoContent::coverFile(video.id);
+        const QImage shown = zixun->webView()
+                                 ->browser()
+                                 ->document()
+                                 ->resource(QTextDocument::ImageResource, QUrl(cover))
+                                 .value<QImage>();
+        QVERIFY2(shown.width() > 200, qPrintable(QString::number(shown.width())));
+        const QImage page = zixun->webView()->grab().toImage();
+        qsizetype coloured = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                coloured += page.pixel(x, y) != qRgb(255, 255, 255);
+        QVERIFY2(coloured * 4 > qsizetype(page.width()) * page.height(),
+                 qPrintable(QString("%1 of %2").arg(coloured).arg(page.width() * page.height())));
         int other = -1;
         for (int i = 0; i < zixun->questions().count(); ++i) {
             // Someone else's question, which the self-reply rule (the user against the

@@ -6,12 +6,18 @@
 
 namespace platform {
 
-VideoBackendQt::VideoBackendQt(QObject *parent)
+VideoBackendQt::VideoBackendQt(QObject *parent, VideoPipelineWorker::Hooks hooks)
     : VideoBackend(parent)
+    , m_hooks(std::move(hooks))
     , m_frames(std::make_shared<VideoPipelineWorker::FrameSlot>())
 { }
 
 VideoBackendQt::~VideoBackendQt()
+{
+    stopPipeline();
+}
+
+void VideoBackendQt::stopPipeline()
 {
     if (!m_worker)
         return;
@@ -19,6 +25,8 @@ VideoBackendQt::~VideoBackendQt()
     disconnect(m_worker, nullptr, this, nullptr);
     QMetaObject::invokeMethod(m_worker, &VideoPipelineWorker::shutdown, Qt::QueuedConnection);
     VideoThreads::retire(m_thread);
+    m_worker = nullptr;
+    m_thread = nullptr;
 }
 
 void VideoBackendQt::setSource(const QUrl &url)
@@ -26,8 +34,42 @@ void VideoBackendQt::setSource(const QUrl &url)
     if (m_worker)
         return;
     m_source = url;
+    startPipeline(0);
+}
+
+void VideoBackendQt::reload()
+{
+    // The old pipeline may still hand a picture to its slot: the new one gets a slot of its
+    // own, with the size asked and the counts so far.
+    auto frames = std::make_shared<VideoPipelineWorker::FrameSlot>();
+    {
+        QMutexLocker lock(&m_frames->mutex);
+        frames->hint = m_frames->hint;
+        frames->produced = m_frames->produced;
+        frames->taken = m_frames->taken;
+        frames->dropped = m_frames->dropped;
+    }
+    stopPipeline();
+    m_frames = std::move(frames);
+    // Seeks the old pipeline never answered are over, unfinished.
+    for (SeekCompletion &done : m_seeks) {
+        if (done)
+            QMetaObject::invokeMethod(
+                this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
+    }
+    m_seeks.clear();
+    m_status = Status::Unknown;
+    m_buffer = 0.0f;
+    const qint64 from = m_durationMs > 0 ? std::min(m_positionMs, m_durationMs) : m_positionMs;
+    startPipeline(from);
+    Q_EMIT statusChanged();
+    Q_EMIT loadedTimeRangesChanged();
+}
+
+void VideoBackendQt::startPipeline(qint64 startMs)
+{
     m_thread = VideoThreads::start(QStringLiteral("velmora-video"));
-    m_worker = new VideoPipelineWorker(m_frames);
+    m_worker = new VideoPipelineWorker(m_frames, m_hooks);
     m_worker->moveToThread(m_thread);
 
     connect(m_worker, &VideoPipelineWorker::stateReported, this, [this](quint64 seq, bool playing) {
@@ -45,6 +87,8 @@ void VideoBackendQt::setSource(const QUrl &url)
         if (m_status == Status::Failed)
             return;
         m_status = Status::Failed;
+        // Nothing plays until a play loads the source anew.
+        setPlaying(false);
         Q_EMIT statusChanged();
         Q_EMIT failed(msg);
     });
@@ -85,7 +129,10 @@ void VideoBackendQt::setSource(const QUrl &url)
     connect(m_worker, &VideoPipelineWorker::frameReported, this, &VideoBackendQt::takeFrame);
 
     QMetaObject::invokeMethod(
-        m_worker, [w = m_worker, url, v = effectiveVolume()] { w->open(url, v); },
+        m_worker,
+        [w = m_worker, url = m_source, v = effectiveVolume(), startMs] {
+            w->open(url, v, startMs);
+        },
         Qt::QueuedConnection);
 }
 
@@ -101,6 +148,9 @@ void VideoBackendQt::play()
 {
     if (!m_worker)
         return;
+    // A failed pipeline never becomes ready again: the source is tried anew.
+    if (m_status == Status::Failed)
+        reload();
     const quint64 seq = ++m_seq;
     m_stateSeq = seq;
     QMetaObject::invokeMethod(

@@ -14,13 +14,15 @@ namespace platform {
 // thread of its own. Decoded pictures are converted (and scaled down to the size they are
 // shown at) on that thread; the GUI thread only takes the newest one and paints it. A stream
 // that breaks while playing is started again from the picture shown last, unseen by the GUI
-// side; one that keeps breaking fails as a source that never loaded. Destroying the backend
-// never waits for the pipeline.
+// side; one that keeps breaking fails as a source that never loaded. A play after a failure
+// loads the source in a new pipeline and goes on from where the old one was. Destroying the
+// backend never waits for the pipeline.
 class VideoBackendQt : public VideoBackend
 {
     Q_OBJECT
 public:
-    explicit VideoBackendQt(QObject *parent = nullptr);
+    // `hooks` reach every pipeline of this backend (tests only).
+    explicit VideoBackendQt(QObject *parent = nullptr, VideoPipelineWorker::Hooks hooks = {});
     ~VideoBackendQt() override;
 
     void setSource(const QUrl &url) override;
@@ -52,7 +54,11 @@ protected:
 private:
     void takeFrame();
     void setPlaying(bool playing);
+    void startPipeline(qint64 startMs);
+    void stopPipeline();
+    void reload();
 
+    const VideoPipelineWorker::Hooks m_hooks;
     QUrl m_source;
     QThread *m_thread = nullptr;
     VideoPipelineWorker *m_worker = nullptr;

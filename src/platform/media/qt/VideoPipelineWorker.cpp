@@ -17,32 +17,18 @@ namespace {
 constexpr int kMaxRestarts = 3;
 constexpr qint64 kProgressMs = 1000;
 
-QMutex testDelaysMutex;
-VideoPipelineWorker::TestDelays testDelays;
-
-VideoPipelineWorker::TestDelays currentTestDelays()
-{
-    QMutexLocker lock(&testDelaysMutex);
-    return testDelays;
-}
-
 } // namespace
 
-void VideoPipelineWorker::setTestDelays(const TestDelays &delays)
-{
-    QMutexLocker lock(&testDelaysMutex);
-    testDelays = delays;
-}
-
-VideoPipelineWorker::VideoPipelineWorker(std::shared_ptr<FrameSlot> frames)
+VideoPipelineWorker::VideoPipelineWorker(std::shared_ptr<FrameSlot> frames, Hooks hooks)
     : m_frames(std::move(frames))
-    , m_delays(currentTestDelays())
+    , m_hooks(std::move(hooks))
 { }
 
 VideoPipelineWorker::~VideoPipelineWorker() = default;
 
-void VideoPipelineWorker::open(const QUrl &url, float volume)
+void VideoPipelineWorker::open(const QUrl &url, float volume, qint64 startMs)
 {
+    m_startMs = std::max<qint64>(0, startMs);
     m_player = new QMediaPlayer(this);
     m_sink = new QVideoSink(this);
     m_audio = new QAudioOutput(this);
@@ -59,8 +45,11 @@ void VideoPipelineWorker::open(const QUrl &url, float volume)
             });
     connect(m_player, &QMediaPlayer::durationChanged, this,
             [this](qint64 ms) { Q_EMIT durationReported(ms); });
-    connect(m_player, &QMediaPlayer::positionChanged, this,
-            [this](qint64 ms) { Q_EMIT positionReported(m_seq, ms); });
+    connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+        // Until it has gone where it was asked to start, the player's position says nothing.
+        if (m_started || m_startMs == 0)
+            Q_EMIT positionReported(m_seq, ms);
+    });
     connect(m_player, &QMediaPlayer::bufferProgressChanged, this,
             [this](float p) { Q_EMIT bufferReported(p); });
     connect(m_player, &QMediaPlayer::errorOccurred, this,
@@ -77,8 +66,14 @@ void VideoPipelineWorker::onStatus(int status)
     case QMediaPlayer::EndOfMedia:
         if (!m_ready && !m_failed) {
             m_ready = true;
+            m_started = m_startMs == 0;
             Q_EMIT readyReported(m_player->duration());
         }
+        // Only a player that has loaded knows whether it can seek; it says so right after.
+        if (QMediaPlayer::MediaStatus(status) == QMediaPlayer::LoadedMedia && m_startMs > 0
+            && !m_started)
+            QMetaObject::invokeMethod(this, &VideoPipelineWorker::startWhereAsked,
+                                      Qt::QueuedConnection);
         if (QMediaPlayer::MediaStatus(status) == QMediaPlayer::EndOfMedia) {
             // A stream whose server went away cannot be read from where a seek put it: the
             // seek brings no picture, and the next play ends at once on the old last
@@ -140,8 +135,9 @@ void VideoPipelineWorker::restart()
     if (m_failed || m_player->playbackState() != QMediaPlayer::PlayingState)
         return;
     // A stream that breaks again and again before it gets a second further cannot be played
-    // here: it is stopped and reported as one that never loaded.
-    const qint64 from = std::max<qint64>(0, m_shownMs);
+    // here: it is stopped and reported as one that never loaded. A seek whose picture has
+    // not come yet is where the user wants to be, not the picture shown before it.
+    const qint64 from = m_seekUnshown ? m_seekMs : std::max<qint64>(0, m_shownMs);
     if (m_restarts > 0 && from - m_restartMs >= kProgressMs)
         m_restarts = 0;
     if (++m_restarts > kMaxRestarts) {
@@ -176,6 +172,24 @@ void VideoPipelineWorker::resumeAfterRestart()
     m_restarting = false;
 }
 
+void VideoPipelineWorker::startWhereAsked()
+{
+    if (m_failed || m_started)
+        return;
+    m_started = true;
+    // A loaded player stands stopped and takes a position only once paused; it plays from
+    // there if a play was asked meanwhile (from the start, if it cannot seek). The GUI side
+    // already shows what was asked.
+    m_restarting = true;
+    if (m_player->isSeekable()) {
+        m_player->pause();
+        m_player->setPosition(m_startMs);
+    }
+    if (m_playWhenReady)
+        m_player->play();
+    m_restarting = false;
+}
+
 void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
 {
     if (!frame.isValid())
@@ -202,9 +216,8 @@ void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
                                   Qt::QueuedConnection);
     }
     ++m_handOvers;
-    if (m_delays.lateMs > 0 && m_handOvers >= m_delays.lateFirst
-        && m_handOvers < m_delays.lateFirst + m_delays.lateCount)
-        QThread::msleep(m_delays.lateMs);
+    if (m_hooks.handOver)
+        m_hooks.handOver(m_handOvers);
 }
 
 void VideoPipelineWorker::convertPending()
@@ -217,8 +230,8 @@ void VideoPipelineWorker::convertPending()
         QMutexLocker lock(&m_frames->mutex);
         hint = m_frames->hint;
     }
-    if (m_delays.convertMs > 0)
-        QThread::msleep(m_delays.convertMs);
+    if (m_hooks.conversion)
+        m_hooks.conversion();
     QImage image = VideoFrameConverter::toImage(frame, hint);
     if (image.isNull())
         return;
@@ -249,6 +262,12 @@ void VideoPipelineWorker::convertPending()
 void VideoPipelineWorker::play(quint64 seq)
 {
     m_seq = seq;
+    // Played before it has loaded, a player that is to start elsewhere would first show its
+    // start: it waits until it has loaded.
+    if (!m_started)
+        m_playWhenReady = true;
+    if (!m_started && m_startMs > 0)
+        return;
     if (m_player)
         m_player->play();
 }
@@ -258,6 +277,7 @@ void VideoPipelineWorker::pause(quint64 seq)
     m_seq = seq;
     m_awaitingRestartFrame = false;
     m_resumeQueued = false;
+    m_playWhenReady = false;
     if (m_player)
         m_player->pause();
 }
@@ -273,6 +293,12 @@ void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
     m_seekMs = ms;
     if (!m_player) {
         Q_EMIT seekReported(seq, 0);
+        return;
+    }
+    // The player takes no position before it has loaded: it goes there once it has.
+    if (!m_started && !m_failed) {
+        m_startMs = ms;
+        Q_EMIT seekReported(seq, ms);
         return;
     }
     // A player that ran to its end has stopped; it takes a position only once paused.

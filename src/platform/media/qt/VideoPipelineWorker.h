@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QUrl>
 #include <QVideoFrame>
+#include <functional>
 #include <memory>
 
 class QAudioOutput;
@@ -37,25 +38,23 @@ public:
         quint64 dropped = 0;
     };
 
-    // Delays that only tests set, to provoke on any machine what a starved thread does on a
-    // loaded one; all zero (off) unless a test asks. Each worker takes them when it is made.
-    struct TestDelays
+    // Calls made on the worker's thread at the points where a starved thread hurts, so that a
+    // test can make any machine behave as a loaded one. The application sets none.
+    struct Hooks
     {
-        // Every picture's conversion takes this much longer.
-        int convertMs = 0;
-        // The hand-over of pictures number `lateFirst` to `lateFirst + lateCount - 1` of
-        // each pipeline (counting from 1) keeps the sink waiting this much longer.
-        int lateMs = 0;
-        int lateFirst = 0;
-        int lateCount = 0;
+        // During the hand-over of picture `number` of the pipeline (counting from 1), while
+        // the sink waits for it.
+        std::function<void(int number)> handOver;
+        // Before each picture's conversion.
+        std::function<void()> conversion;
     };
-    static void setTestDelays(const TestDelays &delays);
 
-    explicit VideoPipelineWorker(std::shared_ptr<FrameSlot> frames);
+    VideoPipelineWorker(std::shared_ptr<FrameSlot> frames, Hooks hooks);
     ~VideoPipelineWorker() override;
 
     // All of these run on the worker's thread.
-    void open(const QUrl &url, float volume);
+    // Loads `url`; a play or a seek asked before it has loaded goes on from `startMs`.
+    void open(const QUrl &url, float volume, qint64 startMs);
     void play(quint64 seq);
     void pause(quint64 seq);
     void seek(quint64 seq, qint64 ms);
@@ -82,6 +81,7 @@ private:
     void onError(const QString &message);
     void restart();
     void resumeAfterRestart();
+    void startWhereAsked();
 
     std::shared_ptr<FrameSlot> m_frames;
     QMediaPlayer *m_player = nullptr;
@@ -91,8 +91,13 @@ private:
     QVideoFrame m_pending;
     quint64 m_pendingSeq = 0;
     quint64 m_seq = 0;
-    const TestDelays m_delays;
+    const Hooks m_hooks;
     int m_handOvers = 0;
+    // Where the player goes once it has loaded (0: it stays at the start), whether it went
+    // there, and whether a play was asked before.
+    qint64 m_startMs = 0;
+    bool m_started = false;
+    bool m_playWhenReady = false;
     // Where in the video the newest picture converted belongs, in milliseconds.
     qint64 m_shownMs = -1;
     // Restarts after a stream error that came one after another, and where the last began.
