@@ -50,6 +50,28 @@ bool parseHead(const QByteArray &head, Head &out)
     return true;
 }
 
+// The size on a chunk's line. Plain hex digits, as nearly every client sends, are read
+// without a copy: a body of many small chunks is read at the pace of its bytes.
+qsizetype chunkSize(QByteArrayView line, bool &ok)
+{
+    qsizetype size = 0;
+    bool plain = !line.isEmpty() && line.size() <= 15;
+    for (qsizetype i = 0; plain && i < line.size(); ++i) {
+        const char c = line[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+                                               : -1;
+        plain = digit >= 0;
+        size = size * 16 + digit;
+    }
+    if (plain) {
+        ok = true;
+        return size;
+    }
+    return line.toByteArray().split(';').first().trimmed().toLongLong(&ok, 16);
+}
+
 } // namespace
 
 void RequestReader::append(const QByteArray &bytes)
@@ -157,11 +179,8 @@ Take RequestReader::take(WireRequest &request)
                 return Take::Incomplete;
             }
             bool ok = false;
-            const qsizetype size = m_buffer.sliced(m_pos, end - 2 - m_pos)
-                                       .split(';')
-                                       .first()
-                                       .trimmed()
-                                       .toLongLong(&ok, 16);
+            const qsizetype size
+                = chunkSize(QByteArrayView(m_buffer).sliced(m_pos, end - 2 - m_pos), ok);
             // Compared as room left, so that a size near the top of the range cannot overflow.
             if (!ok || size < 0 || size > HttpServer::maxBodyBytes - m_body.size())
                 return fail();
