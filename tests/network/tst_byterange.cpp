@@ -296,9 +296,9 @@ private Q_SLOTS:
             const QByteArray chunk = "1\r\n" + body.right(1) + "\r\n";
             socket.write(chunk);
             sent += chunk;
-            // Each piece is read before the next one goes.
-            QVERIFY(QTest::qWaitFor(
-                [&] { return m_server->examinedBytes() - before >= sent.size(); }, 10000));
+            // Each piece is read before the next one goes: the body so far is held.
+            QVERIFY(
+                QTest::qWaitFor([&] { return m_server->pendingBytes() == body.size(); }, 10000));
         }
         socket.write("0\r\n\r\n");
         QByteArray reply;
