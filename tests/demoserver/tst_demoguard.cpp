@@ -408,7 +408,8 @@ private Q_SLOTS:
         // stays open while it goes out.
         QTest::newRow("videos") << QByteArray("media/clip.mp4") << 30;
         // Together well past the bound.
-        QTest::newRow("feed pages") << QByteArray("HomePage/Information/?page=1") << 300;
+        QTest::newRow("feed pages")
+            << "HomePage/Information/?data=" + QDV::base64Encode("page=1").toLatin1() << 400;
     }
 
     // A client that asks without reading holds little: once the answers waiting for it
@@ -444,8 +445,9 @@ private Q_SLOTS:
         buffers(32 * 1024);
 
         client.write(get.repeated(asked));
-        // The application is answered meanwhile, and by then the server has read what the
-        // client sent.
+        // Answers come: the server has read what the client sent. The application is answered
+        // meanwhile, after what the server did then.
+        QTRY_VERIFY(client.bytesAvailable() > 0);
         QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
         QVERIFY2(end->bytesToWrite() <= wire::HttpServer::maxUnsentBytes + 64 * 1024,
                  QByteArray::number(end->bytesToWrite()).constData());
