@@ -392,10 +392,10 @@ bool HttpServer::charge(QTcpSocket *socket, Connection &connection)
     while (m_pendingBytes > m_pendingLimit) {
         QTcpSocket *largest = socket;
         qsizetype most = connection.claim;
-        for (const auto &[other, held] : m_connections) {
-            if (held.claim > most) {
+        for (const auto &[other, entry] : m_connections) {
+            if (entry.claim > most) {
                 largest = other;
-                most = held.claim;
+                most = entry.claim;
             }
         }
         refuse(largest, 503);
