@@ -12,6 +12,7 @@ struct RawReply
 {
     int status = 0;
     QByteArray body;
+    QByteArray allow;
     bool closed = false;
 };
 
@@ -32,6 +33,8 @@ RawReply readReply(QTcpSocket &socket, bool head = false)
         for (const QByteArray &line : lines) {
             if (line.toLower().startsWith("content-length:"))
                 length = line.mid(15).trimmed().toLongLong();
+            else if (line.toLower().startsWith("allow:"))
+                reply.allow = line.mid(6).trimmed();
         }
         reply.body = bytes.mid(end + 4);
         return head || reply.body.size() >= length;
@@ -52,6 +55,26 @@ RawReply exchange(quint16 port, const QByteArray &request, bool head = false)
         return {};
     socket.write(request);
     return readReply(socket, head);
+}
+
+// A file of `size` bytes that differ from one place to the next; its bytes.
+QByteArray writeFile(const QString &path, qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char(i % 251);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size)
+        return {};
+    return bytes;
+}
+
+// The files this process holds open, its sockets among them.
+qsizetype openFiles()
+{
+    return QDir(QStringLiteral("/proc/self/fd"))
+        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+        .size();
 }
 
 // The parameters as a web page's form would carry them: the scrambled `data` field,
@@ -105,7 +128,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("path");
         // Header lines; "{host}" is the server's own address and port, "{port}" its port.
         QTest::addColumn<QByteArrayList>("headers");
-        // "withdraw", "bind", "code", "register code" or "forget code": what the body asks.
+        // "withdraw", "bind", "code", "register code" or "forget code": what the body asks;
+        // "withdrawal in the body": the body is a whole withdrawal request.
         QTest::addColumn<QString>("asks");
         QTest::addColumn<int>("status");
         const QByteArray host = "Host: {host}";
@@ -159,6 +183,9 @@ private Q_SLOTS:
         QTest::newRow("two hosts")
             << QByteArray("POST") << withdraw << QByteArrayList {host, "Host: evil.example:{port}"}
             << "withdraw" << 403;
+        QTest::newRow("two hosts, the other first")
+            << QByteArray("POST") << withdraw << QByteArrayList {"Host: evil.example:{port}", host}
+            << "withdraw" << 403;
         QTest::newRow("withdrawal by GET")
             << QByteArray("GET") << withdraw << QByteArrayList {host} << "withdraw" << 405;
         QTest::newRow("withdrawal by HEAD")
@@ -173,14 +200,16 @@ private Q_SLOTS:
         QTest::newRow("registration code by HEAD")
             << QByteArray("HEAD") << QByteArray("Code/SendOut") << QByteArrayList {host}
             << "register code" << 405;
+        // A read by another method carries, as its body, a withdrawal the server would take
+        // if it read that body as a request of its own.
         QTest::newRow("feed by POST") << QByteArray("POST") << QByteArray("HomePage/Information/")
-                                      << QByteArrayList {host} << "withdraw" << 405;
+                                      << QByteArrayList {host} << "withdrawal in the body" << 405;
         QTest::newRow("feed by HEAD") << QByteArray("HEAD") << QByteArray("HomePage/Information/")
-                                      << QByteArrayList {host} << "withdraw" << 405;
+                                      << QByteArrayList {host} << "withdrawal in the body" << 405;
         QTest::newRow("picture by POST")
             << QByteArray("POST")
             << QByteArray("media/" + demo::DemoContent::coverFile(1).toLatin1())
-            << QByteArrayList {host} << "withdraw" << 405;
+            << QByteArrayList {host} << "withdrawal in the body" << 405;
     }
 
     // Each request a web page could make, or one by a method the application does not use,
@@ -220,7 +249,12 @@ private Q_SLOTS:
             params = {{"phone_number", phone}};
         else if (asks == "register code")
             params = {{"phone_number", "13800000041"}};
-        const QByteArray body = formBody(params);
+        const QByteArray ownHost = "Host: 127.0.0.1:" + QByteArray::number(server->port());
+        QByteArray body = formBody(params);
+        if (asks == "withdrawal in the body")
+            body = "POST /WoolWidth/Information HTTP/1.1\r\n" + ownHost
+                + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\n\r\n" + body;
         QByteArray request = method + " /" + path + " HTTP/1.1\r\n";
         for (QByteArray line : headers) {
             line.replace("{host}", "127.0.0.1:" + QByteArray::number(server->port()));
@@ -231,6 +265,14 @@ private Q_SLOTS:
             + QByteArray::number(body.size()) + "\r\n\r\n" + body;
         const RawReply reply = exchange(server->port(), request, method == "HEAD");
         QCOMPARE(reply.status, status);
+        // A refused method names the one the call is taken by: the application reads the
+        // feed and the media by GET and sends everything else by POST.
+        if (status == 405) {
+            const QByteArray allowed = path.startsWith("media/") ? "GET, HEAD"
+                : path.startsWith("HomePage/")                   ? "GET"
+                                                                 : "POST";
+            QCOMPARE(reply.allow, allowed);
+        }
         if (method == "HEAD") {
             QVERIFY(reply.body.isEmpty());
         } else {
@@ -343,36 +385,43 @@ private Q_SLOTS:
     }
 
     // A client that takes its answer slowly, as a paused player takes its video, is not
-    // idle: its connection stays while the answer waits to go out, and the answer comes
-    // whole.
+    // idle while it reads: each byte that goes out to it restarts the idle time, however
+    // long the whole answer takes, and its connection stays to answer its next request.
     void slowReaderIsNotIdle()
     {
         qint64 clock = 1000;
         server->setClock([&clock] { return clock; });
         QDir().mkpath(server->content().mediaDir());
-        QFile video(server->content().mediaDir() + "/large.mp4");
-        QVERIFY(video.open(QIODevice::WriteOnly));
         // Larger than what the loopback's buffers hold between the two ends.
         const qint64 size = 32 * 1024 * 1024;
-        const QByteArray block(1024 * 1024, 'v');
-        for (qint64 written = 0; written < size; written += block.size())
-            video.write(block);
-        video.close();
+        writeFile(server->content().mediaDir() + "/large.mp4", size);
 
         QTcpSocket reader;
         reader.setReadBufferSize(64 * 1024);
         reader.connectToHost(QHostAddress::LocalHost, server->port());
         QVERIFY(reader.waitForConnected(5000));
-        reader.write("GET /media/large.mp4 HTTP/1.1\r\nHost: 127.0.0.1:"
-                     + QByteArray::number(server->port()) + "\r\n\r\n");
-        QTRY_COMPARE(reader.bytesAvailable(), qint64(64 * 1024));
-        clock += demo::DemoServer::idleSecs + 1;
-        server->closeIdleConnections();
+        QTRY_COMPARE(server->openConnections(), 1);
+        // The server's end of the connection tells when bytes went out to the reader.
+        const QList<QTcpSocket *> ends = server->findChildren<QTcpSocket *>();
+        QCOMPARE(ends.size(), 1);
+        int writes = 0;
+        connect(ends.first(), &QTcpSocket::bytesWritten, this, [&writes] { ++writes; });
+        const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(server->port());
+        reader.write("GET /media/large.mp4 HTTP/1.1\r\n" + host + "\r\n\r\n");
 
+        // Half an idle time passes after each write: the answer takes many idle times.
         QByteArray head;
         qint64 body = -1;
+        int seen = 0;
+        qint64 passed = 0;
         (void)QTest::qWaitFor(
             [&] {
+                if (writes > seen) {
+                    seen = writes;
+                    clock += demo::DemoServer::idleSecs / 2;
+                    passed += demo::DemoServer::idleSecs / 2;
+                    server->closeIdleConnections();
+                }
                 const QByteArray bytes = reader.readAll();
                 if (body < 0) {
                     head += bytes;
@@ -387,12 +436,150 @@ private Q_SLOTS:
             60000);
         QVERIFY(head.startsWith("HTTP/1.1 200"));
         QCOMPARE(body, size);
-        QCOMPARE(reader.state(), QAbstractSocket::ConnectedState);
+        QVERIFY(passed > 4 * demo::DemoServer::idleSecs);
+        // Still open: the next request on it is answered.
+        reader.write("HEAD /media/large.mp4 HTTP/1.1\r\n" + host + "\r\n\r\n");
+        QCOMPARE(readReply(reader, true).status, 200);
     }
 
-    // Unfinished requests together hold no more than the bound: one that would take the
-    // total past it is refused with 503, one that alone passes it with 413, and the
-    // requests that fit, the application's among them, are answered.
+    void unreadAnswersHoldTheirConnection_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("asked");
+        // Each answer a file larger than what goes onto a connection at once, so that it
+        // stays open while it goes out.
+        QTest::newRow("videos") << QByteArray("media/clip.mp4") << 30;
+        // Together well past the bound.
+        QTest::newRow("feed pages")
+            << "HomePage/Information/?data=" + QDV::base64Encode("page=1").toLatin1() << 400;
+    }
+
+    // A client that asks without reading holds little: once the answers waiting for it
+    // pass a bound, or one of them is a file still going out, none of its requests is read
+    // until it reads, so that it holds one file and about the bound. Others are answered
+    // meanwhile; its answers then come whole and in order; and a client that reads nothing
+    // for the idle time is closed.
+    void unreadAnswersHoldTheirConnection()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(int, asked);
+        qint64 clock = 1000;
+        server->setClock([&clock] { return clock; });
+        QDir().mkpath(server->content().mediaDir());
+        const QByteArray video = writeFile(server->content().mediaDir() + "/clip.mp4", 512 * 1024);
+        const QByteArray get = "GET /" + path
+            + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server->port()) + "\r\n\r\n";
+        const qsizetype filesBefore = openFiles();
+
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server->port());
+        QVERIFY(client.waitForConnected(5000));
+        QTRY_COMPARE(server->openConnections(), 1);
+        QTcpSocket *end = server->findChildren<QTcpSocket *>().value(0);
+        QVERIFY(end);
+        // Small buffers between the two ends while the client does not read, so that the
+        // answers wait in the server; large ones while it reads, so that the test is quick.
+        const auto buffers = [&](int bytes) {
+            end->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, bytes);
+            client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, bytes);
+            client.setReadBufferSize(bytes < 1024 * 1024 ? bytes / 2 : 0);
+        };
+        buffers(32 * 1024);
+
+        client.write(get.repeated(asked));
+        // Answers come: the server has read what the client sent. The application is answered
+        // meanwhile, after what the server did then.
+        QTRY_VERIFY(client.bytesAvailable() > 0);
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        QVERIFY2(end->bytesToWrite() <= wire::HttpServer::maxUnsentBytes + 64 * 1024,
+                 QByteArray::number(end->bytesToWrite()).constData());
+        QVERIFY2(openFiles() - filesBefore <= 16,
+                 QByteArray::number(openFiles() - filesBefore).constData());
+
+        // Read, the answers come whole, in the order asked.
+        buffers(1024 * 1024);
+        QByteArray bytes;
+        QByteArray first;
+        int answered = 0;
+        bool whole = true;
+        (void)QTest::qWaitFor(
+            [&] {
+                bytes += client.readAll();
+                for (;;) {
+                    const qsizetype headEnd = bytes.indexOf("\r\n\r\n");
+                    if (headEnd < 0)
+                        break;
+                    qsizetype length = -1;
+                    for (const QByteArray &line : bytes.left(headEnd).split('\n')) {
+                        if (line.toLower().startsWith("content-length:"))
+                            length = line.mid(15).trimmed().toLongLong();
+                    }
+                    if (length < 0 || bytes.size() < headEnd + 4 + length)
+                        break;
+                    const QByteArray answer = bytes.mid(headEnd + 4, length);
+                    if (first.isEmpty())
+                        first = answer;
+                    whole = whole && bytes.startsWith("HTTP/1.1 200") && answer == first;
+                    bytes.remove(0, headEnd + 4 + length);
+                    ++answered;
+                }
+                return answered == asked || client.state() != QAbstractSocket::ConnectedState;
+            },
+            60000);
+        QCOMPARE(answered, asked);
+        QVERIFY(whole);
+        if (path.startsWith("media/"))
+            QCOMPARE(first, video);
+
+        // Asked again and never read: closed once the idle time has passed.
+        buffers(32 * 1024);
+        client.write(get.repeated(asked));
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        clock += demo::DemoServer::idleSecs;
+        server->closeIdleConnections();
+        QTRY_COMPARE(server->openConnections(), 0);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                client.readAll();
+                return client.state() == QAbstractSocket::UnconnectedState;
+            },
+            10000));
+        QTRY_VERIFY(openFiles() <= filesBefore + 4);
+    }
+
+    void announcedSizesAreRefusedCleanly_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("status");
+        QTest::newRow("largest length") << QByteArray("Content-Length: 9223372036854775807") << 400;
+        QTest::newRow("length below the largest")
+            << QByteArray("Content-Length: 9223372036854775806") << 400;
+        QTest::newRow("past the body limit") << QByteArray("Content-Length: 268435457") << 400;
+        QTest::newRow("past the memory bound") << QByteArray("Content-Length: 67108865") << 413;
+        QTest::newRow("largest chunk")
+            << QByteArray("Transfer-Encoding: chunked\r\n\r\n7fffffffffffffff") << 400;
+    }
+
+    // A head announcing a body of any size, up to the largest number, is refused with a
+    // clean answer, and the server goes on answering.
+    void announcedSizesAreRefusedCleanly()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(int, status);
+        const RawReply reply
+            = exchange(server->port(),
+                       "POST /Code/WidthCode HTTP/1.1\r\nHost: 127.0.0.1:"
+                           + QByteArray::number(server->port()) + "\r\n" + header + "\r\n\r\n");
+        QCOMPARE(reply.status, status);
+        QCOMPARE(server->pendingBytes(), qsizetype(0));
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+    }
+
+    // Unfinished requests hold no more than the bound between them, each counted for what
+    // has come of it: one that announces more than the bound is refused with 413 on its
+    // head; one that announces nearly all of it and trickles holds only what it sent; and
+    // when the bytes that come would pass the bound, the body holding the most is refused
+    // with 503, so that the application's calls, which hold little, are always answered.
     void unfinishedBodiesAreBounded()
     {
         QCOMPARE(server->pendingBytesLimit(), demo::DemoServer::maxPendingBytes);
@@ -400,33 +587,58 @@ private Q_SLOTS:
         const qsizetype bound = 1024 * 1024;
         server->setPendingBytesLimit(bound);
         const QByteArray body = formBody({{"phone_number", phone}});
-        const QByteArray padded = body + '&' + QByteArray(600 * 1024 - body.size() - 1, 'x');
         const QByteArray head = "POST /Code/WidthCode HTTP/1.1\r\nHost: 127.0.0.1:"
             + QByteArray::number(server->port())
             + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: ";
-        const QByteArray request = head + QByteArray::number(padded.size()) + "\r\n\r\n";
+        // A body of `size` bytes that the server answers as a code request.
+        const auto padded = [&](qsizetype size) {
+            return body + '&' + QByteArray(size - body.size() - 1, 'x');
+        };
+        const auto open = [&](QTcpSocket &socket) {
+            socket.connectToHost(QHostAddress::LocalHost, server->port());
+            return socket.waitForConnected(5000);
+        };
 
         // One body larger than the bound on its own is refused on its head.
         QTcpSocket large;
-        large.connectToHost(QHostAddress::LocalHost, server->port());
-        QVERIFY(large.waitForConnected(5000));
+        QVERIFY(open(large));
         large.write(head + QByteArray::number(bound + 1) + "\r\n\r\n");
         QCOMPARE(readReply(large).status, 413);
         QTRY_VERIFY(large.state() == QAbstractSocket::UnconnectedState);
         QCOMPARE(server->pendingBytes(), qsizetype(0));
 
-        QTcpSocket first;
-        first.connectToHost(QHostAddress::LocalHost, server->port());
-        QVERIFY(first.waitForConnected(5000));
-        first.write(request + padded.left(500 * 1024));
-        QTRY_VERIFY(server->pendingBytes() >= padded.size());
+        // One that announces nearly the bound and sends a little holds that little.
+        QTcpSocket trickling;
+        QVERIFY(open(trickling));
+        const QByteArray slowBody = padded(bound - 300);
+        trickling.write(head + QByteArray::number(slowBody.size()) + "\r\n\r\n"
+                        + slowBody.left(10));
+        QTRY_COMPARE(server->pendingBytes(), qsizetype(10));
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
 
-        // A second body of the same size would take the total past the bound.
+        // Two bodies that fill the bound between them.
+        QTcpSocket first;
+        QVERIFY(open(first));
+        const QByteArray firstBody = padded(800 * 1024);
+        first.write(head + QByteArray::number(firstBody.size()) + "\r\n\r\n"
+                    + firstBody.left(600 * 1024));
+        QTRY_VERIFY(server->pendingBytes() >= 600 * 1024);
         QTcpSocket second;
-        second.connectToHost(QHostAddress::LocalHost, server->port());
-        QVERIFY(second.waitForConnected(5000));
-        second.write(request);
-        const RawReply busy = readReply(second);
+        QVERIFY(open(second));
+        // What is held of a body once its head is read; the bound is then all but full.
+        const qsizetype room = bound - server->pendingBytes() - 8;
+        const QByteArray secondBody = padded(room + 100 * 1024);
+        second.write(head + QByteArray::number(secondBody.size()) + "\r\n\r\n"
+                     + secondBody.left(room));
+        QTRY_COMPARE(server->pendingBytes(), bound - 8);
+
+        // The application's calls are answered: one that comes whole holds nothing.
+        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        // A body that comes in pieces needs room: the body holding the most makes it.
+        QTcpSocket third;
+        QVERIFY(open(third));
+        third.write(head + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(20));
+        const RawReply busy = readReply(first);
         QCOMPARE(busy.status, 503);
         QVERIFY(!QJsonDocument::fromJson(busy.body)
                      .toVariant()
@@ -434,16 +646,18 @@ private Q_SLOTS:
                      .value("message")
                      .toString()
                      .isEmpty());
-        QTRY_VERIFY(second.state() == QAbstractSocket::UnconnectedState);
         QVERIFY(server->pendingBytes() <= bound);
 
-        // The application's calls fit beside the first body, which is answered once whole.
-        QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
-        first.write(padded.mid(500 * 1024));
-        const RawReply answered = readReply(first);
+        // The others go on and are answered once whole.
+        third.write(body.mid(20));
+        QCOMPARE(readReply(third).status, 200);
+        second.write(secondBody.mid(room));
+        const RawReply answered = readReply(second);
         QCOMPARE(answered.status, 200);
         QCOMPARE(QJsonDocument::fromJson(answered.body).toVariant().toMap().value("code").toInt(),
                  7002);
+        trickling.write(slowBody.mid(10));
+        QCOMPARE(readReply(trickling).status, 200);
         QCOMPARE(server->pendingBytes(), qsizetype(0));
     }
 };

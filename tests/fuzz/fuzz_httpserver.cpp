@@ -1,6 +1,7 @@
 // The request reader of the test and demo servers: raw bytes as any local program may send
-// them, whole, split into pieces or several requests in a row, and the decoding of each
-// request's query, form and scrambled `data` field.
+// them, whole, split into pieces or several requests in a row, what a connection is charged
+// for while they come, and the decoding of each request's query, form and scrambled `data`
+// field.
 #include "FuzzSupport.h"
 
 #include "httpserver/HttpServer.h"
@@ -16,33 +17,63 @@ struct Taken
 };
 
 // Reads `bytes` as one connection that delivers them in pieces of the given lengths (the last
-// piece takes what is left), as the server's read loop does.
+// piece takes what is left), through the reader the server keeps for each connection, and
+// looks at what the server charges the connection for after every step.
 Taken readConnection(const QByteArray &bytes, const QList<int> &pieces)
 {
     Taken taken;
-    QByteArray buffer;
+    wire::RequestReader reader;
     qsizetype at = 0;
+    qsizetype takes = 0;
     for (qsizetype i = 0; i <= pieces.size() && at < bytes.size(); ++i) {
         const qsizetype n = i < pieces.size() ? pieces[i] : bytes.size() - at;
-        buffer.append(bytes.mid(at, n));
+        reader.append(bytes.mid(at, n));
         at += n;
         for (;;) {
-            const QByteArray before = buffer;
+            const qsizetype before = reader.held();
             wire::WireRequest request;
-            const auto take = wire::HttpServer::takeRequest(buffer, request);
-            if (take == wire::HttpServer::Take::Incomplete) {
-                fuzz::check(buffer == before, "an incomplete request takes nothing");
+            const wire::Take take = reader.take(request);
+            ++takes;
+            fuzz::check(reader.held() >= 0 && reader.held() <= at, "what is held has come");
+            fuzz::check(reader.announced() >= 0
+                            && reader.announced() <= wire::HttpServer::maxBodyBytes,
+                        "an announced body is one this server reads");
+            // Each byte is gone through once, but for the few bytes a search looks at again
+            // when its pattern may straddle two pieces.
+            fuzz::check(reader.examined() <= at + 5 * takes, "each byte is read once");
+            if (take == wire::Take::Incomplete)
                 break;
-            }
-            if (take == wire::HttpServer::Take::Bad) {
+            if (take == wire::Take::Bad) {
+                fuzz::check(reader.held() == 0, "a bad request holds nothing");
                 taken.bad = true;
                 return taken;
             }
-            fuzz::check(buffer.size() < before.size(), "a request takes bytes");
+            fuzz::check(reader.held() < before, "a request takes bytes");
             taken.requests.append(request);
         }
     }
     return taken;
+}
+
+// The same bytes at once, through the reader of a single buffer.
+Taken readBuffer(QByteArray buffer)
+{
+    Taken taken;
+    for (;;) {
+        const QByteArray before = buffer;
+        wire::WireRequest request;
+        const auto take = wire::HttpServer::takeRequest(buffer, request);
+        if (take == wire::HttpServer::Take::Incomplete) {
+            fuzz::check(buffer == before, "an incomplete request takes nothing");
+            return taken;
+        }
+        if (take == wire::HttpServer::Take::Bad) {
+            taken.bad = true;
+            return taken;
+        }
+        fuzz::check(buffer.size() < before.size(), "a request takes bytes");
+        taken.requests.append(request);
+    }
 }
 
 bool same(const wire::WireRequest &a, const wire::WireRequest &b)
@@ -62,10 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         pieces.append(1 + input.byte() % 64);
     const QByteArray bytes = input.rest();
 
-    const Taken whole = readConnection(bytes, {});
+    const Taken whole = readBuffer(bytes);
+    const Taken split = readConnection(bytes, pieces);
     // Below the head limit the way the bytes arrive changes nothing.
     if (bytes.size() <= wire::HttpServer::maxHeadBytes) {
-        const Taken split = readConnection(bytes, pieces);
         fuzz::check(split.bad == whole.bad, "pieces and the whole agree on a bad request");
         fuzz::check(split.requests.size() == whole.requests.size(),
                     "pieces and the whole give as many requests");

@@ -110,6 +110,14 @@ def demo_seeds(server):
         form = ('data=' + urllib.parse.quote(jiami('{"user_id":"1"}'), safe='')).encode()
         chunked += b'%x\r\n%s\r\n0\r\n\r\n' % (len(form), form)
         put('httpserver', b'\x01\x09' + chunked)
+        # Sizes at the top of the range, and a body of one-byte chunks in many pieces.
+        for length in (b'9223372036854775807', b'9223372036854775806', b'268435457'):
+            put('httpserver', b'\x00POST /x HTTP/1.1\r\nContent-Length: ' + length + b'\r\n\r\n')
+        put('httpserver', b'\x01\x03' + chunked.split(b'\r\n\r\n')[0] + b'\r\n\r\n'
+            + b'7fffffffffffffff\r\n')
+        put('httpserver', b'\x07\x01\x02\x03\x04\x05\x06\x07'
+            + chunked.split(b'\r\n\r\n')[0] + b'\r\n\r\n' + b'1\r\nx\r\n' * 40
+            + b'0\r\n\r\n')
         multipart = (b'POST /PersonalInformationModification/Edit HTTP/1.1\r\nHost: x\r\n'
                      b'Content-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: %d\r\n\r\n')
         parts = (b'--XyZ\r\nContent-Disposition: form-data; name="data"\r\n\r\n'

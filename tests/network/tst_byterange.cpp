@@ -251,6 +251,15 @@ private Q_SLOTS:
                                                      << 0 << true;
         QTest::newRow("negative length")
             << QByteArray("POST /x HTTP/1.1\r\nContent-Length: -1\r\n\r\n") << 0 << true;
+        // Lengths at the top of the range: no sum over them may overflow.
+        QTest::newRow("largest length")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 9223372036854775807\r\n\r\n") << 0
+            << true;
+        QTest::newRow("length below the largest")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 9223372036854775806\r\n\r\n") << 0
+            << true;
+        QTest::newRow("length past the body limit")
+            << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 268435457\r\n\r\n") << 0 << true;
     }
 
     void readsRequests()
@@ -268,6 +277,41 @@ private Q_SLOTS:
         }
         QTEST(taken, "requests");
         QTEST(take == wire::HttpServer::Take::Bad, "bad");
+    }
+
+    // A body of many small chunks that come one at a time is read as it comes, not again
+    // from its start at every piece: the server goes through each byte about once.
+    void readsAChunkedBodyOnce()
+    {
+        m_server->setReply("upload", LoopbackServer::raw("taken", "text/plain"));
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+        QVERIFY(socket.waitForConnected(5000));
+        const qsizetype before = m_server->examinedBytes();
+        QByteArray sent = "POST /upload HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+        socket.write(sent);
+        QByteArray body;
+        for (int i = 0; i < 200; ++i) {
+            body += char('a' + i % 26);
+            const QByteArray chunk = "1\r\n" + body.right(1) + "\r\n";
+            socket.write(chunk);
+            sent += chunk;
+            // Each piece is read before the next one goes: the body so far is held.
+            QVERIFY(
+                QTest::qWaitFor([&] { return m_server->pendingBytes() == body.size(); }, 10000));
+        }
+        socket.write("0\r\n\r\n");
+        QByteArray reply;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                reply += socket.readAll();
+                return reply.endsWith("taken");
+            },
+            10000));
+        QVERIFY(reply.startsWith("HTTP/1.1 200"));
+        QCOMPARE(m_server->last().body, body);
+        QVERIFY2(m_server->examinedBytes() - before <= 2 * (sent.size() + 5),
+                 QByteArray::number(m_server->examinedBytes() - before).constData());
     }
 
     void countsOpenConnections()

@@ -1,5 +1,6 @@
 #include "HttpServer.h"
 
+#include "network/wire/ByteRange.h"
 #include "network/wire/HttpResponse.h"
 
 #include <QElapsedTimer>
@@ -49,46 +50,204 @@ bool parseHead(const QByteArray &head, Head &out)
     return true;
 }
 
-enum class Read { Incomplete, Done, Bad };
-
-// A chunked body starting at `pos` of `buffer`: the body and the position after it.
-Read readChunked(const QByteArray &buffer, qsizetype pos, QByteArray &body, qsizetype &end)
+// The size on a chunk's line. Plain hex digits, as nearly every client sends, are read
+// without a copy: a body of many small chunks is read at the pace of its bytes.
+qsizetype chunkSize(QByteArrayView line, bool &ok)
 {
-    body.clear();
-    for (;;) {
-        const qsizetype lineEnd = buffer.indexOf("\r\n", pos);
-        if (lineEnd < 0)
-            return Read::Incomplete;
-        bool ok = false;
-        const qsizetype size
-            = buffer.mid(pos, lineEnd - pos).split(';').first().trimmed().toLongLong(&ok, 16);
-        // Compared as room left, so that a size near the top of the range cannot overflow.
-        if (!ok || size < 0 || size > HttpServer::maxBodyBytes - body.size())
-            return Read::Bad;
-        pos = lineEnd + 2;
-        if (size == 0) {
-            // Trailers, if any, end with a blank line.
-            const qsizetype trailersEnd = buffer.indexOf("\r\n", pos);
-            if (trailersEnd < 0)
-                return Read::Incomplete;
-            if (trailersEnd != pos) {
-                const qsizetype blank = buffer.indexOf("\r\n\r\n", pos);
-                if (blank < 0)
-                    return Read::Incomplete;
-                end = blank + 4;
-            } else {
-                end = pos + 2;
-            }
-            return Read::Done;
-        }
-        if (buffer.size() < pos + size + 2)
-            return Read::Incomplete;
-        body.append(buffer.constData() + pos, size);
-        pos += size + 2;
+    qsizetype size = 0;
+    bool plain = !line.isEmpty() && line.size() <= 15;
+    for (qsizetype i = 0; plain && i < line.size(); ++i) {
+        const char c = line[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+                                               : -1;
+        plain = digit >= 0;
+        size = size * 16 + digit;
     }
+    if (plain) {
+        ok = true;
+        return size;
+    }
+    return line.toByteArray().split(';').first().trimmed().toLongLong(&ok, 16);
 }
 
 } // namespace
+
+void RequestReader::append(const QByteArray &bytes)
+{
+    if (m_state != State::Bad)
+        m_buffer.append(bytes);
+}
+
+qsizetype RequestReader::announced() const
+{
+    return m_state == State::Body ? m_length : 0;
+}
+
+qsizetype RequestReader::find(const char *pattern, qsizetype patternSize)
+{
+    const qsizetype from = std::max(m_pos, m_searched);
+    const qsizetype at = m_buffer.indexOf(QByteArrayView(pattern, patternSize), from);
+    if (at < 0) {
+        m_examined += m_buffer.size() - from;
+        // The pattern may begin in the last bytes and end in the next ones.
+        m_searched = std::max(m_pos, m_buffer.size() - patternSize + 1);
+        return -1;
+    }
+    m_examined += at + patternSize - from;
+    m_searched = 0;
+    return at + patternSize;
+}
+
+void RequestReader::moveBody()
+{
+    const qsizetype n = std::min(m_left, m_buffer.size() - m_pos);
+    m_body.append(m_buffer.constData() + m_pos, n);
+    m_pos += n;
+    m_left -= n;
+    m_examined += n;
+}
+
+Take RequestReader::fail()
+{
+    m_state = State::Bad;
+    m_buffer.clear();
+    m_body.clear();
+    m_pos = 0;
+    return Take::Bad;
+}
+
+void RequestReader::compact()
+{
+    if (m_pos == 0 || m_pos < m_buffer.size() - m_pos)
+        return;
+    m_buffer.remove(0, m_pos);
+    m_searched = std::max<qsizetype>(0, m_searched - m_pos);
+    m_pos = 0;
+}
+
+Take RequestReader::take(WireRequest &request)
+{
+    for (;;) {
+        switch (m_state) {
+        case State::Bad:
+            return Take::Bad;
+        case State::Head: {
+            const qsizetype end = find("\r\n\r\n", 4);
+            if (end < 0) {
+                if (m_buffer.size() - m_pos > HttpServer::maxHeadBytes)
+                    return fail();
+                compact();
+                return Take::Incomplete;
+            }
+            Head head;
+            if (!parseHead(m_buffer.sliced(m_pos, end - 4 - m_pos), head))
+                return fail();
+            m_pos = end;
+            m_method = head.method;
+            m_target = head.target;
+            m_headers = head.headers;
+            m_length = head.chunked ? 0 : head.length;
+            if (head.chunked) {
+                m_state = State::ChunkSize;
+            } else {
+                if (head.length > HttpServer::maxBodyBytes)
+                    return fail();
+                m_left = head.length;
+                m_state = State::Body;
+            }
+            break;
+        }
+        case State::Body:
+            moveBody();
+            if (m_left > 0) {
+                compact();
+                return Take::Incomplete;
+            }
+            request = WireRequest::decode(m_method, m_target, m_headers, m_body);
+            m_body.clear();
+            m_headers.clear();
+            m_length = 0;
+            m_state = State::Head;
+            compact();
+            return Take::Request;
+        case State::ChunkSize: {
+            const qsizetype end = find("\r\n", 2);
+            if (end < 0) {
+                compact();
+                return Take::Incomplete;
+            }
+            bool ok = false;
+            const qsizetype size
+                = chunkSize(QByteArrayView(m_buffer).sliced(m_pos, end - 2 - m_pos), ok);
+            // Compared as room left, so that a size near the top of the range cannot overflow.
+            if (!ok || size < 0 || size > HttpServer::maxBodyBytes - m_body.size())
+                return fail();
+            m_pos = end;
+            m_left = size;
+            m_state = size == 0 ? State::Trailers : State::ChunkData;
+            break;
+        }
+        case State::ChunkData:
+            moveBody();
+            if (m_left > 0) {
+                compact();
+                return Take::Incomplete;
+            }
+            // The line end after the chunk's bytes.
+            m_left = 2;
+            m_state = State::ChunkEnd;
+            break;
+        case State::ChunkEnd: {
+            const qsizetype n = std::min(m_left, m_buffer.size() - m_pos);
+            m_pos += n;
+            m_left -= n;
+            m_examined += n;
+            if (m_left > 0) {
+                compact();
+                return Take::Incomplete;
+            }
+            m_state = State::ChunkSize;
+            break;
+        }
+        case State::Trailers:
+            // No trailers: a blank line ends the body; else they end with one.
+            if (m_buffer.size() - m_pos < 2) {
+                compact();
+                return Take::Incomplete;
+            }
+            m_examined += 2;
+            if (m_buffer.at(m_pos) == '\r' && m_buffer.at(m_pos + 1) == '\n') {
+                m_pos += 2;
+                m_state = State::Body;
+            } else {
+                m_state = State::TrailerBlock;
+            }
+            break;
+        case State::TrailerBlock: {
+            const qsizetype end = find("\r\n\r\n", 4);
+            if (end < 0) {
+                compact();
+                return Take::Incomplete;
+            }
+            m_pos = end;
+            m_state = State::Body;
+            break;
+        }
+        }
+    }
+}
+
+Take HttpServer::takeRequest(QByteArray &buffer, WireRequest &request)
+{
+    RequestReader reader;
+    reader.append(buffer);
+    const Take take = reader.take(request);
+    if (take == Take::Request)
+        buffer.remove(0, buffer.size() - reader.held());
+    return take;
+}
 
 HttpServer::HttpServer(QObject *parent)
     : QObject(parent)
@@ -109,31 +268,40 @@ quint16 HttpServer::listen(const QHostAddress &address, quint16 port)
 void HttpServer::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        m_pending.insert(socket, {{}, 0, now()});
+        // What a client sends while it is not read waits in the system's buffers, not ours.
+        socket->setReadBufferSize(readBytes);
+        m_connections.emplace(socket, Connection {{}, 0, now(), false});
         ++m_open;
         m_maxOpen = std::max(m_maxOpen, m_open);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        // An answer still going out keeps its connection alive, however long it takes.
+        // An answer going out, however slowly, keeps its connection alive; once the client
+        // has taken enough of it, its next requests are read.
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
-            const auto it = m_pending.find(socket);
-            if (it != m_pending.end())
-                it->lastActive = now();
+            const auto it = m_connections.find(socket);
+            if (it == m_connections.end())
+                return;
+            it->second.lastActive = now();
+            if (!it->second.closing && !waitsForClient(socket))
+                readFrom(socket);
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            drop(socket);
+            const auto it = m_connections.find(socket);
+            if (it != m_connections.end()) {
+                release(it->second);
+                m_connections.erase(it);
+            }
             --m_open;
             socket->deleteLater();
         });
     }
 }
 
-void HttpServer::drop(QTcpSocket *socket)
+void HttpServer::release(Connection &connection)
 {
-    const auto it = m_pending.find(socket);
-    if (it == m_pending.end())
-        return;
-    m_pendingBytes -= it->claim;
-    m_pending.erase(it);
+    m_pendingBytes -= connection.claim;
+    connection.claim = 0;
+    connection.reader = {};
+    connection.closing = true;
 }
 
 void HttpServer::setIdleTimeout(qint64 secs)
@@ -156,15 +324,19 @@ void HttpServer::closeIdleConnections()
         return;
     const qint64 at = now();
     QList<QTcpSocket *> idle;
-    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
-        // An answer still waiting for its client to read it (a paused player's video) is no
-        // idle connection: closing it would cut the answer short.
-        if (at - it->lastActive >= m_idleSecs && it.key()->bytesToWrite() == 0)
-            idle.append(it.key());
+    for (const auto &[socket, connection] : m_connections) {
+        // Bytes going out count as much as bytes coming in: a client that reads its answer
+        // slowly, as a paused player its video, keeps its connection.
+        if (at - connection.lastActive >= m_idleSecs)
+            idle.append(socket);
     }
     for (QTcpSocket *socket : idle) {
-        drop(socket);
-        socket->disconnectFromHost();
+        release(m_connections[socket]);
+        // A client that reads nothing would hold a graceful close open for ever.
+        if (socket->bytesToWrite() > 0)
+            socket->abort();
+        else
+            socket->disconnectFromHost();
     }
 }
 
@@ -188,91 +360,89 @@ HttpResponse HttpServer::refusal(int status) const
 
 void HttpServer::refuse(QTcpSocket *socket, int status)
 {
-    drop(socket);
+    closeWith(socket, refusal(status));
+}
+
+void HttpServer::closeWith(QTcpSocket *socket, const HttpResponse &response)
+{
+    release(m_connections[socket]);
     socket->skip(socket->bytesAvailable());
-    socket->write(refusal(status).serialize(false));
+    socket->write(response.serialize(false));
     socket->disconnectFromHost();
 }
 
-HttpServer::Take HttpServer::takeRequest(QByteArray &buffer, WireRequest &request)
+bool HttpServer::waitsForClient(const QTcpSocket *socket)
 {
-    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-    if (headEnd < 0)
-        return buffer.size() > maxHeadBytes ? Take::Bad : Take::Incomplete;
-    Head head;
-    if (!parseHead(buffer.left(headEnd), head))
-        return Take::Bad;
-    QByteArray body;
-    qsizetype end = headEnd + 4;
-    if (head.chunked) {
-        const Read read = readChunked(buffer, end, body, end);
-        if (read == Read::Bad)
-            return Take::Bad;
-        if (read == Read::Incomplete)
-            return Take::Incomplete;
-    } else {
-        if (head.length > maxBodyBytes)
-            return Take::Bad;
-        if (buffer.size() < end + head.length)
-            return Take::Incomplete;
-        body = buffer.mid(end, head.length);
-        end += head.length;
-    }
-    buffer.remove(0, end);
-    request = WireRequest::decode(head.method, head.target, head.headers, body);
-    return Take::Request;
+    return socket->bytesToWrite() > maxUnsentBytes || BodyStream::isSending(socket);
 }
 
-qsizetype HttpServer::claimOf(const QByteArray &buffer)
+bool HttpServer::charge(QTcpSocket *socket, Connection &connection)
 {
-    // A request is charged from its head on for the whole body it announces, so that it is
-    // refused before that body is sent rather than once it is held.
-    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-    if (headEnd < 0)
-        return buffer.size();
-    Head head;
-    if (!parseHead(buffer.left(headEnd), head) || head.chunked)
-        return buffer.size();
-    return std::max(buffer.size(), headEnd + 4 + head.length);
+    const qsizetype held = connection.reader.held();
+    m_pendingBytes += held - connection.claim;
+    connection.claim = held;
+    if (m_pendingLimit <= 0)
+        return true;
+    if (held > m_pendingLimit || connection.reader.announced() > m_pendingLimit) {
+        refuse(socket, 413);
+        return false;
+    }
+    // Room is made by refusing the connections that hold the most, this one first among
+    // equals: a slow or stalled body cannot keep out requests that hold less.
+    while (m_pendingBytes > m_pendingLimit) {
+        QTcpSocket *largest = socket;
+        qsizetype most = connection.claim;
+        for (const auto &[other, entry] : m_connections) {
+            if (entry.claim > most) {
+                largest = other;
+                most = entry.claim;
+            }
+        }
+        refuse(largest, 503);
+        if (largest == socket)
+            return false;
+    }
+    return true;
 }
 
 void HttpServer::readFrom(QTcpSocket *socket)
 {
-    auto it = m_pending.find(socket);
-    if (it == m_pending.end()) {
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end() || it->second.closing) {
         // A refused connection on its way out: what it still sends is dropped unread.
         socket->skip(socket->bytesAvailable());
         return;
     }
-    it->lastActive = now();
-    it->buffer.append(socket->readAll());
-    if (m_pendingLimit > 0) {
-        const qsizetype claim = claimOf(it->buffer);
-        if (claim > m_pendingLimit)
-            return refuse(socket, 413);
-        if (m_pendingBytes - it->claim + claim > m_pendingLimit)
-            return refuse(socket, 503);
+    // Answers that wait for their client hold what it sends unread, in the system's buffers.
+    if (waitsForClient(socket))
+        return;
+    if (socket->bytesAvailable() > 0) {
+        it->second.lastActive = now();
+        it->second.reader.append(socket->readAll());
     }
     for (;;) {
+        RequestReader &reader = it->second.reader;
+        const qsizetype examined = reader.examined();
         WireRequest request;
-        const Take take = takeRequest(it->buffer, request);
-        m_pendingBytes -= it->claim;
-        it->claim = claimOf(it->buffer);
-        m_pendingBytes += it->claim;
+        const Take take = reader.take(request);
+        m_examined += reader.examined() - examined;
+        if (!charge(socket, it->second))
+            return;
         if (take == Take::Incomplete)
             return;
         if (take == Take::Bad)
             break;
         handleRequest(request, socket);
         // Looked up anew: the handler may have dropped the connection.
-        it = m_pending.find(socket);
-        if (it == m_pending.end() || socket->state() != QAbstractSocket::ConnectedState)
+        it = m_connections.find(socket);
+        if (it == m_connections.end() || it->second.closing
+            || socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (waitsForClient(socket))
             return;
     }
     // A request this server cannot read: say so and drop the connection.
-    drop(socket);
-    socket->write(HttpResponse::text("", "text/plain", 400).serialize(false));
-    socket->disconnectFromHost();
+    closeWith(socket, HttpResponse::text("", "text/plain", 400));
 }
 
 } // namespace wire

@@ -3,16 +3,62 @@
 #include "network/wire/HttpResponse.h"
 #include "network/wire/WireRequest.h"
 
-#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <functional>
+#include <unordered_map>
 
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
 
 namespace wire {
+
+// What the front of a connection's bytes holds.
+enum class Take { Incomplete, Request, Bad };
+
+// Reads the requests of one connection as its bytes arrive. Where a request stands is kept
+// between arrivals, so that each byte is read once however the bytes are split: a body of
+// many small chunks sent in as many pieces costs what it costs sent at once.
+class RequestReader
+{
+public:
+    void append(const QByteArray &bytes);
+    // Takes the next whole request into `request`. Incomplete: more bytes are needed;
+    // Bad: the bytes are no request this server reads, and none will be taken after.
+    Take take(WireRequest &request);
+    // The bytes held: those not yet taken, the part of a body read so far included.
+    qsizetype held() const { return m_buffer.size() - m_pos + m_body.size(); }
+    // The body length the head being read announces; 0 before its head is whole, or when
+    // it is sent in chunks.
+    qsizetype announced() const;
+    // The bytes gone through, every pass counted; a test shows with it that nothing is read
+    // twice.
+    qsizetype examined() const { return m_examined; }
+
+private:
+    enum class State { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, TrailerBlock, Bad };
+    // The end of the first `pattern` from the search point of the current step on, -1 when
+    // it has not come yet; bytes searched once are not searched again.
+    qsizetype find(const char *pattern, qsizetype patternSize);
+    // Moves the body's bytes that have come from the buffer, up to `m_left`.
+    void moveBody();
+    Take fail();
+    // Drops the bytes read, once they are half the buffer, so that dropping stays linear.
+    void compact();
+
+    QByteArray m_buffer;
+    qsizetype m_pos = 0; // the first byte not read yet
+    qsizetype m_searched = 0; // where the search of the current step goes on
+    State m_state = State::Head;
+    QByteArray m_method;
+    QByteArray m_target;
+    WireRequest::Headers m_headers;
+    qsizetype m_length = 0;
+    QByteArray m_body;
+    qsizetype m_left = 0; // bytes of the body or chunk still to come
+    qsizetype m_examined = 0;
+};
 
 // A plain HTTP/1.1 server for the test server, the demo server and the benchmarks. It reads
 // each request off its connection, decodes it with the application's own wire decoding and
@@ -33,29 +79,39 @@ public:
     // and its connection dropped.
     static constexpr qsizetype maxHeadBytes = 64 * 1024;
     static constexpr qsizetype maxBodyBytes = 256 * 1024 * 1024;
+    // A connection whose answers not yet sent pass this, or that is sent a file, is not read
+    // further until its client has taken them: a client that asks without reading holds one
+    // file and about this much memory at most.
+    static constexpr qint64 maxUnsentBytes = 256 * 1024;
+    // What is taken off a connection at one time, and what waits unread on one that is not
+    // read further.
+    static constexpr qint64 readBytes = 256 * 1024;
 
-    // What the front of a connection's bytes holds.
-    enum class Take { Incomplete, Request, Bad };
-    // Takes the first whole request off the front of `buffer` into `request`. Incomplete:
-    // more bytes are needed and nothing was taken; Bad: the bytes are no request this server
-    // reads. Kept apart from the connection so that any bytes can be put through it.
+    using Take = wire::Take;
+    // Takes the first whole request off the front of `buffer` into `request`, as a reader
+    // fed `buffer` at once does. Kept apart from the connection so that any bytes can be put
+    // through it.
     static Take takeRequest(QByteArray &buffer, WireRequest &request);
 
     // Connections open now, and the most open at one time since the last reset.
     int openConnections() const { return m_open; }
     int maxOpenConnections() const { return m_maxOpen; }
     void resetMaxOpenConnections() { m_maxOpen = openConnections(); }
+    // The bytes the request readers of all connections have gone through.
+    qsizetype examinedBytes() const { return m_examined; }
 
     // Limits that a server open to any local program turns on; none is on by default, so
     // that a test's server keeps whatever its test sends. A connection that has neither
-    // sent nor been sent a byte for `secs`, and has nothing waiting to go out, is closed
+    // sent nor been sent a byte for `secs` is closed, whatever answer still waits for it
     // (0: never).
     void setIdleTimeout(qint64 secs);
     qint64 idleTimeout() const { return m_idleSecs; }
-    // The bytes of unfinished requests held across all connections, each counted for the
-    // whole body its head announces (0: no bound beyond maxBodyBytes a request). A request
-    // that alone would pass it is answered 413, one that would take the total past it 503;
-    // either connection is then dropped.
+    // The bytes of unfinished requests held across all connections, each counted for what
+    // has come of it (0: no bound beyond maxBodyBytes a request). A request that alone
+    // would pass it, by what its head announces or by what it sent, is answered 413. When
+    // bytes that come would take the total past it, the connections holding the most are
+    // answered 503 until they fit, so that a request that holds little, as the
+    // application's do, always has room. A refused connection is dropped.
     void setPendingBytesLimit(qsizetype bytes) { m_pendingLimit = bytes; }
     qsizetype pendingBytesLimit() const { return m_pendingLimit; }
     qsizetype pendingBytes() const { return m_pendingBytes; }
@@ -74,26 +130,36 @@ protected:
 private:
     struct Connection
     {
-        QByteArray buffer;
-        // What the buffer is charged against the bound.
+        RequestReader reader;
+        // What the reader is charged against the bound.
         qsizetype claim = 0;
         qint64 lastActive = 0;
+        // Refused or closed: what it still sends is dropped unread.
+        bool closing = false;
     };
-    static qsizetype claimOf(const QByteArray &buffer);
     void accept();
     void readFrom(QTcpSocket *socket);
+    // Whether the answers of `socket` wait for their client: it is not read meanwhile.
+    static bool waitsForClient(const QTcpSocket *socket);
+    // Charges the connection for what its reader holds; false when it was refused.
+    bool charge(QTcpSocket *socket, Connection &connection);
     void refuse(QTcpSocket *socket, int status);
-    // Forgets a connection's unread bytes.
-    void drop(QTcpSocket *socket);
+    // Answers `status` and closes the connection once the answer is out.
+    void closeWith(QTcpSocket *socket, const HttpResponse &response);
+    // Forgets a connection's unread bytes; what it sends later is dropped.
+    void release(Connection &connection);
     qint64 now() const;
 
     QTcpServer *m_server = nullptr;
-    QHash<QTcpSocket *, Connection> m_pending;
+    // Node-based, so that a connection refused while another is read leaves the other's
+    // place as it was.
+    std::unordered_map<QTcpSocket *, Connection> m_connections;
     int m_open = 0;
     int m_maxOpen = 0;
     qint64 m_idleSecs = 0;
     qsizetype m_pendingLimit = 0;
     qsizetype m_pendingBytes = 0;
+    qsizetype m_examined = 0;
     std::function<qint64()> m_clock;
     QTimer *m_idleTimer = nullptr;
 };

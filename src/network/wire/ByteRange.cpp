@@ -109,6 +109,16 @@ void BodyStream::start(QTcpSocket *socket, const HttpResponse &head,
     stream->pump();
 }
 
+bool BodyStream::isSending(const QTcpSocket *socket)
+{
+    for (const QObject *child : socket->children()) {
+        const auto *stream = qobject_cast<const BodyStream *>(child);
+        if (stream && !stream->m_done)
+            return true;
+    }
+    return false;
+}
+
 BodyStream::BodyStream(QTcpSocket *socket, std::unique_ptr<QIODevice> source, qint64 length,
                        const StreamOptions &options)
     : QObject(socket)

@@ -64,6 +64,10 @@ public:
                       std::unique_ptr<QIODevice> source, qint64 from, qint64 length,
                       const StreamOptions &options = {}, bool headOnly = false);
 
+    // Whether a body is still being written onto `socket`: a server sends its next answer
+    // only after it.
+    static bool isSending(const QTcpSocket *socket);
+
     // Bytes kept queued on the connection at most; a chunk is read only below this.
     static constexpr qint64 queuedBytes = 256 * 1024;
     static constexpr qint64 chunkBytes = 64 * 1024;
