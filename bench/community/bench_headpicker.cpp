@@ -26,7 +26,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -391,7 +390,7 @@ int main(int argc, char **argv)
     auto &summary = benchsupport::Summary::instance();
     // A count of photos as the figures name it: "5,000 photos".
     const auto photos = [](int count) {
-        return QLocale(QLocale::English).toString(count).toStdString() + " photos";
+        return benchsupport::Summary::count(count) + " photos";
     };
     reporter.printRatio(
         ("picker: " + photos(kPictures) + " to a shown grid / bare QImageReader scaled decode")

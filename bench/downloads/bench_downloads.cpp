@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLocale>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -366,8 +365,7 @@ void BM_FinishedListingAgainstBare(benchmark::State &state)
     }
     listingGrowthKb = std::max(listingGrowthKb, benchsupport::statusKb("VmHWM:") - before);
     pairs.report(state,
-                 "finished listing, "
-                     + QLocale(QLocale::English).toString(listedFiles).toStdString()
+                 "finished listing, " + benchsupport::Summary::count(listedFiles)
                      + " files + 2 x 1 GiB sparse / bare entryInfoList",
                  1.5);
 }

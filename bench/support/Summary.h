@@ -162,6 +162,15 @@ public:
         return text;
     }
 
+    // A count as the rows name it: "1,000", "10,000".
+    static std::string count(long long n)
+    {
+        std::string digits = std::to_string(n);
+        for (int at = int(digits.size()) - 3; at > (n < 0 ? 1 : 0); at -= 3)
+            digits.insert(std::size_t(at), ",");
+        return digits;
+    }
+
     static std::string amount(double value, const char *unit)
     {
         const char *pattern = value >= 100 ? "%.0f %s" : value >= 10 ? "%.1f %s" : "%.3g %s";

@@ -29,7 +29,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
-#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
@@ -59,12 +58,6 @@ constexpr quint32 kFirstSeed = 18;
 
 int g_widgetsMade = -1;
 QString g_base;
-
-// "1,000" as the figures name the count of questions.
-std::string questionCount()
-{
-    return QLocale(QLocale::English).toString(kQuestions).toStdString();
-}
 
 QList<QVariantMap> makeQuestions(quint32 seed)
 {
@@ -136,7 +129,9 @@ void BM_NewQuestionHeights(benchmark::State &state)
             });
     }
     g_widgetsMade = int(QApplication::allWidgets().size()) - widgets;
-    pairs.report(state, questionCount() + " new question heights / bare QTextLayout", 1.5);
+    pairs.report(
+        state,
+        benchsupport::Summary::count(kQuestions) + " new question heights / bare QTextLayout", 1.5);
 }
 BENCHMARK(BM_NewQuestionHeights)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::runs(25));
 
@@ -349,7 +344,7 @@ int main(int argc, char **argv)
     benchsupport::Summary &summary = benchsupport::Summary::instance();
     // New texts cost what laying them out costs (the bare loop's own time is far over 30 ms);
     // the 30 ms a list may spend is on the texts it measures again as rows come into sight.
-    summary.atMost(questionCount() + " question heights measured before",
+    summary.atMost(benchsupport::Summary::count(kQuestions) + " question heights measured before",
                    reporter.time("BM_QuestionHeightsRemembered"), "ms", 30, true);
     summary.add("question heights: widgets made", std::to_string(g_widgetsMade), "0",
                 g_widgetsMade == 0 ? "ok" : "OVER");

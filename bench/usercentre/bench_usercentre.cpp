@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QProcess>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -174,9 +173,7 @@ int main(int argc, char **argv)
     const benchsupport::TemporaryHome home;
     benchsupport::RatioReporter reporter;
     benchsupport::runBenchmarks(argc, argv, &reporter);
-    // "10,000 files" as the figures name them.
-    const std::string files
-        = QLocale(QLocale::English).toString(kImageFiles + kVoiceFiles).toStdString();
+    const std::string files = benchsupport::Summary::count(kImageFiles + kVoiceFiles);
     reporter.printRatio(("cache size of " + files + " files / du -sb").c_str(), "BM_CacheSize",
                         "BM_DuSize", 2.0);
     reporter.printRatio(("clearing " + files + " cached files / rm -rf").c_str(), "BM_CacheClear",
