@@ -55,27 +55,6 @@ Taken readConnection(const QByteArray &bytes, const QList<int> &pieces)
     return taken;
 }
 
-// The same bytes at once, through the reader of a single buffer.
-Taken readBuffer(QByteArray buffer)
-{
-    Taken taken;
-    for (;;) {
-        const QByteArray before = buffer;
-        wire::WireRequest request;
-        const auto take = wire::HttpServer::takeRequest(buffer, request);
-        if (take == wire::HttpServer::Take::Incomplete) {
-            fuzz::check(buffer == before, "an incomplete request takes nothing");
-            return taken;
-        }
-        if (take == wire::HttpServer::Take::Bad) {
-            taken.bad = true;
-            return taken;
-        }
-        fuzz::check(buffer.size() < before.size(), "a request takes bytes");
-        taken.requests.append(request);
-    }
-}
-
 bool same(const wire::WireRequest &a, const wire::WireRequest &b)
 {
     return a.method == b.method && a.target == b.target && a.headers == b.headers
@@ -93,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         pieces.append(1 + input.byte() % 64);
     const QByteArray bytes = input.rest();
 
-    const Taken whole = readBuffer(bytes);
+    const Taken whole = readConnection(bytes, {});
     const Taken split = readConnection(bytes, pieces);
     // Below the head limit the way the bytes arrive changes nothing.
     if (bytes.size() <= wire::HttpServer::maxHeadBytes) {

@@ -265,18 +265,19 @@ private Q_SLOTS:
     void readsRequests()
     {
         QFETCH(QByteArray, bytes);
-        QByteArray buffer = bytes;
+        wire::RequestReader reader;
+        reader.append(bytes);
         int taken = 0;
-        wire::HttpServer::Take take;
+        wire::Take take;
         for (;;) {
             wire::WireRequest request;
-            take = wire::HttpServer::takeRequest(buffer, request);
-            if (take != wire::HttpServer::Take::Request)
+            take = reader.take(request);
+            if (take != wire::Take::Request)
                 break;
             ++taken;
         }
         QTEST(taken, "requests");
-        QTEST(take == wire::HttpServer::Take::Bad, "bad");
+        QTEST(take == wire::Take::Bad, "bad");
     }
 
     // A body of many small chunks that come one at a time is read as it comes, not again

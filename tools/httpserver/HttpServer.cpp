@@ -239,16 +239,6 @@ Take RequestReader::take(WireRequest &request)
     }
 }
 
-Take HttpServer::takeRequest(QByteArray &buffer, WireRequest &request)
-{
-    RequestReader reader;
-    reader.append(buffer);
-    const Take take = reader.take(request);
-    if (take == Take::Request)
-        buffer.remove(0, buffer.size() - reader.held());
-    return take;
-}
-
 HttpServer::HttpServer(QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))

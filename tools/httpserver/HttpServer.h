@@ -87,12 +87,6 @@ public:
     // read further.
     static constexpr qint64 readBytes = 256 * 1024;
 
-    using Take = wire::Take;
-    // Takes the first whole request off the front of `buffer` into `request`, as a reader
-    // fed `buffer` at once does. Kept apart from the connection so that any bytes can be put
-    // through it.
-    static Take takeRequest(QByteArray &buffer, WireRequest &request);
-
     // Connections open now, and the most open at one time since the last reset.
     int openConnections() const { return m_open; }
     int maxOpenConnections() const { return m_maxOpen; }
