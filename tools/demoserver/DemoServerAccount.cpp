@@ -52,7 +52,7 @@ HttpResponse DemoServer::platformLogin(const WireRequest &r)
                                  {openid, "openid", maxAccountLength * 2},
                                  {r.arg("three_headpic"), "头像地址", maxAddressLength}}))
         return *refused;
-    const QString nickname = r.arg("three_nickname").left(20);
+    const QString nickname = r.arg("three_nickname").left(maxNicknameLength);
     const qint64 id = m_store->createPlatformUser(
         platform, openid, nickname.isEmpty() ? QStringLiteral("新用户") : nickname,
         r.arg("three_headpic"));
@@ -176,7 +176,7 @@ HttpResponse DemoServer::profileEdit(const WireRequest &r)
     const QString type = r.arg("type");
     if (type == QLatin1String("nickname")) {
         const QString nickname = r.arg("nickname").trimmed();
-        if (nickname.isEmpty() || nickname.size() > 20)
+        if (nickname.isEmpty() || nickname.size() > maxNicknameLength)
             return fail(centre ? 8001 : 2601, QStringLiteral("昵称不合适"));
         m_store->updateUser(user, "nickname", nickname);
         // The mine tab takes the host flag from the reply as well as from the profile.
