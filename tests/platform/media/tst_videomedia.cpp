@@ -316,9 +316,6 @@ private Q_SLOTS:
     {
         if (const QString why = testclips::unavailableReason(); !why.isEmpty())
             QSKIP(qPrintable(why));
-        // The suite runs this one apart, alone: it loads every core on purpose.
-        if (qEnvironmentVariableIsSet("VELMORA_PACE_APART"))
-            QSKIP("run apart, as a test of its own");
         QFETCH(int, convertMs);
         QFETCH(int, lateMs);
         QFETCH(int, busyLoops);
