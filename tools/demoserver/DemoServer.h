@@ -269,7 +269,9 @@ private:
     QHash<QString, QString> m_lastCodes;
     // Which collection list each user was served last: the two lists delete through the one
     // path with the same fields, and each expects its own success code. A page's read of
-    // either list is refused before it runs, so it never changes what a delete answers.
+    // either list is refused before it runs when the browser sends an Origin or fetch
+    // metadata; a browser too old to send them can still have a picture's GET of a list
+    // answered, unread by the page, and so pick the code that the user's next delete gets.
     QHash<qint64, bool> m_tabBarCollections;
     std::function<void(const QString &)> m_printCode;
     // The wallet's proofs, by user, and wrong password tries. A first binding leaves a proof
