@@ -310,35 +310,38 @@ bool DemoServer::sendCode(const QString &phone, const QString &purpose)
     return true;
 }
 
-bool DemoServer::takeCode(const QString &phone, const QString &purpose, const QString &code)
+DemoServer::CodeCheck DemoServer::takeCode(const QString &phone, const QString &purpose,
+                                           const QString &code)
 {
     // Wrong codes count by phone, whichever code they were meant for, so that asking for a
     // new code gives no new guesses. No code is ever sent to anything but a phone number.
     if (!isDigits(phone, 11))
-        return false;
+        return CodeCheck::Wrong;
+    if (codesLocked(phone))
+        return CodeCheck::Locked;
+    QList<qint64> &wrong = m_phoneCodes[phone].wrong;
     const qint64 now = walletNow();
-    const auto it = m_phoneCodes.find(phone);
-    if (it != m_phoneCodes.end()) {
-        keepWithin(it->wrong, now, codeWindowSecs);
-        if (it->wrong.size() >= DemoStore::maxCodeTries)
-            return false;
-    }
+    keepWithin(wrong, now, codeWindowSecs);
     if (m_store->takeCode(phone, purpose, code)) {
-        if (it != m_phoneCodes.end())
-            it->wrong.clear();
-        return true;
+        wrong.clear();
+        return CodeCheck::Taken;
     }
-    m_phoneCodes[phone].wrong.append(now);
-    return false;
+    wrong.append(now);
+    return codesLocked(phone) ? CodeCheck::Locked : CodeCheck::Wrong;
 }
 
-QString DemoServer::codeRefusal(const QString &phone, const QString &wrong) const
+bool DemoServer::codesLocked(const QString &phone) const
 {
     const qint64 now = walletNow();
-    const QList<qint64> tries = m_phoneCodes.value(phone).wrong;
-    const auto recent = std::count_if(tries.cbegin(), tries.cend(),
-                                      [now](qint64 at) { return now - at < codeWindowSecs; });
-    if (recent >= DemoStore::maxCodeTries)
+    const QList<qint64> wrong = m_phoneCodes.value(phone).wrong;
+    return std::count_if(wrong.cbegin(), wrong.cend(),
+                         [now](qint64 at) { return now - at < codeWindowSecs; })
+        >= DemoStore::maxCodeTries;
+}
+
+QString DemoServer::codeRefusal(CodeCheck check, const QString &wrong)
+{
+    if (check == CodeCheck::Locked)
         return QStringLiteral("验证码错误次数过多，该手机号暂时锁定，请稍后再试");
     return wrong;
 }

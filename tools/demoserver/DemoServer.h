@@ -140,13 +140,17 @@ private:
     // Sends a code to an eleven-digit phone; false when it is none, or was sent its share of
     // codes lately.
     bool sendCode(const QString &phone, const QString &purpose);
-    // True, and the code used up, when `code` is the phone's latest code for `purpose` and
-    // the phone has not had its share of wrong codes lately.
-    bool takeCode(const QString &phone, const QString &purpose, const QString &code);
-    // Why takeCode() refused: the phone's checks closed for a while by its wrong codes, which
-    // says so, else `wrong`.
-    QString codeRefusal(const QString &phone,
-                        const QString &wrong = QStringLiteral("验证码错误")) const;
+    // What became of a code: taken, or refused as wrong, or refused because the phone has had
+    // its share of wrong codes lately (the wrong one that makes up the share included).
+    enum class CodeCheck { Taken, Wrong, Locked };
+    // Uses up `code` when it is the phone's latest code for `purpose` and the phone is not
+    // locked; a wrong one counts against the phone.
+    CodeCheck takeCode(const QString &phone, const QString &purpose, const QString &code);
+    // Whether the phone's wrong codes within the window keep its codes from being taken.
+    bool codesLocked(const QString &phone) const;
+    // What a refused check says: that the phone is locked for a while, else `wrong`.
+    static QString codeRefusal(CodeCheck check,
+                               const QString &wrong = QStringLiteral("验证码错误"));
     QString saveUpload(const wire::WireRequest::FilePart *file, const QString &prefix,
                        const QString &base);
     // Streams a file of the media or uploads folder, or the sample video under a download

@@ -100,8 +100,9 @@ HttpResponse DemoServer::registration(const WireRequest &r)
     QString nickname = r.arg("nickname").trimmed();
     if (auto refused = overLong(4005, {{nickname, "昵称", maxNicknameLength}}))
         return *refused;
-    if (!takeCode(phone, QStringLiteral("注册"), r.arg("code")))
-        return fail(4003, codeRefusal(phone));
+    if (const CodeCheck check = takeCode(phone, QStringLiteral("注册"), r.arg("code"));
+        check != CodeCheck::Taken)
+        return fail(4003, codeRefusal(check));
     if (nickname.isEmpty())
         nickname = QStringLiteral("用户") + phone.right(4);
     const QString head
@@ -130,8 +131,9 @@ HttpResponse DemoServer::passwordReset(const WireRequest &r)
         return fail(6001, QStringLiteral("该手机号未注册"));
     if (r.arg("password").size() < 6)
         return fail(6005, QStringLiteral("密码至少6位"));
-    if (!takeCode(phone, QStringLiteral("找回密码"), r.arg("code")))
-        return fail(6003, codeRefusal(phone));
+    if (const CodeCheck check = takeCode(phone, QStringLiteral("找回密码"), r.arg("code"));
+        check != CodeCheck::Taken)
+        return fail(6003, codeRefusal(check));
     if (!m_store->setPassword(user->id, r.arg("password")))
         return fail(6005, QStringLiteral("修改失败"));
     // The phone just proved opens a sign-in that wrong passwords had locked.

@@ -168,8 +168,9 @@ HttpResponse DemoServer::walletPhoneCheck(const WireRequest &r)
     const QString own = ownPhone(user);
     if (!own.isEmpty() && phone != own)
         return fail(3901, QStringLiteral("请验证本账号的手机号"));
-    if (!takeCode(phone, QStringLiteral("提现"), r.arg("code")))
-        return fail(3901, codeRefusal(phone));
+    if (const CodeCheck check = takeCode(phone, QStringLiteral("提现"), r.arg("code"));
+        check != CodeCheck::Taken)
+        return fail(3901, codeRefusal(check));
     if (own.isEmpty() && !m_store->setVerifiedPhone(user, phone))
         return fail(3901, QStringLiteral("验证失败"));
     m_phoneProofs.insert(user, {walletNow()});
@@ -277,8 +278,14 @@ HttpResponse DemoServer::walletIdentityCheck(const WireRequest &r)
     for (const auto &a : m_store->accounts(user))
         owned = owned
             || (a.zhifubao == account && a.name == r.arg("zhifubao_xingming") && a.phone == phone);
-    if (!owned || !takeCode(phone, QStringLiteral("找回提现密码"), r.arg("code")))
-        return fail(4201, codeRefusal(phone, QStringLiteral("验证失败")));
+    // An account that is not the user's uses no code up; a locked phone is told so all the same.
+    CodeCheck check = CodeCheck::Wrong;
+    if (owned)
+        check = takeCode(phone, QStringLiteral("找回提现密码"), r.arg("code"));
+    else if (codesLocked(phone))
+        check = CodeCheck::Locked;
+    if (check != CodeCheck::Taken)
+        return fail(4201, codeRefusal(check, QStringLiteral("验证失败")));
     m_store->setIdentityChecked(user);
     return ok(4204, QStringLiteral("验证成功"));
 }
