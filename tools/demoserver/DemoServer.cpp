@@ -45,8 +45,8 @@ DemoServer::DemoServer(const QString &dataDir, QObject *parent)
 {
     // The folder holds the store, its codes and the users' uploads: the user's alone.
     QDir().mkpath(m_dataDir + QStringLiteral("/uploads"));
-    QFile::setPermissions(m_dataDir,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    DemoStore::makePrivate(
+        m_dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_store = std::make_unique<DemoStore>(m_dataDir + QStringLiteral("/demo.db"));
     m_content = new DemoContent(m_dataDir + QStringLiteral("/media"), this);
     m_printCode = [](const QString &line) {

@@ -1,6 +1,8 @@
 #include "DemoStore.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <openssl/crypto.h>
@@ -96,13 +98,33 @@ void keepPrivate(const QString &file)
     if (!store.exists() && store.open(QIODevice::WriteOnly | QIODevice::NewOnly, own))
         store.close();
     for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
-        QFile part(file + QLatin1String(suffix));
-        if (part.exists() && part.permissions() != own)
-            part.setPermissions(own);
+        const QString part = file + QLatin1String(suffix);
+        if (QFile::exists(part))
+            DemoStore::makePrivate(part, own);
     }
 }
 
 } // namespace
+
+bool DemoStore::makePrivate(const QString &path, QFileDevice::Permissions permissions)
+{
+    // The owner's, the group's and everyone's; the "user" flags only repeat ours.
+    const QFileDevice::Permissions everyone(0x7077);
+    QFile file(path);
+    if ((file.permissions() & everyone) == permissions)
+        return true;
+    // A file system without owners may take the change and keep its own: what counts is what
+    // it reports afterwards.
+    const bool set = file.setPermissions(permissions);
+    if (set && (file.permissions() & everyone) == permissions)
+        return true;
+    qWarning().noquote() << QStringLiteral("Demo server: %1 cannot be made its owner's alone (%2);"
+                                           " other accounts of this machine may read it.")
+                                .arg(QDir::toNativeSeparators(path),
+                                     set ? QStringLiteral("the file system keeps its own")
+                                         : file.errorString());
+    return false;
+}
 
 DemoStore::DemoStore(const QString &file)
 {

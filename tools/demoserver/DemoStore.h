@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFileDevice>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -13,7 +14,7 @@ namespace demo {
 // Everything the demo server learns from its users, in one SQLite file: accounts,
 // verification codes, likes, collections, comments, feedback, featured-host applications and
 // push tokens. It survives a restart; every change is its own transaction. The file is the
-// user's alone (0600).
+// user's alone (0600), or the console says that it is not.
 class DemoStore
 {
 public:
@@ -23,6 +24,13 @@ public:
     DemoStore &operator=(const DemoStore &) = delete;
 
     bool isOpen() const { return m_db != nullptr; }
+
+    // Gives `path`, the store's folder or one of its files, `permissions` for its owner and
+    // none for anyone else. Where the file system will not (one that keeps no owners, as on a
+    // FAT stick, or a read-only one) it warns, naming the path, and returns false; the server
+    // runs all the same, for its money is demo money, but whoever starts it learns that other
+    // accounts of the machine may read the codes it keeps.
+    static bool makePrivate(const QString &path, QFileDevice::Permissions permissions);
 
     struct User
     {
