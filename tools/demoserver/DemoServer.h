@@ -49,7 +49,7 @@ public:
     void setCodePrinter(std::function<void(const QString &line)> printer);
     // The featured-host applications received, oldest first, each with the fields as they
     // were sent.
-    QList<QVariantMap> guestApplications() const { return m_store->guestApplications(); }
+    QList<QVariantMap> guestApplications() const { return m_store->hostApplications().all(); }
     // "1" once a featured-host application of `user` has been stored, else "0": the `is_v`
     // that the replies about that user carry.
     QString hostFlag(qint64 user) const;

@@ -22,7 +22,7 @@ QVariantMap DemoServer::profile(const DemoStore::User &user, const QString &) co
 
 QString DemoServer::hostFlag(qint64 user) const
 {
-    return yes(m_store->isHost(user));
+    return yes(m_store->hostApplications().isHost(user));
 }
 
 HttpResponse DemoServer::phoneLogin(const WireRequest &r)

@@ -281,19 +281,15 @@ HttpResponse DemoServer::activity(const WireRequest &r)
 HttpResponse DemoServer::guestApplication(const WireRequest &r)
 {
     QVariantMap application;
-    for (const char *key : DemoStore::guestApplicationFields)
-        application.insert(QLatin1String(key), r.arg(QLatin1String(key)));
-    if (auto refused = overLong(4503,
-                                {{r.arg("user_id"), "用户编号", maxApplicationLineLength},
-                                 {r.arg("telphone"), "手机号", maxApplicationLineLength},
-                                 {r.arg("weixin"), "微信号", maxApplicationLineLength},
-                                 {r.arg("career_info"), "职业", maxApplicationLineLength},
-                                 {r.arg("skilful_info"), "擅长", maxApplicationLineLength},
-                                 {r.arg("information"), "资料", maxApplicationTextLength}}))
-        return *refused;
+    for (const DemoHostApplications::Field &field : DemoHostApplications::fields()) {
+        const QString value = r.arg(QLatin1String(field.name));
+        if (auto refused = overLong(4503, {{value, field.what, field.limit}}))
+            return *refused;
+        application.insert(QLatin1String(field.name), value);
+    }
     // An application from a known user makes him a featured host at once; the demo has no
     // one to review it.
-    if (!m_store->addGuestApplication(signedIn(r), application))
+    if (!m_store->hostApplications().add(signedIn(r), application))
         return fail(4503, QStringLiteral("提交失败"));
     return ok(4504, QStringLiteral("申请已提交"));
 }

@@ -1,56 +1,17 @@
 #include "DemoStore.h"
 
+#include "Statement.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <openssl/crypto.h>
-#include <sqlite3.h>
 
 namespace demo {
 
 namespace {
-
-// A prepared statement that binds its values in order and finalises itself.
-class Statement
-{
-public:
-    Statement(sqlite3 *db, const char *sql)
-    {
-        if (db && sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-            m_stmt = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    bool ok() const { return m_stmt != nullptr; }
-    Statement &bind(const QString &text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_bind_text(m_stmt, ++m_index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement &bind(qint64 value)
-    {
-        sqlite3_bind_int64(m_stmt, ++m_index, value);
-        return *this;
-    }
-    Statement &bind(int value) { return bind(qint64(value)); }
-    bool step() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
-    bool run() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_DONE; }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    QString text(int column) const
-    {
-        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(m_stmt, column)) : QString();
-    }
-
-private:
-    sqlite3_stmt *m_stmt = nullptr;
-    int m_index = 0;
-};
 
 QString hashPassword(const QString &password, const QByteArray &salt)
 {
@@ -137,6 +98,7 @@ DemoStore::DemoStore(const QString &file)
         return;
     }
     sqlite3_busy_timeout(m_db, 2000);
+    m_hostApplications = DemoHostApplications(m_db);
     exec("PRAGMA journal_mode=WAL");
     migrate();
 }
@@ -246,11 +208,7 @@ void DemoStore::migrate()
     }
     if (have < 9) {
         exec("BEGIN");
-        // Featured-host applications, with the known user each one made a host (0: none).
-        exec("CREATE TABLE IF NOT EXISTS guest_applications (id INTEGER PRIMARY KEY"
-             " AUTOINCREMENT, host INTEGER, user_id TEXT, telphone TEXT, weixin TEXT,"
-             " career_info TEXT, skilful_info TEXT, information TEXT, created INTEGER)");
-        exec("CREATE INDEX IF NOT EXISTS guest_applications_host ON guest_applications(host)");
+        m_hostApplications.createTable();
         exec("PRAGMA user_version = 9");
         exec("COMMIT");
     }
@@ -667,41 +625,6 @@ bool DemoStore::addFeedback(qint64 user, const QString &content)
     Statement s(m_db, "INSERT INTO feedback (user_id, content, created) VALUES (?, ?, ?)");
     s.bind(user).bind(content).bind(now());
     return s.run();
-}
-
-bool DemoStore::addGuestApplication(qint64 host, const QVariantMap &fields)
-{
-    Statement s(m_db,
-                "INSERT INTO guest_applications (host, user_id, telphone, weixin, career_info,"
-                " skilful_info, information, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    s.bind(host);
-    for (const char *key : guestApplicationFields)
-        s.bind(fields.value(QLatin1String(key)).toString());
-    s.bind(now());
-    return s.run();
-}
-
-QList<QVariantMap> DemoStore::guestApplications() const
-{
-    QList<QVariantMap> all;
-    Statement s(m_db,
-                "SELECT user_id, telphone, weixin, career_info, skilful_info, information"
-                " FROM guest_applications ORDER BY id");
-    while (s.step()) {
-        QVariantMap application;
-        int column = 0;
-        for (const char *key : guestApplicationFields)
-            application.insert(QLatin1String(key), s.text(column++));
-        all.append(application);
-    }
-    return all;
-}
-
-bool DemoStore::isHost(qint64 user) const
-{
-    Statement s(m_db, "SELECT 1 FROM guest_applications WHERE host = ? LIMIT 1");
-    s.bind(user);
-    return user > 0 && s.step();
 }
 
 qint64 DemoStore::addOrder(const PayOrder &o)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DemoHostApplications.h"
+
 #include <QDateTime>
 #include <QFileDevice>
 #include <QList>
@@ -102,14 +104,9 @@ public:
 
     bool addFeedback(qint64 user, const QString &content);
 
-    // Featured-host applications, each with its fields as they were sent; `host` is the
-    // known user it makes a featured host, 0 for none.
-    static constexpr const char *guestApplicationFields[]
-        = {"user_id", "telphone", "weixin", "career_info", "skilful_info", "information"};
-    bool addGuestApplication(qint64 host, const QVariantMap &fields);
-    // Oldest first.
-    QList<QVariantMap> guestApplications() const;
-    bool isHost(qint64 user) const;
+    // Featured-host applications.
+    DemoHostApplications &hostApplications() { return m_hostApplications; }
+    const DemoHostApplications &hostApplications() const { return m_hostApplications; }
 
     // A payment order the client asked for. It is paid, and an activity order books its
     // activity, only when the platform's payment notification settles it.
@@ -200,6 +197,7 @@ private:
     bool ensureWallet(qint64 user) const;
 
     sqlite3 *m_db = nullptr;
+    DemoHostApplications m_hostApplications;
 };
 
 } // namespace demo
