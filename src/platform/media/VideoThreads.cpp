@@ -3,7 +3,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QStringList>
 #include <QThread>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -13,9 +18,12 @@ namespace {
 struct Registry
 {
     QMutex mutex;
+    // Started and not retired yet, then retired and not finished yet.
+    std::vector<QThread *> running;
     std::vector<QThread *> retired;
     int started = 0;
     bool routineAdded = false;
+    std::atomic<bool> ending = false;
 };
 
 Registry &registry()
@@ -38,7 +46,37 @@ void prune(Registry &r)
 
 void joinAtExit()
 {
-    VideoThreads::waitForAll(3000);
+    VideoThreads::beginEnd();
+    Registry &r = registry();
+    std::vector<QThread *> running;
+    std::vector<QThread *> threads;
+    {
+        QMutexLocker lock(&r.mutex);
+        running = r.running;
+        threads = r.retired;
+    }
+    // A thread never retired belongs to a player that outlives the application: it ends after
+    // what it is doing now, and what is queued to it after that never runs.
+    for (QThread *t : running)
+        t->quit();
+    threads.insert(threads.end(), running.begin(), running.end());
+    QDeadlineTimer deadline(VideoThreads::lastJoinMs);
+    QStringList stuck;
+    for (QThread *t : threads) {
+        if (!t->wait(deadline))
+            stuck << t->objectName();
+    }
+    if (stuck.isEmpty()) {
+        QMutexLocker lock(&r.mutex);
+        prune(r);
+        return;
+    }
+    qWarning().noquote() << "media threads still running" << VideoThreads::lastJoinMs / 1000
+                         << "s after the application ended:" << stuck.join(QStringLiteral(", "))
+                         << "- the process ends without its static destruction";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(EXIT_FAILURE);
 }
 
 } // namespace
@@ -46,17 +84,18 @@ void joinAtExit()
 QThread *VideoThreads::start(const QString &name)
 {
     Registry &r = registry();
+    auto *thread = new QThread;
+    thread->setObjectName(name);
     {
         QMutexLocker lock(&r.mutex);
         prune(r);
         ++r.started;
+        r.running.push_back(thread);
         if (!r.routineAdded && QCoreApplication::instance()) {
             qAddPostRoutine(joinAtExit);
             r.routineAdded = true;
         }
     }
-    auto *thread = new QThread;
-    thread->setObjectName(name);
     thread->start();
     return thread;
 }
@@ -67,6 +106,7 @@ void VideoThreads::retire(QThread *thread)
         return;
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
+    std::erase(r.running, thread);
     r.retired.push_back(thread);
     prune(r);
 }
@@ -93,6 +133,16 @@ int VideoThreads::alive()
     QMutexLocker lock(&r.mutex);
     prune(r);
     return r.started;
+}
+
+void VideoThreads::beginEnd()
+{
+    registry().ending = true;
+}
+
+bool VideoThreads::ending()
+{
+    return registry().ending;
 }
 
 } // namespace platform

@@ -10,6 +10,14 @@ namespace platform {
 // source still connecting, an audio sink draining), so a player never waits for its thread:
 // it queues its own teardown and retires the thread, and the threads are joined once, when
 // the application ends.
+//
+// That join comes before the process's static destruction, which frees the media backend's
+// plugin data: a thread still inside Qt Multimedia after it would reach freed memory. So the
+// join waits for the work already queued, however slow (the backend's first load builds its
+// plugin registry, which takes seconds on a new or busy machine); threads still running that
+// were never retired are asked to end after what they are doing. Should they not end within
+// lastJoinMs, something in them is stuck: the process then ends at once, without its static
+// destruction, rather than crash or hang on its way out.
 class VideoThreads
 {
 public:
@@ -20,6 +28,14 @@ public:
     // Waits up to `msecs` for every retired thread; true when none is left running.
     static bool waitForAll(int msecs);
     static int alive();
+
+    // From the application's end on, media work makes no new player nor audio output: what is
+    // still queued to a media thread then does nothing, which lets the thread end soon.
+    static void beginEnd();
+    static bool ending();
+
+    // Far past any load of the media backend seen, even a first one on a loaded machine.
+    static constexpr int lastJoinMs = 60000;
 };
 
 } // namespace platform

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -35,6 +37,13 @@ QByteArray silenceWav(int ms)
 {
     const QByteArray pcm(16 * ms, '\0');
     return VoiceConverter::wavHeader(quint32(pcm.size())) + pcm;
+}
+
+// Writes `ms` of silence as a sound file at `path`.
+bool writeSilence(const QString &path, int ms)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(silenceWav(ms)) > 0;
 }
 
 const char *childVariable = "VELMORA_AUDIO_EXIT_CHILD";
@@ -105,7 +114,7 @@ int runChild(int argc, char **argv)
     // After the audio player's own routines, so it runs before them.
     qAddPostRoutine(letTheSoundIn);
     player->play();
-    // Let go while its source is still being opened on the audio thread.
+    // Let go while its open is queued or under way on the audio thread.
     player.reset();
     return 0;
 }
@@ -117,10 +126,8 @@ QSemaphore holding;
 QSemaphore goOn;
 QObject *holder = nullptr;
 
-// The first post routine to run: the audio thread is held while the sound is let go, so its
-// release waits in the queue together with the step that ends the thread, queued next. Both
-// come once the hold runs, so that the thread takes them together, after it.
-void holdTheAudioThreadAndLetGo()
+// Queues a hold on the audio thread and returns once it holds; goOn lets it go on.
+void holdTheAudioThread()
 {
     holder = new QObject;
     holder->moveToThread(audioThread);
@@ -132,6 +139,14 @@ void holdTheAudioThreadAndLetGo()
         },
         Qt::QueuedConnection);
     holding.acquire();
+}
+
+// The first post routine to run: the audio thread is held while the sound is let go, so its
+// release waits in the queue together with the step that ends the thread, queued next. Both
+// come once the hold runs, so that the thread takes them together, after it.
+void holdTheAudioThreadAndLetGo()
+{
+    holdTheAudioThread();
     lateSound.reset();
 }
 
@@ -252,6 +267,109 @@ int runStuckChild(int argc, char **argv)
     return 0;
 }
 
+// The application whose first sound meets the media backend's first load: on a machine with
+// no plugin registry yet the backend builds one, through its plugin scanner, and that takes
+// seconds. The application ends while it does.
+const char *scannerMarkerVariable = "VELMORA_AUDIO_EXIT_SCANNER_MARKER";
+
+// Registered first thing in the child: runs after the static destruction of all that was made
+// since, the media backend's included.
+void sayTheProcessEnded()
+{
+    std::printf("the process ended\n");
+    std::fflush(stdout);
+}
+
+int runSlowFirstLoadChild(int argc, char **argv, bool letGo)
+{
+    std::atexit(sayTheProcessEnded);
+    QGuiApplication app(argc, argv);
+    qAddPostRoutine(lookAtTheAudioThread);
+    const QString path = testsupport::useFreshHome() + "/first.wav";
+    if (!writeSilence(path, 300))
+        return 2;
+    // Kept for good, as the application's shared players are, unless let go below.
+    auto *player = platform::AudioPlayer::create(QUrl::fromLocalFile(path));
+    if (!player)
+        return 2;
+    audioThread = platform::AudioPlayerWorker::thread();
+    player->play();
+    // The scanner has started: the audio thread is inside the backend's first load.
+    const QString marker = qEnvironmentVariable(scannerMarkerVariable);
+    if (!QTest::qWaitFor([&marker] { return QFile::exists(marker); }, 60000))
+        return 2;
+    std::printf("the first load was under way as the application ended\n");
+    std::fflush(stdout);
+    if (letGo)
+        delete player;
+    return 0;
+}
+
+// Whether this process has loaded a media backend (Qt Multimedia's plugin), which the first
+// media player or audio output does.
+bool backendLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/multimedia/lib");
+}
+
+// The last: nothing the audio thread ran after the end had begun made a media player.
+void lookAtTheBackendAfterTheEnd()
+{
+    requireTheAudioThreadEnded();
+    std::printf(backendLoaded() ? "a media player was made after the end had begun\n"
+                                : "no media player was made after the end had begun\n");
+    std::fflush(stdout);
+}
+
+// The application that lets a sound go, or ends, while the sound's open still waits behind
+// other work on the audio thread.
+int runUnopenedChild(int argc, char **argv, bool atTheEnd)
+{
+    QGuiApplication app(argc, argv);
+    const QString path = testsupport::useFreshHome() + "/unopened.wav";
+    if (!writeSilence(path, 300))
+        return 2;
+    if (atTheEnd) {
+        qAddPostRoutine(lookAtTheBackendAfterTheEnd);
+        // The media threads are joined after the routine that lets the audio thread go on,
+        // which runs after the one that ends the audio thread.
+        QThread *first = platform::VideoThreads::start(QStringLiteral("first"));
+        first->quit();
+        platform::VideoThreads::retire(first);
+        qAddPostRoutine(letTheAudioThreadGoOn);
+    }
+    audioThread = platform::AudioPlayerWorker::thread();
+    holdTheAudioThread();
+    std::unique_ptr<platform::AudioPlayer> player(
+        platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
+    if (!player)
+        return 2;
+    player->play();
+    if (atTheEnd) {
+        // Kept for good, as the application's shared players are.
+        (void)player.release();
+        return 0;
+    }
+    player.reset();
+    goOn.release();
+    // The release, then its second step.
+    testsupport::drainThread(audioThread);
+    testsupport::drainThread(audioThread);
+    std::printf(backendLoaded() ? "a media player was made for the sound let go\n"
+                                : "no media player was made for the sound let go\n");
+    // A sound kept does make one: what is looked at shows it.
+    std::unique_ptr<platform::AudioPlayer> kept(
+        platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
+    if (!kept)
+        return 2;
+    testsupport::drainThread(audioThread);
+    if (backendLoaded())
+        std::printf("a sound kept made one\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 QByteArray runChildOf(const char *kind)
 {
     QProcess child;
@@ -268,6 +386,74 @@ QByteArray runChildOf(const char *kind)
     const QByteArray err = child.readAllStandardError();
     qInfo().noquote() << out.trimmed() << err.trimmed();
     return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 ? out : QByteArray();
+}
+
+struct ChildRun
+{
+    QByteArray out;
+    QByteArray err;
+    bool finished = false;
+};
+
+// Runs a child for what it prints, whatever its exit status: a crash on the way out often
+// still ends with status 0.
+ChildRun runChildFor(const char *kind, const QProcessEnvironment &extra = {})
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(childVariable, kind);
+    env.insert(extra);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ChildRun run;
+    run.finished = child.waitForFinished(120000);
+    if (!run.finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    run.out = child.readAllStandardOutput();
+    run.err = child.readAllStandardError();
+    qInfo().noquote() << run.out.trimmed() << run.err.trimmed();
+    return run;
+}
+
+bool showsACrash(const ChildRun &run)
+{
+    for (const char *sign : {"AddressSanitizer", "runtime error", "SEGV", "Segmentation fault"}) {
+        if (run.out.contains(sign) || run.err.contains(sign))
+            return true;
+    }
+    return false;
+}
+
+// The media backend's plugin scanner of this machine; empty when there is none.
+QString findPluginScanner()
+{
+    QStringList candidates;
+    QProcess pkgConfig;
+    pkgConfig.start(
+        QStringLiteral("pkg-config"),
+        {QStringLiteral("--variable=pluginscannerdir"), QStringLiteral("gstreamer-1.0")});
+    if (pkgConfig.waitForFinished(10000) && pkgConfig.exitCode() == 0) {
+        const QString dir = QString::fromLocal8Bit(pkgConfig.readAllStandardOutput()).trimmed();
+        if (!dir.isEmpty())
+            candidates << dir + QStringLiteral("/gst-plugin-scanner");
+    }
+    for (const QString &lib :
+         {QStringLiteral("/usr/lib"), QStringLiteral("/usr/lib64"), QStringLiteral("/usr/libexec"),
+          QStringLiteral("/usr/local/lib"), QStringLiteral("/usr/local/libexec")}) {
+        candidates << lib + QStringLiteral("/gstreamer-1.0/gst-plugin-scanner");
+        const QDir dir(lib);
+        for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            candidates << dir.filePath(
+                sub + QStringLiteral("/gstreamer1.0/gstreamer-1.0/gst-plugin-scanner"))
+                       << dir.filePath(sub + QStringLiteral("/gstreamer-1.0/gst-plugin-scanner"));
+    }
+    for (const QString &candidate : std::as_const(candidates)) {
+        if (QFileInfo(candidate).isExecutable())
+            return candidate;
+    }
+    return {};
 }
 
 } // namespace
@@ -300,6 +486,72 @@ private Q_SLOTS:
     {
         QVERIFY(runChildOf("stuck").contains("the stuck player was left alone"));
     }
+
+    // A first sound of a machine with no plugin registry: the backend's first load scans
+    // every plugin, for seconds (here a scanner that starts late makes it so), and the
+    // application ends meanwhile. The load ends before the process does its static
+    // destruction, whether the sound is kept (as the application's shared players are) or
+    // let go while it loads.
+    void theFirstLoadEndsBeforeTheProcess_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("kept") << QByteArray("slow-kept");
+        QTest::newRow("let go") << QByteArray("slow-released");
+    }
+    void theFirstLoadEndsBeforeTheProcess()
+    {
+        QFETCH(QByteArray, kind);
+        const QString scanner = findPluginScanner();
+        if (scanner.isEmpty())
+            QSKIP("this machine has no GStreamer plugin scanner to make a first load slow");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString marker = dir.filePath(QStringLiteral("scanner-started"));
+        const QString slowScanner = dir.filePath(QStringLiteral("slow-scanner"));
+        QFile script(slowScanner);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\n: > '%1'\nsleep 4\nexec '%2' \"$@\"\n")
+                         .arg(marker, scanner)
+                         .toLocal8Bit());
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("GST_REGISTRY"), dir.filePath(QStringLiteral("registry.bin")));
+        env.insert(QStringLiteral("GST_PLUGIN_SCANNER"), slowScanner);
+        env.insert(QStringLiteral("GST_REGISTRY_FORK"), QStringLiteral("yes"));
+        env.insert(QStringLiteral("GST_REGISTRY_UPDATE"), QStringLiteral("yes"));
+        env.insert(QString::fromLatin1(scannerMarkerVariable), marker);
+        const ChildRun run = runChildFor(kind.constData(), env);
+        QVERIFY(run.finished);
+        QVERIFY(run.out.contains("the first load was under way as the application ended"));
+        QVERIFY(run.out.contains("the audio thread ended first"));
+        QVERIFY(run.out.contains("the process ended"));
+        QVERIFY(!showsACrash(run));
+    }
+
+    // A sound let go before its open ran, or whose open comes after the application's end
+    // has begun, makes no media player: nothing of the media backend is loaded for it.
+    void aSoundNotOpenedMakesNoMediaPlayer_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QByteArrayList>("expected");
+        QTest::newRow("let go") << QByteArray("unopened-released")
+                                << QByteArrayList {"no media player was made for the sound let go",
+                                                   "a sound kept made one"};
+        QTest::newRow("after the end")
+            << QByteArray("unopened-at-end")
+            << QByteArrayList {"no media player was made after the end had begun"};
+    }
+    void aSoundNotOpenedMakesNoMediaPlayer()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(QByteArrayList, expected);
+        const ChildRun run = runChildFor(kind.constData());
+        QVERIFY(run.finished);
+        for (const QByteArray &line : std::as_const(expected))
+            QVERIFY2(run.out.contains(line), line.constData());
+        QVERIFY(!showsACrash(run));
+    }
 };
 
 int main(int argc, char **argv)
@@ -311,6 +563,10 @@ int main(int argc, char **argv)
         return runReleasingChild(argc, argv);
     if (child == "stuck")
         return runStuckChild(argc, argv);
+    if (child == "slow-kept" || child == "slow-released")
+        return runSlowFirstLoadChild(argc, argv, child == "slow-released");
+    if (child == "unopened-released" || child == "unopened-at-end")
+        return runUnopenedChild(argc, argv, child == "unopened-at-end");
     QGuiApplication app(argc, argv);
     tst_AudioExit test;
     return QTest::qExec(&test, argc, argv);

@@ -44,6 +44,7 @@ AudioPlayerQt::~AudioPlayerQt()
 {
     // Never waits for the audio thread: the worker lets go of its player there.
     m_worker->disconnect(this);
+    m_worker->markLetGo();
     QMetaObject::invokeMethod(m_worker, &AudioPlayerWorker::release, Qt::QueuedConnection);
 }
 

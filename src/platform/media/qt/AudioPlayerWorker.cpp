@@ -93,6 +93,13 @@ QList<QMediaPlayer *> &stuckPlayers()
     return *players;
 }
 
+// Workers whose sound holds a media player, released or not.
+QList<AudioPlayerWorker *> &openWorkers()
+{
+    static auto *workers = new QList<AudioPlayerWorker *>;
+    return *workers;
+}
+
 // Workers released whose second step has not run yet. It is queued behind what came after
 // the release, which may be the audio thread's last step: that step runs them first.
 QList<AudioPlayerWorker *> &releasedWorkers()
@@ -154,15 +161,21 @@ QObject *audioContext()
 
 // The kept players go and the thread ends while the application's media backend still
 // stands: a player made or torn down after it is gone reaches freed plugin data. So do the
-// players still starting; stuck ones are left alone, as their teardown would never end.
+// players still starting and those of sounds never let go (the application's shared players
+// outlive it); stuck ones are left alone, as their teardown would never end. From the end on,
+// what is still queued makes no new player and starts none: the application waits for this
+// step, and a first player, which loads the backend, takes seconds.
 void endAudioThread()
 {
+    VideoThreads::beginEnd();
     QThread *audio = AudioPlayerWorker::thread();
     QMetaObject::invokeMethod(
         audioContext(),
         [] {
             for (AudioPlayerWorker *worker : std::exchange(releasedWorkers(), {}))
                 worker->finishRelease();
+            for (AudioPlayerWorker *worker : std::exchange(openWorkers(), {}))
+                worker->end();
             for (const Engine &engine : std::exchange(idleEngines(), {}))
                 delete engine.player;
             qDeleteAll(std::exchange(unsettledPlayers(), {}));
@@ -191,7 +204,7 @@ void AudioPlayerWorker::warmUp()
     QMetaObject::invokeMethod(
         audioContext(),
         [] {
-            if (idleEngines().isEmpty())
+            if (idleEngines().isEmpty() && !VideoThreads::ending())
                 idleEngines().append(takeEngine());
         },
         Qt::QueuedConnection);
@@ -206,9 +219,13 @@ AudioPlayerWorker::AudioPlayerWorker()
 
 void AudioPlayerWorker::open(const QUrl &url, const QByteArray &data)
 {
+    // No one would hear it; and a first player loads the media backend, which takes seconds.
+    if (m_letGo || VideoThreads::ending())
+        return;
     const Engine engine = takeEngine();
     m_player = engine.player;
     m_output = engine.output;
+    openWorkers().append(this);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &AudioPlayerWorker::onStatus);
     connect(m_player, &QMediaPlayer::durationChanged, this, &AudioPlayerWorker::onStatus);
     connect(m_player, &QMediaPlayer::positionChanged, this, &AudioPlayerWorker::reportPosition);
@@ -242,7 +259,7 @@ void AudioPlayerWorker::open(const QUrl &url, const QByteArray &data)
 
 void AudioPlayerWorker::play()
 {
-    if (!m_player)
+    if (!m_player || VideoThreads::ending())
         return;
     m_player->play();
     m_startWatch->start();
@@ -285,6 +302,7 @@ void AudioPlayerWorker::release()
 void AudioPlayerWorker::finishRelease()
 {
     releasedWorkers().removeOne(this);
+    openWorkers().removeOne(this);
     const Engine engine {std::exchange(m_player, nullptr), std::exchange(m_output, nullptr)};
     if (engine.player)
         letGo(engine, std::exchange(m_device, nullptr), false);
@@ -295,9 +313,19 @@ void AudioPlayerWorker::finishRelease()
 void AudioPlayerWorker::abandon()
 {
     silence();
+    openWorkers().removeOne(this);
     const Engine engine {std::exchange(m_player, nullptr), std::exchange(m_output, nullptr)};
     if (engine.player)
         letGo(engine, std::exchange(m_device, nullptr), true);
+}
+
+void AudioPlayerWorker::end()
+{
+    silence();
+    openWorkers().removeOne(this);
+    const Engine engine {std::exchange(m_player, nullptr), std::exchange(m_output, nullptr)};
+    if (engine.player)
+        letGo(engine, std::exchange(m_device, nullptr), false);
 }
 
 void AudioPlayerWorker::silence()

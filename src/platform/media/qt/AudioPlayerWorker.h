@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QUrl>
+#include <atomic>
 
 class QAudioOutput;
 class QIODevice;
@@ -26,6 +27,10 @@ public:
 
     AudioPlayerWorker();
 
+    // Called on the player's own thread as its sound is let go, ahead of the release: an open
+    // still queued then makes no media player.
+    void markLetGo() { m_letGo = true; }
+
     // All of these run on the audio thread.
     void open(const QUrl &url, const QByteArray &data);
     void play();
@@ -41,6 +46,9 @@ public:
     // Gives the media player back, whose sound failed to start; this worker stays for the
     // commands still to come, which do nothing.
     void abandon();
+    // As the audio thread ends: gives the media player back as a release does, but stays, as
+    // its sound has not been let go.
+    void end();
 
 Q_SIGNALS:
     void statusReported(int status, qint64 durationMs);
@@ -60,6 +68,7 @@ private:
     // Looks at the position often until the sound has begun, so its start is seen at once.
     QTimer *m_startWatch = nullptr;
     quint64 m_seq = 0;
+    std::atomic<bool> m_letGo = false;
 };
 
 } // namespace platform

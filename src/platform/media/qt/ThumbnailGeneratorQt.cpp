@@ -16,6 +16,7 @@ ThumbnailGeneratorQt::~ThumbnailGeneratorQt()
     if (!m_worker)
         return;
     disconnect(m_worker, nullptr, this, nullptr);
+    m_worker->markLetGo();
     QMetaObject::invokeMethod(m_worker, &ThumbnailWorker::shutdown, Qt::QueuedConnection);
     VideoThreads::retire(m_thread);
 }

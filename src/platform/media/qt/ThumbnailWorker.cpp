@@ -1,6 +1,7 @@
 #include "ThumbnailWorker.h"
 
 #include "platform/media/ThumbnailGenerator.h"
+#include "platform/media/VideoThreads.h"
 #include "platform/media/qt/VideoFrameConverter.h"
 
 #include <QMediaPlayer>
@@ -29,6 +30,10 @@ ThumbnailWorker::~ThumbnailWorker() = default;
 
 void ThumbnailWorker::request(quint64 request, const VideoTime &time, const QSize &maximum)
 {
+    // No one waits for the pictures any more; and a first player loads the media backend,
+    // which takes seconds.
+    if (m_state == State::Closed && (m_letGo || VideoThreads::ending()))
+        return;
     m_queue.push_back({request, time, std::max<qint64>(0, time.toMSecs()), maximum});
     switch (m_state) {
     case State::Closed:

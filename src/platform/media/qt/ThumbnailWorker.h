@@ -27,6 +27,10 @@ public:
     explicit ThumbnailWorker(const QUrl &asset);
     ~ThumbnailWorker() override;
 
+    // Called on the generator's thread as it goes, ahead of the shutdown: a first request still
+    // queued then opens no player.
+    void markLetGo() { m_letGo = true; }
+
     // These run on the worker's thread.
     void request(quint64 request, const VideoTime &time, const QSize &maximum);
     void cancelAll();
@@ -67,6 +71,7 @@ private:
     // Moves made so far; a frame carries the count current when the decoder handed it over,
     // so frames of an earlier move are told apart from the one asked for.
     std::atomic<quint64> m_generation = 0;
+    std::atomic<bool> m_letGo = false;
     // The last picture given and the position it was asked at: asking the same position
     // again shows no new frame, so it is answered from here.
     QImage m_lastImage;
