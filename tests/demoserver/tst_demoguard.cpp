@@ -575,6 +575,64 @@ private Q_SLOTS:
         QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
     }
 
+    void framingIsReadStrictly_data()
+    {
+        // The header lines after the host, and the body.
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const QByteArray chunked = "Transfer-Encoding: chunked\r\n";
+        const QByteArray chunks = "5\r\nabcde\r\n0\r\n\r\n";
+        QTest::newRow("length") << QByteArray("Content-Length: 5\r\n") << QByteArray("abcde")
+                                << 200;
+        QTest::newRow("length with a sign")
+            << QByteArray("Content-Length: +5\r\n") << QByteArray("abcde") << 400;
+        QTest::newRow("two lengths that differ")
+            << QByteArray("Content-Length: 5\r\nContent-Length: 3\r\n") << QByteArray("abcde")
+            << 400;
+        QTest::newRow("the same length twice")
+            << QByteArray("Content-Length: 5\r\nContent-Length: 5\r\n") << QByteArray("abcde")
+            << 200;
+        QTest::newRow("lengths in a list")
+            << QByteArray("Content-Length: 5, 5\r\n") << QByteArray("abcde") << 400;
+        QTest::newRow("space before the colon")
+            << QByteArray("Content-Length : 5\r\n") << QByteArray("abcde") << 400;
+        QTest::newRow("chunks") << chunked << chunks << 200;
+        QTest::newRow("chunk with an extension")
+            << chunked << QByteArray("5;x=y\r\nabcde\r\n0\r\n\r\n") << 200;
+        QTest::newRow("length beside chunks") << "Content-Length: 5\r\n" + chunked << chunks << 400;
+        QTest::newRow("chunks beside a length") << chunked + "Content-Length: 5\r\n"
+                                                << chunks << 400;
+        QTest::newRow("chunk size with a sign")
+            << chunked << QByteArray("+5\r\nabcde\r\n0\r\n\r\n") << 400;
+        QTest::newRow("chunk size in C's hex")
+            << chunked << QByteArray("0x5\r\nabcde\r\n0\r\n\r\n") << 400;
+        QTest::newRow("another coding before chunks")
+            << QByteArray("Transfer-Encoding: gzip, chunked\r\n") << chunks << 400;
+        // Sent in one piece, as large a head as one that trickles past the bound.
+        QTest::newRow("head past the bound")
+            << "X-Pad: " + QByteArray(wire::HttpServer::maxHeadBytes + 6 * 1024, 'p')
+                + "\r\nContent-Length: 5\r\n"
+            << QByteArray("abcde") << 400;
+    }
+
+    // A body is framed as the grammar has it, or the request is refused with 400: no two readers of
+    // one request, a proxy and this server, could find different bodies in it. The server goes on
+    // answering.
+    void framingIsReadStrictly()
+    {
+        QFETCH(QByteArray, headers);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        const RawReply reply
+            = exchange(server->port(),
+                       "POST /MessageReturn/info HTTP/1.1\r\nHost: 127.0.0.1:"
+                           + QByteArray::number(server->port()) + "\r\n" + headers + "\r\n" + body);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(server->pendingBytes(), qsizetype(0));
+        QVERIFY(getCall(&M::V5Index, "user_id=0&page=1").success);
+    }
+
     // Unfinished requests hold no more than the bound between them, each counted for what
     // has come of it: one that announces more than the bound is refused with 413 on its
     // head; one that announces nearly all of it and trickles holds only what it sent; and

@@ -94,6 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!request.data.isNull())
             fuzz::check(!request.data.isEmpty() || request.params.isEmpty(),
                         "parameters come only from a payload");
+        fuzz::check(request.fields.size() + request.files.size() <= wire::WireRequest::maxFields,
+                    "no more fields are read than the bound");
+        if (request.tooManyFields)
+            fuzz::check(request.fields.isEmpty() && request.files.isEmpty()
+                            && request.params.isEmpty(),
+                        "a body of too many fields is not read");
     }
     return 0;
 }

@@ -227,6 +227,23 @@ def local_seeds(wav_folder):
     put('wiretext', b'\x01' + struct.pack('<d', 1.7e308))
     put('wiretext', b'\x02' + struct.pack('>q', -2 ** 63))
 
+    # Framing the grammar refuses beside what it allows, a head past its bound in one piece,
+    # and bodies of more fields than are read.
+    for framing in (b'Content-Length: +5', b'Content-Length: 5\r\nContent-Length: 3',
+                    b'Content-Length: 5\r\nContent-Length: 5', b'Content-Length : 5',
+                    b'Content-Length: 5\r\nTransfer-Encoding: chunked'):
+        put('httpserver', b'\x00POST /x HTTP/1.1\r\n' + framing + b'\r\n\r\nabcde')
+    for size in (b'+5', b'0x5', b'5;x=y', b'5 ;x'):
+        put('httpserver', b'\x01\x05POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n' + size
+            + b'\r\nabcde\r\n0\r\n\r\n')
+    put('httpserver', b'\x00GET / HTTP/1.1\r\nX-Pad: ' + b'p' * 70000 + b'\r\n\r\n')
+    form = b'a&' * 1001
+    put('httpserver', b'\x00POST /x HTTP/1.1\r\nContent-Length: %d\r\n\r\n%s' % (len(form), form))
+    data = urllib.parse.quote(jiami('{' + ','.join('"k%d":0' % i for i in range(1001)) + '}'),
+                              safe='').encode()
+    put('httpserver', b'\x00POST /x HTTP/1.1\r\nContent-Length: %d\r\n\r\ndata=%s'
+        % (len(data) + 5, data))
+
     put('webview', b'\x00<h1>Title</h1><p>text <b>bold</b> <a href="#x">x</a></p>'
         b'<table border=1><tr><th>a</th><td rowspan=2>b</td></tr></table><a name="x"></a>')
     put('webview', b'\x01plain <text> & more')

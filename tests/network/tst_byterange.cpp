@@ -1,5 +1,8 @@
 #include "LoopbackServer.h"
+#include "ManagerCall.h"
 #include "TestHome.h"
+
+#include "common/QDV.h"
 
 #include "httpserver/HttpServer.h"
 #include "network/wire/ByteRange.h"
@@ -8,7 +11,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <array>
 #include <functional>
+#include <limits>
+
+#include <sys/resource.h>
 
 using testsupport::LoopbackServer;
 
@@ -90,6 +97,32 @@ Raw get(quint16 port, const QByteArray &path, const QByteArray &range, qint64 bo
     return raw;
 }
 
+// One request written as given on an open connection; its answer, once whole or closed.
+Raw exchange(QTcpSocket &socket, const QByteArray &request)
+{
+    socket.write(request);
+    QByteArray all;
+    Raw raw;
+    const auto whole = [&] {
+        all += socket.readAll();
+        const qsizetype end = all.indexOf("\r\n\r\n");
+        raw.head = all.left(end);
+        raw.body = end < 0 ? QByteArray() : all.mid(end + 4);
+        return end >= 0 && raw.body.size() >= raw.header("Content-Length").toLongLong();
+    };
+    (void)QTest::qWaitFor(
+        [&] { return whole() || socket.state() != QAbstractSocket::ConnectedState; }, 20000);
+    whole();
+    raw.closed = socket.state() != QAbstractSocket::ConnectedState;
+    return raw;
+}
+
+bool connectTo(QTcpSocket &socket, quint16 port)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(5000);
+}
+
 QByteArray pattern(qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -107,11 +140,15 @@ class TestByteRange : public QObject
     QTemporaryDir m_dir;
     QString m_file;
     QByteArray m_bytes;
+    // The server's clock while a test moves it, and its cap as it starts.
+    qint64 m_clock = 1000;
+    int m_maxConnections = 0;
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_server = std::make_unique<LoopbackServer>();
+        m_maxConnections = m_server->maxConnections();
         testsupport::useFreshHome(m_server->baseUrl());
         m_server->setReply(kSentinel, LoopbackServer::raw("end", "text/plain"));
         // Larger than what the server queues on a connection, so streaming is exercised.
@@ -120,6 +157,19 @@ private Q_SLOTS:
         QFile f(m_file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(m_bytes);
+    }
+
+    // Back to the server's own clock and limits after a test that moved them.
+    // Every connection closed, the application's kept ones among them.
+    void cleanup()
+    {
+        m_server->setMaxConnections(m_maxConnections);
+        m_server->setClock([] { return std::numeric_limits<qint64>::max() / 2; });
+        m_server->setIdleTimeout(1);
+        m_server->closeIdleConnections();
+        m_server->setIdleTimeout(0);
+        m_server->setClock({});
+        QTRY_COMPARE(m_server->openConnections(), 0);
     }
 
     void ranges_data()
@@ -313,6 +363,229 @@ private Q_SLOTS:
         QCOMPARE(m_server->last().body, body);
         QVERIFY2(m_server->examinedBytes() - before <= 2 * (sent.size() + 5),
                  QByteArray::number(m_server->examinedBytes() - before).constData());
+    }
+
+    void manyFieldsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("fields"); // form fields and files read
+        QTest::addColumn<int>("params"); // values read from `data`
+        const int most = int(wire::WireRequest::maxFields);
+        const QByteArray form = "application/x-www-form-urlencoded";
+        QTest::newRow("form at the bound")
+            << form << QByteArray("a&").repeated(most) << 200 << most << 0;
+        QTest::newRow("form past the bound")
+            << form << QByteArray("a&").repeated(most + 1) << 413 << 0 << 0;
+        // Empty pairs cost nothing and are no fields.
+        QTest::newRow("empty pairs") << form << QByteArray(200000, '&') + "a=1" << 200 << 1 << 0;
+        // One large field is one field.
+        QTest::newRow("one large field")
+            << form << "a=" + QByteArray(4 * 1024 * 1024, 'x') << 200 << 1 << 0;
+        const QByteArray part = "--b\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\nx\r\n";
+        const QByteArray multipart = "multipart/form-data; boundary=b";
+        QTest::newRow("multipart at the bound")
+            << multipart << part.repeated(most - 1) + "--b--\r\n"
+            << 200 << most - 1 << 0;
+        QTest::newRow("multipart past the bound")
+            << multipart << part.repeated(most + 1) + "--b--\r\n"
+            << 413 << 0 << 0;
+        const auto data = [](const QString &json) {
+            return "data=" + QUrl::toPercentEncoding(QDV::jiami(json));
+        };
+        QStringList members;
+        for (int i = 0; i <= most; ++i)
+            members << QString("\"k%1\":%1").arg(i);
+        const QString last = members.takeLast();
+        QTest::newRow("data at the bound")
+            << form << data('{' + members.join(',') + '}') << 200 << 1 << most;
+        QTest::newRow("data past the bound")
+            << form << data('{' + members.join(',') + ',' + last + '}') << 413 << 0 << 0;
+        // Values at any depth count: one member holding many is many.
+        const QString many = QString("0,").repeated(most).chopped(1);
+        QTest::newRow("data nested past the bound")
+            << form << data("{\"a\":[" + many + "]}") << 413 << 0 << 0;
+    }
+
+    // Each field of a body costs the server far more than its bytes: a body of many tiny
+    // fields is refused with 413 before any of them is made, and the connection dropped, while
+    // forms of as many fields as the bound, or of large ones, are read whole.
+    void manyFieldsAreRefused()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        m_server->setReply("form", LoopbackServer::raw("taken", "text/plain"));
+        m_server->clearRequests();
+        QTcpSocket socket;
+        QVERIFY(connectTo(socket, m_server->port()));
+        const Raw raw = exchange(socket,
+                                 "POST /form HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type
+                                     + "\r\nContent-Length: " + QByteArray::number(body.size())
+                                     + "\r\n\r\n" + body);
+        QCOMPARE(raw.status(), status);
+        if (status != 200) {
+            QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+            QCOMPARE(m_server->count(), 0);
+            return;
+        }
+        QCOMPARE(m_server->count(), 1);
+        const wire::WireRequest r = m_server->last();
+        QCOMPARE(r.body, body);
+        QVERIFY(!r.tooManyFields);
+        QTEST(int(r.fields.size() + r.files.size()), "fields");
+        QTEST(int(r.params.size()), "params");
+        if (r.params.size() > 0)
+            QCOMPARE(r.params.value("k999").toInt(), 999);
+    }
+
+    // A head must come whole within its time from its first byte: one that trickles a byte
+    // at a time, each well within the idle time, is closed once that time has passed, while a
+    // body that trickles after a whole head is the idle time's to judge.
+    void tricklingHeadIsClosedAtItsDeadline()
+    {
+        QCOMPARE(m_server->headTimeout(), wire::HttpServer::headSecs);
+        m_server->setReply("slow", LoopbackServer::raw("taken", "text/plain"));
+        m_server->setClock([this] { return m_clock; });
+        m_server->setIdleTimeout(wire::HttpServer::headSecs);
+        QTcpSocket head;
+        QTcpSocket body;
+        QVERIFY(connectTo(head, m_server->port()));
+        QVERIFY(connectTo(body, m_server->port()));
+        const QByteArray bodyBytes(wire::HttpServer::headSecs + 10, 'b');
+        body.write("POST /slow HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+                   + QByteArray::number(bodyBytes.size()) + "\r\n\r\n");
+        const QByteArray trickled = "GET /slow HTTP/1.1\r\nX-A: " + QByteArray(100, 'a');
+        qsizetype sent = 0;
+        // A byte of each a second, each read before the clock moves on.
+        const auto step = [&] {
+            head.write(trickled.mid(sent, 1));
+            body.write(bodyBytes.mid(sent, 1));
+            ++sent;
+            return QTest::qWaitFor([&] { return m_server->pendingBytes() == 2 * sent; }, 5000);
+        };
+        QVERIFY(step());
+        for (qint64 second = 1; second < wire::HttpServer::headSecs; ++second) {
+            m_clock += 1;
+            QVERIFY(step());
+            m_server->closeIdleConnections();
+            QCOMPARE(head.state(), QAbstractSocket::ConnectedState);
+        }
+        m_clock += 1;
+        m_server->closeIdleConnections();
+        QTRY_COMPARE(head.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(body.state(), QAbstractSocket::ConnectedState);
+        const Raw answer = exchange(body, bodyBytes.mid(sent));
+        QCOMPARE(answer.status(), 200);
+        QCOMPARE(m_server->last().body, bodyBytes);
+    }
+
+    // With its connections at the cap, the server makes room for a new one by closing the
+    // connection whose request has waited longest for the rest of it: heads that trickle,
+    // however many, cannot keep the application's calls out.
+    void fullServerClosesTheOldestTrickler()
+    {
+        rlimit files {};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &files), 0);
+        QCOMPARE(m_server->maxConnections(),
+                 wire::HttpServer::connectionCap(qint64(files.rlim_cur)));
+        // The usual limit leaves room for the program's own files, and for a file each
+        // connection may be sent.
+        QVERIFY(2 * wire::HttpServer::connectionCap(1024) <= 1024 - 32);
+
+        m_server->setReply("HomePage/Information/",
+                           LoopbackServer::envelope(9002, {}, QVariantList {}));
+        m_server->setClock([this] { return m_clock; });
+        // The application's call comes on a new connection: cleanup() closed the one it kept.
+        QCOMPARE(m_server->openConnections(), 0);
+        m_server->setMaxConnections(3);
+        m_server->resetMaxOpenConnections();
+        std::array<QTcpSocket, 3> tricklers;
+        for (QTcpSocket &trickler : tricklers) {
+            QVERIFY(connectTo(trickler, m_server->port()));
+            const qsizetype before = m_server->pendingBytes();
+            trickler.write("GET / HTTP/1.1\r\nX-A: ");
+            QTRY_VERIFY(m_server->pendingBytes() > before);
+            m_clock += 1;
+        }
+        QCOMPARE(m_server->openConnections(), 3);
+
+        const testsupport::ManagerReply feed
+            = testsupport::getCall(&QDVNetworkManager::V5Index, "user_id=0&page=1");
+        QVERIFY(feed.success);
+        QTRY_COMPARE(tricklers[0].state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(tricklers[1].state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(tricklers[2].state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(m_server->maxOpenConnections(), 3);
+    }
+
+    // When every connection at the cap is being answered, a new one is refused with 503 and
+    // what goes out on the others goes on whole.
+    void fullServerOfAnswersRefusesNewcomers()
+    {
+        // Larger than what the loopback's buffers hold between the two ends.
+        const QByteArray large = pattern(32 * 1024 * 1024);
+        const QString path = m_dir.filePath("large.mp4");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(large), large.size());
+        file.close();
+        m_server->setReply("large.mp4", LoopbackServer::fileReply(path));
+        m_server->setMaxConnections(1);
+        QTcpSocket reader;
+        reader.setReadBufferSize(16 * 1024);
+        QVERIFY(connectTo(reader, m_server->port()));
+        reader.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
+        reader.write("GET /large.mp4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QTRY_VERIFY(reader.bytesAvailable() > 0);
+
+        QTcpSocket late;
+        QVERIFY(connectTo(late, m_server->port()));
+        const Raw refused = exchange(late, "GET /large.mp4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QCOMPARE(refused.status(), 503);
+        QTRY_COMPARE(late.state(), QAbstractSocket::UnconnectedState);
+
+        QByteArray all;
+        reader.setReadBufferSize(0);
+        (void)QTest::qWaitFor(
+            [&] {
+                all += reader.readAll();
+                return all.size() >= large.size()
+                    || reader.state() != QAbstractSocket::ConnectedState;
+            },
+            20000);
+        QVERIFY(all.startsWith("HTTP/1.1 200"));
+        QVERIFY(all.endsWith(large));
+    }
+
+    // A client that sends requests faster than it takes their answers holds, besides the
+    // answers waiting for it, no more than one read of its requests: the rest waits unread in
+    // the system's buffers. Its answers come whole and in order all the same.
+    void requestsAheadWaitUnread()
+    {
+        m_server->setReply("page", LoopbackServer::raw(QByteArray(512, 'p'), "text/plain"));
+        QTcpSocket client;
+        QVERIFY(connectTo(client, m_server->port()));
+        const QByteArray get = "GET /page HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        // Several reads' worth of requests.
+        const int asked = int(4 * wire::HttpServer::readBytes / get.size());
+        client.write(get.repeated(asked));
+        QByteArray answers;
+        int answered = 0;
+        qsizetype most = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                most = std::max(most, m_server->pendingBytes());
+                answers += client.readAll();
+                answered += int(answers.count("HTTP/1.1 200 "));
+                // What may begin the next head.
+                answers = answers.right(12);
+                return answered == asked || client.state() != QAbstractSocket::ConnectedState;
+            },
+            60000);
+        QCOMPARE(answered, asked);
+        QVERIFY2(most <= wire::HttpServer::readBytes, QByteArray::number(most).constData());
     }
 
     void countsOpenConnections()

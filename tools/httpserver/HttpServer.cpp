@@ -7,6 +7,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
+#include <tuple>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace wire {
 
@@ -21,7 +27,24 @@ struct Head
     bool chunked = false;
 };
 
+bool isDigits(QByteArrayView text)
+{
+    return !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int hexDigit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0'
+        : c >= 'a' && c <= 'f'  ? c - 'a' + 10
+        : c >= 'A' && c <= 'F'  ? c - 'A' + 10
+                                : -1;
+}
+
 // The request line and headers of `head` (without the blank line); false when malformed.
+// The body's framing is read as strictly as the grammar has it: a length of digits alone,
+// repeated only with the same value, never beside chunks, and chunks as the only transfer
+// coding, so that no two readers of one request can find different bodies in it.
 bool parseHead(const QByteArray &head, Head &out)
 {
     const QList<QByteArray> lines = head.split('\n');
@@ -30,46 +53,47 @@ bool parseHead(const QByteArray &head, Head &out)
         return false;
     out.method = request.at(0);
     out.target = request.at(1);
+    bool hasLength = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines.at(i).trimmed();
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             return false;
-        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray name = line.left(colon);
+        if (name.contains(' ') || name.contains('\t'))
+            return false;
         const QByteArray value = line.mid(colon + 1).trimmed();
         out.headers.append({name, value});
         if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
             bool ok = false;
-            out.length = value.toLongLong(&ok);
-            if (!ok || out.length < 0)
+            const qsizetype length = value.toLongLong(&ok);
+            if (!isDigits(value) || !ok || (hasLength && length != out.length))
                 return false;
+            out.length = length;
+            hasLength = true;
         } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
-            out.chunked = value.toLower().contains("chunked");
+            if (out.chunked || value.compare("chunked", Qt::CaseInsensitive) != 0)
+                return false;
+            out.chunked = true;
         }
     }
-    return true;
+    return !(hasLength && out.chunked);
 }
 
-// The size on a chunk's line. Plain hex digits, as nearly every client sends, are read
-// without a copy: a body of many small chunks is read at the pace of its bytes.
+// The size on a chunk's line: hex digits, then nothing but extensions after a ";". Read
+// without a copy, so that a body of many small chunks is read at the pace of its bytes; a
+// size past the body limit reads as one more than it.
 qsizetype chunkSize(QByteArrayView line, bool &ok)
 {
     qsizetype size = 0;
-    bool plain = !line.isEmpty() && line.size() <= 15;
-    for (qsizetype i = 0; plain && i < line.size(); ++i) {
-        const char c = line[i];
-        const int digit = c >= '0' && c <= '9' ? c - '0'
-            : c >= 'a' && c <= 'f'             ? c - 'a' + 10
-            : c >= 'A' && c <= 'F'             ? c - 'A' + 10
-                                               : -1;
-        plain = digit >= 0;
-        size = size * 16 + digit;
-    }
-    if (plain) {
-        ok = true;
-        return size;
-    }
-    return line.toByteArray().split(';').first().trimmed().toLongLong(&ok, 16);
+    qsizetype i = 0;
+    for (int digit = 0; i < line.size() && (digit = hexDigit(line[i])) >= 0; ++i)
+        size = std::min(size * 16 + digit, HttpServer::maxBodyBytes + 1);
+    const qsizetype digits = i;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    ok = digits > 0 && (i == line.size() || line[i] == ';');
+    return size;
 }
 
 } // namespace
@@ -141,6 +165,9 @@ Take RequestReader::take(WireRequest &request)
                 compact();
                 return Take::Incomplete;
             }
+            // As large a head that came in one piece.
+            if (end - m_pos > HttpServer::maxHeadBytes)
+                return fail();
             Head head;
             if (!parseHead(m_buffer.sliced(m_pos, end - 4 - m_pos), head))
                 return fail();
@@ -244,6 +271,20 @@ HttpServer::HttpServer(QObject *parent)
     , m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &HttpServer::accept);
+#ifdef Q_OS_UNIX
+    rlimit files {};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        m_maxConnections = connectionCap(qint64(files.rlim_cur));
+#endif
+    startSweeping();
+}
+
+int HttpServer::connectionCap(qint64 descriptors)
+{
+    // Room for the program's own: its store and journals, its logs, the listening socket
+    // and what Qt keeps open.
+    constexpr qint64 ownFiles = 64;
+    return int(std::clamp<qint64>((descriptors - ownFiles) / 2, 8, 1 << 30));
 }
 
 HttpServer::~HttpServer() = default;
@@ -260,7 +301,13 @@ void HttpServer::accept()
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         // What a client sends while it is not read waits in the system's buffers, not ours.
         socket->setReadBufferSize(readBytes);
-        m_connections.emplace(socket, Connection {{}, 0, now(), false});
+        if (m_maxConnections > 0 && m_open >= m_maxConnections && !makeRoom()) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->write(refusal(503).serialize(false));
+            socket->disconnectFromHost();
+            continue;
+        }
+        m_connections.emplace(socket, Connection {{}, 0, now(), -1, false});
         ++m_open;
         m_maxOpen = std::max(m_maxOpen, m_open);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
@@ -276,14 +323,51 @@ void HttpServer::accept()
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             const auto it = m_connections.find(socket);
+            // One made room for is gone from the count already.
             if (it != m_connections.end()) {
                 release(it->second);
                 m_connections.erase(it);
+                --m_open;
             }
-            --m_open;
             socket->deleteLater();
         });
     }
+}
+
+bool HttpServer::makeRoom()
+{
+    // A connection whose request has come in part the longest holds its place for the least
+    // use; a silent one costs its client only a new connection. One being answered is kept.
+    QTcpSocket *victim = nullptr;
+    const auto rank = [](const Connection &c) {
+        return std::tuple(!c.closing, c.requestSince < 0,
+                          c.requestSince < 0 ? c.lastActive : c.requestSince);
+    };
+    for (const auto &[socket, connection] : m_connections) {
+        if (socket->bytesToWrite() > 0 || BodyStream::isSending(socket))
+            continue;
+        if (!victim || rank(connection) < rank(m_connections.at(victim)))
+            victim = socket;
+    }
+    if (!victim)
+        return false;
+    const auto it = m_connections.find(victim);
+    release(it->second);
+    m_connections.erase(it);
+    --m_open;
+    victim->abort();
+    victim->deleteLater();
+    return true;
+}
+
+void HttpServer::track(QTcpSocket *socket, Connection &connection)
+{
+    // A head the server holds unread while its client does not read is not the client's
+    // delay: its time starts again once it is read.
+    if (!connection.reader.midRequest() || waitsForClient(socket))
+        connection.requestSince = -1;
+    else if (connection.requestSince < 0)
+        connection.requestSince = now();
 }
 
 void HttpServer::release(Connection &connection)
@@ -297,12 +381,23 @@ void HttpServer::release(Connection &connection)
 void HttpServer::setIdleTimeout(qint64 secs)
 {
     m_idleSecs = secs;
+    startSweeping();
+}
+
+void HttpServer::setHeadTimeout(qint64 secs)
+{
+    m_headSecs = secs;
+    startSweeping();
+}
+
+void HttpServer::startSweeping()
+{
     if (!m_idleTimer) {
         m_idleTimer = new QTimer(this);
         m_idleTimer->setInterval(1000);
         connect(m_idleTimer, &QTimer::timeout, this, &HttpServer::closeIdleConnections);
     }
-    if (secs > 0)
+    if (m_idleSecs > 0 || m_headSecs > 0)
         m_idleTimer->start();
     else
         m_idleTimer->stop();
@@ -310,14 +405,15 @@ void HttpServer::setIdleTimeout(qint64 secs)
 
 void HttpServer::closeIdleConnections()
 {
-    if (m_idleSecs <= 0)
-        return;
     const qint64 at = now();
     QList<QTcpSocket *> idle;
     for (const auto &[socket, connection] : m_connections) {
         // Bytes going out count as much as bytes coming in: a client that reads its answer
-        // slowly, as a paused player its video, keeps its connection.
-        if (at - connection.lastActive >= m_idleSecs)
+        // slowly, as a paused player its video, keeps its connection. A head has its own
+        // deadline, which no byte that trickles in moves.
+        if ((m_idleSecs > 0 && at - connection.lastActive >= m_idleSecs)
+            || (m_headSecs > 0 && connection.requestSince >= 0 && connection.reader.midHead()
+                && at - connection.requestSince >= m_headSecs))
             idle.append(socket);
     }
     for (QTcpSocket *socket : idle) {
@@ -404,12 +500,22 @@ void HttpServer::readFrom(QTcpSocket *socket)
         return;
     }
     // Answers that wait for their client hold what it sends unread, in the system's buffers.
-    if (waitsForClient(socket))
+    if (waitsForClient(socket)) {
+        track(socket, it->second);
         return;
-    if (socket->bytesAvailable() > 0) {
-        it->second.lastActive = now();
-        it->second.reader.append(socket->readAll());
     }
+    // The reader takes in no more than readBytes ahead of what it has read: the rest waits
+    // in the socket's buffer, and past it in the system's, so that a client that sends
+    // requests faster than it takes their answers holds no more.
+    const auto fill = [&] {
+        const qint64 room = readBytes - it->second.reader.unread();
+        if (room <= 0 || socket->bytesAvailable() <= 0)
+            return false;
+        it->second.lastActive = now();
+        it->second.reader.append(socket->read(room));
+        return true;
+    };
+    fill();
     for (;;) {
         RequestReader &reader = it->second.reader;
         const qsizetype examined = reader.examined();
@@ -418,18 +524,33 @@ void HttpServer::readFrom(QTcpSocket *socket)
         m_examined += reader.examined() - examined;
         if (!charge(socket, it->second))
             return;
-        if (take == Take::Incomplete)
+        if (take == Take::Incomplete) {
+            if (fill())
+                continue;
+            // A line of chunk size or trailer as long as all that is taken in at once.
+            if (reader.unread() >= readBytes)
+                break;
+            track(socket, it->second);
             return;
+        }
         if (take == Take::Bad)
             break;
+        if (request.tooManyFields) {
+            refuse(socket, 413);
+            return;
+        }
+        // Bytes of the next request that came with this one start its own time.
+        it->second.requestSince = -1;
         handleRequest(request, socket);
         // Looked up anew: the handler may have dropped the connection.
         it = m_connections.find(socket);
         if (it == m_connections.end() || it->second.closing
             || socket->state() != QAbstractSocket::ConnectedState)
             return;
-        if (waitsForClient(socket))
+        if (waitsForClient(socket)) {
+            track(socket, it->second);
             return;
+        }
     }
     // A request this server cannot read: say so and drop the connection.
     closeWith(socket, HttpResponse::text("", "text/plain", 400));

@@ -35,6 +35,11 @@ public:
     // The bytes gone through, every pass counted; a test shows with it that nothing is read
     // twice.
     qsizetype examined() const { return m_examined; }
+    // The bytes held that are not yet read into a request or its body.
+    qsizetype unread() const { return m_buffer.size() - m_pos; }
+    // Whether bytes of a request not yet whole are held, and whether of its head.
+    bool midRequest() const { return m_state != State::Head || m_buffer.size() > m_pos; }
+    bool midHead() const { return m_state == State::Head && m_buffer.size() > m_pos; }
 
 private:
     enum class State { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, TrailerBlock, Bad };
@@ -76,12 +81,18 @@ public:
     quint16 listen(const QHostAddress &address, quint16 port = 0);
 
     // The largest request head and body read; a larger or unreadable request is answered 400
-    // and its connection dropped.
+    // and its connection dropped. A body of more than WireRequest::maxFields fields is
+    // answered 413.
     static constexpr qsizetype maxHeadBytes = 64 * 1024;
     static constexpr qsizetype maxBodyBytes = 256 * 1024 * 1024;
+    // A request head must come whole within this time from its first byte, however it
+    // trickles, as a production server bounds a client's header time; the application sends
+    // its heads at once.
+    static constexpr qint64 headSecs = 20;
     // A connection whose answers not yet sent pass this, or that is sent a file, is not read
     // further until its client has taken them: a client that asks without reading holds one
-    // file and about this much memory at most.
+    // file, the answers waiting (reading stops after the answer that crosses this, so one
+    // answer more) and up to readBytes more of what it sent, in the read buffer and reader.
     static constexpr qint64 maxUnsentBytes = 256 * 1024;
     // What is taken off a connection at one time, and what waits unread on one that is not
     // read further.
@@ -109,10 +120,25 @@ public:
     void setPendingBytesLimit(qsizetype bytes) { m_pendingLimit = bytes; }
     qsizetype pendingBytesLimit() const { return m_pendingLimit; }
     qsizetype pendingBytes() const { return m_pendingBytes; }
-    // The clock of the idle timeout, in seconds; tests move it.
+    // The clock of the idle timeout and of the head deadline, in seconds; tests move it.
     void setClock(std::function<qint64()> secs) { m_clock = std::move(secs); }
-    // Closes the connections idle for the timeout; a timer calls it every second.
+    // Closes the connections idle for the timeout and those whose head is past its
+    // deadline; a timer calls it every second.
     void closeIdleConnections();
+    // The time a head has to come whole (0: none); headSecs unless set. Unlike the limits
+    // above it is on for every server: no client these servers serve trickles its heads.
+    void setHeadTimeout(qint64 secs);
+    qint64 headTimeout() const { return m_headSecs; }
+    // The most connections open at once (0: no cap). By default it is what the descriptors
+    // the process may open leave for them, each connection counted with a file it may be
+    // sent, once the program's own files have room: a connection that comes while it is
+    // full takes the place of the one that has waited longest for the rest of its request,
+    // else of the one silent longest; when every one is being answered, it is refused with
+    // 503.
+    void setMaxConnections(int connections) { m_maxConnections = connections; }
+    int maxConnections() const { return m_maxConnections; }
+    // The cap above for a process that may open `descriptors` files.
+    static int connectionCap(qint64 descriptors);
 
 protected:
     // One decoded request and its connection. The answer is written to `socket`, which lives
@@ -128,10 +154,18 @@ private:
         // What the reader is charged against the bound.
         qsizetype claim = 0;
         qint64 lastActive = 0;
+        // When the first byte of the request not yet whole came, while it is read; -1 when
+        // none is coming, or while the connection is not read.
+        qint64 requestSince = -1;
         // Refused or closed: what it still sends is dropped unread.
         bool closing = false;
     };
     void accept();
+    // Closes a connection to make room for a new one; false when every one is answered.
+    bool makeRoom();
+    // Notes when the request being read began, once the bytes that came are taken.
+    void track(QTcpSocket *socket, Connection &connection);
+    void startSweeping();
     void readFrom(QTcpSocket *socket);
     // Whether the answers of `socket` wait for their client: it is not read meanwhile.
     static bool waitsForClient(const QTcpSocket *socket);
@@ -151,6 +185,8 @@ private:
     int m_open = 0;
     int m_maxOpen = 0;
     qint64 m_idleSecs = 0;
+    qint64 m_headSecs = headSecs;
+    int m_maxConnections = 0;
     qsizetype m_pendingLimit = 0;
     qsizetype m_pendingBytes = 0;
     qsizetype m_examined = 0;

@@ -2,6 +2,7 @@
 
 #include "common/QDV.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -46,6 +47,73 @@ QString dispositionParam(const QByteArray &line, const QByteArray &key)
     return {};
 }
 
+// The non-empty pairs of a URL-encoded body, counted up to one past `limit`.
+qsizetype countPairs(const QByteArray &body, qsizetype limit)
+{
+    qsizetype pairs = 0;
+    for (qsizetype from = 0; from < body.size() && pairs <= limit;) {
+        qsizetype end = body.indexOf('&', from);
+        if (end < 0)
+            end = body.size();
+        if (end > from)
+            ++pairs;
+        from = end + 1;
+    }
+    return pairs;
+}
+
+// The parts of a multipart body, counted up to one past `limit` by the delimiters that
+// begin one (the closing delimiter counted too, which a bound of a thousand does not feel).
+qsizetype countParts(const QByteArray &body, const QByteArray &boundary, qsizetype limit)
+{
+    if (boundary.isEmpty())
+        return 0;
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype parts = 0;
+    for (qsizetype at = body.indexOf(delimiter); at >= 0 && parts <= limit;
+         at = body.indexOf(delimiter, at + delimiter.size()))
+        ++parts;
+    return parts;
+}
+
+// Whether JSON `text` surely holds more than `limit` values: each comma outside its strings
+// parts two of them. Read before the text is parsed, which costs far more than the text.
+bool surelyMoreValues(const QString &text, qsizetype limit)
+{
+    qsizetype commas = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size() && commas < limit; ++i) {
+        const QChar c = text.at(i);
+        if (inString && c == u'\\')
+            ++i;
+        else if (c == u'"')
+            inString = !inString;
+        else if (!inString && c == u',')
+            ++commas;
+    }
+    return commas >= limit;
+}
+
+// What is left of `left` once the values of `value` (its members and elements at any depth,
+// itself not counted) are taken from it; negative when they are more.
+qsizetype valuesLeft(const QJsonValue &value, qsizetype left)
+{
+    const auto take = [&left](const QJsonValue &member) {
+        left = valuesLeft(member, left - 1);
+        return left >= 0;
+    };
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end() && take(it.value());)
+            ++it;
+    } else if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end() && take(*it);)
+            ++it;
+    }
+    return left;
+}
+
 QString textOf(const QVariant &value)
 {
     if (value.typeId() == QMetaType::Bool)
@@ -82,20 +150,37 @@ WireRequest WireRequest::decode(const QByteArray &method, const QByteArray &targ
         break;
     }
 
+    // Counted before anything is split: the count costs no memory.
     const QByteArray type = r.header("Content-Type");
-    if (type.toLower().startsWith("multipart/form-data")) {
-        r.isMultipart = true;
-        r.malformedBody = !parseMultipart(body, boundaryOf(type), r.fields, r.files);
-    } else if (!body.isEmpty()) {
+    r.isMultipart = type.toLower().startsWith("multipart/form-data");
+    const QByteArray boundary = r.isMultipart ? boundaryOf(type) : QByteArray();
+    r.tooManyFields
+        = (r.isMultipart ? countParts(body, boundary, maxFields) : countPairs(body, maxFields))
+        > maxFields;
+    if (r.tooManyFields)
+        return r;
+    if (r.isMultipart)
+        r.malformedBody = !parseMultipart(body, boundary, r.fields, r.files);
+    else if (!body.isEmpty())
         r.fields = parseUrlEncoded(body);
-    }
 
     if (r.hasField(QStringLiteral("data"))) {
         r.data = QDV::jiemi(r.field(QStringLiteral("data")));
         if (!r.data.isNull()) {
-            const QJsonDocument doc = QJsonDocument::fromJson(r.data.toUtf8());
-            if (doc.isObject())
+            // A parsed value costs many times its bytes, and a map entry more: counted
+            // roughly before the parse, exactly after it.
+            r.tooManyFields = surelyMoreValues(r.data, maxFields);
+            const QJsonDocument doc
+                = r.tooManyFields ? QJsonDocument() : QJsonDocument::fromJson(r.data.toUtf8());
+            r.tooManyFields
+                = r.tooManyFields || (doc.isObject() && valuesLeft(doc.object(), maxFields) < 0);
+            if (r.tooManyFields) {
+                r.fields.clear();
+                r.files.clear();
+                r.data.clear();
+            } else if (doc.isObject()) {
                 r.params = doc.object().toVariantMap();
+            }
         }
     }
     return r;
@@ -157,15 +242,22 @@ bool WireRequest::hasArg(const QString &key) const
 
 QList<QPair<QString, QString>> WireRequest::parseUrlEncoded(const QByteArray &body)
 {
+    // Walked in place: no list of every pair's bytes beside the fields.
     QList<QPair<QString, QString>> fields;
-    for (const QByteArray &pair : body.split('&')) {
+    for (qsizetype from = 0; from < body.size();) {
+        qsizetype end = body.indexOf('&', from);
+        if (end < 0)
+            end = body.size();
+        const QByteArrayView pair = QByteArrayView(body).sliced(from, end - from);
+        from = end + 1;
         if (pair.isEmpty())
             continue;
         const qsizetype eq = pair.indexOf('=');
         if (eq < 0)
-            fields.append({formDecode(pair), QString()});
+            fields.append({formDecode(pair.toByteArray()), QString()});
         else
-            fields.append({formDecode(pair.left(eq)), formDecode(pair.mid(eq + 1))});
+            fields.append({formDecode(pair.first(eq).toByteArray()),
+                           formDecode(pair.sliced(eq + 1).toByteArray())});
     }
     return fields;
 }

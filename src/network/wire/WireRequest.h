@@ -28,6 +28,12 @@ public:
     static WireRequest decode(const QByteArray &method, const QByteArray &target,
                               const Headers &headers, const QByteArray &body);
 
+    // The most fields a body is read for: form fields and files together, and apart the
+    // values its `data` holds at any depth. Each costs far more than its bytes on the wire
+    // (a field of two bytes about a hundred), so a body of many tiny ones is not read at all;
+    // the application's forms carry a handful.
+    static constexpr qsizetype maxFields = 1000;
+
     QByteArray method;
     QByteArray target; // path and query exactly as sent, e.g. "/HomePage/Information/?data=..."
     Headers headers;
@@ -41,6 +47,8 @@ public:
 
     bool isMultipart = false;
     bool malformedBody = false;
+    // The body holds more than maxFields fields, or its `data` more values: none is read.
+    bool tooManyFields = false;
     QList<QPair<QString, QString>> fields; // form text fields, in order
     QList<FilePart> files;
     QString data; // the unscrambled `data` field; null when absent or not a payload
