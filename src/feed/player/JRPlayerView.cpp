@@ -179,6 +179,7 @@ void JRPlayerView::prepareToPlay()
     connect(m_player, &VideoBackend::rateChanged, this, &JRPlayerView::observeValueForKeyPath);
     connect(m_player, &VideoBackend::loadedTimeRangesChanged, this,
             &JRPlayerView::observeValueForKeyPath);
+    connect(m_player, &VideoBackend::waitingForDataChanged, this, &JRPlayerView::updateControlView);
     connect(m_player, &VideoBackend::frameChanged, this, &JRPlayerView::frameArrived);
     connect(m_player, &VideoBackend::didPlayToEndTime, this, &JRPlayerView::itemDidPlayToEndTime);
     connect(m_player, &VideoBackend::playbackStalled, this, &JRPlayerView::itemPlaybackStalled);
@@ -292,7 +293,14 @@ void JRPlayerView::updateControlView()
         m_activity->hide();
     if (m_playControl)
         m_playControl->hide();
-    if (m_player && m_player->status() == VideoBackend::Status::ReadyToPlay) {
+    if (m_player && m_player->status() == VideoBackend::Status::ReadyToPlay
+        && m_player->isWaitingForData()) {
+        // A play whose data stopped coming shows no pictures, as a player not ready yet.
+        if (m_activity) {
+            m_activity->show();
+            m_activity->startAnimating();
+        }
+    } else if (m_player && m_player->status() == VideoBackend::Status::ReadyToPlay) {
         if (m_playControl && m_player->rate() == 0)
             m_playControl->show();
     } else if (m_player && m_player->status() == VideoBackend::Status::Failed) {

@@ -51,6 +51,14 @@ void VideoBackend::setVolume(float volume)
     reapplyVolume();
 }
 
+void VideoBackend::setWaitingForData(bool waiting)
+{
+    if (m_waiting == waiting)
+        return;
+    m_waiting = waiting;
+    Q_EMIT waitingForDataChanged();
+}
+
 float VideoBackend::effectiveVolume() const
 {
     return m_volume * ApplicationVolume::share().volume();

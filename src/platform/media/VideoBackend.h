@@ -16,10 +16,14 @@ class VideoBackend : public QObject
 {
     Q_OBJECT
 public:
-    // Failed: the source could not be loaded, or its stream broke while playing and could
-    // not be started again; either is reported once, with failed(). A play() after it loads the
-    // source anew (Unknown until it is ready or fails again) and goes on from the current time.
+    // Failed: the source could not be loaded, its stream broke while playing and could not be
+    // started again, or its data stopped coming for kDataWaitLimitMs while playing; each is
+    // reported once, with failed(). A play() after it loads the source anew (Unknown until it
+    // is ready or fails again) and goes on from the current time.
     enum class Status { Unknown, ReadyToPlay, Failed };
+    // How long a playing video waits for data that does not come before it fails (on the
+    // application's clock).
+    static constexpr int kDataWaitLimitMs = 30000;
     using SeekCompletion = std::function<void(bool finished)>;
     using Factory = std::function<VideoBackend *(QObject *parent)>;
 
@@ -40,6 +44,9 @@ public:
     // Playing follows the player's state, never its rate setting (Qt keeps 1.0 while paused).
     virtual bool isPlaying() const = 0;
     float rate() const { return isPlaying() ? 1.0f : 0.0f; }
+    // Playing and ready, but the pictures stopped because the data does not come (a stalled or
+    // slow source); false again once they go on, and whenever playing stops.
+    bool isWaitingForData() const { return m_waiting; }
 
     virtual Status status() const = 0;
     virtual VideoTime currentTime() const = 0;
@@ -70,15 +77,18 @@ Q_SIGNALS:
     void playbackStalled();
     void timeJumped();
     void failed(const QString &message);
+    void waitingForDataChanged();
 
 protected:
     // Sets what is heard: the player volume times the application volume.
     virtual void applyVolume(float effective) = 0;
     float effectiveVolume() const;
     void reapplyVolume() { applyVolume(effectiveVolume()); }
+    void setWaitingForData(bool waiting);
 
 private:
     float m_volume = 1.0f;
+    bool m_waiting = false;
 };
 
 } // namespace platform

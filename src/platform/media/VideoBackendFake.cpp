@@ -49,6 +49,8 @@ void VideoBackendFake::setSource(const QUrl &url)
 
 void VideoBackendFake::setPlaying(bool playing)
 {
+    if (!playing)
+        setWaitingForData(false);
     if (m_playing == playing)
         return;
     m_playing = playing;
@@ -135,6 +137,7 @@ void VideoBackendFake::makeReady(VideoTime duration)
 void VideoBackendFake::makeFailed(const QString &message)
 {
     m_status = Status::Failed;
+    setWaitingForData(false);
     Q_EMIT statusChanged();
     Q_EMIT failed(message);
 }
@@ -161,6 +164,11 @@ void VideoBackendFake::playToEnd()
 void VideoBackendFake::stall()
 {
     Q_EMIT playbackStalled();
+}
+
+void VideoBackendFake::waitForData(bool waiting)
+{
+    setWaitingForData(waiting && m_playing && m_status == Status::ReadyToPlay);
 }
 
 } // namespace platform

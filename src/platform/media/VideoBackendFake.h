@@ -52,6 +52,9 @@ public:
     void showFrame(const QImage &image);
     void playToEnd();
     void stall();
+    // Playing, the data stops coming (true) or comes again (false); a pause, the end or a
+    // failure ends the wait too.
+    void waitForData(bool waiting);
     // Completes the oldest waiting seek (all of them when `all`); false when none waits.
     bool completeSeek(bool all = false);
     // Seeks complete by themselves, queued, as a real player's do (the default).

@@ -115,6 +115,52 @@ private Q_SLOTS:
         QVERIFY(!button->isHidden());
     }
 
+    // A play whose data stops coming shows no pictures: the spinner turns over the pause button,
+    // as while loading, until the data comes again, or the play is paused or fails.
+    void theSpinnerTurnsWhileAPlayWaitsForData_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("the data comes again") << "data";
+        QTest::newRow("paused meanwhile") << "pause";
+        QTest::newRow("failed meanwhile") << "failure";
+    }
+    void theSpinnerTurnsWhileAPlayWaitsForData()
+    {
+        QFETCH(QString, end);
+        Stage stage;
+        auto *fake = stage.play();
+        auto *button = new QPushButton("▶", stage.view);
+        stage.view->setPlayControl(button);
+        PlayerSpinner *spinner = stage.view->activity();
+        platform::Button *playBtn = stage.overlay()->playBtn();
+        QVERIFY(spinner->isHidden());
+        QVERIFY(playBtn->isSelected());
+
+        fake->waitForData(true);
+        QVERIFY(spinner->isVisible());
+        QVERIFY(spinner->isAnimating());
+        QVERIFY(button->isHidden());
+        QVERIFY(playBtn->isSelected());
+        QVERIFY(fake->isPlaying());
+
+        if (end == "data") {
+            fake->waitForData(false);
+            QVERIFY(spinner->isHidden());
+            QVERIFY(button->isHidden());
+            QVERIFY(fake->isPlaying());
+        } else if (end == "pause") {
+            stage.overlay()->playControl();
+            QVERIFY(!fake->isPlaying());
+            QVERIFY(spinner->isHidden());
+            QVERIFY(!button->isHidden());
+        } else {
+            fake->makeFailed();
+            QVERIFY(spinner->isHidden());
+            QVERIFY(!spinner->isAnimating());
+            QVERIFY(!playBtn->isSelected());
+        }
+    }
+
     void assetInitialiserHasNoTapGesture()
     {
         QWidget window;

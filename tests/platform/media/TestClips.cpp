@@ -71,4 +71,20 @@ QString makeClip(int seconds, int width, int height, int fps, bool withSound)
     return name;
 }
 
+QString makeStreamingClip(int seconds)
+{
+    const QString clip = makeClip(seconds, 320, 240, 25);
+    if (clip.isEmpty())
+        return {};
+    const QString name = clip.chopped(4) + "-streaming.mp4";
+    if (QFile::exists(name))
+        return name;
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-y", "-i", clip, "-c", "copy", "-movflags", "+faststart", name});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    return name;
+}
+
 } // namespace testclips

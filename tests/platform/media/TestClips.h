@@ -11,4 +11,9 @@ QString unavailableReason();
 // for the rest of the process; empty when it could not be made.
 QString makeClip(int seconds, int width, int height, int fps, bool withSound = true);
 
+// The same clip of 320 × 240 at 25 pictures a second, with its index first, as servers keep
+// videos for streaming: a player reads it from the start on one connection and plays what has
+// come before the rest. Empty when it could not be made.
+QString makeStreamingClip(int seconds);
+
 } // namespace testclips

@@ -1,5 +1,6 @@
 #include "VideoBackendQt.h"
 
+#include "platform/core/Clock.h"
 #include "platform/media/VideoThreads.h"
 
 #include <QThread>
@@ -10,7 +11,12 @@ VideoBackendQt::VideoBackendQt(QObject *parent, VideoPipelineWorker::Hooks hooks
     : VideoBackend(parent)
     , m_hooks(std::move(hooks))
     , m_frames(std::make_shared<VideoPipelineWorker::FrameSlot>())
-{ }
+{
+    m_waitLimit = new Timer(this);
+    m_waitLimit->setSingleShot(true);
+    m_waitLimit->setInterval(kDataWaitLimitMs);
+    connect(m_waitLimit, &Timer::timeout, this, &VideoBackendQt::giveUpWaiting);
+}
 
 VideoBackendQt::~VideoBackendQt()
 {
@@ -58,6 +64,7 @@ void VideoBackendQt::reload()
                 this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
     }
     m_seeks.clear();
+    setWaiting(false);
     m_status = Status::Unknown;
     m_buffer = 0.0f;
     const qint64 from = m_durationMs > 0 ? std::min(m_positionMs, m_durationMs) : m_positionMs;
@@ -82,16 +89,13 @@ void VideoBackendQt::startPipeline(qint64 startMs)
         m_status = Status::ReadyToPlay;
         Q_EMIT statusChanged();
     });
-    connect(m_worker, &VideoPipelineWorker::failureReported, this, [this](const QString &msg) {
-        // Reported once: a source that never loaded, or a stream that broke for good.
-        if (m_status == Status::Failed)
-            return;
-        m_status = Status::Failed;
-        // Nothing plays until a play loads the source anew.
-        setPlaying(false);
-        Q_EMIT statusChanged();
-        Q_EMIT failed(msg);
-    });
+    connect(m_worker, &VideoPipelineWorker::failureReported, this, &VideoBackendQt::fail);
+    connect(m_worker, &VideoPipelineWorker::waitingReported, this,
+            [this](quint64 seq, bool waiting) {
+                // A pause since, or a failure, ends the wait for good.
+                if (seq >= m_stateSeq && m_playing && m_status == Status::ReadyToPlay)
+                    setWaiting(waiting);
+            });
     connect(m_worker, &VideoPipelineWorker::durationReported, this, [this](qint64 ms) {
         if (ms <= 0 || ms == m_durationMs)
             return;
@@ -136,8 +140,45 @@ void VideoBackendQt::startPipeline(qint64 startMs)
         Qt::QueuedConnection);
 }
 
+void VideoBackendQt::fail(const QString &message)
+{
+    // Reported once: a source that never loaded, a stream that broke for good, or data that
+    // stopped coming.
+    if (m_status == Status::Failed)
+        return;
+    m_status = Status::Failed;
+    // Nothing plays until a play loads the source anew.
+    setPlaying(false);
+    Q_EMIT statusChanged();
+    Q_EMIT failed(message);
+}
+
+void VideoBackendQt::setWaiting(bool waiting)
+{
+    if (waiting)
+        m_waitLimit->start();
+    else
+        m_waitLimit->stop();
+    setWaitingForData(waiting);
+}
+
+void VideoBackendQt::giveUpWaiting()
+{
+    if (!isWaitingForData() || !m_worker)
+        return;
+    // The pipeline is left paused; a play loads the source anew, as after any failure.
+    const quint64 seq = ++m_seq;
+    m_stateSeq = seq;
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, seq] { w->pause(seq); }, Qt::QueuedConnection);
+    fail(QStringLiteral("no data came for %1 seconds").arg(kDataWaitLimitMs / 1000));
+}
+
 void VideoBackendQt::setPlaying(bool playing)
 {
+    // Only a play waits for data.
+    if (!playing)
+        setWaiting(false);
     if (m_playing == playing)
         return;
     m_playing = playing;

@@ -10,13 +10,16 @@ class QThread;
 
 namespace platform {
 
+class Timer;
+
 // The Qt Multimedia backend: a QMediaPlayer with a QAudioOutput and a QVideoSink on a
 // thread of its own. Decoded pictures are converted (and scaled down to the size they are
 // shown at) on that thread; the GUI thread only takes the newest one and paints it. A stream
 // that breaks while playing is started again from the picture shown last, unseen by the GUI
-// side; one that keeps breaking fails as a source that never loaded. A play after a failure
-// loads the source in a new pipeline and goes on from where the old one was. Destroying the
-// backend never waits for the pipeline.
+// side; one that keeps breaking fails as a source that never loaded. A play whose data stops
+// coming waits for it (isWaitingForData) up to kDataWaitLimitMs, then fails. A play after a
+// failure loads the source in a new pipeline and goes on from where the old one was. Destroying
+// the backend never waits for the pipeline.
 class VideoBackendQt : public VideoBackend
 {
     Q_OBJECT
@@ -57,10 +60,14 @@ private:
     void startPipeline(qint64 startMs);
     void stopPipeline();
     void reload();
+    void setWaiting(bool waiting);
+    void giveUpWaiting();
+    void fail(const QString &message);
 
     const VideoPipelineWorker::Hooks m_hooks;
     QUrl m_source;
     QThread *m_thread = nullptr;
+    Timer *m_waitLimit = nullptr;
     VideoPipelineWorker *m_worker = nullptr;
     std::shared_ptr<VideoPipelineWorker::FrameSlot> m_frames;
     QHash<quint64, SeekCompletion> m_seeks;

@@ -5,6 +5,7 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QThread>
+#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -16,6 +17,8 @@ namespace {
 // into the video before the next failure does not count against it.
 constexpr int kMaxRestarts = 3;
 constexpr qint64 kProgressMs = 1000;
+// Playing without a new picture or a step of the clock for this long is waiting for data.
+constexpr int kNoProgressMs = 1000;
 
 } // namespace
 
@@ -35,17 +38,29 @@ void VideoPipelineWorker::open(const QUrl &url, float volume, qint64 startMs)
     m_audio->setVolume(volume);
     m_player->setAudioOutput(m_audio);
     m_player->setVideoSink(m_sink);
+    m_progressWatch = new QTimer(this);
+    m_progressWatch->setSingleShot(true);
+    m_progressWatch->setInterval(kNoProgressMs);
+    connect(m_progressWatch, &QTimer::timeout, this, &VideoPipelineWorker::onNoProgress);
     connect(m_sink, &QVideoSink::videoFrameChanged, this, &VideoPipelineWorker::onFrame);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus s) { onStatus(int(s)); });
     connect(m_player, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState s) {
+                if (s == QMediaPlayer::PlayingState)
+                    watchProgress();
+                else
+                    m_progressWatch->stop();
                 if (!m_restarting)
                     Q_EMIT stateReported(m_seq, s == QMediaPlayer::PlayingState);
             });
     connect(m_player, &QMediaPlayer::durationChanged, this,
             [this](qint64 ms) { Q_EMIT durationReported(ms); });
     connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+        if (ms > m_progressMs) {
+            m_progressMs = ms;
+            watchProgress();
+        }
         // Until it has gone where it was asked to start, the player's position says nothing.
         if (m_started || m_startMs == 0)
             Q_EMIT positionReported(m_seq, ms);
@@ -68,6 +83,7 @@ void VideoPipelineWorker::onStatus(int status)
             m_ready = true;
             m_started = m_startMs == 0;
             Q_EMIT readyReported(m_player->duration());
+            watchProgress();
         }
         // Only a player that has loaded knows whether it can seek; it says so right after.
         if (QMediaPlayer::MediaStatus(status) == QMediaPlayer::LoadedMedia && m_startMs > 0
@@ -75,6 +91,8 @@ void VideoPipelineWorker::onStatus(int status)
             QMetaObject::invokeMethod(this, &VideoPipelineWorker::startWhereAsked,
                                       Qt::QueuedConnection);
         if (QMediaPlayer::MediaStatus(status) == QMediaPlayer::EndOfMedia) {
+            m_waiting = false;
+            m_heldForData = false;
             // A stream whose server went away cannot be read from where a seek put it: the
             // seek brings no picture, and the next play ends at once on the old last
             // picture, with no error from the backend. Ending there would leave the player
@@ -154,6 +172,7 @@ void VideoPipelineWorker::restart()
     m_restartMs = from;
     m_pending = QVideoFrame();
     m_awaitingRestartFrame = true;
+    m_progressMs = from;
     m_player->setPosition(from);
 }
 
@@ -167,6 +186,7 @@ void VideoPipelineWorker::resumeAfterRestart()
     // The GUI side keeps seeing the player play throughout.
     m_restarting = true;
     m_player->pause();
+    m_progressMs = m_restartMs;
     m_player->setPosition(m_restartMs);
     m_player->play();
     m_restarting = false;
@@ -183,6 +203,7 @@ void VideoPipelineWorker::startWhereAsked()
     m_restarting = true;
     if (m_player->isSeekable()) {
         m_player->pause();
+        m_progressMs = m_startMs;
         m_player->setPosition(m_startMs);
     }
     if (m_playWhenReady)
@@ -215,9 +236,70 @@ void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
         QMetaObject::invokeMethod(this, &VideoPipelineWorker::resumeAfterRestart,
                                   Qt::QueuedConnection);
     }
+    if (frame.startTime() >= 0)
+        m_progressMs = std::max(m_progressMs, frame.startTime() / 1000);
+    watchProgress();
+    // The player is not touched while the sink waits for this call: it goes on once it has
+    // returned.
+    if (m_waiting)
+        QMetaObject::invokeMethod(this, &VideoPipelineWorker::resumeAfterWait,
+                                  Qt::QueuedConnection);
     ++m_handOvers;
     if (m_hooks.handOver)
         m_hooks.handOver(m_handOvers);
+}
+
+void VideoPipelineWorker::watchProgress()
+{
+    if (m_player->playbackState() == QMediaPlayer::PlayingState && !m_failed)
+        m_progressWatch->start();
+}
+
+void VideoPipelineWorker::onNoProgress()
+{
+    if (m_failed || m_waiting || m_player->playbackState() != QMediaPlayer::PlayingState)
+        return;
+    // Loading has its own end: the player fails a source it cannot read.
+    if (!m_ready) {
+        watchProgress();
+        return;
+    }
+    // A thread kept from running for a while may find the clock gone on before it heard so.
+    const qint64 now = m_player->position();
+    if (now > m_progressMs) {
+        m_progressMs = now;
+        watchProgress();
+        return;
+    }
+    m_waiting = true;
+    Q_EMIT waitingReported(m_seq, true);
+    // A restart waits for a picture of its own and sets the clock right once it comes.
+    if (m_awaitingRestartFrame || m_restartQueued || m_resumeQueued)
+        return;
+    // Left playing, the pipeline's clock runs on without pictures, and the pictures that come
+    // late are dropped as too late: the video would jump ahead by the whole wait. Paused, it
+    // takes the first picture that comes and goes on from there.
+    m_heldForData = true;
+    m_restarting = true;
+    m_player->pause();
+    m_restarting = false;
+}
+
+void VideoPipelineWorker::resumeAfterWait()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    if (m_heldForData) {
+        m_heldForData = false;
+        if (!m_failed) {
+            m_restarting = true;
+            m_player->play();
+            m_restarting = false;
+        }
+    }
+    Q_EMIT waitingReported(m_seq, false);
+    watchProgress();
 }
 
 void VideoPipelineWorker::convertPending()
@@ -262,6 +344,9 @@ void VideoPipelineWorker::convertPending()
 void VideoPipelineWorker::play(quint64 seq)
 {
     m_seq = seq;
+    // Held for data, it goes on by itself once a picture comes.
+    if (m_heldForData)
+        return;
     // Played before it has loaded, a player that is to start elsewhere would first show its
     // start: it waits until it has loaded.
     if (!m_started)
@@ -278,6 +363,10 @@ void VideoPipelineWorker::pause(quint64 seq)
     m_awaitingRestartFrame = false;
     m_resumeQueued = false;
     m_playWhenReady = false;
+    m_waiting = false;
+    m_heldForData = false;
+    if (m_progressWatch)
+        m_progressWatch->stop();
     if (m_player)
         m_player->pause();
 }
@@ -291,6 +380,8 @@ void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
     m_restartMs = ms;
     m_seekUnshown = true;
     m_seekMs = ms;
+    // Only the clock going on past where the seek put it is progress.
+    m_progressMs = ms;
     if (!m_player) {
         Q_EMIT seekReported(seq, 0);
         return;
@@ -305,6 +396,7 @@ void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
     if (m_player->playbackState() == QMediaPlayer::StoppedState && m_ready)
         m_player->pause();
     m_player->setPosition(ms);
+    watchProgress();
     Q_EMIT seekReported(seq, ms);
 }
 

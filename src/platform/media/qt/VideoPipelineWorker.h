@@ -11,6 +11,7 @@
 
 class QAudioOutput;
 class QMediaPlayer;
+class QTimer;
 class QVideoSink;
 
 namespace platform {
@@ -72,6 +73,9 @@ Q_SIGNALS:
     void bufferReported(float progress);
     void endReported(quint64 seq);
     void stallReported();
+    // Playing, but neither a picture nor the clock went on for a while: the data does not come.
+    // False once a picture comes again.
+    void waitingReported(quint64 seq, bool waiting);
     void frameReported();
 
 private:
@@ -82,6 +86,9 @@ private:
     void restart();
     void resumeAfterRestart();
     void startWhereAsked();
+    void watchProgress();
+    void onNoProgress();
+    void resumeAfterWait();
 
     std::shared_ptr<FrameSlot> m_frames;
     QMediaPlayer *m_player = nullptr;
@@ -114,6 +121,13 @@ private:
     qint64 m_seekMs = 0;
     bool m_ready = false;
     bool m_failed = false;
+    // Runs while playing and starts again at each picture or step of the clock; when it runs
+    // out, the data is late: the pipeline is held paused (unseen by the GUI side) until a
+    // picture comes again, so that its clock does not run ahead of what it has.
+    QTimer *m_progressWatch = nullptr;
+    qint64 m_progressMs = -1;
+    bool m_waiting = false;
+    bool m_heldForData = false;
 };
 
 } // namespace platform

@@ -1,0 +1,214 @@
+#include "LoopbackServer.h"
+#include "TestClips.h"
+#include "TestHome.h"
+
+#include "platform/core/Clock.h"
+#include "platform/media/qt/VideoBackendQt.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace platform;
+using testsupport::LoopbackServer;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a backend showed: its pictures, and how long after the last picture (or the last play)
+// it said it was waiting for data.
+struct Watch
+{
+    explicit Watch(VideoBackendQt &backend)
+        : backend(backend)
+    {
+        sinceShown.start();
+        QObject::connect(&backend, &VideoBackend::frameChanged, &context, [this] {
+            pictures << this->backend.currentFrameTime().toMSecs();
+            sinceShown.restart();
+        });
+        QObject::connect(&backend, &VideoBackend::waitingForDataChanged, &context, [this] {
+            if (this->backend.isWaitingForData())
+                waitGapMs = sinceShown.elapsed();
+        });
+    }
+    void play()
+    {
+        sinceShown.restart();
+        backend.play();
+    }
+    QString describe() const
+    {
+        QStringList times;
+        for (qint64 ms : pictures)
+            times << QString::number(ms);
+        return QString("pictures at %1").arg(times.join(' '));
+    }
+
+    VideoBackendQt &backend;
+    QObject context;
+    QList<qint64> pictures;
+    QElapsedTimer sinceShown;
+    qint64 waitGapMs = -1;
+};
+
+} // namespace
+
+// The Qt Multimedia backend against a server that stalls: it keeps the connection open and
+// sends nothing more. A playing video says it waits for data soon after its pictures stop,
+// goes on from there when the data comes again, and fails once when it waited too long; one
+// play after that loads it anew.
+class TestVideoStall : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // No sound server answers here, as in a container or on a remote desktop.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        qputenv("PULSE_SERVER", QString("tcp:127.0.0.1:%1").arg(port).toLatin1());
+    }
+    void init()
+    {
+        testsupport::useFreshHome();
+        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        Clock::instance().setManual(true);
+    }
+    void cleanup() { Clock::instance().setManual(false); }
+
+    // The data stops half way through and comes again on the same connection before the limit:
+    // the wait shows, then the video goes on from where it stopped, not from where its clock
+    // would have run to, and plays to its end.
+    void aStalledStreamGoesOnWhenItsDataComesAgain()
+    {
+        const QString clip = testclips::makeStreamingClip(6);
+        QVERIFY(!clip.isEmpty());
+        const QByteArray bytes = contents(clip);
+        LoopbackServer http;
+        LoopbackServer::Reply trickled = LoopbackServer::raw(bytes, "video/mp4");
+        trickled.trickle = true;
+        http.setReply("videos/clip.mp4", trickled);
+
+        VideoBackendQt backend;
+        Watch watch(backend);
+        QSignalSpy ended(&backend, &VideoBackend::didPlayToEndTime);
+        QSignalSpy failed(&backend, &VideoBackend::failed);
+        backend.setFrameSizeHint(QSize(160, 120));
+        backend.setSource(QUrl(http.baseUrl() + "videos/clip.mp4"));
+        watch.play();
+        QTRY_COMPARE_WITH_TIMEOUT(http.tricklingCount(), 1, 15000);
+        http.trickle(bytes.left(bytes.size() / 2));
+
+        QTRY_VERIFY2_WITH_TIMEOUT(backend.isWaitingForData(), qPrintable(watch.describe()), 20000);
+        qInfo() << "waiting for data" << watch.waitGapMs << "ms after the last picture";
+        QVERIFY2(watch.waitGapMs <= 2000, qPrintable(QString::number(watch.waitGapMs)));
+        QVERIFY2(watch.pictures.size() > 10, qPrintable(watch.describe()));
+        QVERIFY(backend.isPlaying());
+        QCOMPARE(backend.status(), VideoBackend::Status::ReadyToPlay);
+        const qint64 lastBefore = watch.pictures.last();
+        QVERIFY2(lastBefore < 5000, qPrintable(watch.describe()));
+        // Short of the limit the wait goes on.
+        Clock::instance().advance(VideoBackend::kDataWaitLimitMs - 1000);
+        QVERIFY(backend.isWaitingForData());
+        QCOMPARE(failed.count(), 0);
+
+        const qsizetype before = watch.pictures.size();
+        http.trickle(bytes.mid(bytes.size() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(!backend.isWaitingForData(), 10000);
+        QVERIFY(backend.isPlaying());
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        const QList<qint64> after = watch.pictures.mid(before);
+        QVERIFY2(after.size() > 10, qPrintable(watch.describe()));
+        QVERIFY2(after.first() <= lastBefore + 1000, qPrintable(watch.describe()));
+        QVERIFY2(after.last() >= 5800, qPrintable(watch.describe()));
+        // The limit no longer counts once the data came.
+        Clock::instance().advance(VideoBackend::kDataWaitLimitMs);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(backend.status(), VideoBackend::Status::ReadyToPlay);
+    }
+
+    // A server that stops sending half way through the first play, or that takes the range
+    // request of a replay and never answers it: the wait shows, and at the limit it fails,
+    // once, and stops playing. Once the server answers again one play loads the video anew,
+    // from where it was, and plays it to its end.
+    void aStreamThatStaysStalledFailsAndOnePlayLoadsItAgain_data()
+    {
+        QTest::addColumn<bool>("replay");
+        QTest::newRow("half way through the first play") << false;
+        QTest::newRow("on the replay's range request") << true;
+    }
+    void aStreamThatStaysStalledFailsAndOnePlayLoadsItAgain()
+    {
+        QFETCH(bool, replay);
+        const QString clip = testclips::makeStreamingClip(4);
+        QVERIFY(!clip.isEmpty());
+        const qint64 size = QFileInfo(clip).size();
+        LoopbackServer http;
+        // First the whole clip, or half of it; then nothing until the server answers again.
+        bool answering = false;
+        int requests = 0;
+        http.setHandler([&](const wire::WireRequest &) {
+            LoopbackServer::Reply reply = LoopbackServer::fileReply(clip);
+            if (++requests == 1 && !replay)
+                reply.stallAfter = size / 2;
+            else if (requests > 1 && !answering)
+                reply.stall = true;
+            return reply;
+        });
+
+        VideoBackendQt backend;
+        Watch watch(backend);
+        QSignalSpy ended(&backend, &VideoBackend::didPlayToEndTime);
+        QSignalSpy failed(&backend, &VideoBackend::failed);
+        backend.setFrameSizeHint(QSize(160, 120));
+        backend.setSource(QUrl(http.baseUrl() + "videos/clip.mp4"));
+        watch.play();
+        if (replay) {
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 15000);
+            bool rewound = false;
+            backend.seekToTime(VideoTime::zero(), [&](bool) { rewound = true; });
+            backend.pause();
+            QTRY_VERIFY_WITH_TIMEOUT(rewound, 5000);
+            watch.play();
+        }
+
+        QTRY_VERIFY2_WITH_TIMEOUT(backend.isWaitingForData(), qPrintable(watch.describe()), 20000);
+        qInfo() << "waiting for data" << watch.waitGapMs << "ms after the last picture";
+        QVERIFY2(watch.waitGapMs <= 2000, qPrintable(QString::number(watch.waitGapMs)));
+        QVERIFY(backend.isPlaying());
+        const qint64 stoppedAt = backend.currentTime().toMSecs();
+        Clock::instance().advance(VideoBackend::kDataWaitLimitMs - 1);
+        QCOMPARE(failed.count(), 0);
+        Clock::instance().advance(1);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(backend.status(), VideoBackend::Status::Failed);
+        QVERIFY(!backend.isPlaying());
+        QVERIFY(!backend.isWaitingForData());
+
+        answering = true;
+        const qsizetype before = watch.pictures.size();
+        watch.play();
+        QCOMPARE(backend.status(), VideoBackend::Status::Unknown);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::ReadyToPlay, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), replay ? 2 : 1, 20000);
+        QCOMPARE(failed.count(), 1);
+        const QList<qint64> after = watch.pictures.mid(before);
+        QVERIFY2(after.size() > 5, qPrintable(watch.describe()));
+        QVERIFY2(after.first() >= stoppedAt - 1000, qPrintable(watch.describe()));
+        QVERIFY2(after.last() >= 3800, qPrintable(watch.describe()));
+    }
+};
+
+QTEST_MAIN(TestVideoStall)
+#include "tst_videostall.moc"
