@@ -16,6 +16,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DeviceFacts.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/media/VideoBackend.h"
 #include "platform/screenkit/ImageLoader.h"
 #include "platform/screenkit/Toast.h"
 #include "platform/services/AnalyticsService.h"
@@ -399,7 +400,11 @@ void V4playerViewController::viewWillDisappear(bool animated)
     if (m_block)
         m_block(resultDic());
     if (m_player) {
-        if (JRControlView *overlay = m_player->smallControlView())
+        // The toggle plays a paused video only for the pause after it; on a video that failed,
+        // that play would load it anew just to drop it.
+        const platform::VideoBackend *backend = m_player->player();
+        const bool failed = backend && backend->status() == platform::VideoBackend::Status::Failed;
+        if (JRControlView *overlay = m_player->smallControlView(); overlay && !failed)
             overlay->playControl();
         m_player->pause();
         m_player->setSmallControlView(nullptr);

@@ -2,6 +2,7 @@
 #include "FeedFixture.h"
 #include "PngBytes.h"
 #include "QueueIdle.h"
+#include "VideoPageFixture.h"
 
 #include "UserInput.h"
 #include "feed/V4playerViewController.h"
@@ -40,35 +41,6 @@ QByteArray pngBytes()
 {
     return testsupport::pngBytes({40, 30}, Qt::blue, QImage::Format_RGB32);
 }
-
-struct Page
-{
-    Stage stage;
-    V4playerViewController *page = nullptr;
-    QList<QVariantMap> reports;
-
-    // Opens the video page over a plain screen; `withBlock` sets the result block.
-    void open(const QVariantMap &dic, bool withBlock = true, QSize points = QSize(375, 667))
-    {
-        stage.show(new platform::ViewController, points);
-        page = new V4playerViewController;
-        page->setPlayDic(dic);
-        if (withBlock)
-            page->setBlock([this](const QVariantMap &r) { reports.append(r); });
-        stage.nav->pushViewController(page, false);
-        QCoreApplication::processEvents();
-    }
-
-    bool isTop() const { return stage.nav->topViewController() == page; }
-
-    QStringList toasts() const
-    {
-        QStringList texts;
-        for (platform::ProgressHUD *hud : platform::ProgressHUD::allHUDsForView(page->view()))
-            texts << hud->detailsLabelText();
-        return texts;
-    }
-};
 
 // A tap on the field, which takes the keyboard, then the keys.
 void fillIn(QWidget *field, const QString &text)
@@ -372,109 +344,6 @@ private Q_SLOTS:
         QCOMPARE(hit, p.page->closeBtn);
         QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(root, at));
         QVERIFY(!p.isTop());
-    }
-
-    // A video that cannot be loaded, and one whose stream breaks for good while it plays,
-    // end the same way for the user.
-    void aFailedLoadStopsTheSpinnerAndSaysSo_data()
-    {
-        QTest::addColumn<bool>("whilePlaying");
-        QTest::newRow("while loading") << false;
-        QTest::newRow("while playing") << true;
-    }
-    void aFailedLoadStopsTheSpinnerAndSaysSo()
-    {
-        QFETCH(bool, whilePlaying);
-        Page p;
-        p.open(video(9, {{"is_portrait", 1}}));
-        JRPlayerView *player = p.page->player();
-        QVERIFY(player);
-        QVERIFY(player->activity()->isAnimating());
-        auto *fake = qobject_cast<platform::VideoBackendFake *>(player->player());
-        QVERIFY(fake);
-        QVERIFY(player->smallControlView()->playBtn()->isSelected());
-        if (whilePlaying) {
-            fake->makeReady(platform::VideoTime(5000, 1000));
-            QImage picture(40, 30, QImage::Format_RGB32);
-            picture.fill(Qt::blue);
-            fake->showFrame(picture);
-            fake->setCurrentTime(platform::VideoTime(1200, 1000));
-            QCoreApplication::processEvents();
-            QVERIFY(player->activity()->isHidden());
-            QVERIFY(fake->isPlaying());
-            QVERIFY(player->smallControlView()->playBtn()->isSelected());
-        }
-        fake->makeFailed();
-        QCoreApplication::processEvents();
-        // Nothing plays: the button shows play, not pause.
-        QVERIFY(!player->smallControlView()->playBtn()->isSelected());
-        QCOMPARE(fake->rate(), 0.0f);
-        QVERIFY(!player->activity()->isAnimating());
-        QVERIFY(player->activity()->isHidden());
-        QStringList shown;
-        for (platform::ProgressHUD *hud : platform::ProgressHUD::allHUDsForView(player))
-            shown << hud->labelText();
-        QCOMPARE(shown, QStringList {JRPlayerView::loadFailedText()});
-        testsupport::saveScreen(p.stage.window.get(), "video_load_failed");
-        // Told once, however often the failed item reports.
-        fake->makeFailed();
-        QCoreApplication::processEvents();
-        QCOMPARE(platform::ProgressHUD::allHUDsForView(player).size(), 1);
-    }
-
-    // Play on a video whose load failed tries the same address again, the spinner turning
-    // meanwhile; the new load either plays, or fails and is told again.
-    void aPlayAfterAFailedLoadTriesAgain_data()
-    {
-        QTest::addColumn<bool>("loads");
-        QTest::newRow("loads this time") << true;
-        QTest::newRow("fails again") << false;
-    }
-    void aPlayAfterAFailedLoadTriesAgain()
-    {
-        QFETCH(bool, loads);
-        Page p;
-        p.open(video(9, {{"is_portrait", 1}}));
-        JRPlayerView *player = p.page->player();
-        auto *fake = qobject_cast<platform::VideoBackendFake *>(player->player());
-        QVERIFY(fake);
-        fake->makeFailed();
-        QCoreApplication::processEvents();
-        QCOMPARE(platform::ProgressHUD::allHUDsForView(player).size(), 1);
-        platform::Button *playBtn = player->smallControlView()->playBtn();
-        QVERIFY(!playBtn->isSelected());
-
-        playBtn->click();
-        QCOMPARE(player->player(), fake);
-        QCOMPARE(fake->reloads(), 1);
-        QCOMPARE(fake->source(), player->asset());
-        QCOMPARE(fake->status(), platform::VideoBackend::Status::Unknown);
-        QVERIFY(fake->isPlaying());
-        QVERIFY(playBtn->isSelected());
-        QVERIFY(player->activity()->isVisible());
-        QVERIFY(player->activity()->isAnimating());
-
-        if (loads) {
-            fake->makeReady(platform::VideoTime(5000, 1000));
-            QImage picture(40, 30, QImage::Format_RGB32);
-            picture.fill(Qt::blue);
-            fake->showFrame(picture);
-            QCoreApplication::processEvents();
-            QVERIFY(player->activity()->isHidden());
-            QVERIFY(fake->isPlaying());
-            QVERIFY(playBtn->isSelected());
-            QCOMPARE(platform::ProgressHUD::allHUDsForView(player).size(), 1);
-            return;
-        }
-        fake->makeFailed();
-        QCoreApplication::processEvents();
-        QVERIFY(!fake->isPlaying());
-        QVERIFY(!playBtn->isSelected());
-        QVERIFY(player->activity()->isHidden());
-        QStringList shown;
-        for (platform::ProgressHUD *hud : platform::ProgressHUD::allHUDsForView(player))
-            shown << hud->labelText();
-        QCOMPARE(shown, QStringList(2, JRPlayerView::loadFailedText()));
     }
 
     void aTapOnTheVideoTogglesTheBars()
