@@ -54,7 +54,23 @@ StatusBar::StatusBar(QWidget *parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_activity = new ActivityIndicator(this);
     connect(&Application::shared(), &Application::statusBarChanged, this, &StatusBar::refresh);
+    m_minute = new Timer(this);
+    m_minute->setSingleShot(true);
+    connect(m_minute, &Timer::timeout, this, [this] {
+        update();
+        scheduleNextMinute();
+    });
+    scheduleNextMinute();
     refresh();
+}
+
+void StatusBar::scheduleNextMinute()
+{
+    // Nothing else need redraw the bar when the minute changes. The wait is taken again from
+    // the clock each time, so a timer that fires early or late does not drift.
+    const QTime now = Clock::instance().currentDateTime().time();
+    const int intoMinute = now.second() * 1000 + now.msec();
+    m_minute->start(60000 - intoMinute);
 }
 
 QColor StatusBar::foreground() const

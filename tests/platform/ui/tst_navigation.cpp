@@ -24,6 +24,30 @@ namespace {
 
 QStringList g_log;
 
+// Calls `seen` at each event of one type that reaches a widget.
+class EventSpy : public QObject
+{
+public:
+    EventSpy(QWidget *target, QEvent::Type type, std::function<void()> seen)
+        : m_type(type)
+        , m_seen(std::move(seen))
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
+
 // A screen that writes every life-cycle call to the log.
 class Recorder : public ViewController
 {
@@ -365,6 +389,32 @@ private slots:
         QVERIFY(window.statusBar()->activityIndicator()->isVisible());
         app.setNetworkActivityIndicatorVisible(false);
         app.setStatusBarStyle(StatusBarStyle::Default);
+    }
+
+    // The bar's time is drawn anew as each minute begins, with nothing else redrawing the bar.
+    void statusBarTimeMovesWithTheMinute()
+    {
+        PhoneWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The minutes the bar drew, read from the clock as it drew them.
+        QStringList drawn;
+        EventSpy spy(window.statusBar(), QEvent::Paint,
+                     [&drawn] { drawn << Clock::instance().currentDateTime().toString("HH:mm"); });
+        QCoreApplication::processEvents();
+        drawn.clear();
+        const QDateTime start = Clock::instance().currentDateTime();
+        const int toNextMinute = 60000 - (start.time().second() * 1000 + start.time().msec());
+        const QString next = start.addMSecs(toNextMinute).toString("HH:mm");
+        const QString after = start.addMSecs(toNextMinute + 60000).toString("HH:mm");
+
+        Clock::instance().advance(toNextMinute - 1);
+        QCoreApplication::processEvents();
+        QVERIFY2(drawn.isEmpty(), qPrintable(drawn.join(' ')));
+        Clock::instance().advance(1);
+        QTRY_COMPARE(drawn, QStringList {next});
+        Clock::instance().advance(60000);
+        QTRY_COMPARE(drawn, (QStringList {next, after}));
     }
 };
 
