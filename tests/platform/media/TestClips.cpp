@@ -5,6 +5,7 @@
 #include <QMediaFormat>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -85,6 +86,17 @@ QString makeStreamingClip(int seconds)
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
         return {};
     return name;
+}
+
+void refuseSoundServer()
+{
+    // A port just given up refuses the connection.
+    QTcpServer closed;
+    if (!closed.listen(QHostAddress::LocalHost))
+        qFatal("no loopback port to refuse sound on");
+    const quint16 port = closed.serverPort();
+    closed.close();
+    qputenv("PULSE_SERVER", QString("tcp:127.0.0.1:%1").arg(port).toLatin1());
 }
 
 } // namespace testclips

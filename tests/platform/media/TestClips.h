@@ -16,4 +16,8 @@ QString makeClip(int seconds, int width, int height, int fps, bool withSound = t
 // come before the rest. Empty when it could not be made.
 QString makeStreamingClip(int seconds);
 
+// Points the process's sound output at a loopback port that refuses connections, as where no
+// sound server answers (a container, a remote desktop): the audio output cannot open.
+void refuseSoundServer();
+
 } // namespace testclips

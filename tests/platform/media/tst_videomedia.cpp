@@ -142,16 +142,7 @@ class TestVideoMedia : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // No sound server answers here, as in a container or on a remote desktop: a port
-        // just given up refuses the connection, so the audio output cannot open.
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
-        qputenv("PULSE_SERVER", QString("tcp:127.0.0.1:%1").arg(port).toLatin1());
-    }
+    void initTestCase() { testclips::refuseSoundServer(); }
     void init() { testsupport::useFreshHome(); }
     void cleanup() { ApplicationVolume::share().setVolume(1.0f); }
 

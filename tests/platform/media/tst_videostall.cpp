@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QtTest>
 
 using namespace platform;
@@ -69,15 +68,7 @@ class TestVideoStall : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // No sound server answers here, as in a container or on a remote desktop.
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
-        qputenv("PULSE_SERVER", QString("tcp:127.0.0.1:%1").arg(port).toLatin1());
-    }
+    void initTestCase() { testclips::refuseSoundServer(); }
     void init()
     {
         testsupport::useFreshHome();
