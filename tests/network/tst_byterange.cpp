@@ -524,8 +524,9 @@ private Q_SLOTS:
     // what goes out on the others goes on whole.
     void fullServerOfAnswersRefusesNewcomers()
     {
-        // Larger than what the loopback's buffers hold between the two ends.
-        const QByteArray large = pattern(32 * 1024 * 1024);
+        // Larger than what the loopback's buffers hold between the two ends (a send buffer
+        // grows to 4 MB), and small enough to be read in time on a loaded machine.
+        const QByteArray large = pattern(12 * 1024 * 1024);
         const QString path = m_dir.filePath("large.mp4");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -554,7 +555,7 @@ private Q_SLOTS:
                 return all.size() >= large.size()
                     || reader.state() != QAbstractSocket::ConnectedState;
             },
-            20000);
+            60000);
         QVERIFY(all.startsWith("HTTP/1.1 200"));
         QVERIFY(all.endsWith(large));
     }
