@@ -302,10 +302,7 @@ void AudioPlayerWorker::release()
 void AudioPlayerWorker::finishRelease()
 {
     releasedWorkers().removeOne(this);
-    openWorkers().removeOne(this);
-    const Engine engine {std::exchange(m_player, nullptr), std::exchange(m_output, nullptr)};
-    if (engine.player)
-        letGo(engine, std::exchange(m_device, nullptr), false);
+    giveBack(false);
     // Takes the step still queued, when the thread's end ran it first, with it.
     delete this;
 }
@@ -313,19 +310,21 @@ void AudioPlayerWorker::finishRelease()
 void AudioPlayerWorker::abandon()
 {
     silence();
-    openWorkers().removeOne(this);
-    const Engine engine {std::exchange(m_player, nullptr), std::exchange(m_output, nullptr)};
-    if (engine.player)
-        letGo(engine, std::exchange(m_device, nullptr), true);
+    giveBack(true);
 }
 
 void AudioPlayerWorker::end()
 {
     silence();
+    giveBack(false);
+}
+
+void AudioPlayerWorker::giveBack(bool givenUp)
+{
     openWorkers().removeOne(this);
     const Engine engine {std::exchange(m_player, nullptr), std::exchange(m_output, nullptr)};
     if (engine.player)
-        letGo(engine, std::exchange(m_device, nullptr), false);
+        letGo(engine, std::exchange(m_device, nullptr), givenUp);
 }
 
 void AudioPlayerWorker::silence()

@@ -60,6 +60,9 @@ private:
     void reportPosition();
     // Stops the reports and mutes the media player, if there still is one.
     void silence();
+    // Lets go of the media player, if there still is one; `givenUp` when its sound never
+    // started.
+    void giveBack(bool givenUp);
 
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_output = nullptr;
