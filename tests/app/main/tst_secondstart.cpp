@@ -37,8 +37,12 @@ class TestSecondStart : public QObject
         if (platform == "xcb") {
             environment.insert("DISPLAY", display);
             // No session bus, as on a bare desktop: the window system's side of Qt still
-            // goes through the bus library, which keeps memory of its own until exit.
-            environment.remove("DBUS_SESSION_BUS_ADDRESS");
+            // goes through the bus library, which keeps memory of its own until exit. The
+            // address names a socket that is not there: with none at all the bus library
+            // forks to start a bus, and a child forked from a sanitized process with threads
+            // can hang before it runs anything, and the start with it.
+            environment.insert("DBUS_SESSION_BUS_ADDRESS",
+                               "unix:path=" + QDir(home.path()).filePath("no-bus"));
         }
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::MergedChannels);
