@@ -293,14 +293,9 @@ void JRPlayerView::updateControlView()
         m_activity->hide();
     if (m_playControl)
         m_playControl->hide();
+    // A play whose data stopped coming shows no pictures: it spins as a player not ready yet.
     if (m_player && m_player->status() == VideoBackend::Status::ReadyToPlay
-        && m_player->isWaitingForData()) {
-        // A play whose data stopped coming shows no pictures, as a player not ready yet.
-        if (m_activity) {
-            m_activity->show();
-            m_activity->startAnimating();
-        }
-    } else if (m_player && m_player->status() == VideoBackend::Status::ReadyToPlay) {
+        && !m_player->isWaitingForData()) {
         if (m_playControl && m_player->rate() == 0)
             m_playControl->show();
     } else if (m_player && m_player->status() == VideoBackend::Status::Failed) {

@@ -21,7 +21,6 @@ struct Registry
     // Started and not retired yet, then retired and not finished yet.
     std::vector<QThread *> running;
     std::vector<QThread *> retired;
-    int started = 0;
     bool routineAdded = false;
     std::atomic<bool> ending = false;
 };
@@ -35,11 +34,10 @@ Registry &registry()
 // Deletes the retired threads that have finished; the caller holds the mutex.
 void prune(Registry &r)
 {
-    std::erase_if(r.retired, [&r](QThread *t) {
+    std::erase_if(r.retired, [](QThread *t) {
         if (!t->isFinished())
             return false;
         delete t;
-        --r.started;
         return true;
     });
 }
@@ -89,7 +87,6 @@ QThread *VideoThreads::start(const QString &name)
     {
         QMutexLocker lock(&r.mutex);
         prune(r);
-        ++r.started;
         r.running.push_back(thread);
         if (!r.routineAdded && QCoreApplication::instance()) {
             qAddPostRoutine(joinAtExit);
@@ -132,7 +129,7 @@ int VideoThreads::alive()
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
     prune(r);
-    return r.started;
+    return int(r.running.size() + r.retired.size());
 }
 
 void VideoThreads::beginEnd()
