@@ -12,6 +12,28 @@
 
 using namespace feedtest;
 
+namespace {
+
+// The backend loads a video of 5 s and shows its first picture.
+void loadAndShow(platform::VideoBackendFake *fake)
+{
+    fake->makeReady(platform::VideoTime(5000, 1000));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    fake->showFrame(picture);
+}
+
+// The texts of the messages shown over the player.
+QStringList messages(JRPlayerView *player)
+{
+    QStringList shown;
+    for (platform::ProgressHUD *hud : platform::ProgressHUD::allHUDsForView(player))
+        shown << hud->labelText();
+    return shown;
+}
+
+} // namespace
+
 // The video page's player through a backend the test drives: failed loads, new attempts, and
 // what leaving does to the player.
 class TestVideoPagePlayback : public QObject
@@ -38,10 +60,7 @@ private Q_SLOTS:
         QVERIFY(fake);
         QVERIFY(player->smallControlView()->playBtn()->isSelected());
         if (whilePlaying) {
-            fake->makeReady(platform::VideoTime(5000, 1000));
-            QImage picture(40, 30, QImage::Format_RGB32);
-            picture.fill(Qt::blue);
-            fake->showFrame(picture);
+            loadAndShow(fake);
             fake->setCurrentTime(platform::VideoTime(1200, 1000));
             QCoreApplication::processEvents();
             QVERIFY(player->activity()->isHidden());
@@ -55,10 +74,7 @@ private Q_SLOTS:
         QCOMPARE(fake->rate(), 0.0f);
         QVERIFY(!player->activity()->isAnimating());
         QVERIFY(player->activity()->isHidden());
-        QStringList shown;
-        for (platform::ProgressHUD *hud : platform::ProgressHUD::allHUDsForView(player))
-            shown << hud->labelText();
-        QCOMPARE(shown, QStringList {JRPlayerView::loadFailedText()});
+        QCOMPARE(messages(player), QStringList {JRPlayerView::loadFailedText()});
         testsupport::saveScreen(p.stage.window.get(), "video_load_failed");
         // Told once, however often the failed item reports.
         fake->makeFailed();
@@ -99,10 +115,7 @@ private Q_SLOTS:
         QVERIFY(player->activity()->isAnimating());
 
         if (loads) {
-            fake->makeReady(platform::VideoTime(5000, 1000));
-            QImage picture(40, 30, QImage::Format_RGB32);
-            picture.fill(Qt::blue);
-            fake->showFrame(picture);
+            loadAndShow(fake);
             QCoreApplication::processEvents();
             QVERIFY(player->activity()->isHidden());
             QVERIFY(fake->isPlaying());
@@ -115,10 +128,7 @@ private Q_SLOTS:
         QVERIFY(!fake->isPlaying());
         QVERIFY(!playBtn->isSelected());
         QVERIFY(player->activity()->isHidden());
-        QStringList shown;
-        for (platform::ProgressHUD *hud : platform::ProgressHUD::allHUDsForView(player))
-            shown << hud->labelText();
-        QCOMPARE(shown, QStringList(2, JRPlayerView::loadFailedText()));
+        QCOMPARE(messages(player), QStringList(2, JRPlayerView::loadFailedText()));
     }
 
     // Leaving toggles play and pause before it drops the player; a video whose load failed is

@@ -27,6 +27,8 @@ struct Watch
 {
     explicit Watch(VideoBackendQt &backend)
         : backend(backend)
+        , ended(&backend, &VideoBackend::didPlayToEndTime)
+        , failed(&backend, &VideoBackend::failed)
     {
         sinceShown.start();
         QObject::connect(&backend, &VideoBackend::frameChanged, &context, [this] {
@@ -37,6 +39,13 @@ struct Watch
             if (this->backend.isWaitingForData())
                 waitGapMs = sinceShown.elapsed();
         });
+    }
+    // Plays `url`, its pictures made small.
+    void start(const QUrl &url)
+    {
+        backend.setFrameSizeHint(QSize(160, 120));
+        backend.setSource(url);
+        play();
     }
     void play()
     {
@@ -52,6 +61,8 @@ struct Watch
     }
 
     VideoBackendQt &backend;
+    QSignalSpy ended;
+    QSignalSpy failed;
     QObject context;
     QList<qint64> pictures;
     QElapsedTimer sinceShown;
@@ -93,11 +104,7 @@ private Q_SLOTS:
 
         VideoBackendQt backend;
         Watch watch(backend);
-        QSignalSpy ended(&backend, &VideoBackend::didPlayToEndTime);
-        QSignalSpy failed(&backend, &VideoBackend::failed);
-        backend.setFrameSizeHint(QSize(160, 120));
-        backend.setSource(QUrl(http.baseUrl() + "videos/clip.mp4"));
-        watch.play();
+        watch.start(QUrl(http.baseUrl() + "videos/clip.mp4"));
         QTRY_COMPARE_WITH_TIMEOUT(http.tricklingCount(), 1, 15000);
         http.trickle(bytes.left(bytes.size() / 2));
 
@@ -112,20 +119,20 @@ private Q_SLOTS:
         // Short of the limit the wait goes on.
         Clock::instance().advance(VideoBackend::kDataWaitLimitMs - 1000);
         QVERIFY(backend.isWaitingForData());
-        QCOMPARE(failed.count(), 0);
+        QCOMPARE(watch.failed.count(), 0);
 
         const qsizetype before = watch.pictures.size();
         http.trickle(bytes.mid(bytes.size() / 2));
         QTRY_VERIFY_WITH_TIMEOUT(!backend.isWaitingForData(), 10000);
         QVERIFY(backend.isPlaying());
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(watch.ended.count(), 1, 20000);
         const QList<qint64> after = watch.pictures.mid(before);
         QVERIFY2(after.size() > 10, qPrintable(watch.describe()));
         QVERIFY2(after.first() <= lastBefore + 1000, qPrintable(watch.describe()));
         QVERIFY2(after.last() >= 5800, qPrintable(watch.describe()));
         // The limit no longer counts once the data came.
         Clock::instance().advance(VideoBackend::kDataWaitLimitMs);
-        QCOMPARE(failed.count(), 0);
+        QCOMPARE(watch.failed.count(), 0);
         QCOMPARE(backend.status(), VideoBackend::Status::ReadyToPlay);
     }
 
@@ -160,13 +167,9 @@ private Q_SLOTS:
 
         VideoBackendQt backend;
         Watch watch(backend);
-        QSignalSpy ended(&backend, &VideoBackend::didPlayToEndTime);
-        QSignalSpy failed(&backend, &VideoBackend::failed);
-        backend.setFrameSizeHint(QSize(160, 120));
-        backend.setSource(QUrl(http.baseUrl() + "videos/clip.mp4"));
-        watch.play();
+        watch.start(QUrl(http.baseUrl() + "videos/clip.mp4"));
         if (replay) {
-            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(watch.ended.count(), 1, 15000);
             bool rewound = false;
             backend.seekToTime(VideoTime::zero(), [&](bool) { rewound = true; });
             backend.pause();
@@ -180,9 +183,9 @@ private Q_SLOTS:
         QVERIFY(backend.isPlaying());
         const qint64 stoppedAt = backend.currentTime().toMSecs();
         Clock::instance().advance(VideoBackend::kDataWaitLimitMs - 1);
-        QCOMPARE(failed.count(), 0);
+        QCOMPARE(watch.failed.count(), 0);
         Clock::instance().advance(1);
-        QCOMPARE(failed.count(), 1);
+        QCOMPARE(watch.failed.count(), 1);
         QCOMPARE(backend.status(), VideoBackend::Status::Failed);
         QVERIFY(!backend.isPlaying());
         QVERIFY(!backend.isWaitingForData());
@@ -192,8 +195,8 @@ private Q_SLOTS:
         watch.play();
         QCOMPARE(backend.status(), VideoBackend::Status::Unknown);
         QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::ReadyToPlay, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), replay ? 2 : 1, 20000);
-        QCOMPARE(failed.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(watch.ended.count(), replay ? 2 : 1, 20000);
+        QCOMPARE(watch.failed.count(), 1);
         const QList<qint64> after = watch.pictures.mid(before);
         QVERIFY2(after.size() > 5, qPrintable(watch.describe()));
         QVERIFY2(after.first() >= stoppedAt - 1000, qPrintable(watch.describe()));
