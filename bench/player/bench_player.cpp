@@ -5,7 +5,10 @@
 
 #include "feed/player/JRControlView.h"
 #include "feed/player/JRPlayerView.h"
+#include "feed/player/PlayerSpinner.h"
 
+#include "httpserver/HttpServer.h"
+#include "network/wire/ByteRange.h"
 #include "platform/media/ThumbnailGenerator.h"
 #include "platform/media/VideoThreads.h"
 #include "platform/media/qt/VideoBackendQt.h"
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QMediaPlayer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -411,6 +415,119 @@ void BM_StripThumbnails(benchmark::State &state)
     report();
 }
 
+// Serves one video: its first half, then nothing more while the connection stays open, as a
+// server that stalls; what is asked after that gets no byte.
+class StallingServer : public wire::HttpServer
+{
+public:
+    explicit StallingServer(const QString &file)
+        : m_file(file)
+    { }
+
+protected:
+    void handleRequest(const wire::WireRequest &request, QTcpSocket *socket) override
+    {
+        wire::StreamOptions options;
+        options.stallAfter = m_answered++ == 0 ? QFileInfo(m_file).size() / 2 : 0;
+        wire::serveFile(socket, request, m_file, "video/mp4", true, options);
+    }
+
+private:
+    QString m_file;
+    int m_answered = 0;
+};
+
+// Shows when a widget is shown.
+class ShowWatch : public QObject
+{
+public:
+    explicit ShowWatch(std::function<void()> shown)
+        : m_shown(std::move(shown))
+    { }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_shown();
+        return false;
+    }
+
+private:
+    std::function<void()> m_shown;
+};
+
+// A video page's player whose server stalls half way through: the time from the last picture
+// painted to the spinner, against the 1 s without pictures after which a video counts as
+// waiting for data. What is over the 1 s is the way the pictures and the word of the wait take
+// from the decoder to the page.
+void BM_SpinnerAfterStall(benchmark::State &state)
+{
+    std::vector<double> delaysMs;
+    const auto report = [&] {
+        Summary::instance().ratio("stalled stream: last picture to the spinner / the 1 s watch",
+                                  median(delaysMs), platform::VideoBackend::kDataWatchMs, 1.5);
+    };
+    if (const QString why = testclips::unavailableReason(); !why.isEmpty()) {
+        state.SkipWithError(qPrintable(why));
+        return report();
+    }
+    const QString clip = testclips::makeStreamingClip(4);
+    if (clip.isEmpty()) {
+        state.SkipWithError("the clip could not be made");
+        return report();
+    }
+    QWidget window;
+    window.resize(375, 667);
+    window.show();
+    // One stall, or -1 when no picture came or the spinner did not show within its time.
+    auto stall = [&]() -> double {
+        StallingServer server(clip);
+        const quint16 port = server.listen(QHostAddress::LocalHost);
+        if (port == 0)
+            return -1;
+        auto *view = new JRPlayerView(QRect(0, 0, 375, 667), &window);
+        view->show();
+        SteadyClock::time_point lastPainted;
+        bool painted = false;
+        QEventLoop loop;
+        double delay = -1;
+        QObject::connect(view, &JRPlayerView::framePainted, &loop, [&] {
+            lastPainted = SteadyClock::now();
+            painted = true;
+        });
+        // The spinner shows while the video loads, too: only its first show after a picture
+        // counts.
+        ShowWatch watch([&] {
+            if (painted && delay < 0) {
+                delay = msSince(lastPainted);
+                loop.quit();
+            }
+        });
+        view->readyPlay(QUrl(QStringLiteral("http://127.0.0.1:%1/clip.mp4").arg(port)));
+        view->activity()->installEventFilter(&watch);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        view->activity()->removeEventFilter(&watch);
+        delete view;
+        settle();
+        return delay;
+    };
+    // The first pipeline of the process loads the plugins; the quick mode goes without.
+    if (!benchsupport::quick())
+        stall();
+    for (auto _ : state) {
+        const double ms = stall();
+        if (ms < 0) {
+            state.SkipWithError("no picture, or no spinner after the stall");
+            delaysMs.clear();
+            break;
+        }
+        delaysMs.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["delay_ms"] = median(delaysMs);
+    report();
+}
+
 } // namespace
 
 BENCHMARK(BM_FirstFrame)
@@ -425,6 +542,10 @@ BENCHMARK(BM_StripThumbnails)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(benchsupport::runs(5));
+BENCHMARK(BM_SpinnerAfterStall)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(benchsupport::runs(7));
 
 int main(int argc, char **argv)
 {

@@ -568,7 +568,10 @@ private Q_SLOTS:
         m_server->setReply("page", LoopbackServer::raw(QByteArray(512, 'p'), "text/plain"));
         QTcpSocket client;
         QVERIFY(connectTo(client, m_server->port()));
-        const QByteArray get = "GET /page HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        // Requests of a kilobyte each, so that several reads' worth are a thousand requests
+        // and not tens of thousands, which a loaded machine takes minutes to answer.
+        const QByteArray get = "GET /page HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: "
+            + QByteArray(960, 'x') + "\r\n\r\n";
         // Several reads' worth of requests.
         const int asked = int(4 * wire::HttpServer::readBytes / get.size());
         client.write(get.repeated(asked));

@@ -24,6 +24,9 @@ public:
     // How long a playing video waits for data that does not come before it fails (on the
     // application's clock).
     static constexpr int kDataWaitLimitMs = 30000;
+    // How long a playing video goes with neither a new picture nor a step of its clock before
+    // it counts as waiting for data (real time: the pictures come on it).
+    static constexpr int kDataWatchMs = 1000;
     using SeekCompletion = std::function<void(bool finished)>;
     using Factory = std::function<VideoBackend *(QObject *parent)>;
 

@@ -27,6 +27,11 @@ class TestPlayerSmoke : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString failure = testclips::loadBackend();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
     void init()
     {
         testsupport::useFreshHome();
@@ -129,7 +134,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(view->paintedFrames() >= 10, 15000);
 
         QTRY_VERIFY_WITH_TIMEOUT(view->activity()->isVisible(), 20000);
-        QVERIFY2(spinnerAfterMs >= 0 && spinnerAfterMs <= 2000,
+        QVERIFY2(testclips::waitSaidInTime(spinnerAfterMs),
                  qPrintable(QString::number(spinnerAfterMs)));
         QVERIFY(view->activity()->isAnimating());
         QVERIFY(playBtn->isSelected());

@@ -1,12 +1,21 @@
 #include "TestClips.h"
 
+#include "platform/media/VideoBackend.h"
+
+#include <QAudioOutput>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QMediaFormat>
+#include <QMediaPlayer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <memory>
 
 namespace testclips {
@@ -97,6 +106,52 @@ void refuseSoundServer()
     const quint16 port = closed.serverPort();
     closed.close();
     qputenv("PULSE_SERVER", QString("tcp:127.0.0.1:%1").arg(port).toLatin1());
+}
+
+QString loadBackend()
+{
+    static QString result = [] {
+        const QString registry = qEnvironmentVariable("GST_REGISTRY");
+        if (!registry.isEmpty() && !QFile::exists(registry))
+            return QStringLiteral("no media registry at %1 before the first load").arg(registry);
+        if (const QString why = unavailableReason(); !why.isEmpty())
+            return QString();
+        const QString clip = makeClip(1, 160, 120, 25);
+        if (clip.isEmpty())
+            return QStringLiteral("the clip to load the backend with could not be made");
+        QMediaPlayer player;
+        QAudioOutput audio;
+        QVideoSink sink;
+        player.setAudioOutput(&audio);
+        player.setVideoSink(&sink);
+        bool shown = false;
+        QEventLoop loop;
+        QObject::connect(&sink, &QVideoSink::videoFrameChanged, &loop,
+                         [&](const QVideoFrame &frame) {
+                             shown = shown || frame.isValid();
+                             if (shown)
+                                 loop.quit();
+                         });
+        QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
+        // Far past any load seen; the load is not what a test measures.
+        QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+        player.setSource(QUrl::fromLocalFile(clip));
+        player.play();
+        if (!shown && player.error() == QMediaPlayer::NoError)
+            loop.exec();
+        player.stop();
+        if (!shown)
+            return QStringLiteral("the backend showed no picture of a local clip: %1")
+                .arg(player.errorString());
+        return QString();
+    }();
+    return result;
+}
+
+bool waitSaidInTime(qint64 gapMs)
+{
+    return gapMs >= platform::VideoBackend::kDataWatchMs / 4
+        && gapMs < platform::VideoBackend::kDataWaitLimitMs / 3;
 }
 
 } // namespace testclips

@@ -20,4 +20,19 @@ QString makeStreamingClip(int seconds);
 // sound server answers (a container, a remote desktop): the audio output cannot open.
 void refuseSoundServer();
 
+// Loads the media backend in this process, untimed: a player plays a short local clip to its
+// first picture, which loads the backend's plugins, its decoders and its sinks. The first load
+// of a process takes seconds on a busy machine; a test calls this before any wait it bounds,
+// so that no bound includes it. The backend's plugin registry must already be there (the
+// suite's setup step makes it): returns why the load failed, or empty (also where clips
+// cannot be played here, which the tests skip on their own).
+QString loadBackend();
+
+// Whether a video that stopped getting data said it waits (or showed its spinner) `gapMs`
+// after its last picture reached the GUI thread, as its watch has it, however busy the
+// machine: once the pictures had stopped for a good part of the watch's time (the last one
+// reaches the GUI thread a while after the decoder gave it), and long before the data-wait
+// limit. The delay itself is the player benchmark's.
+bool waitSaidInTime(qint64 gapMs);
+
 } // namespace testclips

@@ -142,7 +142,12 @@ class TestVideoMedia : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { testclips::refuseSoundServer(); }
+    void initTestCase()
+    {
+        testclips::refuseSoundServer();
+        const QString failure = testclips::loadBackend();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
     void init() { testsupport::useFreshHome(); }
     void cleanup() { ApplicationVolume::share().setVolume(1.0f); }
 

@@ -57,7 +57,9 @@ struct Watch
         QStringList times;
         for (qint64 ms : pictures)
             times << QString::number(ms);
-        return QString("pictures at %1").arg(times.join(' '));
+        return QString("waiting for data %1 ms after the last of the pictures at %2")
+            .arg(waitGapMs)
+            .arg(times.join(' '));
     }
 
     VideoBackendQt &backend;
@@ -79,7 +81,12 @@ class TestVideoStall : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { testclips::refuseSoundServer(); }
+    void initTestCase()
+    {
+        testclips::refuseSoundServer();
+        const QString failure = testclips::loadBackend();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
     void init()
     {
         testsupport::useFreshHome();
@@ -108,10 +115,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(http.tricklingCount(), 1, 15000);
         http.trickle(bytes.left(bytes.size() / 2));
 
-        QTRY_VERIFY2_WITH_TIMEOUT(backend.isWaitingForData(), qPrintable(watch.describe()), 20000);
-        qInfo() << "waiting for data" << watch.waitGapMs << "ms after the last picture";
-        QVERIFY2(watch.waitGapMs <= 2000, qPrintable(QString::number(watch.waitGapMs)));
-        QVERIFY2(watch.pictures.size() > 10, qPrintable(watch.describe()));
+        // A machine busy enough may hold up the first pictures past the watch: that wait ends
+        // with them, and the one that counts comes after many.
+        QTRY_VERIFY2_WITH_TIMEOUT(backend.isWaitingForData() && watch.pictures.size() > 10,
+                                  qPrintable(watch.describe()), 20000);
+        QVERIFY2(testclips::waitSaidInTime(watch.waitGapMs), qPrintable(watch.describe()));
         QVERIFY(backend.isPlaying());
         QCOMPARE(backend.status(), VideoBackend::Status::ReadyToPlay);
         const qint64 lastBefore = watch.pictures.last();
@@ -178,8 +186,7 @@ private Q_SLOTS:
         }
 
         QTRY_VERIFY2_WITH_TIMEOUT(backend.isWaitingForData(), qPrintable(watch.describe()), 20000);
-        qInfo() << "waiting for data" << watch.waitGapMs << "ms after the last picture";
-        QVERIFY2(watch.waitGapMs <= 2000, qPrintable(QString::number(watch.waitGapMs)));
+        QVERIFY2(testclips::waitSaidInTime(watch.waitGapMs), qPrintable(watch.describe()));
         QVERIFY(backend.isPlaying());
         const qint64 stoppedAt = backend.currentTime().toMSecs();
         Clock::instance().advance(VideoBackend::kDataWaitLimitMs - 1);

@@ -1,5 +1,6 @@
 #include "VideoPipelineWorker.h"
 
+#include "platform/media/VideoBackend.h"
 #include "platform/media/qt/VideoFrameConverter.h"
 
 #include <QAudioOutput>
@@ -17,8 +18,6 @@ namespace {
 // into the video before the next failure does not count against it.
 constexpr int kMaxRestarts = 3;
 constexpr qint64 kProgressMs = 1000;
-// Playing without a new picture or a step of the clock for this long is waiting for data.
-constexpr int kNoProgressMs = 1000;
 
 } // namespace
 
@@ -40,7 +39,7 @@ void VideoPipelineWorker::open(const QUrl &url, float volume, qint64 startMs)
     m_player->setVideoSink(m_sink);
     m_progressWatch = new QTimer(this);
     m_progressWatch->setSingleShot(true);
-    m_progressWatch->setInterval(kNoProgressMs);
+    m_progressWatch->setInterval(VideoBackend::kDataWatchMs);
     connect(m_progressWatch, &QTimer::timeout, this, &VideoPipelineWorker::onNoProgress);
     connect(m_sink, &QVideoSink::videoFrameChanged, this, &VideoPipelineWorker::onFrame);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
