@@ -5,6 +5,7 @@
 #include "platform/media/qt/AudioPlayerWorker.h"
 
 #include "PipeWriter.h"
+#include "TestClips.h"
 #include "TestHome.h"
 #include "ThreadDrain.h"
 
@@ -84,6 +85,11 @@ private:
     };
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString failure = testclips::loadBackend();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
     void init()
     {
         m_home = testsupport::useFreshHome();

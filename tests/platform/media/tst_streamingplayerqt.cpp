@@ -1,6 +1,7 @@
 #include "platform/core/Wav.h"
 #include "platform/media/StreamingAudioPlayer.h"
 
+#include "TestClips.h"
 #include "TestHome.h"
 
 #include <QElapsedTimer>
@@ -49,6 +50,11 @@ class TestStreamingPlayerQt : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString failure = testclips::loadBackend();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
     void init() { platform::StreamingAudioPlayer::setFactory({}); }
 
     void playsALocalClipToItsEndOrRefusesIt()
