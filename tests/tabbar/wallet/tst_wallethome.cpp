@@ -182,9 +182,10 @@ struct Stage : testsupport::ScreenStage
 
     static void flush()
     {
-        // A reply of ten thousand rows takes seconds to read and log under the sanitizers on a
-        // busy machine; the wait ends as soon as the queue is idle.
-        QVERIFY(testsupport::waitForIdleQueue(30000));
+        // A reply of ten thousand rows takes seconds to read and log under the sanitizers, and
+        // more than half a minute on a machine busy with the rest of the suite; the wait ends
+        // as soon as the queue is idle, and its bound only keeps a lost reply from hanging.
+        QVERIFY(testsupport::waitForIdleQueue(180000));
         settle();
     }
 
