@@ -388,6 +388,10 @@ private Q_SLOTS:
         QTest::newRow("multipart at the bound")
             << multipart << part.repeated(most - 1) + "--b--\r\n"
             << 200 << most - 1 << 0;
+        // The closing delimiter opens no part.
+        QTest::newRow("multipart of the bound's parts")
+            << multipart << part.repeated(most) + "--b--\r\n"
+            << 200 << most << 0;
         QTest::newRow("multipart past the bound")
             << multipart << part.repeated(most + 1) + "--b--\r\n"
             << 413 << 0 << 0;
@@ -438,6 +442,58 @@ private Q_SLOTS:
         QTEST(int(r.params.size()), "params");
         if (r.params.size() > 0)
             QCOMPARE(r.params.value("k999").toInt(), 999);
+    }
+
+    void multipartIsReadAsItsGrammarHasIt_data()
+    {
+        QTest::addColumn<QByteArray>("boundary");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<bool>("malformed");
+        // A part of `lines` header lines; its field "f" holds "v".
+        const auto part = [](const QByteArray &boundary, int lines) {
+            QByteArray head = "Content-Disposition: form-data; name=\"f\"\r\n";
+            head += QByteArray("X-Pad: p\r\n").repeated(lines - 1);
+            return "--" + boundary + "\r\n" + head + "\r\nv\r\n--" + boundary + "--\r\n";
+        };
+        const QByteArray longest(70, 'b');
+        QTest::newRow("boundary of the longest length")
+            << longest << part(longest, 1) << 1 << false;
+        // Past it each delimiter would cost its length at every byte of the body.
+        const QByteArray tooLong(71, 'b');
+        QTest::newRow("boundary past the longest length")
+            << tooLong << part(tooLong, 1) << 0 << true;
+        QTest::newRow("boundary of the grammar's other characters")
+            << QByteArray("'()+_,-./:=? x") << part("'()+_,-./:=? x", 1) << 1 << false;
+        QTest::newRow("boundary with a character out of the grammar")
+            << QByteArray("a*b") << part("a*b", 1) << 0 << true;
+        const int most = int(wire::WireRequest::maxPartHeadLines);
+        QTest::newRow("part head of the most lines")
+            << QByteArray("b") << part("b", most) << 1 << false;
+        QTest::newRow("part head past the most lines")
+            << QByteArray("b") << part("b", most + 1) << 0 << true;
+        // Bare line feeds end no header line: many of them are one line.
+        QTest::newRow("part head of many line feeds")
+            << QByteArray("b")
+            << "--b\r\nContent-Disposition: form-data; name=\"f\"\r\n"
+                + QByteArray("a\n").repeated(100000) + "\r\n\r\nv\r\n--b--"
+            << 1 << false;
+    }
+
+    // A multipart body is read as its grammar has it, within bounds that keep its reading
+    // linear in its bytes: a boundary the grammar allows, and parts of a few header lines.
+    // A body out of them is not read past the fault.
+    void multipartIsReadAsItsGrammarHasIt()
+    {
+        QFETCH(QByteArray, boundary);
+        QFETCH(QByteArray, body);
+        const wire::WireRequest r = wire::WireRequest::decode(
+            "POST", "/form",
+            {{"Content-Type", "multipart/form-data; boundary=\"" + boundary + '"'}}, body);
+        QTEST(r.malformedBody, "malformed");
+        QTEST(int(r.fields.size()), "fields");
+        if (!r.fields.isEmpty())
+            QCOMPARE(r.field("f"), QString("v"));
     }
 
     // A head must come whole within its time from its first byte: one that trickles a byte

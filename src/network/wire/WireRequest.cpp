@@ -6,6 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <cstring>
 
 namespace wire {
 
@@ -62,17 +65,99 @@ qsizetype countPairs(const QByteArray &body, qsizetype limit)
     return pairs;
 }
 
-// The parts of a multipart body, counted up to one past `limit` by the delimiters that
-// begin one (the closing delimiter counted too, which a bound of a thousand does not feel).
-qsizetype countParts(const QByteArray &body, const QByteArray &boundary, qsizetype limit)
+// Whether `boundary` is one the multipart grammar allows: 1 to 70 of its characters, the
+// last not a space. Its length bounds what a delimiter costs to look for, and it holds no line
+// break, which keeps the search for it linear.
+bool isBoundary(QByteArrayView boundary)
 {
-    if (boundary.isEmpty())
-        return 0;
-    const QByteArray delimiter = "--" + boundary;
+    static constexpr char others[] = "'()+_,-./:=? ";
+    return !boundary.isEmpty() && boundary.size() <= 70 && boundary.back() != ' '
+        && std::all_of(boundary.begin(), boundary.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+                   || std::strchr(others, c) != nullptr;
+           });
+}
+
+bool startsWithAt(QByteArrayView text, qsizetype at, QByteArrayView prefix)
+{
+    return at <= text.size() && text.sliced(at).startsWith(prefix);
+}
+
+bool startsWithNoCase(QByteArrayView line, QByteArrayView prefix)
+{
+    return line.size() >= prefix.size()
+        && qstrnicmp(line.data(), prefix.data(), size_t(prefix.size())) == 0;
+}
+
+// The next "\r\n--" + boundary from `from` on, -1 when none. A near miss is stepped over
+// whole, for no delimiter can begin inside it: each byte is looked at about once, however
+// long the boundary.
+qsizetype findDelimiter(QByteArrayView body, qsizetype from, QByteArrayView boundary)
+{
+    for (;;) {
+        const qsizetype at = body.indexOf("\r\n--", from);
+        if (at < 0)
+            return -1;
+        const qsizetype start = at + 4;
+        qsizetype same = 0;
+        while (same < boundary.size() && start + same < body.size()
+               && body[start + same] == boundary[same])
+            ++same;
+        if (same == boundary.size())
+            return at;
+        from = start + same;
+    }
+}
+
+// Walks the parts of a multipart body in place, giving `take` each part's header lines
+// (without their line ends) and content, until it returns false. False when the body is
+// not one the grammar allows, or a part's head has more than maxPartHeadLines lines.
+template<typename Take> bool walkParts(QByteArrayView body, QByteArrayView boundary, Take take)
+{
+    if (!isBoundary(boundary))
+        return false;
+    // The first delimiter opens the body or a line after its preamble.
+    qsizetype pos = 0;
+    if (!body.startsWith("--") || !startsWithAt(body, 2, boundary)) {
+        pos = findDelimiter(body, 0, boundary);
+        if (pos < 0)
+            return false;
+        pos += 2;
+    }
+    for (;;) {
+        pos += 2 + boundary.size();
+        if (startsWithAt(body, pos, "--"))
+            return true; // the closing delimiter
+        if (!startsWithAt(body, pos, "\r\n"))
+            return false;
+        pos += 2;
+        QVarLengthArray<QByteArrayView, 4> lines;
+        for (;;) {
+            const qsizetype end = body.indexOf("\r\n", pos);
+            if (end < 0)
+                return false;
+            const qsizetype start = pos;
+            pos = end + 2;
+            if (end == start)
+                break;
+            if (lines.size() == WireRequest::maxPartHeadLines)
+                return false;
+            lines.append(body.sliced(start, end - start));
+        }
+        const qsizetype next = findDelimiter(body, pos, boundary);
+        if (next < 0)
+            return false;
+        if (!take(lines, body.sliced(pos, next - pos)))
+            return true;
+        pos = next + 2;
+    }
+}
+
+// The parts of a multipart body that a parse reads, counted up to one past `limit`.
+qsizetype countParts(QByteArrayView body, QByteArrayView boundary, qsizetype limit)
+{
     qsizetype parts = 0;
-    for (qsizetype at = body.indexOf(delimiter); at >= 0 && parts <= limit;
-         at = body.indexOf(delimiter, at + delimiter.size()))
-        ++parts;
+    walkParts(body, boundary, [&](const auto &, QByteArrayView) { return ++parts <= limit; });
     return parts;
 }
 
@@ -279,50 +364,26 @@ QByteArray WireRequest::boundaryOf(const QByteArray &contentType)
 bool WireRequest::parseMultipart(const QByteArray &body, const QByteArray &boundary,
                                  QList<QPair<QString, QString>> &fields, QList<FilePart> &files)
 {
-    if (boundary.isEmpty())
-        return false;
-    const QByteArray delimiter = "--" + boundary;
-    qsizetype pos = body.indexOf(delimiter);
-    if (pos < 0)
-        return false;
-    for (;;) {
-        pos += delimiter.size();
-        if (body.mid(pos, 2) == "--")
-            return true; // the closing delimiter
-        if (body.mid(pos, 2) != "\r\n")
-            return false;
-        pos += 2;
-        const qsizetype headersEnd = body.indexOf("\r\n\r\n", pos);
-        if (headersEnd < 0)
-            return false;
-        const QList<QByteArray> lines = body.mid(pos, headersEnd - pos).split('\n');
-        const qsizetype contentStart = headersEnd + 4;
-        const qsizetype next = body.indexOf("\r\n" + delimiter, contentStart);
-        if (next < 0)
-            return false;
-        const QByteArray content = body.mid(contentStart, next - contentStart);
-
-        QString name;
-        QString fileName;
-        bool hasFileName = false;
-        QByteArray type;
-        for (QByteArray line : lines) {
-            line = line.trimmed();
-            const QByteArray lower = line.toLower();
-            if (lower.startsWith("content-disposition:")) {
-                name = dispositionParam(line, "name");
-                hasFileName = lower.contains("filename=");
-                fileName = dispositionParam(line, "filename");
-            } else if (lower.startsWith("content-type:")) {
-                type = line.mid(13).trimmed();
-            }
+    return walkParts(body, boundary, [&](const auto &lines, QByteArrayView content) {
+        // The last of each header counts, as it did when the lines were read in turn.
+        QByteArrayView disposition;
+        QByteArrayView type;
+        for (const QByteArrayView &raw : lines) {
+            const QByteArrayView line = raw.trimmed();
+            if (startsWithNoCase(line, "content-disposition:"))
+                disposition = line;
+            else if (startsWithNoCase(line, "content-type:"))
+                type = line.sliced(13).trimmed();
         }
-        if (hasFileName)
-            files.append({name, fileName, type, content});
+        const QByteArray dispositionLine = disposition.toByteArray();
+        const QString name = dispositionParam(dispositionLine, "name");
+        if (dispositionLine.toLower().contains("filename="))
+            files.append({name, dispositionParam(dispositionLine, "filename"), type.toByteArray(),
+                          content.toByteArray()});
         else
             fields.append({name, QString::fromUtf8(content)});
-        pos = next + 2;
-    }
+        return true;
+    });
 }
 
 QList<QPair<QString, QString>> WireRequest::splitQuery(const QString &query)

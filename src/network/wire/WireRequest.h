@@ -33,6 +33,9 @@ public:
     // (a field of two bytes about a hundred), so a body of many tiny ones is not read at all;
     // the application's forms carry a handful.
     static constexpr qsizetype maxFields = 1000;
+    // The most header lines a multipart part's head is read for; the application's parts
+    // carry two. A body with a part of more is not read.
+    static constexpr qsizetype maxPartHeadLines = 16;
 
     QByteArray method;
     QByteArray target; // path and query exactly as sent, e.g. "/HomePage/Information/?data=..."
@@ -65,6 +68,9 @@ public:
     // The pieces, usable on their own.
     static QList<QPair<QString, QString>> parseUrlEncoded(const QByteArray &body);
     static QByteArray boundaryOf(const QByteArray &contentType);
+    // False when the body is not multipart as the grammar has it (a boundary of 1 to 70 of
+    // its characters, each part's head ended by a blank line) or a part's head has more
+    // than maxPartHeadLines lines; the parts before the fault are read.
     static bool parseMultipart(const QByteArray &body, const QByteArray &boundary,
                                QList<QPair<QString, QString>> &fields, QList<FilePart> &files);
     static QList<QPair<QString, QString>> splitQuery(const QString &query);
