@@ -609,6 +609,20 @@ private Q_SLOTS:
             << chunked << QByteArray("0x5\r\nabcde\r\n0\r\n\r\n") << 400;
         QTest::newRow("another coding before chunks")
             << QByteArray("Transfer-Encoding: gzip, chunked\r\n") << chunks << 400;
+        // A line that begins with white space would continue the one before it: read as a
+        // header of its own it would give the request a body.
+        QTest::newRow("folded line holding a length")
+            << QByteArray("X-A: a\r\n Content-Length: 5\r\n") << QByteArray("abcde") << 400;
+        QTest::newRow("folded line after a tab")
+            << QByteArray("X-A: a\r\n\tContent-Length: 5\r\n") << QByteArray("abcde") << 400;
+        QTest::newRow("chunk not ended by its line end")
+            << chunked << QByteArray("5\r\nabcdeXX0\r\n\r\n") << 400;
+        QTest::newRow("chunks with trailers")
+            << chunked << QByteArray("5\r\nabcde\r\n0\r\nX-T: 1\r\nX-U: 2\r\n\r\n") << 200;
+        QTest::newRow("trailer without a colon")
+            << chunked << QByteArray("5\r\nabcde\r\n0\r\nX-T: 1\r\nnocolon\r\n\r\n") << 400;
+        QTest::newRow("folded trailer")
+            << chunked << QByteArray("5\r\nabcde\r\n0\r\nX-T: 1\r\n X-U: 2\r\n\r\n") << 400;
         // Sent in one piece, as large a head as one that trickles past the bound.
         QTest::newRow("head past the bound")
             << "X-Pad: " + QByteArray(wire::HttpServer::maxHeadBytes + 6 * 1024, 'p')

@@ -41,6 +41,19 @@ int hexDigit(char c)
                                 : -1;
 }
 
+// Whether `line` (without its line end) is a header field as the grammar has it: a name
+// without white space, a colon and a value. A line that begins with white space would
+// continue the one before it, a folding the grammar no longer allows: read as a field of
+// its own it could give a request another body than a proxy found in it.
+bool isFieldLine(QByteArrayView line)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+        return false;
+    const QByteArrayView name = line.first(colon);
+    return !name.contains(' ') && !name.contains('\t');
+}
+
 // The request line and headers of `head` (without the blank line); false when malformed.
 // The body's framing is read as strictly as the grammar has it: a length of digits alone,
 // repeated only with the same value, never beside chunks, and chunks as the only transfer
@@ -55,14 +68,14 @@ bool parseHead(const QByteArray &head, Head &out)
     out.target = request.at(1);
     bool hasLength = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
+        QByteArrayView line = lines.at(i);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!isFieldLine(line))
+            return false;
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            return false;
-        const QByteArray name = line.left(colon);
-        if (name.contains(' ') || name.contains('\t'))
-            return false;
-        const QByteArray value = line.mid(colon + 1).trimmed();
+        const QByteArray name = line.first(colon).toByteArray();
+        const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
         out.headers.append({name, value});
         if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
             bool ok = false;
@@ -226,18 +239,18 @@ Take RequestReader::take(WireRequest &request)
             m_left = 2;
             m_state = State::ChunkEnd;
             break;
-        case State::ChunkEnd: {
-            const qsizetype n = std::min(m_left, m_buffer.size() - m_pos);
-            m_pos += n;
-            m_left -= n;
-            m_examined += n;
+        case State::ChunkEnd:
+            // A chunk's bytes end with a line end, not with whatever follows them.
+            for (; m_left > 0 && m_pos < m_buffer.size(); --m_left, ++m_pos, ++m_examined) {
+                if (m_buffer.at(m_pos) != (m_left == 2 ? '\r' : '\n'))
+                    return fail();
+            }
             if (m_left > 0) {
                 compact();
                 return Take::Incomplete;
             }
             m_state = State::ChunkSize;
             break;
-        }
         case State::Trailers:
             // No trailers: a blank line ends the body; else they end with one.
             if (m_buffer.size() - m_pos < 2) {
@@ -257,6 +270,18 @@ Take RequestReader::take(WireRequest &request)
             if (end < 0) {
                 compact();
                 return Take::Incomplete;
+            }
+            // Each trailer a field as a header is, each read as far as its line.
+            for (QByteArrayView block = QByteArrayView(m_buffer).sliced(m_pos, end - 4 - m_pos);;) {
+                const qsizetype lineEnd = block.indexOf('\n');
+                QByteArrayView line = lineEnd < 0 ? block : block.first(lineEnd);
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                if (!isFieldLine(line))
+                    return fail();
+                if (lineEnd < 0)
+                    break;
+                block = block.sliced(lineEnd + 1);
             }
             m_pos = end;
             m_state = State::Body;
