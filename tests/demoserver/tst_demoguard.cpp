@@ -547,6 +547,43 @@ private Q_SLOTS:
         QTRY_VERIFY(openFiles() <= filesBefore + 4);
     }
 
+    // A large body is decoded away from the event loop, which its fields and `data` would
+    // hold for a time in proportion to it: a call that comes while it is decoded is answered
+    // at once, and the large one after, in its turn.
+    void largeBodyHoldsNoOtherCall()
+    {
+        // A `data` of many values, the costliest body to decode for its size.
+        QString json = "{\"a\":[" + QString("0,").repeated(8 * 1024 * 1024) + "0]}";
+        const QByteArray body = "data=" + QUrl::toPercentEncoding(QDV::jiami(json));
+        json.clear();
+        const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(server->port());
+        const QByteArray request = "POST /Code/WidthCode HTTP/1.1\r\n" + host
+            + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        QTcpSocket large;
+        large.connectToHost(QHostAddress::LocalHost, server->port());
+        QVERIFY(large.waitForConnected(5000));
+        const qsizetype before = server->examinedBytes();
+        large.write(request);
+        // The server has read the whole request; then a call comes.
+        QTRY_VERIFY_WITH_TIMEOUT(server->examinedBytes() - before >= request.size(), 120000);
+        const RawReply feed = exchange(server->port(),
+                                       "GET /HomePage/Information/?data="
+                                           + QDV::base64Encode("user_id=0&page=1").toLatin1()
+                                           + " HTTP/1.1\r\n" + host + "\r\n\r\n");
+        QCOMPARE(feed.status, 200);
+        QVERIFY(large.readAll().isEmpty());
+        QByteArray answer;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                answer += large.readAll();
+                return answer.contains("\r\n\r\n");
+            },
+            120000));
+        QVERIFY2(answer.startsWith("HTTP/1.1 413"), answer.left(40).constData());
+        QTRY_COMPARE(server->pendingBytes(), qsizetype(0));
+    }
+
     void announcedSizesAreRefusedCleanly_data()
     {
         QTest::addColumn<QByteArray>("header");

@@ -109,6 +109,11 @@ qsizetype chunkSize(QByteArrayView line, bool &ok)
     return size;
 }
 
+// A body larger than this is decoded away from the event loop: its fields, files and
+// `data` cost time and memory in proportion to it, which the other connections would wait
+// for. The application's calls are far smaller, and are answered in place.
+constexpr qsizetype decodeInPlaceBytes = HttpServer::readBytes;
+
 } // namespace
 
 void RequestReader::append(const QByteArray &bytes)
@@ -166,6 +171,16 @@ void RequestReader::compact()
 
 Take RequestReader::take(WireRequest &request)
 {
+    return next(request, true);
+}
+
+Take RequestReader::takeUndecoded(WireRequest &request)
+{
+    return next(request, false);
+}
+
+Take RequestReader::next(WireRequest &request, bool decode)
+{
     for (;;) {
         switch (m_state) {
         case State::Bad:
@@ -205,7 +220,14 @@ Take RequestReader::take(WireRequest &request)
                 compact();
                 return Take::Incomplete;
             }
-            request = WireRequest::decode(m_method, m_target, m_headers, m_body);
+            if (decode) {
+                request = WireRequest::decode(m_method, m_target, m_headers, m_body);
+            } else {
+                request.method = m_method;
+                request.target = m_target;
+                request.headers = m_headers;
+                request.body = m_body;
+            }
             m_body.clear();
             m_headers.clear();
             m_length = 0;
@@ -369,7 +391,7 @@ bool HttpServer::makeRoom()
                           c.requestSince < 0 ? c.lastActive : c.requestSince);
     };
     for (const auto &[socket, connection] : m_connections) {
-        if (socket->bytesToWrite() > 0 || BodyStream::isSending(socket))
+        if (socket->bytesToWrite() > 0 || BodyStream::isSending(socket) || connection.decoding > 0)
             continue;
         if (!victim || rank(connection) < rank(m_connections.at(victim)))
             victim = socket;
@@ -400,18 +422,13 @@ void HttpServer::release(Connection &connection)
     m_pendingBytes -= connection.claim;
     connection.claim = 0;
     connection.reader = {};
+    connection.decoding = 0;
     connection.closing = true;
 }
 
 void HttpServer::setIdleTimeout(qint64 secs)
 {
     m_idleSecs = secs;
-    startSweeping();
-}
-
-void HttpServer::setHeadTimeout(qint64 secs)
-{
-    m_headSecs = secs;
     startSweeping();
 }
 
@@ -422,10 +439,8 @@ void HttpServer::startSweeping()
         m_idleTimer->setInterval(1000);
         connect(m_idleTimer, &QTimer::timeout, this, &HttpServer::closeIdleConnections);
     }
-    if (m_idleSecs > 0 || m_headSecs > 0)
-        m_idleTimer->start();
-    else
-        m_idleTimer->stop();
+    // The head deadline is always on.
+    m_idleTimer->start();
 }
 
 void HttpServer::closeIdleConnections()
@@ -433,12 +448,15 @@ void HttpServer::closeIdleConnections()
     const qint64 at = now();
     QList<QTcpSocket *> idle;
     for (const auto &[socket, connection] : m_connections) {
+        // One whose request is being decoded waits for the server, not for its client.
+        if (connection.decoding > 0)
+            continue;
         // Bytes going out count as much as bytes coming in: a client that reads its answer
         // slowly, as a paused player its video, keeps its connection. A head has its own
         // deadline, which no byte that trickles in moves.
         if ((m_idleSecs > 0 && at - connection.lastActive >= m_idleSecs)
-            || (m_headSecs > 0 && connection.requestSince >= 0 && connection.reader.midHead()
-                && at - connection.requestSince >= m_headSecs))
+            || (connection.requestSince >= 0 && connection.reader.midHead()
+                && at - connection.requestSince >= headSecs))
             idle.append(socket);
     }
     for (QTcpSocket *socket : idle) {
@@ -489,7 +507,7 @@ bool HttpServer::waitsForClient(const QTcpSocket *socket)
 
 bool HttpServer::charge(QTcpSocket *socket, Connection &connection)
 {
-    const qsizetype held = connection.reader.held();
+    const qsizetype held = connection.reader.held() + connection.decoding;
     m_pendingBytes += held - connection.claim;
     connection.claim = held;
     if (m_pendingLimit <= 0)
@@ -516,6 +534,59 @@ bool HttpServer::charge(QTcpSocket *socket, Connection &connection)
     return true;
 }
 
+bool HttpServer::dispatch(QTcpSocket *socket, const WireRequest &request)
+{
+    if (request.tooManyFields) {
+        refuse(socket, 413);
+        return false;
+    }
+    handleRequest(request, socket);
+    // Looked up anew: the handler may have dropped the connection.
+    const auto it = m_connections.find(socket);
+    if (it == m_connections.end() || it->second.closing
+        || socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    if (waitsForClient(socket)) {
+        track(socket, it->second);
+        return false;
+    }
+    return true;
+}
+
+void HttpServer::decodeApart(QTcpSocket *socket, Connection &connection, WireRequest request)
+{
+    connection.decoding = request.body.size();
+    connection.decode = ++m_decodes;
+    charge(socket, connection);
+    const quint64 decode = connection.decode;
+    // The connection and the server outlive the decoding or drop its result: a closed
+    // connection is forgotten, and the server waits for its decodings as it goes.
+    m_decoders.start([this, socket, decode, raw = std::move(request)] {
+        WireRequest request = WireRequest::decode(raw.method, raw.target, raw.headers, raw.body);
+        QMetaObject::invokeMethod(
+            this,
+            [this, socket, decode, request = std::move(request)] {
+                decoded(socket, decode, request);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void HttpServer::decoded(QTcpSocket *socket, quint64 decode, const WireRequest &request)
+{
+    // The socket may be gone, and its address another's: the decoding's number tells.
+    const auto it = m_connections.find(socket);
+    if (it == m_connections.end() || it->second.decode != decode || it->second.closing
+        || it->second.decoding == 0)
+        return;
+    it->second.decoding = 0;
+    if (!charge(socket, it->second))
+        return;
+    it->second.lastActive = now();
+    if (dispatch(socket, request))
+        readFrom(socket);
+}
+
 void HttpServer::readFrom(QTcpSocket *socket)
 {
     auto it = m_connections.find(socket);
@@ -524,6 +595,9 @@ void HttpServer::readFrom(QTcpSocket *socket)
         socket->skip(socket->bytesAvailable());
         return;
     }
+    // Its next requests wait, unread, for the one being decoded.
+    if (it->second.decoding > 0)
+        return;
     // Answers that wait for their client hold what it sends unread, in the system's buffers.
     if (waitsForClient(socket)) {
         track(socket, it->second);
@@ -545,7 +619,7 @@ void HttpServer::readFrom(QTcpSocket *socket)
         RequestReader &reader = it->second.reader;
         const qsizetype examined = reader.examined();
         WireRequest request;
-        const Take take = reader.take(request);
+        const Take take = reader.takeUndecoded(request);
         m_examined += reader.examined() - examined;
         if (!charge(socket, it->second))
             return;
@@ -560,22 +634,17 @@ void HttpServer::readFrom(QTcpSocket *socket)
         }
         if (take == Take::Bad)
             break;
-        if (request.tooManyFields) {
-            refuse(socket, 413);
-            return;
-        }
         // Bytes of the next request that came with this one start its own time.
         it->second.requestSince = -1;
-        handleRequest(request, socket);
-        // Looked up anew: the handler may have dropped the connection.
-        it = m_connections.find(socket);
-        if (it == m_connections.end() || it->second.closing
-            || socket->state() != QAbstractSocket::ConnectedState)
-            return;
-        if (waitsForClient(socket)) {
-            track(socket, it->second);
+        if (request.body.size() > decodeInPlaceBytes) {
+            decodeApart(socket, it->second, std::move(request));
             return;
         }
+        if (!dispatch(
+                socket,
+                WireRequest::decode(request.method, request.target, request.headers, request.body)))
+            return;
+        it = m_connections.find(socket);
     }
     // A request this server cannot read: say so and drop the connection.
     closeWith(socket, HttpResponse::text("", "text/plain", 400));

@@ -5,6 +5,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QThreadPool>
 #include <functional>
 #include <unordered_map>
 
@@ -27,6 +28,8 @@ public:
     // Takes the next whole request into `request`. Incomplete: more bytes are needed;
     // Bad: the bytes are no request this server reads, and none will be taken after.
     Take take(WireRequest &request);
+    // As take(), with the method, target, headers and body alone: the caller decodes them.
+    Take takeUndecoded(WireRequest &request);
     // The bytes held: those not yet taken, the part of a body read so far included.
     qsizetype held() const { return m_buffer.size() - m_pos + m_body.size(); }
     // The body length the head being read announces; 0 before its head is whole, or when
@@ -43,6 +46,7 @@ public:
 
 private:
     enum class State { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, TrailerBlock, Bad };
+    Take next(WireRequest &request, bool decode);
     // The end of the first `pattern` from the search point of the current step on, -1 when
     // it has not come yet; bytes searched once are not searched again.
     qsizetype find(const char *pattern, qsizetype patternSize);
@@ -85,14 +89,17 @@ public:
     // answered 413.
     static constexpr qsizetype maxHeadBytes = 64 * 1024;
     static constexpr qsizetype maxBodyBytes = 256 * 1024 * 1024;
-    // A request head must come whole within this time from its first byte, however it
-    // trickles, as a production server bounds a client's header time; the application sends
-    // its heads at once.
+    // A request head must come whole within this time from the first byte of it the server
+    // reads, however it trickles, as a production server bounds a client's header time; the
+    // application sends its heads at once. While a connection is not read, its answers
+    // waiting for the client, the head has no time running: it counts anew, from nothing,
+    // once the server reads on.
     static constexpr qint64 headSecs = 20;
     // A connection whose answers not yet sent pass this, or that is sent a file, is not read
     // further until its client has taken them: a client that asks without reading holds one
     // file, the answers waiting (reading stops after the answer that crosses this, so one
-    // answer more) and up to readBytes more of what it sent, in the read buffer and reader.
+    // answer more) and up to twice readBytes more of what it sent: readBytes in the socket's
+    // read buffer and readBytes in the reader.
     static constexpr qint64 maxUnsentBytes = 256 * 1024;
     // What is taken off a connection at one time, and what waits unread on one that is not
     // read further.
@@ -108,7 +115,9 @@ public:
     // Limits that a server open to any local program turns on; none is on by default, so
     // that a test's server keeps whatever its test sends. A connection that has neither
     // sent nor been sent a byte for `secs` is closed, whatever answer still waits for it
-    // (0: never).
+    // (0: never). A byte counts as sent once the system takes it from the server: a client
+    // that reads so slowly that its system, its buffers full, takes nothing more for that
+    // long is closed as one that reads nothing.
     void setIdleTimeout(qint64 secs);
     qint64 idleTimeout() const { return m_idleSecs; }
     // The bytes of unfinished requests held across all connections, each counted for what
@@ -125,10 +134,9 @@ public:
     // Closes the connections idle for the timeout and those whose head is past its
     // deadline; a timer calls it every second.
     void closeIdleConnections();
-    // The time a head has to come whole (0: none); headSecs unless set. Unlike the limits
-    // above it is on for every server: no client these servers serve trickles its heads.
-    void setHeadTimeout(qint64 secs);
-    qint64 headTimeout() const { return m_headSecs; }
+    // The time a head has to come whole: headSecs. Unlike the limits above it is on for
+    // every server: no client these servers serve trickles its heads.
+    qint64 headTimeout() const { return headSecs; }
     // The most connections open at once (0: no cap). By default it is what the descriptors
     // the process may open leave for them, each connection counted with a file it may be
     // sent, once the program's own files have room: a connection that comes while it is
@@ -159,6 +167,10 @@ private:
         qint64 requestSince = -1;
         // Refused or closed: what it still sends is dropped unread.
         bool closing = false;
+        // The body of the request being decoded apart, charged while it is; the connection
+        // is not read meanwhile, so that its requests are answered in order.
+        qsizetype decoding = 0;
+        quint64 decode = 0; // which decoding, so that a late one of a closed connection is dropped
     };
     void accept();
     // Closes a connection to make room for a new one; false when every one is answered.
@@ -167,6 +179,11 @@ private:
     void track(QTcpSocket *socket, Connection &connection);
     void startSweeping();
     void readFrom(QTcpSocket *socket);
+    // Answers a decoded request; false when the connection is not to be read further now.
+    bool dispatch(QTcpSocket *socket, const WireRequest &request);
+    // Decodes a large request away from the event loop, then answers it and reads on.
+    void decodeApart(QTcpSocket *socket, Connection &connection, WireRequest request);
+    void decoded(QTcpSocket *socket, quint64 decode, const WireRequest &request);
     // Whether the answers of `socket` wait for their client: it is not read meanwhile.
     static bool waitsForClient(const QTcpSocket *socket);
     // Charges the connection for what its reader holds; false when it was refused.
@@ -185,13 +202,15 @@ private:
     int m_open = 0;
     int m_maxOpen = 0;
     qint64 m_idleSecs = 0;
-    qint64 m_headSecs = headSecs;
     int m_maxConnections = 0;
     qsizetype m_pendingLimit = 0;
     qsizetype m_pendingBytes = 0;
     qsizetype m_examined = 0;
     std::function<qint64()> m_clock;
     QTimer *m_idleTimer = nullptr;
+    quint64 m_decodes = 0;
+    // Last, so that it is destroyed first: its decodings end before the rest goes.
+    QThreadPool m_decoders;
 };
 
 } // namespace wire
