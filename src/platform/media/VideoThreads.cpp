@@ -21,6 +21,7 @@ struct Registry
     // Started and not retired yet, then retired and not finished yet.
     std::vector<QThread *> running;
     std::vector<QThread *> retired;
+    std::vector<void (*)()> endSteps;
     bool routineAdded = false;
     std::atomic<bool> ending = false;
 };
@@ -42,10 +43,18 @@ void prune(Registry &r)
     });
 }
 
-void joinAtExit()
+// The application's end for the media threads.
+void endMediaThreads()
 {
     VideoThreads::beginEnd();
     Registry &r = registry();
+    std::vector<void (*)()> steps;
+    {
+        QMutexLocker lock(&r.mutex);
+        steps = r.endSteps;
+    }
+    for (void (*step)() : steps)
+        step();
     std::vector<QThread *> running;
     std::vector<QThread *> threads;
     {
@@ -88,8 +97,10 @@ QThread *VideoThreads::start(const QString &name)
         QMutexLocker lock(&r.mutex);
         prune(r);
         r.running.push_back(thread);
-        if (!r.routineAdded && QCoreApplication::instance()) {
-            qAddPostRoutine(joinAtExit);
+        // Kept by Qt until an application object goes, which runs it; a thread started before
+        // there is one still ends with it.
+        if (!r.routineAdded) {
+            qAddPostRoutine(endMediaThreads);
             r.routineAdded = true;
         }
     }
@@ -140,6 +151,13 @@ void VideoThreads::beginEnd()
 bool VideoThreads::ending()
 {
     return registry().ending;
+}
+
+void VideoThreads::atEnd(void (*step)())
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.endSteps.push_back(step);
 }
 
 } // namespace platform

@@ -150,8 +150,9 @@ void holdTheAudioThreadAndLetGo()
     lateSound.reset();
 }
 
-// Runs once the audio thread's last step is queued, before it is joined.
-void letTheAudioThreadGoOn()
+// A step of the media threads' end added after the audio thread's own: runs once the audio
+// thread's last step is queued, before the threads are joined.
+void letTheHeldThreadGoOn()
 {
     goOn.release();
 }
@@ -185,11 +186,6 @@ int runReleasingChild(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     qAddPostRoutine(lookAtTheLateSound);
-    // The media threads are joined after the routine that lets the audio thread go on.
-    QThread *first = platform::VideoThreads::start(QStringLiteral("first"));
-    first->quit();
-    platform::VideoThreads::retire(first);
-    qAddPostRoutine(letTheAudioThreadGoOn);
     // However slow the start, the sound is not given up (which would let go of its player).
     platform::Clock::instance().setManual(true);
     lateSoundPath = testsupport::useFreshHome() + "/late.wav";
@@ -201,12 +197,56 @@ int runReleasingChild(int argc, char **argv)
     if (!lateSound)
         return 2;
     audioThread = platform::AudioPlayerWorker::thread();
-    // After the audio player's own routines, so it runs before them.
+    platform::VideoThreads::atEnd(letTheHeldThreadGoOn);
+    // After the media threads' routine, so it runs before it.
     qAddPostRoutine(holdTheAudioThreadAndLetGo);
     lateSound->play();
     // Playing (or refused by this machine's backend): its pipeline is past its start.
     return QTest::qWaitFor([&] { return lateSound->currentTime() > 0 || !lateSound->isPlaying(); },
                            60000)
+        ? 0
+        : 2;
+}
+
+// The application that ends with a sound it never lets go, as its shared players are; its
+// audio thread may have started before the application object.
+void lookAtTheKeptSound()
+{
+    requireTheAudioThreadEnded();
+    if (isOpenHere(lateSoundPath)) {
+        std::fprintf(stderr, "the kept player was never torn down\n");
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+    std::printf("the kept player went first\n");
+    std::fflush(stdout);
+}
+
+int runKeptChild(int argc, char **argv, bool audioThreadFirst)
+{
+    // Before anything of the media module, so it runs after all of it.
+    qAddPostRoutine(lookAtTheKeptSound);
+    if (audioThreadFirst)
+        audioThread = platform::AudioPlayerWorker::thread();
+    QGuiApplication app(argc, argv);
+    if (audioThreadFirst) {
+        // Another media thread, started once there is an application object.
+        QThread *other = platform::VideoThreads::start(QStringLiteral("other"));
+        other->quit();
+        platform::VideoThreads::retire(other);
+    }
+    platform::Clock::instance().setManual(true);
+    lateSoundPath = testsupport::useFreshHome() + "/kept.wav";
+    if (!writeSilence(lateSoundPath, 5000))
+        return 2;
+    platform::AudioPlayer *sound
+        = platform::AudioPlayer::create(QUrl::fromLocalFile(lateSoundPath));
+    if (!sound)
+        return 2;
+    audioThread = platform::AudioPlayerWorker::thread();
+    sound->play();
+    // Playing (or refused by this machine's backend): its pipeline is past its start.
+    return QTest::qWaitFor([&] { return sound->currentTime() > 0 || !sound->isPlaying(); }, 60000)
         ? 0
         : 2;
 }
@@ -330,16 +370,11 @@ int runUnopenedChild(int argc, char **argv, bool atTheEnd)
     const QString path = testsupport::useFreshHome() + "/unopened.wav";
     if (!writeSilence(path, 300))
         return 2;
-    if (atTheEnd) {
+    if (atTheEnd)
         qAddPostRoutine(lookAtTheBackendAfterTheEnd);
-        // The media threads are joined after the routine that lets the audio thread go on,
-        // which runs after the one that ends the audio thread.
-        QThread *first = platform::VideoThreads::start(QStringLiteral("first"));
-        first->quit();
-        platform::VideoThreads::retire(first);
-        qAddPostRoutine(letTheAudioThreadGoOn);
-    }
     audioThread = platform::AudioPlayerWorker::thread();
+    if (atTheEnd)
+        platform::VideoThreads::atEnd(letTheHeldThreadGoOn);
     holdTheAudioThread();
     std::unique_ptr<platform::AudioPlayer> player(
         platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
@@ -367,6 +402,48 @@ int runUnopenedChild(int argc, char **argv, bool atTheEnd)
     if (backendLoaded())
         std::printf("a sound kept made one\n");
     std::fflush(stdout);
+    return 0;
+}
+
+// The application with a media thread it never retired, busy as the application ends; the
+// thread may have started before the application object.
+QThread *busyThread = nullptr;
+QSemaphore looked;
+
+void lookAtTheBusyThread()
+{
+    const bool finished = busyThread && busyThread->isFinished();
+    looked.release();
+    if (!finished) {
+        std::fprintf(stderr, "a media thread never retired still runs as the media backend goes\n");
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+    std::printf("the media thread never retired ended first\n");
+    std::fflush(stdout);
+}
+
+int runUnretiredChild(int argc, char **argv, bool beforeTheApplication)
+{
+    // Before anything of the media module, so it runs after all of it.
+    qAddPostRoutine(lookAtTheBusyThread);
+    if (beforeTheApplication)
+        busyThread = platform::VideoThreads::start(QStringLiteral("busy"));
+    QGuiApplication app(argc, argv);
+    if (!beforeTheApplication)
+        busyThread = platform::VideoThreads::start(QStringLiteral("busy"));
+    auto *work = new QObject;
+    work->moveToThread(busyThread);
+    QMetaObject::invokeMethod(
+        work,
+        [] {
+            // Busy from before the end to a while after it; done sooner once it has been
+            // looked at, as the end waited for nothing.
+            while (!platform::VideoThreads::ending())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            looked.tryAcquire(1, 1000);
+        },
+        Qt::QueuedConnection);
     return 0;
 }
 
@@ -473,10 +550,41 @@ private Q_SLOTS:
     }
 
     // A sound let go just as the application ends: its release and the audio thread's last
-    // step wait in the queue together. The player is still torn down before the backend goes.
-    void aSoundLetGoAtTheEndGoesFirst()
+    // step wait in the queue together. The player is still torn down before the backend goes;
+    // and so is that of a sound never let go, as the application's shared players are, even
+    // with an audio thread started before the application object.
+    void aSoundsPlayerGoesBeforeTheBackend_data()
     {
-        QVERIFY(runChildOf("releasing").contains("the released player went first"));
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("let go at the end")
+            << QByteArray("releasing") << QByteArray("the released player went first");
+        QTest::newRow("never let go")
+            << QByteArray("kept") << QByteArray("the kept player went first");
+        QTest::newRow("never let go, audio thread before the application")
+            << QByteArray("kept-early") << QByteArray("the kept player went first");
+    }
+    void aSoundsPlayerGoesBeforeTheBackend()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(QByteArray, expected);
+        QVERIFY(runChildOf(kind.constData()).contains(expected));
+    }
+
+    // A media thread never retired (its player outlives the application) is waited for as the
+    // application ends, after what it is doing, whether it started before the application
+    // object or after.
+    void aThreadNeverRetiredEndsBeforeTheBackend_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("started with the application") << QByteArray("unretired");
+        QTest::newRow("started before the application") << QByteArray("unretired-early");
+    }
+    void aThreadNeverRetiredEndsBeforeTheBackend()
+    {
+        QFETCH(QByteArray, kind);
+        QVERIFY(
+            runChildOf(kind.constData()).contains("the media thread never retired ended first"));
     }
 
     // A sound let go before it got on counts as stuck once its start limit has passed on the
@@ -561,6 +669,10 @@ int main(int argc, char **argv)
         return runChild(argc, argv);
     if (child == "releasing")
         return runReleasingChild(argc, argv);
+    if (child == "kept" || child == "kept-early")
+        return runKeptChild(argc, argv, child == "kept-early");
+    if (child == "unretired" || child == "unretired-early")
+        return runUnretiredChild(argc, argv, child == "unretired-early");
     if (child == "stuck")
         return runStuckChild(argc, argv);
     if (child == "slow-kept" || child == "slow-released")

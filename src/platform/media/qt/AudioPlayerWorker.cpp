@@ -7,7 +7,6 @@
 
 #include <QAudioOutput>
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaPlayer>
@@ -162,12 +161,11 @@ QObject *audioContext()
 // The kept players go and the thread ends while the application's media backend still
 // stands: a player made or torn down after it is gone reaches freed plugin data. So do the
 // players still starting and those of sounds never let go (the application's shared players
-// outlive it); stuck ones are left alone, as their teardown would never end. From the end on,
-// what is still queued makes no new player and starts none: the application waits for this
-// step, and a first player, which loads the backend, takes seconds.
+// outlive it); stuck ones are left alone, as their teardown would never end. Run once the end
+// has begun: what is still queued makes no new player and starts none, as the application
+// waits for this step, and a first player, which loads the backend, takes seconds.
 void endAudioThread()
 {
-    VideoThreads::beginEnd();
     QThread *audio = AudioPlayerWorker::thread();
     QMetaObject::invokeMethod(
         audioContext(),
@@ -192,8 +190,7 @@ QThread *AudioPlayerWorker::thread()
     // Kept for the life of the application: it holds the kept players.
     static QThread *audio = [] {
         QThread *started = VideoThreads::start(QStringLiteral("audio"));
-        // Post routines run last first: this one before the media threads are joined.
-        qAddPostRoutine(endAudioThread);
+        VideoThreads::atEnd(endAudioThread);
         return started;
     }();
     return audio;
