@@ -32,8 +32,9 @@ public:
     static bool waitForAll(int msecs);
     static int alive();
 
-    // From the application's end on, media work makes no new player nor audio output: what is
-    // still queued to a media thread then does nothing, which lets the thread end soon.
+    // From the application's end on, media work makes no new player nor audio output (they are
+    // made through MediaPlayerMaker, which says no): what is still queued to a media thread then
+    // does nothing, which lets the thread end soon.
     static void beginEnd();
     static bool ending();
     // Runs `step` as the application ends, once the end has begun and before the threads are

@@ -4,6 +4,9 @@
 #include "platform/media/VideoThreads.h"
 #include "platform/media/qt/AudioPlayerQt.h"
 #include "platform/media/qt/AudioPlayerWorker.h"
+#include "platform/media/qt/ThumbnailGeneratorQt.h"
+#include "platform/media/qt/ThumbnailWorker.h"
+#include "platform/media/qt/VideoBackendQt.h"
 
 #include "PipeWriter.h"
 #include "TestHome.h"
@@ -26,7 +29,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sys/inotify.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -126,11 +131,12 @@ QSemaphore holding;
 QSemaphore goOn;
 QObject *holder = nullptr;
 
-// Queues a hold on the audio thread and returns once it holds; goOn lets it go on.
-void holdTheAudioThread()
+// Queues a hold on `thread` (the audio thread unless said) and returns once it holds; goOn
+// lets it go on.
+void holdTheAudioThread(QThread *thread = nullptr)
 {
     holder = new QObject;
-    holder->moveToThread(audioThread);
+    holder->moveToThread(thread ? thread : audioThread.data());
     QMetaObject::invokeMethod(
         holder,
         [] {
@@ -307,10 +313,33 @@ int runStuckChild(int argc, char **argv)
     return 0;
 }
 
-// The application whose first sound meets the media backend's first load: on a machine with
-// no plugin registry yet the backend builds one, through its plugin scanner, and that takes
-// seconds. The application ends while it does.
+// Notes every opening of one file from the time it is watched.
+int openWatch = -1;
+
+bool watchOpens(const QString &path)
+{
+    openWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    return openWatch >= 0
+        && ::inotify_add_watch(openWatch, QFile::encodeName(path).constData(), IN_OPEN) >= 0;
+}
+
+bool openedSinceWatched()
+{
+    char events[4096];
+    return ::read(openWatch, events, sizeof events) > 0;
+}
+
+// The application whose first media player meets the media backend's first load: on a machine
+// with no plugin registry yet the backend builds one, through its plugin scanner, and that takes
+// seconds. The application ends while it does: the scanner here goes on only once the end has
+// begun.
 const char *scannerMarkerVariable = "VELMORA_AUDIO_EXIT_SCANNER_MARKER";
+const char *endMarkerVariable = "VELMORA_AUDIO_EXIT_END_MARKER";
+
+void markTheEnd()
+{
+    QFile(qEnvironmentVariable(endMarkerVariable)).open(QIODevice::WriteOnly);
+}
 
 // Registered first thing in the child: runs after the static destruction of all that was made
 // since, the media backend's included.
@@ -320,27 +349,56 @@ void sayTheProcessEnded()
     std::fflush(stdout);
 }
 
-int runSlowFirstLoadChild(int argc, char **argv, bool letGo)
+// The last: a media player made as the end began was given no source, which it would still be
+// loading as the end tore it down or the process went.
+void lookAtTheFirstLoad()
+{
+    lookAtTheAudioThread();
+    std::printf(openedSinceWatched() ? "the source was opened after the end had begun\n"
+                                     : "no source was opened after the end had begun\n");
+    std::fflush(stdout);
+}
+
+enum class FirstLoad { KeptSound, SoundLetGo, Video, Thumbnails };
+
+int runSlowFirstLoadChild(int argc, char **argv, FirstLoad kind)
 {
     std::atexit(sayTheProcessEnded);
     QGuiApplication app(argc, argv);
-    qAddPostRoutine(lookAtTheAudioThread);
+    qAddPostRoutine(lookAtTheFirstLoad);
     const QString path = testsupport::useFreshHome() + "/first.wav";
     if (!writeSilence(path, 300))
         return 2;
+    const QUrl url = QUrl::fromLocalFile(path);
     // Kept for good, as the application's shared players are, unless let go below.
-    auto *player = platform::AudioPlayer::create(QUrl::fromLocalFile(path));
-    if (!player)
-        return 2;
-    audioThread = platform::AudioPlayerWorker::thread();
-    player->play();
-    // The scanner has started: the audio thread is inside the backend's first load.
+    platform::AudioPlayer *player = nullptr;
+    switch (kind) {
+    case FirstLoad::KeptSound:
+    case FirstLoad::SoundLetGo:
+        player = platform::AudioPlayer::create(url);
+        if (!player)
+            return 2;
+        audioThread = platform::AudioPlayerWorker::thread();
+        player->play();
+        break;
+    case FirstLoad::Video:
+        (new platform::VideoBackendQt)->setSource(url);
+        break;
+    case FirstLoad::Thumbnails:
+        (new platform::ThumbnailGeneratorQt(url))
+            ->generateImagesAsynchronously({platform::VideoTime::fromMSecs(0)}, {});
+        break;
+    }
+    platform::VideoThreads::atEnd(markTheEnd);
+    // The scanner has started: a media thread is inside the backend's first load.
     const QString marker = qEnvironmentVariable(scannerMarkerVariable);
     if (!QTest::qWaitFor([&marker] { return QFile::exists(marker); }, 60000))
         return 2;
+    if (!watchOpens(path))
+        return 2;
     std::printf("the first load was under way as the application ended\n");
     std::fflush(stdout);
-    if (letGo)
+    if (kind == FirstLoad::SoundLetGo)
         delete player;
     return 0;
 }
@@ -362,23 +420,42 @@ void lookAtTheBackendAfterTheEnd()
     std::fflush(stdout);
 }
 
+// The last: nothing the audio thread ran after the end had begun gave the sound's file to a
+// player kept from before.
+void lookAtTheSoundAfterTheEnd()
+{
+    requireTheAudioThreadEnded();
+    std::printf(openedSinceWatched() ? "the sound was opened after the end had begun\n"
+                                     : "no sound was opened after the end had begun\n");
+    std::fflush(stdout);
+}
+
+enum class Unopened { LetGo, AtTheEnd, AtTheEndWithAPlayerKept };
+
 // The application that lets a sound go, or ends, while the sound's open still waits behind
-// other work on the audio thread.
-int runUnopenedChild(int argc, char **argv, bool atTheEnd)
+// other work on the audio thread; at the end, a player made ahead may wait for a sound.
+int runUnopenedChild(int argc, char **argv, Unopened kind)
 {
     QGuiApplication app(argc, argv);
     const QString path = testsupport::useFreshHome() + "/unopened.wav";
     if (!writeSilence(path, 300))
         return 2;
-    if (atTheEnd)
+    const bool atTheEnd = kind != Unopened::LetGo;
+    if (kind == Unopened::AtTheEnd)
         qAddPostRoutine(lookAtTheBackendAfterTheEnd);
+    if (kind == Unopened::AtTheEndWithAPlayerKept)
+        qAddPostRoutine(lookAtTheSoundAfterTheEnd);
     audioThread = platform::AudioPlayerWorker::thread();
     if (atTheEnd)
         platform::VideoThreads::atEnd(letTheHeldThreadGoOn);
+    if (kind == Unopened::AtTheEndWithAPlayerKept) {
+        platform::AudioPlayerWorker::warmUp();
+        testsupport::drainThread(audioThread);
+    }
     holdTheAudioThread();
     std::unique_ptr<platform::AudioPlayer> player(
         platform::AudioPlayer::create(QUrl::fromLocalFile(path)));
-    if (!player)
+    if (!player || !watchOpens(path))
         return 2;
     player->play();
     if (atTheEnd) {
@@ -403,6 +480,84 @@ int runUnopenedChild(int argc, char **argv, bool atTheEnd)
         std::printf("a sound kept made one\n");
     std::fflush(stdout);
     return 0;
+}
+
+// The applications whose thumbnail worker is asked for a picture while its thread is held: the
+// worker is let go meanwhile, or the application ends.
+void lookAtTheThumbnailsAfterTheEnd()
+{
+    std::printf(backendLoaded() ? "a media player was made for thumbnails after the end\n"
+                                : "no media player was made for thumbnails after the end\n");
+    std::fflush(stdout);
+}
+
+std::atomic<bool> keptAnswered = false;
+
+platform::ThumbnailWorker *askForAPicture(QThread *thread, const QUrl &url)
+{
+    auto *worker = new platform::ThumbnailWorker(url);
+    worker->moveToThread(thread);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->request(1, platform::VideoTime::fromMSecs(0), QSize(64, 64)); },
+        Qt::QueuedConnection);
+    return worker;
+}
+
+int runUnaskedThumbnailsChild(int argc, char **argv, bool atTheEnd)
+{
+    QGuiApplication app(argc, argv);
+    const QString path = testsupport::useFreshHome() + "/unasked.wav";
+    if (!writeSilence(path, 300))
+        return 2;
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (atTheEnd)
+        qAddPostRoutine(lookAtTheThumbnailsAfterTheEnd);
+    QThread *thread = platform::VideoThreads::start(QStringLiteral("thumbnails"));
+    if (atTheEnd) {
+        // Kept for good, its thread never retired: what is queued to it once the end has begun
+        // never runs, but the work under way goes on, and this work asks for a picture.
+        auto *worker = new platform::ThumbnailWorker(url);
+        worker->moveToThread(thread);
+        QMetaObject::invokeMethod(
+            worker,
+            [worker] {
+                holding.release();
+                goOn.acquire();
+                worker->request(1, platform::VideoTime::fromMSecs(0), QSize(64, 64));
+            },
+            Qt::QueuedConnection);
+        holding.acquire();
+        platform::VideoThreads::atEnd(letTheHeldThreadGoOn);
+        return 0;
+    }
+    holdTheAudioThread(thread);
+    platform::ThumbnailWorker *worker = askForAPicture(thread, url);
+    // Let go as its generator goes.
+    worker->markLetGo();
+    QMetaObject::invokeMethod(worker, &platform::ThumbnailWorker::shutdown, Qt::QueuedConnection);
+    platform::VideoThreads::retire(thread);
+    goOn.release();
+    if (!platform::VideoThreads::waitForAll(60000))
+        return 2;
+    std::printf(backendLoaded() ? "a media player was made for thumbnails let go\n"
+                                : "no media player was made for thumbnails let go\n");
+    // A worker kept does make one: what is looked at shows it.
+    QThread *kept = platform::VideoThreads::start(QStringLiteral("kept thumbnails"));
+    platform::ThumbnailWorker *keptWorker = askForAPicture(kept, url);
+    QObject::connect(
+        keptWorker, &platform::ThumbnailWorker::answered, keptWorker, [] { keptAnswered = true; },
+        Qt::DirectConnection);
+    // Its answer (a picture, or none from a sound) comes once its player has settled, which
+    // then goes before the application does.
+    if (!QTest::qWaitFor([] { return keptAnswered.load(); }, 60000))
+        return 2;
+    if (backendLoaded())
+        std::printf("thumbnails kept made one\n");
+    std::fflush(stdout);
+    QMetaObject::invokeMethod(keptWorker, &platform::ThumbnailWorker::shutdown,
+                              Qt::QueuedConnection);
+    platform::VideoThreads::retire(kept);
+    return platform::VideoThreads::waitForAll(60000) ? 0 : 2;
 }
 
 // The application with a media thread it never retired, busy as the application ends; the
@@ -595,16 +750,18 @@ private Q_SLOTS:
         QVERIFY(runChildOf("stuck").contains("the stuck player was left alone"));
     }
 
-    // A first sound of a machine with no plugin registry: the backend's first load scans
-    // every plugin, for seconds (here a scanner that starts late makes it so), and the
-    // application ends meanwhile. The load ends before the process does its static
-    // destruction, whether the sound is kept (as the application's shared players are) or
-    // let go while it loads.
+    // A first media player of a machine with no plugin registry: the backend's first load
+    // scans every plugin, for seconds (here a scanner that goes on only once the end has begun
+    // makes it so), and the application ends meanwhile. The load ends before the process does
+    // its static destruction, whether the sound is kept (as the application's shared players
+    // are) or let go while it loads; and the player it made, come too late, is given no source.
     void theFirstLoadEndsBeforeTheProcess_data()
     {
         QTest::addColumn<QByteArray>("kind");
         QTest::newRow("kept") << QByteArray("slow-kept");
         QTest::newRow("let go") << QByteArray("slow-released");
+        QTest::newRow("video") << QByteArray("slow-video");
+        QTest::newRow("thumbnails") << QByteArray("slow-thumbnails");
     }
     void theFirstLoadEndsBeforeTheProcess()
     {
@@ -615,11 +772,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString marker = dir.filePath(QStringLiteral("scanner-started"));
+        const QString endMarker = dir.filePath(QStringLiteral("end-begun"));
         const QString slowScanner = dir.filePath(QStringLiteral("slow-scanner"));
         QFile script(slowScanner);
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\n: > '%1'\nsleep 4\nexec '%2' \"$@\"\n")
-                         .arg(marker, scanner)
+        script.write(QStringLiteral("#!/bin/sh\n: > '%1'\nuntil [ -e '%2' ]; do sleep 0.05; done\n"
+                                    "exec '%3' \"$@\"\n")
+                         .arg(marker, endMarker, scanner)
                          .toLocal8Bit());
         script.close();
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -629,16 +788,19 @@ private Q_SLOTS:
         env.insert(QStringLiteral("GST_REGISTRY_FORK"), QStringLiteral("yes"));
         env.insert(QStringLiteral("GST_REGISTRY_UPDATE"), QStringLiteral("yes"));
         env.insert(QString::fromLatin1(scannerMarkerVariable), marker);
+        env.insert(QString::fromLatin1(endMarkerVariable), endMarker);
         const ChildRun run = runChildFor(kind.constData(), env);
         QVERIFY(run.finished);
         QVERIFY(run.out.contains("the first load was under way as the application ended"));
         QVERIFY(run.out.contains("the audio thread ended first"));
+        QVERIFY(run.out.contains("no source was opened after the end had begun"));
         QVERIFY(run.out.contains("the process ended"));
         QVERIFY(!showsACrash(run));
     }
 
     // A sound let go before its open ran, or whose open comes after the application's end
-    // has begun, makes no media player: nothing of the media backend is loaded for it.
+    // has begun, makes no media player: nothing of the media backend is loaded for it. Nor
+    // does it take a player made ahead of it.
     void aSoundNotOpenedMakesNoMediaPlayer_data()
     {
         QTest::addColumn<QByteArray>("kind");
@@ -649,8 +811,35 @@ private Q_SLOTS:
         QTest::newRow("after the end")
             << QByteArray("unopened-at-end")
             << QByteArrayList {"no media player was made after the end had begun"};
+        QTest::newRow("after the end, a player kept")
+            << QByteArray("unopened-at-end-kept-player")
+            << QByteArrayList {"no sound was opened after the end had begun"};
     }
     void aSoundNotOpenedMakesNoMediaPlayer()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(QByteArrayList, expected);
+        const ChildRun run = runChildFor(kind.constData());
+        QVERIFY(run.finished);
+        for (const QByteArray &line : std::as_const(expected))
+            QVERIFY2(run.out.contains(line), line.constData());
+        QVERIFY(!showsACrash(run));
+    }
+
+    // A thumbnail worker let go before its first request ran, or asked after the application's
+    // end has begun, opens no media player: nothing of the media backend is loaded for it.
+    void thumbnailsNotAskedInTimeMakeNoMediaPlayer_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QByteArrayList>("expected");
+        QTest::newRow("let go") << QByteArray("thumbnails-released")
+                                << QByteArrayList {"no media player was made for thumbnails let go",
+                                                   "thumbnails kept made one"};
+        QTest::newRow("after the end")
+            << QByteArray("thumbnails-at-end")
+            << QByteArrayList {"no media player was made for thumbnails after the end"};
+    }
+    void thumbnailsNotAskedInTimeMakeNoMediaPlayer()
     {
         QFETCH(QByteArray, kind);
         QFETCH(QByteArrayList, expected);
@@ -673,12 +862,24 @@ int main(int argc, char **argv)
         return runKeptChild(argc, argv, child == "kept-early");
     if (child == "unretired" || child == "unretired-early")
         return runUnretiredChild(argc, argv, child == "unretired-early");
+    if (child == "thumbnails-released" || child == "thumbnails-at-end")
+        return runUnaskedThumbnailsChild(argc, argv, child == "thumbnails-at-end");
     if (child == "stuck")
         return runStuckChild(argc, argv);
-    if (child == "slow-kept" || child == "slow-released")
-        return runSlowFirstLoadChild(argc, argv, child == "slow-released");
-    if (child == "unopened-released" || child == "unopened-at-end")
-        return runUnopenedChild(argc, argv, child == "unopened-at-end");
+    if (child == "slow-kept")
+        return runSlowFirstLoadChild(argc, argv, FirstLoad::KeptSound);
+    if (child == "slow-released")
+        return runSlowFirstLoadChild(argc, argv, FirstLoad::SoundLetGo);
+    if (child == "slow-video")
+        return runSlowFirstLoadChild(argc, argv, FirstLoad::Video);
+    if (child == "slow-thumbnails")
+        return runSlowFirstLoadChild(argc, argv, FirstLoad::Thumbnails);
+    if (child == "unopened-released")
+        return runUnopenedChild(argc, argv, Unopened::LetGo);
+    if (child == "unopened-at-end")
+        return runUnopenedChild(argc, argv, Unopened::AtTheEnd);
+    if (child == "unopened-at-end-kept-player")
+        return runUnopenedChild(argc, argv, Unopened::AtTheEndWithAPlayerKept);
     QGuiApplication app(argc, argv);
     tst_AudioExit test;
     return QTest::qExec(&test, argc, argv);

@@ -1,6 +1,7 @@
 #include "AudioPlayerWorker.h"
 
 #include "AudioPlayerQt.h"
+#include "MediaPlayerMaker.h"
 
 #include "platform/core/Clock.h"
 #include "platform/media/VideoThreads.h"
@@ -34,14 +35,18 @@ QList<Engine> &idleEngines()
     return *engines;
 }
 
+// A kept player, or a new one; none once the application's end has begun, when no player
+// starts a sound any more.
 Engine takeEngine()
 {
+    if (VideoThreads::ending())
+        return {};
     if (!idleEngines().isEmpty())
         return idleEngines().takeLast();
     Engine engine;
-    engine.player = new QMediaPlayer;
-    engine.output = new QAudioOutput(engine.player);
-    engine.player->setAudioOutput(engine.output);
+    engine.player = MediaPlayerMaker::make(nullptr, true);
+    if (engine.player)
+        engine.output = engine.player->audioOutput();
     return engine;
 }
 
@@ -201,8 +206,10 @@ void AudioPlayerWorker::warmUp()
     QMetaObject::invokeMethod(
         audioContext(),
         [] {
-            if (idleEngines().isEmpty() && !VideoThreads::ending())
-                idleEngines().append(takeEngine());
+            if (!idleEngines().isEmpty())
+                return;
+            if (const Engine engine = takeEngine(); engine.player)
+                idleEngines().append(engine);
         },
         Qt::QueuedConnection);
 }
@@ -217,9 +224,11 @@ AudioPlayerWorker::AudioPlayerWorker()
 void AudioPlayerWorker::open(const QUrl &url, const QByteArray &data)
 {
     // No one would hear it; and a first player loads the media backend, which takes seconds.
-    if (m_letGo || VideoThreads::ending())
+    if (m_letGo)
         return;
     const Engine engine = takeEngine();
+    if (!engine.player)
+        return;
     m_player = engine.player;
     m_output = engine.output;
     openWorkers().append(this);

@@ -1,7 +1,7 @@
 #include "ThumbnailWorker.h"
 
 #include "platform/media/ThumbnailGenerator.h"
-#include "platform/media/VideoThreads.h"
+#include "platform/media/qt/MediaPlayerMaker.h"
 #include "platform/media/qt/VideoFrameConverter.h"
 
 #include <QMediaPlayer>
@@ -32,7 +32,7 @@ void ThumbnailWorker::request(quint64 request, const VideoTime &time, const QSiz
 {
     // No one waits for the pictures any more; and a first player loads the media backend,
     // which takes seconds.
-    if (m_state == State::Closed && (m_letGo || VideoThreads::ending()))
+    if (m_state == State::Closed && m_letGo)
         return;
     m_queue.push_back({request, time, std::max<qint64>(0, time.toMSecs()), maximum});
     switch (m_state) {
@@ -53,6 +53,12 @@ void ThumbnailWorker::request(quint64 request, const VideoTime &time, const QSiz
 
 void ThumbnailWorker::open()
 {
+    m_player = MediaPlayerMaker::make(this, false);
+    // The application is ending: no one will take the pictures.
+    if (!m_player) {
+        m_queue.clear();
+        return;
+    }
     m_state = State::Loading;
     m_deadline = new QTimer(this);
     m_deadline->setSingleShot(true);
@@ -72,7 +78,6 @@ void ThumbnailWorker::open()
             finish(m_candidate, m_candidateMs, {});
     });
 
-    m_player = new QMediaPlayer(this);
     m_sink = new QVideoSink(this);
     m_player->setVideoSink(m_sink);
     // Stamped where the decoder delivers it, before it waits in this thread's queue.

@@ -1,6 +1,7 @@
 #include "VideoPipelineWorker.h"
 
 #include "platform/media/VideoBackend.h"
+#include "platform/media/qt/MediaPlayerMaker.h"
 #include "platform/media/qt/VideoFrameConverter.h"
 
 #include <QAudioOutput>
@@ -31,11 +32,13 @@ VideoPipelineWorker::~VideoPipelineWorker() = default;
 void VideoPipelineWorker::open(const QUrl &url, float volume, qint64 startMs)
 {
     m_startMs = std::max<qint64>(0, startMs);
-    m_player = new QMediaPlayer(this);
+    // None once the application's end has begun; every command then does nothing.
+    m_player = MediaPlayerMaker::make(this, true);
+    if (!m_player)
+        return;
     m_sink = new QVideoSink(this);
-    m_audio = new QAudioOutput(this);
+    m_audio = m_player->audioOutput();
     m_audio->setVolume(volume);
-    m_player->setAudioOutput(m_audio);
     m_player->setVideoSink(m_sink);
     m_progressWatch = new QTimer(this);
     m_progressWatch->setSingleShot(true);
