@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMediaPlayer>
 #include <QPointer>
 #include <QProcess>
 #include <QSemaphore>
@@ -482,6 +483,52 @@ int runUnopenedChild(int argc, char **argv, Unopened kind)
     return 0;
 }
 
+// The application that ends while a play waits on the audio thread for a sound loaded before.
+std::atomic<bool> loadedToPlay = false;
+std::atomic<bool> startedAfterTheEnd = false;
+
+void lookAtThePlayAfterTheEnd()
+{
+    requireTheAudioThreadEnded();
+    std::printf(startedAfterTheEnd ? "the sound was started after the end had begun\n"
+                                   : "no sound was started after the end had begun\n");
+    std::fflush(stdout);
+}
+
+int runPlayedAtTheEndChild(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    qAddPostRoutine(lookAtThePlayAfterTheEnd);
+    const QString path = testsupport::useFreshHome() + "/played.wav";
+    if (!writeSilence(path, 5000))
+        return 2;
+    audioThread = platform::AudioPlayerWorker::thread();
+    platform::VideoThreads::atEnd(letTheHeldThreadGoOn);
+    auto *worker = new platform::AudioPlayerWorker;
+    worker->moveToThread(audioThread);
+    // A player that starts tells so at once, before it returns.
+    QObject::connect(
+        worker, &platform::AudioPlayerWorker::statusReported, worker,
+        [](int status, qint64) {
+            if (platform::VideoThreads::ending())
+                startedAfterTheEnd = startedAfterTheEnd || status == QMediaPlayer::BufferingMedia
+                    || status == QMediaPlayer::BufferedMedia;
+            else if (status == QMediaPlayer::LoadedMedia)
+                loadedToPlay = true;
+        },
+        Qt::DirectConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, path] { worker->open(QUrl::fromLocalFile(path), {}); },
+        Qt::QueuedConnection);
+    if (!QTest::qWaitFor([] { return loadedToPlay.load(); }, 60000))
+        return 2;
+    testsupport::drainThread(audioThread);
+    holdTheAudioThread();
+    // Kept for good, as the application's shared players are.
+    QMetaObject::invokeMethod(worker, &platform::AudioPlayerWorker::play, Qt::QueuedConnection);
+    return 0;
+}
+
 // The applications whose thumbnail worker is asked for a picture while its thread is held: the
 // worker is let go meanwhile, or the application ends.
 void lookAtTheThumbnailsAfterTheEnd()
@@ -726,6 +773,16 @@ private Q_SLOTS:
         QVERIFY(runChildOf(kind.constData()).contains(expected));
     }
 
+    // A play that comes to the audio thread after the application's end has begun starts
+    // nothing: the end would tear the player down while it starts.
+    void aPlayAfterTheEndStartsNothing()
+    {
+        const ChildRun run = runChildFor("played-at-end");
+        QVERIFY(run.finished);
+        QVERIFY(run.out.contains("no sound was started after the end had begun"));
+        QVERIFY(!showsACrash(run));
+    }
+
     // A media thread never retired (its player outlives the application) is waited for as the
     // application ends, after what it is doing, whether it started before the application
     // object or after.
@@ -860,6 +917,8 @@ int main(int argc, char **argv)
         return runReleasingChild(argc, argv);
     if (child == "kept" || child == "kept-early")
         return runKeptChild(argc, argv, child == "kept-early");
+    if (child == "played-at-end")
+        return runPlayedAtTheEndChild(argc, argv);
     if (child == "unretired" || child == "unretired-early")
         return runUnretiredChild(argc, argv, child == "unretired-early");
     if (child == "thumbnails-released" || child == "thumbnails-at-end")
