@@ -67,16 +67,28 @@ void letTheSoundIn()
     ending = true;
 }
 
+// A child's verdict, given from a post routine as the media backend is about to go: `fault` on
+// the error output, the process ended at once (what comes next may reach freed plugin data),
+// or else `fine` on the output.
+void judge(bool held, const char *fault, const char *fine)
+{
+    if (!held) {
+        std::fprintf(stderr, "%s\n", fault);
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+    if (fine) {
+        std::printf("%s\n", fine);
+        std::fflush(stdout);
+    }
+}
+
 // Called by the last post routine: by now the media backend is about to go with the rest of
 // the process.
 void requireTheAudioThreadEnded()
 {
-    if (audioThread && !audioThread->isFinished()) {
-        std::fprintf(stderr, "the audio thread still runs as the media backend goes\n");
-        std::fflush(stderr);
-        // What it does next may reach freed plugin data: the verdict is given before that.
-        std::_Exit(3);
-    }
+    judge(!audioThread || audioThread->isFinished(),
+          "the audio thread still runs as the media backend goes", nullptr);
 }
 
 void lookAtTheAudioThread()
@@ -179,14 +191,9 @@ bool isOpenHere(const QString &path)
 void lookAtTheLateSound()
 {
     requireTheAudioThreadEnded();
-    if (isOpenHere(lateSoundPath)) {
-        std::fprintf(stderr, "the released player was never torn down\n");
-        std::fflush(stderr);
-        // It would be torn down, if ever, after the backend has gone.
-        std::_Exit(3);
-    }
-    std::printf("the released player went first\n");
-    std::fflush(stdout);
+    // It would be torn down, if ever, after the backend has gone.
+    judge(!isOpenHere(lateSoundPath), "the released player was never torn down",
+          "the released player went first");
 }
 
 int runReleasingChild(int argc, char **argv)
@@ -220,13 +227,8 @@ int runReleasingChild(int argc, char **argv)
 void lookAtTheKeptSound()
 {
     requireTheAudioThreadEnded();
-    if (isOpenHere(lateSoundPath)) {
-        std::fprintf(stderr, "the kept player was never torn down\n");
-        std::fflush(stderr);
-        std::_Exit(3);
-    }
-    std::printf("the kept player went first\n");
-    std::fflush(stdout);
+    judge(!isOpenHere(lateSoundPath), "the kept player was never torn down",
+          "the kept player went first");
 }
 
 int runKeptChild(int argc, char **argv, bool audioThreadFirst)
@@ -616,13 +618,8 @@ void lookAtTheBusyThread()
 {
     const bool finished = busyThread && busyThread->isFinished();
     looked.release();
-    if (!finished) {
-        std::fprintf(stderr, "a media thread never retired still runs as the media backend goes\n");
-        std::fflush(stderr);
-        std::_Exit(3);
-    }
-    std::printf("the media thread never retired ended first\n");
-    std::fflush(stdout);
+    judge(finished, "a media thread never retired still runs as the media backend goes",
+          "the media thread never retired ended first");
 }
 
 int runUnretiredChild(int argc, char **argv, bool beforeTheApplication)
