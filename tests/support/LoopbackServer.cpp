@@ -238,6 +238,15 @@ int LoopbackServer::tricklingCount() const
     return n;
 }
 
+void LoopbackServer::dropConnections()
+{
+    m_held.clear();
+    m_trickling.clear();
+    const QList<QTcpSocket *> sockets = m_open.keys();
+    for (QTcpSocket *socket : sockets)
+        socket->abort();
+}
+
 void LoopbackServer::track(QTcpSocket *socket)
 {
     if (!m_open.contains(socket)) {

@@ -88,6 +88,8 @@ public:
     // Requests that arrived and got no answer yet, now and at most so far.
     int inFlight() const { return m_inFlight; }
     int maxInFlight() const { return m_maxInFlight; }
+    // Closes every connection a request came on, answered or not, as a server that went away.
+    void dropConnections();
 
 protected:
     void handleRequest(const wire::WireRequest &request, QTcpSocket *socket) override;

@@ -56,6 +56,7 @@ void VideoBackendQt::reload()
         frames->dropped = m_frames->dropped;
     }
     stopPipeline();
+    m_lost = false;
     m_frames = std::move(frames);
     // Seeks the old pipeline never answered are over, unfinished.
     for (SeekCompletion &done : m_seeks) {
@@ -129,6 +130,15 @@ void VideoBackendQt::startPipeline(qint64 startMs)
             setPlaying(false);
         Q_EMIT didPlayToEndTime();
     });
+    connect(m_worker, &VideoPipelineWorker::lostReported, this, [this] {
+        m_lost = true;
+        // A play under way, held for data, goes on from where it was in a new pipeline; that
+        // load shows as one and fails in its own time if the source does not answer.
+        if (m_playing) {
+            reload();
+            sendPlay();
+        }
+    });
     connect(m_worker, &VideoPipelineWorker::stallReported, this, &VideoBackend::playbackStalled);
     connect(m_worker, &VideoPipelineWorker::frameReported, this, &VideoBackendQt::takeFrame);
 
@@ -189,14 +199,19 @@ void VideoBackendQt::play()
 {
     if (!m_worker)
         return;
-    // A failed pipeline never becomes ready again: the source is tried anew.
-    if (m_status == Status::Failed)
+    // A failed or lost pipeline never plays again: the source is tried anew.
+    if (m_status == Status::Failed || m_lost)
         reload();
+    sendPlay();
+    setPlaying(true);
+}
+
+void VideoBackendQt::sendPlay()
+{
     const quint64 seq = ++m_seq;
     m_stateSeq = seq;
     QMetaObject::invokeMethod(
         m_worker, [w = m_worker, seq] { w->play(seq); }, Qt::QueuedConnection);
-    setPlaying(true);
 }
 
 void VideoBackendQt::pause()

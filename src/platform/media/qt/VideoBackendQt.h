@@ -60,6 +60,7 @@ private:
     void startPipeline(qint64 startMs);
     void stopPipeline();
     void reload();
+    void sendPlay();
     void setWaiting(bool waiting);
     void giveUpWaiting();
     void fail(const QString &message);
@@ -76,6 +77,8 @@ private:
     quint64 m_seekSeq = 0;
     bool m_playing = false;
     Status m_status = Status::Unknown;
+    // The pipeline's stream broke while nothing played: the next play loads the source anew.
+    bool m_lost = false;
     qint64 m_positionMs = 0;
     qint64 m_durationMs = -1;
     float m_buffer = 0.0f;

@@ -76,6 +76,8 @@ void VideoPipelineWorker::open(const QUrl &url, float volume, qint64 startMs)
 
 void VideoPipelineWorker::onStatus(int status)
 {
+    if (m_lost)
+        return;
     switch (QMediaPlayer::MediaStatus(status)) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferingMedia:
@@ -130,11 +132,29 @@ void VideoPipelineWorker::onStatus(int status)
 
 void VideoPipelineWorker::onError(const QString &message)
 {
-    if (m_failed)
+    takeError(message);
+    if (m_hooks.streamError)
+        m_hooks.streamError();
+}
+
+void VideoPipelineWorker::takeError(const QString &message)
+{
+    if (m_failed || m_lost)
         return;
     if (!m_ready) {
         m_failed = true;
         Q_EMIT failureReported(message);
+        return;
+    }
+    // A stream error while nothing plays (paused, at its end, or held for data) leaves a
+    // pipeline whose next play ends at once on the picture shown. It is not a failure to show:
+    // the GUI side loads the source anew for the next play, or at once if one is under way.
+    if (m_heldForData || m_player->playbackState() != QMediaPlayer::PlayingState) {
+        m_lost = true;
+        m_waiting = false;
+        m_heldForData = false;
+        m_progressWatch->stop();
+        Q_EMIT lostReported();
         return;
     }
     // A stream error while playing stops the picture for good, while the pipeline stays in
@@ -142,7 +162,7 @@ void VideoPipelineWorker::onError(const QString &message)
     // hand-over of one picture outlasts its wait, as on a machine that starves this thread
     // for a moment. The stream is started anew from the picture shown last; one breakage
     // may bring several reports, which start it once.
-    if (m_player->playbackState() != QMediaPlayer::PlayingState || m_restartQueued)
+    if (m_restartQueued)
         return;
     m_restartQueued = true;
     m_restartMessage = message;
@@ -253,7 +273,7 @@ void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
 
 void VideoPipelineWorker::watchProgress()
 {
-    if (m_player->playbackState() == QMediaPlayer::PlayingState && !m_failed)
+    if (m_player->playbackState() == QMediaPlayer::PlayingState && !m_failed && !m_lost)
         m_progressWatch->start();
 }
 
@@ -346,6 +366,9 @@ void VideoPipelineWorker::convertPending()
 void VideoPipelineWorker::play(quint64 seq)
 {
     m_seq = seq;
+    // The GUI side plays a lost pipeline in a new one.
+    if (m_lost)
+        return;
     // Held for data, it goes on by itself once a picture comes.
     if (m_heldForData)
         return;
@@ -412,10 +435,10 @@ void VideoPipelineWorker::shutdown()
 {
     if (m_sink)
         disconnect(m_sink, nullptr, this, nullptr);
-    if (m_player) {
+    // Not stopped first: a stop rewinds the pipeline, and a network source reads its start
+    // anew with a request of its own. Deleting the player takes the pipeline down as it is.
+    if (m_player)
         disconnect(m_player, nullptr, this, nullptr);
-        m_player->stop();
-    }
     QThread *thread = QThread::currentThread();
     delete this;
     thread->quit();

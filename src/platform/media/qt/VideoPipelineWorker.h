@@ -48,6 +48,8 @@ public:
         std::function<void(int number)> handOver;
         // Before each picture's conversion.
         std::function<void()> conversion;
+        // Once a stream error was dealt with, so that a test knows it came.
+        std::function<void()> streamError;
     };
 
     VideoPipelineWorker(std::shared_ptr<FrameSlot> frames, Hooks hooks);
@@ -76,6 +78,9 @@ Q_SIGNALS:
     // Playing, but neither a picture nor the clock went on for a while: the data does not come.
     // False once a picture comes again.
     void waitingReported(quint64 seq, bool waiting);
+    // The stream broke while nothing played: this pipeline plays no more, and reports nothing
+    // further.
+    void lostReported();
     void frameReported();
 
 private:
@@ -83,6 +88,7 @@ private:
     void convertPending();
     void onStatus(int status);
     void onError(const QString &message);
+    void takeError(const QString &message);
     void restart();
     void resumeAfterRestart();
     void startWhereAsked();
@@ -121,6 +127,7 @@ private:
     qint64 m_seekMs = 0;
     bool m_ready = false;
     bool m_failed = false;
+    bool m_lost = false;
     // Runs while playing and starts again at each picture or step of the clock; when it runs
     // out, the data is late: the pipeline is held paused (unseen by the GUI side) until a
     // picture comes again, so that its clock does not run ahead of what it has.

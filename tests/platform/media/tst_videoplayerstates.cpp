@@ -1,0 +1,378 @@
+#include "LoopbackServer.h"
+#include "TestClips.h"
+#include "TestHome.h"
+#include "ThreadDrain.h"
+
+#include "platform/core/Clock.h"
+#include "platform/media/VideoThreads.h"
+#include "platform/media/qt/VideoBackendQt.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QtTest>
+#include <memory>
+
+using namespace platform;
+using testsupport::LoopbackServer;
+
+namespace {
+
+// Where the player stands when the event comes.
+enum class State { Loading, Playing, Waiting, Paused, Ended, Failed, Dead };
+// What happens then: more data, the server's connections closed (a stream error), a press of
+// the play button, the end of the clip, a seek, leaving the page (the backend destroyed).
+enum class Event { Data, Error, Press, End, Seek, Leave };
+// How it goes on: it plays to the end; it stays paused; it waits for data until the limit
+// fails it; its new load fails without the limit; nothing asks the server for anything.
+enum class Outcome { PlaysToEnd, StaysPaused, WaitsUntilLimit, LoadFails, NoRequest };
+// How the server answers requests after the first: the file, no answer, a closed connection.
+enum class Serve { File, Stall, Close };
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A backend playing a clip from a loopback server whose answers the test changes as it goes.
+// The first request is answered as `first` says; the others as `serve` says.
+struct Stage
+{
+    enum class First { Trickle, Whole, Stall };
+
+    Stage(const QString &clip, First first)
+        : clip(clip)
+        , bytes(contents(clip))
+        , first(first)
+    {
+        http.setHandler([this](const wire::WireRequest &request) {
+            if (request.path == QLatin1String("sentinel"))
+                return LoopbackServer::raw("here", "text/plain");
+            LoopbackServer::Reply reply = LoopbackServer::fileReply(this->clip);
+            // From the error the stream was broken for on, the server answers as asked then.
+            const Serve now = breakAt >= 0 && errors->loadRelaxed() > breakAt ? afterBreak : serve;
+            if (http.count() == 1 && this->first == First::Trickle) {
+                reply = LoopbackServer::raw(bytes, "video/mp4");
+                reply.trickle = true;
+            } else if ((http.count() == 1 && this->first == First::Stall)
+                       || (http.count() > 1 && now == Serve::Stall)) {
+                reply.stall = true;
+            } else if (http.count() > 1 && now == Serve::Close) {
+                reply.close = true;
+            }
+            return reply;
+        });
+        VideoPipelineWorker::Hooks hooks;
+        hooks.streamError = [errors = errors] {
+            errors->ref();
+        };
+        backend = std::make_unique<VideoBackendQt>(nullptr, hooks);
+        ended = std::make_unique<QSignalSpy>(backend.get(), &VideoBackend::didPlayToEndTime);
+        failed = std::make_unique<QSignalSpy>(backend.get(), &VideoBackend::failed);
+        QObject::connect(backend.get(), &VideoBackend::frameChanged, &context,
+                         [this] { pictures << backend->currentFrameTime().toMSecs(); });
+        QObject::connect(backend.get(), &VideoBackend::statusChanged, &context, [this] {
+            if (backend->status() == VideoBackend::Status::Unknown)
+                ++reloads;
+        });
+    }
+    ~Stage() { Clock::instance().setManual(false); }
+
+    void start()
+    {
+        backend->setFrameSizeHint(QSize(160, 120));
+        backend->setSource(QUrl(http.baseUrl() + "videos/clip.mp4"));
+        backend->play();
+    }
+    // The server closes every connection and each one that comes until the stream broke, then
+    // answers as `after` says. Returns once the pipeline has taken the error.
+    bool breakStream(Serve after)
+    {
+        closeFromNow(after);
+        http.dropConnections();
+        return streamBroke();
+    }
+    void closeFromNow(Serve after)
+    {
+        serve = Serve::Close;
+        afterBreak = after;
+        breakAt = errors->loadRelaxed();
+    }
+    bool streamBroke()
+    {
+        return QTest::qWaitFor([&] { return errors->loadRelaxed() > breakAt; }, 60000);
+    }
+    // Rewinds as the video page does at the end: to the start, then a pause once there.
+    void rewindAtEnd()
+    {
+        backend->seekToTime(VideoTime::zero(), [this](bool) {
+            backend->pause();
+            rewound = true;
+        });
+    }
+    QString describe() const
+    {
+        QStringList times;
+        for (qint64 ms : pictures)
+            times << QString::number(ms);
+        return QString("status %1, playing %2, waiting %3, failures %4, ends %5, pictures at %6")
+            .arg(int(backend->status()))
+            .arg(backend->isPlaying())
+            .arg(backend->isWaitingForData())
+            .arg(failed->count())
+            .arg(ended->count())
+            .arg(times.join(' '));
+    }
+
+    const QString clip;
+    const QByteArray bytes;
+    const First first;
+    Serve serve = Serve::File;
+    Serve afterBreak = Serve::File;
+    int breakAt = -1;
+    LoopbackServer http;
+    std::shared_ptr<QAtomicInt> errors = std::make_shared<QAtomicInt>(0);
+    std::unique_ptr<VideoBackendQt> backend;
+    std::unique_ptr<QSignalSpy> ended;
+    std::unique_ptr<QSignalSpy> failed;
+    QObject context;
+    QList<qint64> pictures;
+    int reloads = 0;
+    bool rewound = false;
+};
+
+// Sends one request of its own and waits for the answer: what the server got before has been
+// read by then.
+bool answersSentinel(LoopbackServer &http)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, http.port());
+    if (!socket.waitForConnected(30000))
+        return false;
+    socket.write("GET /sentinel HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    return QTest::qWaitFor([&] { return socket.bytesAvailable() > 0; }, 30000);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(State)
+Q_DECLARE_METATYPE(Event)
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(Serve)
+
+// The Qt Multimedia backend in each of its states, against each thing that can happen there,
+// with a loopback server that sends, stalls or closes its connections. Whatever happens, the
+// player either plays, says it waits, stands paused or fails once; a source that answers is
+// never failed, and leaving asks the server for nothing.
+class TestVideoPlayerStates : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testclips::refuseSoundServer();
+        const QString failure = testclips::loadBackend();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    void init()
+    {
+        testsupport::useFreshHome();
+        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+    }
+    void cleanup() { Clock::instance().setManual(false); }
+
+    void eachStateTakesEachEvent_data()
+    {
+        QTest::addColumn<State>("state");
+        QTest::addColumn<Event>("event");
+        // How the server answers from the event on.
+        QTest::addColumn<Serve>("serve");
+        QTest::addColumn<Outcome>("outcome");
+
+        QTest::newRow("loading, error")
+            << State::Loading << Event::Error << Serve::Close << Outcome::LoadFails;
+        QTest::newRow("loading, leave")
+            << State::Loading << Event::Leave << Serve::File << Outcome::NoRequest;
+        QTest::newRow("playing, press")
+            << State::Playing << Event::Press << Serve::File << Outcome::StaysPaused;
+        QTest::newRow("playing, end")
+            << State::Playing << Event::End << Serve::File << Outcome::StaysPaused;
+        QTest::newRow("playing, seek")
+            << State::Playing << Event::Seek << Serve::File << Outcome::PlaysToEnd;
+        QTest::newRow("waiting, data")
+            << State::Waiting << Event::Data << Serve::File << Outcome::PlaysToEnd;
+        QTest::newRow("waiting, error, the server stays silent")
+            << State::Waiting << Event::Error << Serve::Close << Outcome::LoadFails;
+        QTest::newRow("waiting, press")
+            << State::Waiting << Event::Press << Serve::File << Outcome::StaysPaused;
+        QTest::newRow("waiting, seek")
+            << State::Waiting << Event::Seek << Serve::File << Outcome::PlaysToEnd;
+
+        QTest::newRow("paused, press, no data yet")
+            << State::Paused << Event::Press << Serve::Stall << Outcome::WaitsUntilLimit;
+
+        QTest::newRow("ended, press")
+            << State::Ended << Event::Press << Serve::File << Outcome::PlaysToEnd;
+        QTest::newRow("ended, seek")
+            << State::Ended << Event::Seek << Serve::File << Outcome::StaysPaused;
+        QTest::newRow("ended, leave")
+            << State::Ended << Event::Leave << Serve::File << Outcome::NoRequest;
+        QTest::newRow("failed, press")
+            << State::Failed << Event::Press << Serve::File << Outcome::PlaysToEnd;
+
+        QTest::newRow("dead while paused, press, the server answers again")
+            << State::Dead << Event::Press << Serve::File << Outcome::PlaysToEnd;
+        QTest::newRow("dead while paused, press, the server stays silent")
+            << State::Dead << Event::Press << Serve::Close << Outcome::LoadFails;
+        QTest::newRow("dead at the end, press, the server answers again")
+            << State::Dead << Event::End << Serve::File << Outcome::PlaysToEnd;
+    }
+    void eachStateTakesEachEvent()
+    {
+        QFETCH(State, state);
+        QFETCH(Event, event);
+        QFETCH(Serve, serve);
+        QFETCH(Outcome, outcome);
+        // The state. Waiting and paused stand on a connection that stopped half way; ended has
+        // rewound as the page does; dead broke its stream while paused there.
+        const bool trickled = state == State::Waiting || state == State::Paused
+            || state == State::Failed || (state == State::Dead && event != Event::End);
+        // A video held for data goes on a second or so past its last picture once the data
+        // comes (its clock ran on until the wait was seen): the half after the stop is long
+        // enough to show many pictures still.
+        const int seconds = trickled ? 6 : 4;
+        const QString clip = testclips::makeStreamingClip(seconds);
+        QVERIFY(!clip.isEmpty());
+        Stage stage(clip,
+                    state == State::Loading ? Stage::First::Stall
+                        : trickled          ? Stage::First::Trickle
+                                            : Stage::First::Whole);
+        Clock::instance().setManual(true);
+        VideoBackendQt &backend = *stage.backend;
+        stage.start();
+        if (state == State::Loading) {
+            QTRY_COMPARE_WITH_TIMEOUT(stage.http.count(), 1, 60000);
+            QCOMPARE(backend.status(), VideoBackend::Status::Unknown);
+        } else if (trickled) {
+            QTRY_COMPARE_WITH_TIMEOUT(stage.http.tricklingCount(), 1, 60000);
+            stage.http.trickle(stage.bytes.left(stage.bytes.size() / 2));
+            QTRY_VERIFY2_WITH_TIMEOUT(backend.isWaitingForData(), qPrintable(stage.describe()),
+                                      60000);
+            if (state == State::Paused || state == State::Dead)
+                backend.pause();
+            if (state == State::Failed) {
+                Clock::instance().advance(VideoBackend::kDataWaitLimitMs);
+                QCOMPARE(stage.failed->count(), 1);
+            }
+            if (state == State::Dead)
+                QVERIFY(stage.breakStream(serve));
+        } else {
+            QTRY_VERIFY2_WITH_TIMEOUT(!stage.pictures.isEmpty(), qPrintable(stage.describe()),
+                                      60000);
+            if (state == State::Ended) {
+                QTRY_COMPARE_WITH_TIMEOUT(stage.ended->count(), 1, 60000);
+                stage.rewindAtEnd();
+                QTRY_VERIFY_WITH_TIMEOUT(stage.rewound, 60000);
+                QTRY_VERIFY2_WITH_TIMEOUT(stage.pictures.last() < 1000,
+                                          qPrintable(stage.describe()), 60000);
+            }
+            if (state == State::Dead) {
+                // The rewind at the end finds the server gone.
+                QTRY_COMPARE_WITH_TIMEOUT(stage.ended->count(), 1, 60000);
+                stage.closeFromNow(serve);
+                stage.rewindAtEnd();
+                QVERIFY(stage.streamBroke());
+            }
+        }
+        const int failuresBefore = stage.failed->count();
+        const int endsBefore = stage.ended->count();
+        const qsizetype picturesBefore = stage.pictures.size();
+
+        // The event.
+        stage.serve = serve;
+        switch (event) {
+        case Event::Data:
+            if (state == State::Paused)
+                backend.play();
+            stage.http.trickle(stage.bytes.mid(stage.bytes.size() / 2));
+            break;
+        case Event::Error:
+            QVERIFY(stage.breakStream(serve));
+            break;
+        case Event::Press:
+            if (backend.isPlaying())
+                backend.pause();
+            else
+                backend.play();
+            break;
+        case Event::End:
+            // Played on, the clip ends; one that died at its end is played again.
+            if (!backend.isPlaying())
+                backend.play();
+            break;
+        case Event::Seek:
+            backend.seekToTime(VideoTime::fromMSecs(state == State::Waiting ? 0 : 2000));
+            break;
+        case Event::Leave:
+            break;
+        }
+
+        // How it goes on.
+        switch (outcome) {
+        case Outcome::PlaysToEnd:
+            QTRY_COMPARE_WITH_TIMEOUT(stage.ended->count(), endsBefore + 1, 60000);
+            QVERIFY2(stage.pictures.size() > picturesBefore + 5, qPrintable(stage.describe()));
+            QVERIFY2(stage.pictures.last() >= seconds * 1000 - 200, qPrintable(stage.describe()));
+            QCOMPARE(stage.failed->count(), failuresBefore);
+            QVERIFY(!backend.isPlaying());
+            break;
+        case Outcome::StaysPaused:
+            if (event == Event::End)
+                QTRY_COMPARE_WITH_TIMEOUT(stage.ended->count(), endsBefore + 1, 60000);
+            testsupport::drainThread(backend.pipelineThread());
+            QVERIFY2(!backend.isPlaying(), qPrintable(stage.describe()));
+            QVERIFY(!backend.isWaitingForData());
+            Clock::instance().advance(VideoBackend::kDataWaitLimitMs);
+            testsupport::drainThread(backend.pipelineThread());
+            QCOMPARE(stage.failed->count(), failuresBefore);
+            QCOMPARE(backend.status(), VideoBackend::Status::ReadyToPlay);
+            break;
+        case Outcome::WaitsUntilLimit:
+            QTRY_VERIFY2_WITH_TIMEOUT(backend.isWaitingForData(), qPrintable(stage.describe()),
+                                      60000);
+            QVERIFY(backend.isPlaying());
+            Clock::instance().advance(VideoBackend::kDataWaitLimitMs - 1);
+            QCOMPARE(stage.failed->count(), failuresBefore);
+            Clock::instance().advance(1);
+            QCOMPARE(stage.failed->count(), failuresBefore + 1);
+            QVERIFY(!backend.isPlaying());
+            break;
+        case Outcome::LoadFails:
+            // No clock is moved: the load fails in its own time, once.
+            QTRY_COMPARE_WITH_TIMEOUT(stage.failed->count(), failuresBefore + 1, 60000);
+            QCOMPARE(backend.status(), VideoBackend::Status::Failed);
+            QVERIFY(!backend.isPlaying());
+            testsupport::drainThread(backend.pipelineThread());
+            QCOMPARE(stage.failed->count(), failuresBefore + 1);
+            break;
+        case Outcome::NoRequest: {
+            const int before = stage.http.count();
+            stage.backend.reset();
+            QVERIFY(VideoThreads::waitForAll(VideoThreads::lastJoinMs));
+            QVERIFY(answersSentinel(stage.http));
+            QCOMPARE(stage.http.count(), before + 1);
+            QCOMPARE(stage.http.last().path, QStringLiteral("sentinel"));
+            return;
+        }
+        }
+        // A pipeline that died while paused plays again only in a new one.
+        if (state == State::Dead)
+            QVERIFY2(stage.reloads >= 1, qPrintable(stage.describe()));
+    }
+};
+
+QTEST_MAIN(TestVideoPlayerStates)
+#include "tst_videoplayerstates.moc"
