@@ -702,6 +702,16 @@ bool showsACrash(const ChildRun &run)
     return false;
 }
 
+// Runs a child that must end, print each of `expected` and show no crash.
+void requireChildSays(const char *kind, const QByteArrayList &expected)
+{
+    const ChildRun run = runChildFor(kind);
+    QVERIFY(run.finished);
+    for (const QByteArray &line : expected)
+        QVERIFY2(run.out.contains(line), line.constData());
+    QVERIFY(!showsACrash(run));
+}
+
 // The media backend's plugin scanner of this machine; empty when there is none.
 QString findPluginScanner()
 {
@@ -873,11 +883,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, kind);
         QFETCH(QByteArrayList, expected);
-        const ChildRun run = runChildFor(kind.constData());
-        QVERIFY(run.finished);
-        for (const QByteArray &line : std::as_const(expected))
-            QVERIFY2(run.out.contains(line), line.constData());
-        QVERIFY(!showsACrash(run));
+        requireChildSays(kind.constData(), expected);
     }
 
     // A thumbnail worker let go before its first request ran, or asked after the application's
@@ -897,11 +903,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, kind);
         QFETCH(QByteArrayList, expected);
-        const ChildRun run = runChildFor(kind.constData());
-        QVERIFY(run.finished);
-        for (const QByteArray &line : std::as_const(expected))
-            QVERIFY2(run.out.contains(line), line.constData());
-        QVERIFY(!showsACrash(run));
+        requireChildSays(kind.constData(), expected);
     }
 };
 
