@@ -114,6 +114,11 @@ private Q_SLOTS:
         QVERIFY(serverHasEveryRunningCall());
         QCOMPARE(server->count(), 5);
         QCOMPARE(page(server->last()), QString("5"));
+        // One place at a time, so that each call that waits is seen to start alone: two started
+        // together go out on two connections, which the server may read in either order.
+        server->release(1);
+        QVERIFY(server->waitForCount(6));
+        QCOMPARE(page(server->last()), QString("6"));
 
         server->setDefaultReply(LoopbackServer::envelope(9002, {}, QVariantList()));
         server->release();
