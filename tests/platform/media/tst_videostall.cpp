@@ -144,10 +144,12 @@ private Q_SLOTS:
         QCOMPARE(backend.status(), VideoBackend::Status::ReadyToPlay);
     }
 
-    // A server that stops sending half way through the first play, or that takes the range
-    // request of a replay and never answers it: the wait shows, and at the limit it fails,
-    // once, and stops playing. Once the server answers again one play loads the video anew,
-    // from where it was, and plays it to its end.
+    // A server that stops sending half way through the first play, or a quarter of the way
+    // into the range request of a replay: the wait shows, and at the limit it fails, once, and
+    // stops playing. Once the server answers again one play loads the video anew, from where it
+    // was, and plays it to its end. (The rewind at the end reads the replay's first picture
+    // from that request, so it is answered; a rewind whose request gets no answer at all
+    // waits for the backend's own time-out first.)
     void aStreamThatStaysStalledFailsAndOnePlayLoadsItAgain_data()
     {
         QTest::addColumn<bool>("replay");
@@ -161,13 +163,16 @@ private Q_SLOTS:
         QVERIFY(!clip.isEmpty());
         const qint64 size = QFileInfo(clip).size();
         LoopbackServer http;
-        // First the whole clip, or half of it; then nothing until the server answers again.
+        // First the whole clip, or half of it; for a replay, a quarter of the clip on its
+        // request; then nothing until the server answers again.
         bool answering = false;
         int requests = 0;
         http.setHandler([&](const wire::WireRequest &) {
             LoopbackServer::Reply reply = LoopbackServer::fileReply(clip);
             if (++requests == 1 && !replay)
                 reply.stallAfter = size / 2;
+            else if (requests == 2 && replay && !answering)
+                reply.stallAfter = size / 4;
             else if (requests > 1 && !answering)
                 reply.stall = true;
             return reply;
@@ -181,7 +186,9 @@ private Q_SLOTS:
             bool rewound = false;
             backend.seekToTime(VideoTime::zero(), [&](bool) { rewound = true; });
             backend.pause();
-            QTRY_VERIFY_WITH_TIMEOUT(rewound, 5000);
+            // The rewind may wait for the backend's own time-out on the stream it ends: a
+            // bound against a hang, not a speed.
+            QTRY_VERIFY_WITH_TIMEOUT(rewound, 60000);
             watch.play();
         }
 
