@@ -431,6 +431,24 @@ private Q_SLOTS:
         const QString many = QString("0,").repeated(most).chopped(1);
         QTest::newRow("data nested past the bound")
             << form << data("{\"a\":[" + many + "]}") << 413 << 0 << 0;
+        // `data` is found wherever a field of that name is: after other fields, under an
+        // escaped name, or as a part.
+        const QString atBound = '{' + members.join(',') + '}';
+        const QString pastBound = '{' + members.join(',') + ',' + last + '}';
+        QTest::newRow("data after a field at the bound")
+            << form << "a=1&" + data(atBound) << 200 << 2 << most;
+        QTest::newRow("data after a field past the bound")
+            << form << "a=1&" + data(pastBound) << 413 << 0 << 0;
+        QTest::newRow("data of an escaped name past the bound")
+            << form << "%64%61ta" + data(pastBound).mid(4) << 413 << 0 << 0;
+        const auto dataPart = [](const QString &json) {
+            return "--b\r\nContent-Disposition: form-data; name=\"data\"\r\n\r\n"
+                + QDV::jiami(json).toLatin1() + "\r\n--b--\r\n";
+        };
+        QTest::newRow("data part at the bound")
+            << multipart << dataPart(atBound) << 200 << 1 << most;
+        QTest::newRow("data part past the bound")
+            << multipart << dataPart(pastBound) << 413 << 0 << 0;
     }
 
     // Each field of a body costs the server far more than its bytes: a body of many tiny
