@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -129,6 +130,25 @@ QString strictUtf8(const QByteArray &bytes)
     return text;
 }
 
+// `text` decoded from Base64 where it lies, when it is whole padded groups of the alphabet
+// and "=" alone: a line break makes it invalid.
+std::optional<QByteArray> fromBase64(QByteArray text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    for (const char c : std::as_const(text)) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+            || c == '+' || c == '/' || c == '=';
+        if (!ok)
+            return std::nullopt;
+    }
+    auto result
+        = QByteArray::fromBase64Encoding(std::move(text), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return std::nullopt;
+    return std::move(result.decoded);
+}
+
 } // namespace
 
 QString dictionaryToJson(const QVariantMap &dict)
@@ -145,23 +165,9 @@ QString base64Encode(const QString &text)
 
 QString decodedStr(const QString &base64)
 {
-    // Only whole padded groups of the Base64 alphabet and "="; a line break makes the text
-    // invalid.
-    if (base64.size() % 4 != 0)
-        return QString();
-    const QByteArray ascii = base64.toLatin1();
-    for (const QChar ch : base64) {
-        const char16_t c = ch.unicode();
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-            || c == '+' || c == '/' || c == '=';
-        if (!ok)
-            return QString();
-    }
-    const auto result
-        = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        return QString();
-    return strictUtf8(*result);
+    // A character past Latin-1 would be read as "?", which is no Base64 either.
+    const std::optional<QByteArray> bytes = fromBase64(base64.toLatin1());
+    return bytes ? strictUtf8(*bytes) : QString();
 }
 
 QString jiami(const QString &text)
@@ -177,15 +183,34 @@ QString jiami(const QString &text)
 
 QString jiemi(const QString &payload)
 {
-    const QString t = decodedStr(payload);
-    if (t.isNull() || t.size() < 4)
-        return QString();
-    QByteArray bytes = t.left(t.size() - 4).toUtf8();
-    xorBytes(bytes, scrambleKey(bytes.size()));
-    const QString inner = strictUtf8(bytes);
-    if (inner.isNull())
-        return QString();
-    return decodedStr(inner);
+    const std::optional<QByteArray> bytes = jiemiBytes(payload.toLatin1());
+    return bytes ? strictUtf8(*bytes) : QString();
+}
+
+std::optional<QByteArray> jiemiBytes(QByteArray payload)
+{
+    std::optional<QByteArray> bytes = fromBase64(std::move(payload));
+    if (!bytes || !QByteArrayView(*bytes).isValidUtf8())
+        return std::nullopt;
+    // The last four characters pad the scrambled text; they are ASCII in every payload made,
+    // and cut as characters from any other.
+    const QByteArrayView tail = QByteArrayView(*bytes).last(std::min<qsizetype>(4, bytes->size()));
+    if (tail.size() == 4
+        && std::all_of(tail.begin(), tail.end(), [](char c) { return uchar(c) < 0x80; })) {
+        bytes->chop(4);
+    } else {
+        const QString text = QString::fromUtf8(*bytes);
+        if (text.size() < 4)
+            return std::nullopt;
+        *bytes = text.left(text.size() - 4).toUtf8();
+    }
+    xorBytes(*bytes, scrambleKey(bytes->size()));
+    if (!QByteArrayView(*bytes).isValidUtf8())
+        return std::nullopt;
+    bytes = fromBase64(std::move(*bytes));
+    if (!bytes || !QByteArrayView(*bytes).isValidUtf8())
+        return std::nullopt;
+    return bytes;
 }
 
 QVariant QDVJSONValue(const QString &text)

@@ -1,5 +1,7 @@
 #include "DemoServerFixture.h"
 
+#include "network/wire/ByteRange.h"
+
 #include <QHostAddress>
 #include <QTcpSocket>
 
@@ -531,11 +533,17 @@ private Q_SLOTS:
         if (path.startsWith("media/"))
             QCOMPARE(first, video);
 
-        // Asked again and never read: closed once the idle time has passed.
+        // Asked again and never read: its answers wait for it, so it is kept past the idle
+        // time, as a client that reads too slowly to be seen reading would be, and closed once
+        // the time a full client has is past.
         buffers(32 * 1024);
         client.write(get.repeated(asked));
         QVERIFY(postCall(&M::getPhoneCode, {{"phone_number", phone}}).success);
+        QTRY_VERIFY(end->bytesToWrite() > 0 || wire::BodyStream::isSending(end));
         clock += demo::DemoServer::idleSecs;
+        server->closeIdleConnections();
+        QCOMPARE(server->openConnections(), 1);
+        clock += wire::HttpServer::fullClientSecs - demo::DemoServer::idleSecs;
         server->closeIdleConnections();
         QTRY_COMPARE(server->openConnections(), 0);
         QVERIFY(QTest::qWaitFor(

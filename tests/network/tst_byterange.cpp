@@ -8,6 +8,7 @@
 #include "network/wire/ByteRange.h"
 #include "network/wire/HttpResponse.h"
 
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,7 +16,11 @@
 #include <functional>
 #include <limits>
 
+#include <cerrno>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using testsupport::LoopbackServer;
 
@@ -121,6 +126,22 @@ bool connectTo(QTcpSocket &socket, quint16 port)
 {
     socket.connectToHost(QHostAddress::LocalHost, port);
     return socket.waitForConnected(5000);
+}
+
+// A bare client socket connected to `port`, or -1: it keeps no read-ahead of its own, so
+// what it has not read waits in the system's buffers, as the usual ones are.
+int rawClient(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 QByteArray pattern(qsizetype size)
@@ -410,6 +431,24 @@ private Q_SLOTS:
         const QString many = QString("0,").repeated(most).chopped(1);
         QTest::newRow("data nested past the bound")
             << form << data("{\"a\":[" + many + "]}") << 413 << 0 << 0;
+        // `data` is found wherever a field of that name is: after other fields, under an
+        // escaped name, or as a part.
+        const QString atBound = '{' + members.join(',') + '}';
+        const QString pastBound = '{' + members.join(',') + ',' + last + '}';
+        QTest::newRow("data after a field at the bound")
+            << form << "a=1&" + data(atBound) << 200 << 2 << most;
+        QTest::newRow("data after a field past the bound")
+            << form << "a=1&" + data(pastBound) << 413 << 0 << 0;
+        QTest::newRow("data of an escaped name past the bound")
+            << form << "%64%61ta" + data(pastBound).mid(4) << 413 << 0 << 0;
+        const auto dataPart = [](const QString &json) {
+            return "--b\r\nContent-Disposition: form-data; name=\"data\"\r\n\r\n"
+                + QDV::jiami(json).toLatin1() + "\r\n--b--\r\n";
+        };
+        QTest::newRow("data part at the bound")
+            << multipart << dataPart(atBound) << 200 << 1 << most;
+        QTest::newRow("data part past the bound")
+            << multipart << dataPart(pastBound) << 413 << 0 << 0;
     }
 
     // Each field of a body costs the server far more than its bytes: a body of many tiny
@@ -614,6 +653,87 @@ private Q_SLOTS:
             60000);
         QVERIFY(all.startsWith("HTTP/1.1 200"));
         QVERIFY(all.endsWith(large));
+    }
+
+    // A client that takes a large answer a kilobyte a second keeps its connection, though its
+    // system, its buffers full, makes room only in steps several idle times apart; a client
+    // that takes nothing is
+    // kept past the idle time, as it may be such a reader, and closed once the time a full
+    // client has is past.
+    void slowReaderKeepsItsAnswer()
+    {
+        // Larger than what the loopback's buffers hold between the two ends.
+        const QByteArray large = pattern(12 * 1024 * 1024);
+        const QString path = m_dir.filePath("slow.mp4");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(large), large.size());
+        file.close();
+        m_server->setReply("slow.mp4", LoopbackServer::fileReply(path));
+        m_server->setClock([this] { return m_clock; });
+        const qint64 idle = 30;
+        m_server->setIdleTimeout(idle);
+        const qint64 full = wire::HttpServer::fullClientSecs;
+        QVERIFY(full > 2 * idle);
+
+        const int reader = rawClient(m_server->port());
+        const int silent = rawClient(m_server->port());
+        QVERIFY(reader >= 0 && silent >= 0);
+        const auto closeBoth = qScopeGuard([&] {
+            ::close(reader);
+            ::close(silent);
+        });
+        QTRY_COMPARE(m_server->openConnections(), 2);
+        sockaddr_in address {};
+        socklen_t length = sizeof address;
+        QCOMPARE(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length), 0);
+        QTcpSocket *silentEnd = nullptr;
+        for (QTcpSocket *end : m_server->findChildren<QTcpSocket *>()) {
+            if (end->peerPort() == ntohs(address.sin_port))
+                silentEnd = end;
+        }
+        QVERIFY(silentEnd);
+        const QByteArray get = "GET /slow.mp4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        for (const int client : {reader, silent})
+            QCOMPARE(::send(client, get.constData(), size_t(get.size()), 0), ssize_t(get.size()));
+        // The silent one's buffers are full: the system takes no more of its answer for now.
+        QTRY_VERIFY(silentEnd->bytesToWrite() > 0);
+        // Now and then its system packs what it holds and takes a little more: the time
+        // counts from then.
+        qint64 silentTook = m_clock;
+        connect(silentEnd, &QTcpSocket::bytesWritten, this, [&] { silentTook = m_clock; });
+
+        QByteArray taken;
+        const qint64 start = m_clock;
+        for (qint64 second = 1; m_clock < start + 2 * full || m_clock < silentTook + full;
+             ++second) {
+            QVERIFY(second <= 4 * full);
+            // A kilobyte a second, which comes at once from what waits in the buffers.
+            char bytes[1024];
+            qsizetype got = 0;
+            ssize_t n = 0;
+            (void)QTest::qWaitFor(
+                [&] {
+                    n = ::recv(reader, bytes + got, sizeof bytes - size_t(got), MSG_DONTWAIT);
+                    got += std::max<ssize_t>(n, 0);
+                    return got == qsizetype(sizeof bytes) || n == 0
+                        || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+                },
+                5000);
+            QCOMPARE(got, qsizetype(sizeof bytes));
+            taken.append(bytes, got);
+            QCoreApplication::processEvents();
+            m_clock += 1;
+            m_server->closeIdleConnections();
+            if (second == full - idle)
+                QCOMPARE(m_server->openConnections(), 2);
+        }
+        // The silent one is gone, the reader is still taking its answer.
+        QTRY_COMPARE(m_server->openConnections(), 1);
+        const qsizetype headEnd = taken.indexOf("\r\n\r\n");
+        QVERIFY(taken.startsWith("HTTP/1.1 200"));
+        QVERIFY(headEnd > 0);
+        QCOMPARE(taken.mid(headEnd + 4), large.left(taken.size() - headEnd - 4));
     }
 
     // A client that sends requests faster than it takes their answers holds, besides the

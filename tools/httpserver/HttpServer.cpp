@@ -452,9 +452,14 @@ void HttpServer::closeIdleConnections()
         if (connection.decoding > 0)
             continue;
         // Bytes going out count as much as bytes coming in: a client that reads its answer
-        // slowly, as a paused player its video, keeps its connection. A head has its own
-        // deadline, which no byte that trickles in moves.
-        if ((m_idleSecs > 0 && at - connection.lastActive >= m_idleSecs)
+        // slowly, as a paused player its video, keeps its connection. But a client whose
+        // buffers are full makes room for more only once it has read about all they hold, a
+        // hundred kilobytes or more with the usual ones: until then it cannot be told from
+        // one that reads nothing, and has the longer time.
+        const bool full = socket->bytesToWrite() > 0 || BodyStream::isSending(socket);
+        const qint64 idleSecs = full ? std::max(m_idleSecs, fullClientSecs) : m_idleSecs;
+        // A head has its own deadline, which no byte that trickles in moves.
+        if ((m_idleSecs > 0 && at - connection.lastActive >= idleSecs)
             || (connection.requestSince >= 0 && connection.reader.midHead()
                 && at - connection.requestSince >= headSecs))
             idle.append(socket);

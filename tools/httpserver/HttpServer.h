@@ -115,10 +115,14 @@ public:
     // Limits that a server open to any local program turns on; none is on by default, so
     // that a test's server keeps whatever its test sends. A connection that has neither
     // sent nor been sent a byte for `secs` is closed, whatever answer still waits for it
-    // (0: never). A byte counts as sent once the system takes it from the server: a client
-    // that reads so slowly that its system, its buffers full, takes nothing more for that
-    // long is closed as one that reads nothing.
+    // (0: never). A byte counts as sent once the system takes it from the server. While an
+    // answer waits for a client whose buffers are full, the client has fullClientSecs
+    // instead, when that is longer: its system makes room for more only once it has read
+    // about all they hold (up to 130 KB with the usual ones), so that a client that reads a
+    // kilobyte a second is seen to read only every two minutes or so, while one that reads
+    // nothing is closed after that time.
     void setIdleTimeout(qint64 secs);
+    static constexpr qint64 fullClientSecs = 240;
     qint64 idleTimeout() const { return m_idleSecs; }
     // The bytes of unfinished requests held across all connections, each counted for what
     // has come of it (0: no bound beyond maxBodyBytes a request). A request that alone

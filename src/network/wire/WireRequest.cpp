@@ -9,15 +9,46 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace wire {
 
 namespace {
 
+// A form's bytes with "+" read as a space and "%" escapes decoded, where they lie, as
+// QByteArray::fromPercentEncoding reads them: a "%" within the last two bytes stays as it
+// is, and the two bytes after any other are read as hex digits.
+void formDecodeInPlace(QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    const auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'  ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'  ? c - 'A' + 10
+                                    : int(c);
+    };
+    const auto plain = [](char c) {
+        return c == '+' ? ' ' : c;
+    };
+    char *out = bytes.data();
+    const char *in = out;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (in[i] == '%' && i + 2 < size) {
+            *out++ = char((hex(plain(in[i + 1])) << 4) | hex(plain(in[i + 2])));
+            i += 2;
+        } else {
+            *out++ = plain(in[i]);
+        }
+    }
+    bytes.truncate(out - bytes.constData());
+}
+
 QString formDecode(QByteArray bytes)
 {
-    bytes.replace('+', ' ');
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+    formDecodeInPlace(bytes);
+    return QString::fromUtf8(bytes);
 }
 
 // The value of a parameter inside a Content-Disposition line: name="x" or name=x.
@@ -153,6 +184,35 @@ template<typename Take> bool walkParts(QByteArrayView body, QByteArrayView bound
     }
 }
 
+// What a part's head says of it: its name, its type, and whether it is a file.
+struct PartHead
+{
+    QString name;
+    QString fileName;
+    QByteArrayView type;
+    bool isFile = false;
+};
+
+template<typename Lines> PartHead readPartHead(const Lines &lines)
+{
+    // The last of each header counts, as it did when the lines were read in turn.
+    QByteArrayView disposition;
+    PartHead head;
+    for (const QByteArrayView &raw : lines) {
+        const QByteArrayView line = raw.trimmed();
+        if (startsWithNoCase(line, "content-disposition:"))
+            disposition = line;
+        else if (startsWithNoCase(line, "content-type:"))
+            head.type = line.sliced(13).trimmed();
+    }
+    const QByteArray dispositionLine = disposition.toByteArray();
+    head.name = dispositionParam(dispositionLine, "name");
+    head.isFile = dispositionLine.toLower().contains("filename=");
+    if (head.isFile)
+        head.fileName = dispositionParam(dispositionLine, "filename");
+    return head;
+}
+
 // The parts of a multipart body that a parse reads, counted up to one past `limit`.
 qsizetype countParts(QByteArrayView body, QByteArrayView boundary, qsizetype limit)
 {
@@ -163,17 +223,17 @@ qsizetype countParts(QByteArrayView body, QByteArrayView boundary, qsizetype lim
 
 // Whether JSON `text` surely holds more than `limit` values: each comma outside its strings
 // parts two of them. Read before the text is parsed, which costs far more than the text.
-bool surelyMoreValues(const QString &text, qsizetype limit)
+bool surelyMoreValues(QByteArrayView text, qsizetype limit)
 {
     qsizetype commas = 0;
     bool inString = false;
     for (qsizetype i = 0; i < text.size() && commas < limit; ++i) {
-        const QChar c = text.at(i);
-        if (inString && c == u'\\')
+        const char c = text[i];
+        if (inString && c == '\\')
             ++i;
-        else if (c == u'"')
+        else if (c == '"')
             inString = !inString;
-        else if (!inString && c == u',')
+        else if (!inString && c == ',')
             ++commas;
     }
     return commas >= limit;
@@ -197,6 +257,40 @@ qsizetype valuesLeft(const QJsonValue &value, qsizetype left)
             ++it;
     }
     return left;
+}
+
+// The bytes of the first form field named "data", decoded as the form's fields are, without
+// making the text of any field; none when there is no such field.
+std::optional<QByteArray> dataField(const QByteArray &body, bool multipart,
+                                    const QByteArray &boundary)
+{
+    const QString name = QStringLiteral("data");
+    std::optional<QByteArray> found;
+    if (multipart) {
+        walkParts(body, boundary, [&](const auto &lines, QByteArrayView content) {
+            const PartHead head = readPartHead(lines);
+            if (!head.isFile && head.name == name)
+                found = content.toByteArray();
+            return !found;
+        });
+        return found;
+    }
+    for (qsizetype from = 0; from < body.size();) {
+        qsizetype end = body.indexOf('&', from);
+        if (end < 0)
+            end = body.size();
+        const QByteArrayView pair = QByteArrayView(body).sliced(from, end - from);
+        from = end + 1;
+        const qsizetype eq = pair.indexOf('=');
+        const QByteArrayView key = eq < 0 ? pair : pair.first(eq);
+        // Its name is at most twelve bytes, each letter escaped.
+        if (pair.isEmpty() || key.size() > 12 || formDecode(key.toByteArray()) != name)
+            continue;
+        QByteArray value = eq < 0 ? QByteArray() : pair.sliced(eq + 1).toByteArray();
+        formDecodeInPlace(value);
+        return value;
+    }
+    return std::nullopt;
 }
 
 QString textOf(const QVariant &value)
@@ -244,29 +338,31 @@ WireRequest WireRequest::decode(const QByteArray &method, const QByteArray &targ
         > maxFields;
     if (r.tooManyFields)
         return r;
+    // `data` is read from the body's bytes before any field is made, and decoded where it
+    // lies: one of many values is refused holding little more than the body, a parsed value
+    // costing many times its bytes, and a text of them twice.
+    std::optional<QByteArray> data = dataField(body, r.isMultipart, boundary);
+    if (data)
+        data = QDV::jiemiBytes(std::move(*data));
+    QJsonDocument doc;
+    if (data) {
+        // Counted roughly before the parse, exactly after it.
+        r.tooManyFields = surelyMoreValues(*data, maxFields);
+        if (!r.tooManyFields)
+            doc = QJsonDocument::fromJson(*data);
+        r.tooManyFields
+            = r.tooManyFields || (doc.isObject() && valuesLeft(doc.object(), maxFields) < 0);
+        if (r.tooManyFields)
+            return r;
+    }
     if (r.isMultipart)
         r.malformedBody = !parseMultipart(body, boundary, r.fields, r.files);
     else if (!body.isEmpty())
         r.fields = parseUrlEncoded(body);
-
-    if (r.hasField(QStringLiteral("data"))) {
-        r.data = QDV::jiemi(r.field(QStringLiteral("data")));
-        if (!r.data.isNull()) {
-            // A parsed value costs many times its bytes, and a map entry more: counted
-            // roughly before the parse, exactly after it.
-            r.tooManyFields = surelyMoreValues(r.data, maxFields);
-            const QJsonDocument doc
-                = r.tooManyFields ? QJsonDocument() : QJsonDocument::fromJson(r.data.toUtf8());
-            r.tooManyFields
-                = r.tooManyFields || (doc.isObject() && valuesLeft(doc.object(), maxFields) < 0);
-            if (r.tooManyFields) {
-                r.fields.clear();
-                r.files.clear();
-                r.data.clear();
-            } else if (doc.isObject()) {
-                r.params = doc.object().toVariantMap();
-            }
-        }
+    if (data) {
+        r.data = data->isEmpty() ? QString(QLatin1String("")) : QString::fromUtf8(*data);
+        if (doc.isObject())
+            r.params = doc.object().toVariantMap();
     }
     return r;
 }
@@ -365,23 +461,12 @@ bool WireRequest::parseMultipart(const QByteArray &body, const QByteArray &bound
                                  QList<QPair<QString, QString>> &fields, QList<FilePart> &files)
 {
     return walkParts(body, boundary, [&](const auto &lines, QByteArrayView content) {
-        // The last of each header counts, as it did when the lines were read in turn.
-        QByteArrayView disposition;
-        QByteArrayView type;
-        for (const QByteArrayView &raw : lines) {
-            const QByteArrayView line = raw.trimmed();
-            if (startsWithNoCase(line, "content-disposition:"))
-                disposition = line;
-            else if (startsWithNoCase(line, "content-type:"))
-                type = line.sliced(13).trimmed();
-        }
-        const QByteArray dispositionLine = disposition.toByteArray();
-        const QString name = dispositionParam(dispositionLine, "name");
-        if (dispositionLine.toLower().contains("filename="))
-            files.append({name, dispositionParam(dispositionLine, "filename"), type.toByteArray(),
-                          content.toByteArray()});
+        const PartHead head = readPartHead(lines);
+        if (head.isFile)
+            files.append(
+                {head.name, head.fileName, head.type.toByteArray(), content.toByteArray()});
         else
-            fields.append({name, QString::fromUtf8(content)});
+            fields.append({head.name, QString::fromUtf8(content)});
         return true;
     });
 }
