@@ -202,6 +202,10 @@ private Q_SLOTS:
             << State::Playing << Event::End << Serve::File << Outcome::StaysPaused;
         QTest::newRow("playing, seek")
             << State::Playing << Event::Seek << Serve::File << Outcome::PlaysToEnd;
+        // The seek's request is closed while playing: the stream breaks, and starting it anew
+        // brings neither a picture nor another error.
+        QTest::newRow("playing, seek, the server stays silent")
+            << State::Playing << Event::Seek << Serve::Close << Outcome::LoadFails;
         QTest::newRow("waiting, data")
             << State::Waiting << Event::Data << Serve::File << Outcome::PlaysToEnd;
         QTest::newRow("waiting, error, the server stays silent")
