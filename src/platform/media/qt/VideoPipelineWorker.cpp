@@ -434,6 +434,8 @@ void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
         Q_EMIT seekReported(seq, ms);
         return;
     }
+    if (m_hooks.seek)
+        m_hooks.seek();
     // A player that ran to its end has stopped; it takes a position only once paused.
     if (m_player->playbackState() == QMediaPlayer::StoppedState && m_ready)
         m_player->pause();
