@@ -23,8 +23,9 @@ namespace {
 // Rewinding: ended, its rewind waiting for data that does not come.
 enum class State { Loading, Playing, Waiting, Paused, Ended, Rewinding, Failed, Dead };
 // What happens then: more data, the server's connections closed (a stream error), a press of
-// the play button, the end of the clip, a seek, leaving the page (the backend destroyed).
-enum class Event { Data, Error, Press, End, Seek, Leave };
+// the play button, a play asked while one is under way, the end of the clip, a seek, leaving
+// the page (the backend destroyed).
+enum class Event { Data, Error, Press, Play, End, Seek, Leave };
 // How it goes on: it plays to the end; it stays paused; it waits for data until the limit
 // fails it; its new load fails without the limit; nothing asks the server for anything.
 enum class Outcome { PlaysToEnd, StaysPaused, WaitsUntilLimit, LoadFails, NoRequest };
@@ -228,6 +229,8 @@ private Q_SLOTS:
             << State::Waiting << Event::Error << Serve::Close << Outcome::LoadFails;
         QTest::newRow("waiting, press")
             << State::Waiting << Event::Press << Serve::File << Outcome::StaysPaused;
+        QTest::newRow("waiting, play")
+            << State::Waiting << Event::Play << Serve::File << Outcome::WaitsUntilLimit;
         QTest::newRow("waiting, seek")
             << State::Waiting << Event::Seek << Serve::File << Outcome::PlaysToEnd;
 
@@ -338,6 +341,9 @@ private Q_SLOTS:
                 backend.pause();
             else
                 backend.play();
+            break;
+        case Event::Play:
+            backend.play();
             break;
         case Event::End:
             // Played on, the clip ends; one that died at its end is played again.
