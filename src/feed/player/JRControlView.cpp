@@ -294,13 +294,30 @@ void JRControlView::addItemEndObserverForPlayerItem()
               if (!backend)
                   return;
               QPointer<JRControlView> self(this);
-              backend->seekToTime(VideoTime::zero(), [self](bool) {
-                  if (!self)
+              QPointer<platform::VideoBackend> item(backend);
+              backend->seekToTime(VideoTime::zero(), [self, item](bool) {
+                  if (!self || !item)
+                      return;
+                  // The rewind may take long where its data does not come: a play pressed
+                  // meanwhile stands.
+                  if (item->isPlaying())
                       return;
                   if (JRPlayerControl *player = self->player())
                       player->pause();
                   self->m_playBtn->setSelected(false);
               });
+              // The end is shown at once, not once the rewind is done; after what is queued
+              // already, so that a rewind answered at once shows its start with it.
+              QMetaObject::invokeMethod(
+                  this,
+                  [self, item] {
+                      if (!self || !item || item->isPlaying())
+                          return;
+                      if (JRPlayerControl *player = self->player())
+                          player->pause();
+                      self->m_playBtn->setSelected(false);
+                  },
+                  Qt::QueuedConnection);
           });
 }
 

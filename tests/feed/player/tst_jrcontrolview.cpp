@@ -282,6 +282,28 @@ private Q_SLOTS:
         QCOMPARE(o->currentTime()->text(), QString("00:00"));
     }
 
+    // The rewind at the end waits on its data (a stalled server): the end shows at once, and
+    // a press before the rewind is done plays on once it is.
+    void aPressWhileTheEndRewindsIsKept()
+    {
+        Stage stage;
+        auto *fake = stage.play(30);
+        JRControlView *o = stage.overlay();
+        fake->setCompletesSeeks(false);
+        fake->playToEnd();
+        QCOMPARE(fake->seeks().size(), size_t(1));
+        QCOMPARE(fake->seeks().front(), VideoTime::zero());
+        QTRY_VERIFY(!o->playBtn()->isSelected());
+        QVERIFY(!fake->isPlaying());
+        QVERIFY(fake->pauseCalls() >= 1);
+        QTest::mouseClick(o->playBtn(), Qt::LeftButton);
+        QVERIFY(fake->isPlaying());
+        QVERIFY(fake->completeSeek());
+        QCoreApplication::processEvents();
+        QVERIFY(fake->isPlaying());
+        QVERIFY(o->playBtn()->isSelected());
+    }
+
     void aStallOnlyResetsTheButton()
     {
         Stage stage;

@@ -20,10 +20,12 @@ using testsupport::LoopbackServer;
 namespace {
 
 // Where the player stands when the event comes.
-enum class State { Loading, Playing, Waiting, Paused, Ended, Failed, Dead };
+// Rewinding: ended, its rewind waiting for data that does not come.
+enum class State { Loading, Playing, Waiting, Paused, Ended, Rewinding, Failed, Dead };
 // What happens then: more data, the server's connections closed (a stream error), a press of
-// the play button, the end of the clip, a seek, leaving the page (the backend destroyed).
-enum class Event { Data, Error, Press, End, Seek, Leave };
+// the play button, a play asked while one is under way, the end of the clip, a seek, leaving
+// the page (the backend destroyed).
+enum class Event { Data, Error, Press, Play, End, Seek, Leave };
 // How it goes on: it plays to the end; it stays paused; it waits for data until the limit
 // fails it; its new load fails without the limit; nothing asks the server for anything.
 enum class Outcome { PlaysToEnd, StaysPaused, WaitsUntilLimit, LoadFails, NoRequest };
@@ -68,11 +70,21 @@ struct Stage
         hooks.streamError = [errors = errors] {
             errors->ref();
         };
+        // As the backend stands in a seek whose request gets no answer until its own time-out.
+        hooks.seek = [holding = holdingSeeks] {
+            QDeadlineTimer timeOut(20000);
+            while (holding->loadRelaxed() && !timeOut.hasExpired())
+                QThread::msleep(5);
+        };
         backend = std::make_unique<VideoBackendQt>(nullptr, hooks);
         ended = std::make_unique<QSignalSpy>(backend.get(), &VideoBackend::didPlayToEndTime);
         failed = std::make_unique<QSignalSpy>(backend.get(), &VideoBackend::failed);
         QObject::connect(backend.get(), &VideoBackend::frameChanged, &context,
                          [this] { pictures << backend->currentFrameTime().toMSecs(); });
+        QObject::connect(backend.get(), &VideoBackend::waitingForDataChanged, &context, [this] {
+            if (backend->isWaitingForData() && !rewound)
+                waitedBeforeRewound = true;
+        });
         QObject::connect(backend.get(), &VideoBackend::statusChanged, &context, [this] {
             if (backend->status() == VideoBackend::Status::Unknown)
                 ++reloads;
@@ -104,13 +116,16 @@ struct Stage
     {
         return QTest::qWaitFor([&] { return errors->loadRelaxed() > breakAt; }, 60000);
     }
-    // Rewinds as the video page does at the end: to the start, then a pause once there.
+    // Rewinds as the video page does at the end: to the start, paused at once and again once
+    // there, unless a play was pressed meanwhile.
     void rewindAtEnd()
     {
         backend->seekToTime(VideoTime::zero(), [this](bool) {
-            backend->pause();
+            if (!backend->isPlaying())
+                backend->pause();
             rewound = true;
         });
+        backend->pause();
     }
     QString describe() const
     {
@@ -134,6 +149,7 @@ struct Stage
     int breakAt = -1;
     LoopbackServer http;
     std::shared_ptr<QAtomicInt> errors = std::make_shared<QAtomicInt>(0);
+    std::shared_ptr<QAtomicInt> holdingSeeks = std::make_shared<QAtomicInt>(0);
     std::unique_ptr<VideoBackendQt> backend;
     std::unique_ptr<QSignalSpy> ended;
     std::unique_ptr<QSignalSpy> failed;
@@ -141,6 +157,7 @@ struct Stage
     QList<qint64> pictures;
     int reloads = 0;
     bool rewound = false;
+    bool waitedBeforeRewound = false;
 };
 
 // Sends one request of its own and waits for the answer: what the server got before has been
@@ -202,12 +219,18 @@ private Q_SLOTS:
             << State::Playing << Event::End << Serve::File << Outcome::StaysPaused;
         QTest::newRow("playing, seek")
             << State::Playing << Event::Seek << Serve::File << Outcome::PlaysToEnd;
+        // The seek's request is closed while playing: the stream breaks, and starting it anew
+        // brings neither a picture nor another error.
+        QTest::newRow("playing, seek, the server stays silent")
+            << State::Playing << Event::Seek << Serve::Close << Outcome::LoadFails;
         QTest::newRow("waiting, data")
             << State::Waiting << Event::Data << Serve::File << Outcome::PlaysToEnd;
         QTest::newRow("waiting, error, the server stays silent")
             << State::Waiting << Event::Error << Serve::Close << Outcome::LoadFails;
         QTest::newRow("waiting, press")
             << State::Waiting << Event::Press << Serve::File << Outcome::StaysPaused;
+        QTest::newRow("waiting, play")
+            << State::Waiting << Event::Play << Serve::File << Outcome::WaitsUntilLimit;
         QTest::newRow("waiting, seek")
             << State::Waiting << Event::Seek << Serve::File << Outcome::PlaysToEnd;
 
@@ -218,6 +241,10 @@ private Q_SLOTS:
             << State::Ended << Event::Press << Serve::File << Outcome::PlaysToEnd;
         QTest::newRow("ended, seek")
             << State::Ended << Event::Seek << Serve::File << Outcome::StaysPaused;
+        // A press right after the end, while the rewind's data does not come, is kept: the
+        // player says it waits, and fails at the limit.
+        QTest::newRow("rewinding, press, the server stays silent")
+            << State::Rewinding << Event::Press << Serve::Stall << Outcome::WaitsUntilLimit;
         QTest::newRow("ended, leave")
             << State::Ended << Event::Leave << Serve::File << Outcome::NoRequest;
         QTest::newRow("failed, press")
@@ -279,6 +306,13 @@ private Q_SLOTS:
                 QTRY_VERIFY2_WITH_TIMEOUT(stage.pictures.last() < 1000,
                                           qPrintable(stage.describe()), 60000);
             }
+            if (state == State::Rewinding) {
+                QTRY_COMPARE_WITH_TIMEOUT(stage.ended->count(), 1, 60000);
+                stage.serve = serve;
+                stage.holdingSeeks->storeRelaxed(1);
+                stage.rewindAtEnd();
+                QVERIFY(!backend.isPlaying());
+            }
             if (state == State::Dead) {
                 // The rewind at the end finds the server gone.
                 QTRY_COMPARE_WITH_TIMEOUT(stage.ended->count(), 1, 60000);
@@ -307,6 +341,9 @@ private Q_SLOTS:
                 backend.pause();
             else
                 backend.play();
+            break;
+        case Event::Play:
+            backend.play();
             break;
         case Event::End:
             // Played on, the clip ends; one that died at its end is played again.
@@ -344,6 +381,16 @@ private Q_SLOTS:
             QTRY_VERIFY2_WITH_TIMEOUT(backend.isWaitingForData(), qPrintable(stage.describe()),
                                       60000);
             QVERIFY(backend.isPlaying());
+            if (state == State::Rewinding) {
+                // Not only once the rewind's data came, or failed to; and the press stands
+                // once it is done.
+                QVERIFY2(stage.waitedBeforeRewound, qPrintable(stage.describe()));
+                stage.holdingSeeks->storeRelaxed(0);
+                QTRY_VERIFY_WITH_TIMEOUT(stage.rewound, 60000);
+                testsupport::drainThread(backend.pipelineThread());
+                QVERIFY2(backend.isPlaying() && backend.isWaitingForData(),
+                         qPrintable(stage.describe()));
+            }
             Clock::instance().advance(VideoBackend::kDataWaitLimitMs - 1);
             QCOMPARE(stage.failed->count(), failuresBefore);
             Clock::instance().advance(1);

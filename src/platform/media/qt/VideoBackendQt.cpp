@@ -4,6 +4,7 @@
 #include "platform/media/VideoThreads.h"
 
 #include <QThread>
+#include <QTimer>
 
 namespace platform {
 
@@ -16,6 +17,11 @@ VideoBackendQt::VideoBackendQt(QObject *parent, VideoPipelineWorker::Hooks hooks
     m_waitLimit->setSingleShot(true);
     m_waitLimit->setInterval(kDataWaitLimitMs);
     connect(m_waitLimit, &Timer::timeout, this, &VideoBackendQt::giveUpWaiting);
+    // Real time, as the pipeline's own watch.
+    m_seekWatch = new QTimer(this);
+    m_seekWatch->setSingleShot(true);
+    m_seekWatch->setInterval(kDataWatchMs);
+    connect(m_seekWatch, &QTimer::timeout, this, &VideoBackendQt::onSeekUnanswered);
 }
 
 VideoBackendQt::~VideoBackendQt()
@@ -65,6 +71,8 @@ void VideoBackendQt::reload()
                 this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
     }
     m_seeks.clear();
+    m_seekAnswered = m_seekSeq;
+    m_seekWatch->stop();
     setWaiting(false);
     m_status = Status::Unknown;
     m_buffer = 0.0f;
@@ -109,8 +117,11 @@ void VideoBackendQt::startPipeline(qint64 startMs)
     });
     connect(m_worker, &VideoPipelineWorker::seekReported, this, [this](quint64 seq, qint64 ms) {
         const bool newest = seq >= m_seekSeq;
-        if (newest)
+        m_seekAnswered = std::max(m_seekAnswered, seq);
+        if (newest) {
             m_positionMs = ms;
+            m_seekWatch->stop();
+        }
         SeekCompletion done = m_seeks.take(seq);
         if (newest)
             Q_EMIT timeJumped();
@@ -163,12 +174,30 @@ void VideoBackendQt::fail(const QString &message)
     Q_EMIT failed(message);
 }
 
+void VideoBackendQt::watchSeek()
+{
+    if (m_seekSeq > m_seekAnswered)
+        m_seekWatch->start();
+}
+
+void VideoBackendQt::onSeekUnanswered()
+{
+    // Only a play waits; one asked later starts the watch again.
+    if (m_seekSeq <= m_seekAnswered || !m_playing || m_status != Status::ReadyToPlay
+        || isWaitingForData())
+        return;
+    m_waitingOnSeek = true;
+    setWaiting(true);
+}
+
 void VideoBackendQt::setWaiting(bool waiting)
 {
-    if (waiting)
+    if (waiting) {
         m_waitLimit->start();
-    else
+    } else {
+        m_waitingOnSeek = false;
         m_waitLimit->stop();
+    }
     setWaitingForData(waiting);
 }
 
@@ -204,6 +233,7 @@ void VideoBackendQt::play()
         reload();
     sendPlay();
     setPlaying(true);
+    watchSeek();
 }
 
 void VideoBackendQt::sendPlay()
@@ -260,6 +290,7 @@ void VideoBackendQt::seekToTime(VideoTime time, SeekCompletion completion)
         m_seeks.insert(seq, std::move(completion));
     QMetaObject::invokeMethod(
         m_worker, [w = m_worker, seq, ms] { w->seek(seq, ms); }, Qt::QueuedConnection);
+    watchSeek();
 }
 
 void VideoBackendQt::setFrameSizeHint(const QSize &size)
@@ -289,6 +320,9 @@ void VideoBackendQt::takeFrame()
         m_frames->waiting = false;
         ++m_frames->taken;
     }
+    // The seek's pictures come: the pipeline watches its data itself again.
+    if (m_waitingOnSeek && m_seekAnswered >= m_seekSeq)
+        setWaiting(false);
     Q_EMIT frameChanged();
 }
 

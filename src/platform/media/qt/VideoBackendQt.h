@@ -7,6 +7,7 @@
 #include <memory>
 
 class QThread;
+class QTimer;
 
 namespace platform {
 
@@ -17,7 +18,8 @@ class Timer;
 // shown at) on that thread; the GUI thread only takes the newest one and paints it. A stream
 // that breaks while playing is started again from the picture shown last, unseen by the GUI
 // side; one that keeps breaking fails as a source that never loaded. A play whose data stops
-// coming waits for it (isWaitingForData) up to kDataWaitLimitMs, then fails. A play after a
+// coming waits for it (isWaitingForData) up to kDataWaitLimitMs, then fails; so does one asked
+// behind a seek that the pipeline has not answered within kDataWatchMs. A play after a
 // failure loads the source in a new pipeline and goes on from where the old one was. Destroying
 // the backend never waits for the pipeline.
 class VideoBackendQt : public VideoBackend
@@ -62,6 +64,8 @@ private:
     void reload();
     void sendPlay();
     void setWaiting(bool waiting);
+    void watchSeek();
+    void onSeekUnanswered();
     void giveUpWaiting();
     void fail(const QString &message);
 
@@ -69,6 +73,11 @@ private:
     QUrl m_source;
     QThread *m_thread = nullptr;
     Timer *m_waitLimit = nullptr;
+    // Runs while a seek is unanswered: the pipeline's thread stands in the seek until its data
+    // comes, and a play asked meanwhile waits behind it. It shows as waiting for data.
+    QTimer *m_seekWatch = nullptr;
+    quint64 m_seekAnswered = 0;
+    bool m_waitingOnSeek = false;
     VideoPipelineWorker *m_worker = nullptr;
     std::shared_ptr<VideoPipelineWorker::FrameSlot> m_frames;
     QHash<quint64, SeekCompletion> m_seeks;

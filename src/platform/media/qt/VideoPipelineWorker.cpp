@@ -196,6 +196,8 @@ void VideoPipelineWorker::restart()
     m_awaitingRestartFrame = true;
     m_progressMs = from;
     m_player->setPosition(from);
+    // Its picture is watched for as any data is (onNoProgress).
+    watchProgress();
 }
 
 void VideoPipelineWorker::resumeAfterRestart()
@@ -279,7 +281,7 @@ void VideoPipelineWorker::watchProgress()
 
 void VideoPipelineWorker::onNoProgress()
 {
-    if (m_failed || m_waiting || m_player->playbackState() != QMediaPlayer::PlayingState)
+    if (m_failed || m_player->playbackState() != QMediaPlayer::PlayingState)
         return;
     // Loading has its own end: the player fails a source it cannot read.
     if (!m_ready) {
@@ -293,10 +295,25 @@ void VideoPipelineWorker::onNoProgress()
         watchProgress();
         return;
     }
+    // A restart whose picture does not come within the watch found the stream still broken:
+    // a pipeline whose source failed (its server went away) takes the seek and brings neither
+    // a picture nor another error. It counts as a breakage again, so that one that stays
+    // broken is given up as such rather than waited for until the data-wait limit.
+    if (m_awaitingRestartFrame) {
+        m_awaitingRestartFrame = false;
+        if (!m_waiting) {
+            m_waiting = true;
+            Q_EMIT waitingReported(m_seq, true);
+        }
+        takeError(m_restartMessage);
+        return;
+    }
+    if (m_waiting)
+        return;
     m_waiting = true;
     Q_EMIT waitingReported(m_seq, true);
     // A restart waits for a picture of its own and sets the clock right once it comes.
-    if (m_awaitingRestartFrame || m_restartQueued || m_resumeQueued)
+    if (m_restartQueued || m_resumeQueued)
         return;
     // Left playing, the pipeline's clock runs on without pictures, and the pictures that come
     // late are dropped as too late: the video would jump ahead by the whole wait. Paused, it
@@ -417,6 +434,8 @@ void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
         Q_EMIT seekReported(seq, ms);
         return;
     }
+    if (m_hooks.seek)
+        m_hooks.seek();
     // A player that ran to its end has stopped; it takes a position only once paused.
     if (m_player->playbackState() == QMediaPlayer::StoppedState && m_ready)
         m_player->pause();

@@ -50,6 +50,9 @@ public:
         std::function<void()> conversion;
         // Once a stream error was dealt with, so that a test knows it came.
         std::function<void()> streamError;
+        // Before a loaded player takes a seek, where the backend may stand until its source
+        // answers (its own time-out, on a server that stalls).
+        std::function<void()> seek;
     };
 
     VideoPipelineWorker(std::shared_ptr<FrameSlot> frames, Hooks hooks);
