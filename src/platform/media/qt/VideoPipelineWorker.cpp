@@ -19,6 +19,8 @@ namespace {
 // into the video before the next failure does not count against it.
 constexpr int kMaxRestarts = 3;
 constexpr qint64 kProgressMs = 1000;
+// A pipeline being paused that shows no further picture for this long has settled in its pause.
+constexpr int kPauseSettleMs = 100;
 
 } // namespace
 
@@ -458,6 +460,31 @@ void VideoPipelineWorker::shutdown()
     // anew with a request of its own. Deleting the player takes the pipeline down as it is.
     if (m_player)
         disconnect(m_player, nullptr, this, nullptr);
+    // Nothing plays here any more, whatever is still queued.
+    m_failed = true;
+    if (m_progressWatch)
+        m_progressWatch->stop();
+    // Deleting a player lets go of its audio output and its picture sink, and Qt's GStreamer
+    // backend rebuilds the pipeline for each. One that plays is paused for that, played again
+    // and flushed with a seek to where it stands, which the network source reads with a new
+    // request; one that has settled in a pause is only rebuilt. So a playing pipeline is
+    // paused first and let go once its pause has taken: the pause shows one picture, and then
+    // none come. One whose data does not come cannot settle, and goes after a while as it is.
+    if (m_player && m_sink && m_player->playbackState() == QMediaPlayer::PlayingState) {
+        auto *settled = new QTimer(this);
+        settled->setSingleShot(true);
+        settled->setInterval(kPauseSettleMs);
+        connect(settled, &QTimer::timeout, this, &VideoPipelineWorker::finishShutdown);
+        connect(m_sink, &QVideoSink::videoFrameChanged, settled, qOverload<>(&QTimer::start));
+        QTimer::singleShot(kProgressMs, this, &VideoPipelineWorker::finishShutdown);
+        m_player->pause();
+        return;
+    }
+    finishShutdown();
+}
+
+void VideoPipelineWorker::finishShutdown()
+{
     QThread *thread = QThread::currentThread();
     delete this;
     thread->quit();

@@ -65,7 +65,8 @@ public:
     void pause(quint64 seq);
     void seek(quint64 seq, qint64 ms);
     void setVolume(float volume);
-    // Stops the pipeline, deletes this worker and ends the thread.
+    // Lets go of the pipeline (a playing one once paused), deletes this worker and ends the
+    // thread.
     void shutdown();
 
 Q_SIGNALS:
@@ -98,6 +99,7 @@ private:
     void watchProgress();
     void onNoProgress();
     void resumeAfterWait();
+    void finishShutdown();
 
     std::shared_ptr<FrameSlot> m_frames;
     QMediaPlayer *m_player = nullptr;
