@@ -159,6 +159,21 @@ class TestByteRange : public QObject
     Q_OBJECT
     std::unique_ptr<LoopbackServer> m_server;
     QTemporaryDir m_dir;
+
+    // Serves a file larger than what the loopback's buffers hold between the two ends (a send
+    // buffer grows to 4 MB), yet small enough to be read in time on a loaded machine; returns
+    // its bytes, none if it could not be written.
+    QByteArray serveLarge(const QString &name)
+    {
+        const QByteArray large = pattern(12 * 1024 * 1024);
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(large) != large.size())
+            return {};
+        file.close();
+        m_server->setReply(name, LoopbackServer::fileReply(path));
+        return large;
+    }
     QString m_file;
     QByteArray m_bytes;
     // The server's clock while a test moves it, and its cap as it starts.
@@ -619,15 +634,8 @@ private Q_SLOTS:
     // what goes out on the others goes on whole.
     void fullServerOfAnswersRefusesNewcomers()
     {
-        // Larger than what the loopback's buffers hold between the two ends (a send buffer
-        // grows to 4 MB), and small enough to be read in time on a loaded machine.
-        const QByteArray large = pattern(12 * 1024 * 1024);
-        const QString path = m_dir.filePath("large.mp4");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(large), large.size());
-        file.close();
-        m_server->setReply("large.mp4", LoopbackServer::fileReply(path));
+        const QByteArray large = serveLarge("large.mp4");
+        QVERIFY(!large.isEmpty());
         m_server->setMaxConnections(1);
         QTcpSocket reader;
         reader.setReadBufferSize(16 * 1024);
@@ -662,14 +670,8 @@ private Q_SLOTS:
     // client has is past.
     void slowReaderKeepsItsAnswer()
     {
-        // Larger than what the loopback's buffers hold between the two ends.
-        const QByteArray large = pattern(12 * 1024 * 1024);
-        const QString path = m_dir.filePath("slow.mp4");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(large), large.size());
-        file.close();
-        m_server->setReply("slow.mp4", LoopbackServer::fileReply(path));
+        const QByteArray large = serveLarge("slow.mp4");
+        QVERIFY(!large.isEmpty());
         m_server->setClock([this] { return m_clock; });
         const qint64 idle = 30;
         m_server->setIdleTimeout(idle);

@@ -259,6 +259,21 @@ qsizetype valuesLeft(const QJsonValue &value, qsizetype left)
     return left;
 }
 
+// Calls `take` with each '&'-separated pair of a form body, in place, until it returns false.
+template<typename Take>
+void walkPairs(const QByteArray &body, Take take)
+{
+    for (qsizetype from = 0; from < body.size();) {
+        qsizetype end = body.indexOf('&', from);
+        if (end < 0)
+            end = body.size();
+        const QByteArrayView pair = QByteArrayView(body).sliced(from, end - from);
+        from = end + 1;
+        if (!take(pair))
+            return;
+    }
+}
+
 // The bytes of the first form field named "data", decoded as the form's fields are, without
 // making the text of any field; none when there is no such field.
 std::optional<QByteArray> dataField(const QByteArray &body, bool multipart,
@@ -275,22 +290,18 @@ std::optional<QByteArray> dataField(const QByteArray &body, bool multipart,
         });
         return found;
     }
-    for (qsizetype from = 0; from < body.size();) {
-        qsizetype end = body.indexOf('&', from);
-        if (end < 0)
-            end = body.size();
-        const QByteArrayView pair = QByteArrayView(body).sliced(from, end - from);
-        from = end + 1;
+    walkPairs(body, [&](QByteArrayView pair) {
         const qsizetype eq = pair.indexOf('=');
         const QByteArrayView key = eq < 0 ? pair : pair.first(eq);
         // Its name is at most twelve bytes, each letter escaped.
         if (pair.isEmpty() || key.size() > 12 || formDecode(key.toByteArray()) != name)
-            continue;
+            return true;
         QByteArray value = eq < 0 ? QByteArray() : pair.sliced(eq + 1).toByteArray();
         formDecodeInPlace(value);
-        return value;
-    }
-    return std::nullopt;
+        found = std::move(value);
+        return false;
+    });
+    return found;
 }
 
 QString textOf(const QVariant &value)
@@ -425,21 +436,17 @@ QList<QPair<QString, QString>> WireRequest::parseUrlEncoded(const QByteArray &bo
 {
     // Walked in place: no list of every pair's bytes beside the fields.
     QList<QPair<QString, QString>> fields;
-    for (qsizetype from = 0; from < body.size();) {
-        qsizetype end = body.indexOf('&', from);
-        if (end < 0)
-            end = body.size();
-        const QByteArrayView pair = QByteArrayView(body).sliced(from, end - from);
-        from = end + 1;
+    walkPairs(body, [&](QByteArrayView pair) {
         if (pair.isEmpty())
-            continue;
+            return true;
         const qsizetype eq = pair.indexOf('=');
         if (eq < 0)
             fields.append({formDecode(pair.toByteArray()), QString()});
         else
             fields.append({formDecode(pair.first(eq).toByteArray()),
                            formDecode(pair.sliced(eq + 1).toByteArray())});
-    }
+        return true;
+    });
     return fields;
 }
 
