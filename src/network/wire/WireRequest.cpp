@@ -260,8 +260,7 @@ qsizetype valuesLeft(const QJsonValue &value, qsizetype left)
 }
 
 // Calls `take` with each '&'-separated pair of a form body, in place, until it returns false.
-template<typename Take>
-void walkPairs(const QByteArray &body, Take take)
+template<typename Take> void walkPairs(const QByteArray &body, Take take)
 {
     for (qsizetype from = 0; from < body.size();) {
         qsizetype end = body.indexOf('&', from);
