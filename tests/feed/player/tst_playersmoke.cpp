@@ -27,16 +27,11 @@ class TestPlayerSmoke : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        const QString failure = testclips::loadBackend();
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
+    void initTestCase() { TESTCLIPS_LOAD_BACKEND(); }
     void init()
     {
         testsupport::useFreshHome();
-        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+        TESTCLIPS_SKIP_IF_UNAVAILABLE();
     }
     void cleanup() { platform::Clock::instance().setManual(false); }
 

@@ -28,6 +28,24 @@ void refuseSoundServer();
 // cannot be played here, which the tests skip on their own).
 QString loadBackend();
 
+} // namespace testclips
+
+// In a test's initTestCase: loadBackend(), failing the test with its reason.
+#define TESTCLIPS_LOAD_BACKEND()                                                                   \
+    do {                                                                                           \
+        const QString loadFailure = testclips::loadBackend();                                      \
+        QVERIFY2(loadFailure.isEmpty(), qPrintable(loadFailure));                                  \
+    } while (false)
+
+// Skips the test where clips cannot be played here.
+#define TESTCLIPS_SKIP_IF_UNAVAILABLE()                                                            \
+    do {                                                                                           \
+        if (const QString why = testclips::unavailableReason(); !why.isEmpty())                    \
+            QSKIP(qPrintable(why));                                                                \
+    } while (false)
+
+namespace testclips {
+
 // Whether a video that stopped getting data said it waits (or showed its spinner) `gapMs`
 // after its last picture reached the GUI thread, as its watch has it, however busy the
 // machine: once the pictures had stopped for a good part of the watch's time (the last one

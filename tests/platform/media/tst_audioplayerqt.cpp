@@ -85,11 +85,7 @@ private:
     };
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        const QString failure = testclips::loadBackend();
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
+    void initTestCase() { TESTCLIPS_LOAD_BACKEND(); }
     void init()
     {
         m_home = testsupport::useFreshHome();

@@ -50,11 +50,7 @@ class TestStreamingPlayerQt : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        const QString failure = testclips::loadBackend();
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
+    void initTestCase() { TESTCLIPS_LOAD_BACKEND(); }
     void init() { platform::StreamingAudioPlayer::setFactory({}); }
 
     void playsALocalClipToItsEndOrRefusesIt()

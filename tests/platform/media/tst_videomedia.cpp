@@ -145,8 +145,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         testclips::refuseSoundServer();
-        const QString failure = testclips::loadBackend();
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        TESTCLIPS_LOAD_BACKEND();
     }
     void init() { testsupport::useFreshHome(); }
     void cleanup() { ApplicationVolume::share().setVolume(1.0f); }
@@ -240,8 +239,7 @@ private Q_SLOTS:
 
     void qtBackendPlaysPausesSeeksAndEnds()
     {
-        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+        TESTCLIPS_SKIP_IF_UNAVAILABLE();
         const QString clip = testclips::makeClip(3, 320, 240, 25);
         QVERIFY(!clip.isEmpty());
 
@@ -310,8 +308,7 @@ private Q_SLOTS:
     }
     void picturesKeepPaceWithTheClock()
     {
-        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+        TESTCLIPS_SKIP_IF_UNAVAILABLE();
         QFETCH(int, convertMs);
         QFETCH(int, lateMs);
         QFETCH(int, busyLoops);
@@ -343,8 +340,7 @@ private Q_SLOTS:
     // source that cannot be played, as one that never loaded; its clock does not run on.
     void aStreamThatKeepsBreakingIsReportedAsFailed()
     {
-        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+        TESTCLIPS_SKIP_IF_UNAVAILABLE();
         const QString clip = testclips::makeClip(5, 480, 270, 25);
         QVERIFY(!clip.isEmpty());
         const VideoPipelineWorker::Hooks hooks = starved(0, 400, 8, 1000000);
@@ -364,8 +360,7 @@ private Q_SLOTS:
     // the new start goes on from where the user asked, not from the picture shown before.
     void aSeekDuringABreakageIsKept()
     {
-        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+        TESTCLIPS_SKIP_IF_UNAVAILABLE();
         const QString clip = testclips::makeClip(5, 480, 270, 25);
         QVERIFY(!clip.isEmpty());
         // The hand-over of picture 8 waits for the seek to be asked, then outlasts the sink's
@@ -418,8 +413,7 @@ private Q_SLOTS:
     }
     void qtBackendReportsASourceItCannotLoad()
     {
-        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+        TESTCLIPS_SKIP_IF_UNAVAILABLE();
         QFETCH(bool, overHttp);
         testsupport::LoopbackServer server;
         server.setDefaultReply(testsupport::LoopbackServer::html("<h1>Not Found</h1>", 404));
@@ -461,8 +455,7 @@ private Q_SLOTS:
     }
     void aReplayWhoseServerWentAwayIsReportedAsFailed()
     {
-        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+        TESTCLIPS_SKIP_IF_UNAVAILABLE();
         QFETCH(QString, server);
         const QString clip = testclips::makeClip(2, 320, 240, 25);
         QVERIFY(!clip.isEmpty());
@@ -518,8 +511,7 @@ private Q_SLOTS:
     }
     void aPlayAfterAFailureLoadsAgain()
     {
-        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+        TESTCLIPS_SKIP_IF_UNAVAILABLE();
         QFETCH(bool, serverBack);
         const QString clip = testclips::makeClip(3, 320, 240, 25);
         QVERIFY(!clip.isEmpty());
@@ -607,8 +599,7 @@ private Q_SLOTS:
 
     void destroyingAPlayingPlayerDoesNotBlock()
     {
-        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+        TESTCLIPS_SKIP_IF_UNAVAILABLE();
         const QString clip = testclips::makeClip(3, 320, 240, 25);
         auto *backend = new VideoBackendQt;
         QSignalSpy frames(backend, &VideoBackend::frameChanged);
@@ -625,8 +616,7 @@ private Q_SLOTS:
 
     void thumbnailsArriveOnTheGuiThreadAtTheirTimes()
     {
-        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+        TESTCLIPS_SKIP_IF_UNAVAILABLE();
         const QString clip = testclips::makeClip(10, 640, 360, 25, false);
         std::unique_ptr<ThumbnailGenerator> gen(
             ThumbnailGenerator::create(QUrl::fromLocalFile(clip)));
@@ -674,8 +664,7 @@ private Q_SLOTS:
 
     void aGeneratorThatIsGoneAnswersNothing()
     {
-        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+        TESTCLIPS_SKIP_IF_UNAVAILABLE();
         const QString clip = testclips::makeClip(10, 640, 360, 25, false);
         int answers = 0;
         {

@@ -84,14 +84,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         testclips::refuseSoundServer();
-        const QString failure = testclips::loadBackend();
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        TESTCLIPS_LOAD_BACKEND();
     }
     void init()
     {
         testsupport::useFreshHome();
-        if (const QString why = testclips::unavailableReason(); !why.isEmpty())
-            QSKIP(qPrintable(why));
+        TESTCLIPS_SKIP_IF_UNAVAILABLE();
         Clock::instance().setManual(true);
     }
     void cleanup() { Clock::instance().setManual(false); }
