@@ -295,29 +295,19 @@ void JRControlView::addItemEndObserverForPlayerItem()
                   return;
               QPointer<JRControlView> self(this);
               QPointer<platform::VideoBackend> item(backend);
-              backend->seekToTime(VideoTime::zero(), [self, item](bool) {
-                  if (!self || !item)
-                      return;
-                  // The rewind may take long where its data does not come: a play pressed
-                  // meanwhile stands.
-                  if (item->isPlaying())
+              // Shows the end, unless a play was pressed since: the rewind may take long where
+              // its data does not come, and the press stands.
+              const auto showEnd = [self, item] {
+                  if (!self || !item || item->isPlaying())
                       return;
                   if (JRPlayerControl *player = self->player())
                       player->pause();
                   self->m_playBtn->setSelected(false);
-              });
+              };
+              backend->seekToTime(VideoTime::zero(), [showEnd](bool) { showEnd(); });
               // The end is shown at once, not once the rewind is done; after what is queued
               // already, so that a rewind answered at once shows its start with it.
-              QMetaObject::invokeMethod(
-                  this,
-                  [self, item] {
-                      if (!self || !item || item->isPlaying())
-                          return;
-                      if (JRPlayerControl *player = self->player())
-                          player->pause();
-                      self->m_playBtn->setSelected(false);
-                  },
-                  Qt::QueuedConnection);
+              QMetaObject::invokeMethod(this, showEnd, Qt::QueuedConnection);
           });
 }
 
