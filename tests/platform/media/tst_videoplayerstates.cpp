@@ -225,6 +225,8 @@ private Q_SLOTS:
             << State::Playing << Event::Leave << Serve::File << Outcome::NoRequest;
         QTest::newRow("waiting, data")
             << State::Waiting << Event::Data << Serve::File << Outcome::PlaysToEnd;
+        QTest::newRow("waiting, error, the server answers again")
+            << State::Waiting << Event::Error << Serve::File << Outcome::PlaysToEnd;
         QTest::newRow("waiting, error, the server stays silent")
             << State::Waiting << Event::Error << Serve::Close << Outcome::LoadFails;
         QTest::newRow("waiting, press")
@@ -364,6 +366,12 @@ private Q_SLOTS:
         case Outcome::PlaysToEnd:
             QTRY_COMPARE_WITH_TIMEOUT(stage.ended->count(), endsBefore + 1, 60000);
             QVERIFY2(stage.pictures.size() > picturesBefore + 5, qPrintable(stage.describe()));
+            // Held for data, its clock ran on past the picture shown: the new pipeline goes on
+            // from that picture.
+            if (state == State::Waiting && event == Event::Error)
+                QVERIFY2(stage.pictures.at(picturesBefore)
+                             <= stage.pictures.at(picturesBefore - 1) + 100,
+                         qPrintable(stage.describe()));
             QVERIFY2(stage.pictures.last() >= seconds * 1000 - 200, qPrintable(stage.describe()));
             QCOMPARE(stage.failed->count(), failuresBefore);
             QVERIFY(!backend.isPlaying());
