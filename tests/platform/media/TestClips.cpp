@@ -154,4 +154,17 @@ bool waitSaidInTime(qint64 gapMs)
         && gapMs < platform::VideoBackend::kDataWaitLimitMs / 3;
 }
 
+bool goesOnFrom(const QList<qint64> &pictures, qsizetype index)
+{
+    if (index < 1 || index >= pictures.size())
+        return false;
+    const qint64 last = pictures.at(index - 1);
+    if (pictures.at(index) > last + 100)
+        return false;
+    qsizetype within = 0;
+    for (qsizetype i = index; i < pictures.size(); ++i)
+        within += pictures.at(i) > last && pictures.at(i) <= last + 1000;
+    return within >= 5;
+}
+
 } // namespace testclips

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace testclips {
@@ -52,5 +53,10 @@ namespace testclips {
 // reaches the GUI thread a while after the decoder gave it), and long before the data-wait
 // limit. The delay itself is the player benchmark's.
 bool waitSaidInTime(qint64 gapMs);
+
+// Whether the pictures shown from `index` on go on from the one before it: the first no later
+// than the next but one, and many within the second that follows (a video that skips ahead
+// shows a picture or two there at most).
+bool goesOnFrom(const QList<qint64> &pictures, qsizetype index);
 
 } // namespace testclips

@@ -236,6 +236,9 @@ private Q_SLOTS:
         QTest::newRow("waiting, seek")
             << State::Waiting << Event::Seek << Serve::File << Outcome::PlaysToEnd;
 
+        // Paused by the user while waiting; played again, the data comes.
+        QTest::newRow("paused, data")
+            << State::Paused << Event::Data << Serve::File << Outcome::PlaysToEnd;
         QTest::newRow("paused, press, no data yet")
             << State::Paused << Event::Press << Serve::Stall << Outcome::WaitsUntilLimit;
 
@@ -366,11 +369,11 @@ private Q_SLOTS:
         case Outcome::PlaysToEnd:
             QTRY_COMPARE_WITH_TIMEOUT(stage.ended->count(), endsBefore + 1, 60000);
             QVERIFY2(stage.pictures.size() > picturesBefore + 5, qPrintable(stage.describe()));
-            // Held for data, its clock ran on past the picture shown: the new pipeline goes on
-            // from that picture.
-            if (state == State::Waiting && event == Event::Error)
-                QVERIFY2(stage.pictures.at(picturesBefore)
-                             <= stage.pictures.at(picturesBefore - 1) + 100,
+            // Held for data, its clock ran on past the picture shown: it goes on from that
+            // picture, in its pipeline or a new one, and skips nothing after it.
+            if ((state == State::Waiting || state == State::Paused)
+                && (event == Event::Data || event == Event::Error))
+                QVERIFY2(testclips::goesOnFrom(stage.pictures, picturesBefore),
                          qPrintable(stage.describe()));
             QVERIFY2(stage.pictures.last() >= seconds * 1000 - 200, qPrintable(stage.describe()));
             QCOMPARE(stage.failed->count(), failuresBefore);

@@ -96,16 +96,22 @@ private Q_SLOTS:
 
     // The data stops half way through and comes again on the same connection before the limit:
     // the wait shows, then the video goes on from where it stopped, not from where its clock
-    // would have run to, and plays to its end.
+    // would have run to, and plays to its end. (Going on from there reads the file anew from
+    // that point, which the server answers.)
     void aStalledStreamGoesOnWhenItsDataComesAgain()
     {
         const QString clip = testclips::makeStreamingClip(6);
         QVERIFY(!clip.isEmpty());
         const QByteArray bytes = contents(clip);
         LoopbackServer http;
-        LoopbackServer::Reply trickled = LoopbackServer::raw(bytes, "video/mp4");
-        trickled.trickle = true;
-        http.setReply("videos/clip.mp4", trickled);
+        http.setHandler([&](const wire::WireRequest &) {
+            LoopbackServer::Reply reply = LoopbackServer::fileReply(clip);
+            if (http.count() == 1) {
+                reply = LoopbackServer::raw(bytes, "video/mp4");
+                reply.trickle = true;
+            }
+            return reply;
+        });
 
         VideoBackendQt backend;
         Watch watch(backend);
@@ -134,7 +140,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(watch.ended.count(), 1, 20000);
         const QList<qint64> after = watch.pictures.mid(before);
         QVERIFY2(after.size() > 10, qPrintable(watch.describe()));
-        QVERIFY2(after.first() <= lastBefore + 1000, qPrintable(watch.describe()));
+        QVERIFY2(testclips::goesOnFrom(watch.pictures, before), qPrintable(watch.describe()));
         QVERIFY2(after.last() >= 5800, qPrintable(watch.describe()));
         // The limit no longer counts once the data came.
         Clock::instance().advance(VideoBackend::kDataWaitLimitMs);

@@ -319,8 +319,9 @@ void VideoPipelineWorker::onNoProgress()
         return;
     // Left playing, the pipeline's clock runs on without pictures, and the pictures that come
     // late are dropped as too late: the video would jump ahead by the whole wait. Paused, it
-    // takes the first picture that comes and goes on from there.
+    // takes the first picture that comes and goes on from the last shown.
     m_heldForData = true;
+    m_clockAhead = true;
     m_restarting = true;
     m_player->pause();
     m_restarting = false;
@@ -335,12 +336,25 @@ void VideoPipelineWorker::resumeAfterWait()
         m_heldForData = false;
         if (!m_failed) {
             m_restarting = true;
-            m_player->play();
+            playFromShown();
             m_restarting = false;
         }
     }
     Q_EMIT waitingReported(m_seq, false);
     watchProgress();
+}
+
+void VideoPipelineWorker::playFromShown()
+{
+    // Held for data, its clock and sound had gone on for a while past the last picture, and the
+    // pictures up to there would be dropped as late: the video would skip seconds. So it plays
+    // from the picture shown last, which the source reads anew from there.
+    if (m_clockAhead && m_shownMs >= 0) {
+        m_progressMs = m_shownMs;
+        m_player->setPosition(m_shownMs);
+    }
+    m_clockAhead = false;
+    m_player->play();
 }
 
 void VideoPipelineWorker::convertPending()
@@ -398,7 +412,7 @@ void VideoPipelineWorker::play(quint64 seq)
     if (!m_started && m_startMs > 0)
         return;
     if (m_player)
-        m_player->play();
+        playFromShown();
 }
 
 void VideoPipelineWorker::pause(quint64 seq)
@@ -424,6 +438,7 @@ void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
     m_restartMs = ms;
     m_seekUnshown = true;
     m_seekMs = ms;
+    m_clockAhead = false;
     // Only the clock going on past where the seek put it is progress.
     m_progressMs = ms;
     if (!m_player) {

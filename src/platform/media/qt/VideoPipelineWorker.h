@@ -99,6 +99,7 @@ private:
     void watchProgress();
     void onNoProgress();
     void resumeAfterWait();
+    void playFromShown();
     void finishShutdown();
 
     std::shared_ptr<FrameSlot> m_frames;
@@ -140,6 +141,8 @@ private:
     qint64 m_progressMs = -1;
     bool m_waiting = false;
     bool m_heldForData = false;
+    // Held once since the last seek: the clock went on past the picture shown last.
+    bool m_clockAhead = false;
 };
 
 } // namespace platform
