@@ -55,7 +55,7 @@ namespace testclips {
 bool waitSaidInTime(qint64 gapMs);
 
 // Whether the pictures shown from `index` on go on from the one before it: the first no later
-// than the next but one, and many within the second that follows (a video that skips ahead
+// than 100 ms after it, and many within the second that follows (a video that skips ahead
 // shows a picture or two there at most).
 bool goesOnFrom(const QList<qint64> &pictures, qsizetype index);
 
