@@ -199,6 +199,32 @@ private Q_SLOTS:
     }
     void cleanup() { Clock::instance().setManual(false); }
 
+    // A seek asked once the player buffers, but before it has loaded (it cannot seek yet), is
+    // where the video goes once it has: it does not play from its start.
+    void aSeekAskedWhileLoadingIsKept()
+    {
+        const QString clip = testclips::makeStreamingClip(4);
+        QVERIFY(!clip.isEmpty());
+        Stage stage(clip, Stage::First::Trickle);
+        VideoBackendQt &backend = *stage.backend;
+        stage.start();
+        QTRY_COMPARE_WITH_TIMEOUT(stage.http.tricklingCount(), 1, 60000);
+        // The head of the file and a little more: enough to buffer, short of the first picture.
+        stage.http.trickle(stage.bytes.left(8000));
+        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::ReadyToPlay, 60000);
+        QVERIFY2(stage.pictures.isEmpty(), qPrintable(stage.describe()));
+        backend.seekToTime(VideoTime::fromMSecs(2000));
+        stage.http.trickle(stage.bytes.mid(8000));
+        QTRY_COMPARE_WITH_TIMEOUT(stage.ended->count(), 1, 60000);
+        qsizetype early = 0;
+        for (qint64 ms : std::as_const(stage.pictures))
+            early += ms > 200 && ms < 1900;
+        QVERIFY2(early == 0, qPrintable(stage.describe()));
+        QVERIFY2(stage.pictures.size() > 10, qPrintable(stage.describe()));
+        QVERIFY2(stage.pictures.last() >= 3800, qPrintable(stage.describe()));
+        QCOMPARE(stage.failed->count(), 0);
+    }
+
     void eachStateTakesEachEvent_data()
     {
         QTest::addColumn<State>("state");

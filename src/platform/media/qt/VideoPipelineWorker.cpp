@@ -92,11 +92,10 @@ void VideoPipelineWorker::onStatus(int status)
             watchProgress();
         }
         // Only a player that has loaded knows whether it can seek; it says so right after.
-        if (QMediaPlayer::MediaStatus(status) == QMediaPlayer::LoadedMedia && m_startMs > 0
-            && !m_started)
-            QMetaObject::invokeMethod(this, &VideoPipelineWorker::startWhereAsked,
-                                      Qt::QueuedConnection);
+        if (QMediaPlayer::MediaStatus(status) == QMediaPlayer::LoadedMedia && !m_loaded)
+            QMetaObject::invokeMethod(this, &VideoPipelineWorker::onLoaded, Qt::QueuedConnection);
         if (QMediaPlayer::MediaStatus(status) == QMediaPlayer::EndOfMedia) {
+            m_loaded = true;
             m_waiting = false;
             m_heldForData = false;
             // A stream whose server went away cannot be read from where a seek put it: the
@@ -216,6 +215,13 @@ void VideoPipelineWorker::resumeAfterRestart()
     m_player->setPosition(m_restartMs);
     m_player->play();
     m_restarting = false;
+}
+
+void VideoPipelineWorker::onLoaded()
+{
+    m_loaded = true;
+    if (!m_started)
+        startWhereAsked();
 }
 
 void VideoPipelineWorker::startWhereAsked()
@@ -445,9 +451,14 @@ void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
         Q_EMIT seekReported(seq, 0);
         return;
     }
-    // The player takes no position before it has loaded: it goes there once it has.
-    if (!m_started && !m_failed) {
+    // The player takes no position before it has loaded (it buffers, and may show its first
+    // pictures, a while before): it goes there once it has.
+    if ((!m_started || !m_loaded) && !m_failed) {
+        // One that plays already goes on playing from there.
+        if (m_started)
+            m_playWhenReady = m_player->playbackState() == QMediaPlayer::PlayingState;
         m_startMs = ms;
+        m_started = false;
         Q_EMIT seekReported(seq, ms);
         return;
     }

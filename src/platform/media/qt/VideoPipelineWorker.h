@@ -95,6 +95,7 @@ private:
     void takeError(const QString &message);
     void restart();
     void resumeAfterRestart();
+    void onLoaded();
     void startWhereAsked();
     void watchProgress();
     void onNoProgress();
@@ -117,6 +118,8 @@ private:
     qint64 m_startMs = 0;
     bool m_started = false;
     bool m_playWhenReady = false;
+    // The player has loaded and knows whether it can seek.
+    bool m_loaded = false;
     // Where in the video the newest picture converted belongs, in milliseconds.
     qint64 m_shownMs = -1;
     // Restarts after a stream error that came one after another, and where the last began.
