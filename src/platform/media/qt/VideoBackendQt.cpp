@@ -146,10 +146,6 @@ void VideoBackendQt::startPipeline(qint64 startMs)
         // A play under way, held for data, goes on from where it was in a new pipeline; that
         // load shows as one and fails in its own time if the source does not answer.
         if (m_playing) {
-            // Where it was is the picture shown last: the clock ran on past it until the wait
-            // was seen. A seek not answered yet is where the user wants to be.
-            if (isWaitingForData() && m_frameTimeMs >= 0 && m_seekSeq <= m_seekAnswered)
-                m_positionMs = std::min(m_positionMs, m_frameTimeMs);
             reload();
             sendPlay();
         }

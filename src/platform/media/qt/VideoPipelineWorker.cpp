@@ -155,6 +155,10 @@ void VideoPipelineWorker::takeError(const QString &message)
         m_waiting = false;
         m_heldForData = false;
         m_progressWatch->stop();
+        // Held, the clock had run on past the picture shown: the new pipeline goes on from
+        // that picture.
+        if (m_clockAhead && m_shownMs >= 0)
+            Q_EMIT positionReported(m_seq, m_shownMs);
         Q_EMIT lostReported();
         return;
     }
