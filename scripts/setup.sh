@@ -144,7 +144,9 @@ fuzz)
     # The shared sanitizer runtime must be the first library a target loads.
     asan=$(clang -print-file-name=libclang_rt.asan-x86_64.so)
     export QT_QPA_PLATFORM=offscreen
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    # intercept_tls_get_addr=0: the interceptor of clang 14's runtime misreads glibc's dynamic
+    # TLS blocks and can fault the leak check at exit (see tests/CMakeLists.txt).
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
     export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     # At most VELMORA_FUZZ_PARALLEL targets run at a time (default 1): each takes a core.

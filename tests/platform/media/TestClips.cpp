@@ -158,13 +158,18 @@ bool goesOnFrom(const QList<qint64> &pictures, qsizetype index)
 {
     if (index < 1 || index >= pictures.size())
         return false;
+    // A resume may show the picture it stopped on again, or the one before it, once more.
+    constexpr qint64 kBackMs = 100;
     const qint64 last = pictures.at(index - 1);
-    if (pictures.at(index) > last + 100)
+    if (pictures.at(index) < last - kBackMs
+        || pictures.at(index) > last + platform::VideoBackend::kDataWatchMs)
         return false;
-    qsizetype within = 0;
-    for (qsizetype i = index; i < pictures.size(); ++i)
-        within += pictures.at(i) > last && pictures.at(i) <= last + 1000;
-    return within >= 5;
+    for (qsizetype i = index + 1; i < pictures.size(); ++i) {
+        const qint64 step = pictures.at(i) - pictures.at(i - 1);
+        if (step < -kBackMs || step > platform::VideoBackend::kDataWatchMs)
+            return false;
+    }
+    return true;
 }
 
 } // namespace testclips

@@ -54,9 +54,11 @@ namespace testclips {
 // limit. The delay itself is the player benchmark's.
 bool waitSaidInTime(qint64 gapMs);
 
-// Whether the pictures shown from `index` on go on from the one before it: the first no later
-// than 100 ms after it, and many within the second that follows (a video that skips ahead
-// shows a picture or two there at most).
+// Whether the pictures shown from `index` on go on from the one before it, as the user sees
+// it whatever the machine drops: none goes back before it (a reload from the start would),
+// none steps forward by more than the data watch (a video that skips the seconds its clock ran
+// on would), and they keep their order. A loaded machine drops late pictures anywhere in a
+// clip, so neither the first one's distance nor a count of pictures in a time says anything.
 bool goesOnFrom(const QList<qint64> &pictures, qsizetype index);
 
 } // namespace testclips

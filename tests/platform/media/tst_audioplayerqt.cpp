@@ -245,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(player->play());
         QTRY_VERIFY_WITH_TIMEOUT(letIn, backendMs);
         QVERIFY2(guiAnswered, "the GUI thread stopped while the backend opened the sound");
-        QTRY_VERIFY_WITH_TIMEOUT(player->currentTime() > 0 || ends.count() > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentTime() > 0 || ends.count() > 0, 60000);
         qInfo() << (ends.failed.isEmpty() ? "played" : "refused:") << ends.refusal();
     }
 

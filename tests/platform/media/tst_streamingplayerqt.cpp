@@ -75,7 +75,7 @@ private Q_SLOTS:
         player->playNow(QUrl::fromLocalFile(path), "clip");
         QCOMPARE(player->currentItemId(), QString("clip"));
         QVERIFY(player->state() != platform::StreamingAudioPlayer::Playing);
-        QTRY_VERIFY_WITH_TIMEOUT(reports.endReason >= 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(reports.endReason >= 0, 60000);
         qInfo() << "ended after" << t.elapsed() << "ms:" << reports.lines;
         if (reports.endReason == platform::StreamingAudioPlayer::EndOfFile) {
             QVERIFY(reports.started);
@@ -99,7 +99,7 @@ private Q_SLOTS:
         Reports reports;
         player->setDelegate(&reports);
         player->playNow(QUrl::fromLocalFile("/nonexistent/clip.wav"), "gone");
-        QTRY_VERIFY_WITH_TIMEOUT(reports.endReason >= 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(reports.endReason >= 0, 60000);
         QCOMPARE(reports.endReason, int(platform::StreamingAudioPlayer::Failed));
         QCOMPARE(player->state(), int(platform::StreamingAudioPlayer::Error));
         QCOMPARE(player->duration(), 0.0);

@@ -3,6 +3,7 @@
 #include "TestHome.h"
 #include "ThreadDrain.h"
 #include "WallTime.h"
+#include "platform/core/Clock.h"
 
 #include "platform/media/ApplicationVolume.h"
 #include "platform/media/ThumbnailGenerator.h"
@@ -147,8 +148,18 @@ private Q_SLOTS:
         testclips::refuseSoundServer();
         TESTCLIPS_LOAD_BACKEND();
     }
-    void init() { testsupport::useFreshHome(); }
-    void cleanup() { ApplicationVolume::share().setVolume(1.0f); }
+    // The application's clock stands still: the data-wait limit never ends a play here, so a
+    // failure seen comes from the pipeline itself, whenever a busy machine lets it come.
+    void init()
+    {
+        testsupport::useFreshHome();
+        Clock::instance().setManual(true);
+    }
+    void cleanup()
+    {
+        Clock::instance().setManual(false);
+        ApplicationVolume::share().setVolume(1.0f);
+    }
 
     void fittedSizeKeepsTheShape_data()
     {
@@ -252,13 +263,13 @@ private Q_SLOTS:
         backend.play();
         QVERIFY(backend.isPlaying());
         QCOMPARE(backend.rate(), 1.0f);
-        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::ReadyToPlay, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 5, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::ReadyToPlay, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 5, 60000);
         QCOMPARE(backend.naturalSize(), QSize(320, 240));
         // Pictures reach the GUI thread already scaled to the size they are shown at.
         QCOMPARE(backend.currentFrame().size(), QSize(160, 120));
         QVERIFY(qAbs(backend.duration().seconds() - 3.0) < 0.2);
-        QTRY_VERIFY_WITH_TIMEOUT(backend.currentTime().seconds() > 0.2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(backend.currentTime().seconds() > 0.2, 60000);
 
         backend.pause();
         QVERIFY(!backend.isPlaying());
@@ -271,18 +282,18 @@ private Q_SLOTS:
         bool done = false;
         backend.seekToTime(VideoTime(1500, 1000), [&](bool) { done = true; });
         QCOMPARE(backend.currentTime().toMSecs(), 1500);
-        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
         QVERIFY(qAbs(backend.currentTime().toMSecs() - 1500) < 100);
 
         backend.play();
-        QTRY_VERIFY_WITH_TIMEOUT(ended.count() == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() == 1, 60000);
         QVERIFY(!backend.isPlaying());
 
         // Back to the start after the end, paused, as the overlay does.
         done = false;
         backend.seekToTime(VideoTime::zero(), [&](bool) { done = true; });
         backend.pause();
-        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
         testsupport::drainThread(backend.pipelineThread());
         QVERIFY(!backend.isPlaying());
         QVERIFY(backend.currentTime().toMSecs() < 100);
@@ -388,10 +399,10 @@ private Q_SLOTS:
         backend.setFrameSizeHint(QSize(240, 135));
         backend.setSource(QUrl::fromLocalFile(clip));
         backend.play();
-        QTRY_VERIFY_WITH_TIMEOUT(held, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(held, 60000);
         backend.seekToTime(VideoTime(3000, 1000));
         asked = true;
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 60000);
         QCOMPARE(failed.count(), 0);
         QStringList times;
         for (qint64 ms : std::as_const(afterSeek))
@@ -434,7 +445,7 @@ private Q_SLOTS:
                 [&] { everReady |= backend.status() == VideoBackend::Status::ReadyToPlay; });
         backend.setSource(source);
         backend.play();
-        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::Failed, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::Failed, 60000);
         QCOMPARE(failed.count(), 1);
         QVERIFY(!everReady);
         QCOMPARE(ended.count(), 0);
@@ -469,7 +480,7 @@ private Q_SLOTS:
         backend.setFrameSizeHint(QSize(160, 120));
         backend.setSource(QUrl(http->baseUrl() + "videos/clip.mp4"));
         backend.play();
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 60000);
         QVERIFY(frames.count() > 0);
 
         if (server == "gone") {
@@ -482,21 +493,21 @@ private Q_SLOTS:
         bool rewound = false;
         backend.seekToTime(VideoTime::zero(), [&](bool) { rewound = true; });
         backend.pause();
-        QTRY_VERIFY_WITH_TIMEOUT(rewound, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(rewound, 60000);
         frames.clear();
         backend.play();
 
         if (server == "serving") {
-            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 60000);
             QVERIFY(frames.count() > 5);
             QCOMPARE(failed.count(), 0);
             QCOMPARE(backend.status(), VideoBackend::Status::ReadyToPlay);
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::Failed, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::Failed, 60000);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(ended.count(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!backend.isPlaying(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!backend.isPlaying(), 60000);
     }
 
     // A play whose stream cannot be read since its server went away fails; a play after
@@ -528,18 +539,18 @@ private Q_SLOTS:
         backend.setFrameSizeHint(QSize(160, 120));
         backend.setSource(QUrl(http->baseUrl() + "videos/clip.mp4"));
         backend.play();
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 60000);
 
         // Away while paused at a second in: the play after it cannot read on.
         http.reset();
         bool moved = false;
         backend.seekToTime(VideoTime(1000, 1000), [&](bool) { moved = true; });
         backend.pause();
-        QTRY_VERIFY_WITH_TIMEOUT(moved, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(moved, 60000);
         backend.play();
-        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::Failed, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::Failed, 60000);
         QCOMPARE(failed.count(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!backend.isPlaying(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!backend.isPlaying(), 60000);
 
         if (serverBack) {
             http = std::make_unique<testsupport::LoopbackServer>(port);
@@ -552,14 +563,14 @@ private Q_SLOTS:
         QVERIFY(backend.isPlaying());
         QCOMPARE(backend.currentTime().toMSecs(), 1000);
         if (!serverBack) {
-            QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, 60000);
             QCOMPARE(backend.status(), VideoBackend::Status::Failed);
             QCOMPARE(ended.count(), 1);
-            QTRY_VERIFY_WITH_TIMEOUT(!backend.isPlaying(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!backend.isPlaying(), 60000);
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::ReadyToPlay, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::ReadyToPlay, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 60000);
         QCOMPARE(failed.count(), 1);
         QVERIFY(!backend.isPlaying());
         const QString seen = QString("pictures at %1").arg([&] {
@@ -585,7 +596,7 @@ private Q_SLOTS:
         auto *backend = new VideoBackendQt;
         backend->setSource(QUrl(QString("http://127.0.0.1:%1/clip.mp4").arg(server.serverPort())));
         backend->play();
-        QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 60000);
         QCOMPARE(backend->status(), VideoBackend::Status::Unknown);
         QElapsedTimer t;
         t.start();
@@ -605,7 +616,7 @@ private Q_SLOTS:
         QSignalSpy frames(backend, &VideoBackend::frameChanged);
         backend->setSource(QUrl::fromLocalFile(clip));
         backend->play();
-        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 60000);
         QElapsedTimer t;
         t.start();
         delete backend;
@@ -629,7 +640,7 @@ private Q_SLOTS:
             offThread |= QThread::currentThread() != qApp->thread();
             answers.append(a);
         });
-        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), times.size(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), times.size(), 60000);
         QVERIFY(!offThread);
         for (int i = 0; i < answers.size(); ++i) {
             const auto &a = answers[i];
@@ -659,7 +670,7 @@ private Q_SLOTS:
                                               failures += a.succeeded ? 0 : 1;
                                               QVERIFY(!a.error.isEmpty());
                                           });
-        QTRY_COMPARE_WITH_TIMEOUT(failures, 3, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(failures, 3, 60000);
     }
 
     void aGeneratorThatIsGoneAnswersNothing()

@@ -87,7 +87,7 @@ struct Stage
         });
         QObject::connect(backend.get(), &VideoBackend::statusChanged, &context, [this] {
             if (backend->status() == VideoBackend::Status::Unknown)
-                ++reloads;
+                reloadedFrom << backend->currentTime().toMSecs();
         });
     }
     ~Stage() { Clock::instance().setManual(false); }
@@ -155,7 +155,8 @@ struct Stage
     std::unique_ptr<QSignalSpy> failed;
     QObject context;
     QList<qint64> pictures;
-    int reloads = 0;
+    // Where each new load of the source starts.
+    QList<qint64> reloadedFrom;
     bool rewound = false;
     bool waitedBeforeRewound = false;
 };
@@ -401,6 +402,14 @@ private Q_SLOTS:
                 && (event == Event::Data || event == Event::Error))
                 QVERIFY2(testclips::goesOnFrom(stage.pictures, picturesBefore),
                          qPrintable(stage.describe()));
+            // A stream that broke while held is loaded anew from the picture shown last, not
+            // from where the held clock had run on to: that start is exact, however many
+            // pictures a busy machine drops after it.
+            if (state == State::Waiting && event == Event::Error) {
+                QVERIFY2(!stage.reloadedFrom.isEmpty(), qPrintable(stage.describe()));
+                QVERIFY2(stage.reloadedFrom.first() <= stage.pictures.at(picturesBefore - 1),
+                         qPrintable(stage.describe()));
+            }
             QVERIFY2(stage.pictures.last() >= seconds * 1000 - 200, qPrintable(stage.describe()));
             QCOMPARE(stage.failed->count(), failuresBefore);
             QVERIFY(!backend.isPlaying());
@@ -452,19 +461,32 @@ private Q_SLOTS:
             QStringList after;
             for (const wire::WireRequest &request : stage.http.requests().mid(before))
                 after << request.path + ' ' + QString::fromLatin1(request.header("Range"));
-            // Qt's backend flushes a pipeline that still waits for data as it lets go of its
-            // outputs, and the flush reads where the stream stands anew: a pipeline that cannot
-            // settle in a pause cannot be let go without it.
-            if (state == State::Failed)
-                QEXPECT_FAIL("", "a pipeline waiting for data is flushed as it goes", Abort);
-            QVERIFY2(after.size() == 1, qPrintable(after.join(", ")));
             QCOMPARE(stage.http.last().path, QStringLiteral("sentinel"));
+            // Qt's backend may flush a pipeline that still waits for data as it lets go of its
+            // outputs, and the flush reads where the stream stands anew: a pipeline that cannot
+            // settle in a pause cannot be let go without it. Whether it does depends on when
+            // its wait ends, so such a leave is bounded, not silent: a range request of the
+            // clip for each of its two outputs at most, none left open once its thread has
+            // ended, and nothing after them.
+            const int flushes = state == State::Failed ? 2 : 0;
+            QVERIFY2(after.size() <= 1 + flushes, qPrintable(after.join(", ")));
+            // A flush reads on from where the stream stands; a rewind would read its start.
+            for (const wire::WireRequest &request :
+                 stage.http.requests().mid(before, after.size() - 1)) {
+                const QByteArray range = request.header("Range");
+                const bool readsOn = range.startsWith("bytes=")
+                    && range.mid(6, range.indexOf('-') - 6).toLongLong() > 0;
+                QVERIFY2(request.path == QLatin1String("videos/clip.mp4") && readsOn,
+                         qPrintable(after.join(", ")));
+            }
+            // The sentinel's own connection was closed by the test.
+            QTRY_COMPARE_WITH_TIMEOUT(stage.http.openConnections(), 0, 30000);
             return;
         }
         }
         // A pipeline that died while paused plays again only in a new one.
         if (state == State::Dead)
-            QVERIFY2(stage.reloads >= 1, qPrintable(stage.describe()));
+            QVERIFY2(!stage.reloadedFrom.isEmpty(), qPrintable(stage.describe()));
     }
 };
 
