@@ -132,12 +132,15 @@ struct Stage
         QStringList times;
         for (qint64 ms : pictures)
             times << QString::number(ms);
-        return QString("status %1, playing %2, waiting %3, failures %4, ends %5, pictures at %6")
+        return QString("status %1, playing %2, waiting %3, failures %4, ends %5, at %6 ms, "
+                       "requests %7, pictures at %8")
             .arg(int(backend->status()))
             .arg(backend->isPlaying())
             .arg(backend->isWaitingForData())
             .arg(failed->count())
             .arg(ended->count())
+            .arg(backend->currentTime().toMSecs())
+            .arg(http.count())
             .arg(times.join(' '));
     }
 
@@ -394,7 +397,8 @@ private Q_SLOTS:
         // How it goes on.
         switch (outcome) {
         case Outcome::PlaysToEnd:
-            QTRY_COMPARE_WITH_TIMEOUT(stage.ended->count(), endsBefore + 1, 60000);
+            QTRY_VERIFY2_WITH_TIMEOUT(stage.ended->count() == endsBefore + 1,
+                                      qPrintable(stage.describe()), 60000);
             QVERIFY2(stage.pictures.size() > picturesBefore + 5, qPrintable(stage.describe()));
             // Held for data, its clock ran on past the picture shown: it goes on from that
             // picture, in its pipeline or a new one, and skips nothing after it.
