@@ -19,9 +19,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QProcess>
+#include <QSet>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVideoFrame>
@@ -528,6 +532,176 @@ void BM_SpinnerAfterStall(benchmark::State &state)
     report();
 }
 
+// Serves one video at a set rate, as a slow link does: every range asked, the bytes of all
+// its answers together at the rate, and none saved up while nothing is asked. Each answer
+// closes its connection, so that no answer waits behind another on one connection.
+class ThrottledServer : public wire::HttpServer
+{
+public:
+    ThrottledServer(const QString &file, qint64 bytesPerSecond)
+        : m_bytesPerSecond(bytesPerSecond)
+    {
+        QFile in(file);
+        if (in.open(QIODevice::ReadOnly))
+            m_file = in.readAll();
+        m_tick.setInterval(20);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { pump(); });
+    }
+
+protected:
+    void handleRequest(const wire::WireRequest &request, QTcpSocket *socket) override
+    {
+        const wire::ByteRange range = wire::ByteRange::of(request.header("Range"), m_file.size());
+        wire::HttpResponse head;
+        head.setHeader("Content-Type", "video/mp4");
+        range.applyTo(head);
+        if (range.status == 416 || request.method == "HEAD") {
+            socket->write(head.serializeHead(range.length, false));
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(head.serializeHead(range.length, false));
+        if (!m_clock.isValid())
+            m_clock.start();
+        // A link that was idle has no bytes in hand.
+        if (m_answers.empty())
+            m_sent = std::max(m_sent, m_clock.elapsed() * m_bytesPerSecond / 1000);
+        m_answers.push_back({socket, range.from, range.from + range.length});
+        m_tick.start();
+    }
+
+private:
+    struct Answer
+    {
+        QPointer<QTcpSocket> socket;
+        qint64 next;
+        qint64 end;
+    };
+
+    void pump()
+    {
+        qint64 allowed = m_clock.elapsed() * m_bytesPerSecond / 1000 - m_sent;
+        for (Answer &answer : m_answers) {
+            if (!answer.socket || answer.socket->state() != QAbstractSocket::ConnectedState) {
+                answer.next = answer.end;
+                continue;
+            }
+            const qint64 n = std::min(allowed, answer.end - answer.next);
+            if (n <= 0)
+                continue;
+            answer.socket->write(m_file.constData() + answer.next, n);
+            answer.next += n;
+            m_sent += n;
+            allowed -= n;
+            if (answer.next == answer.end)
+                answer.socket->disconnectFromHost();
+        }
+        std::erase_if(m_answers, [](const Answer &a) { return a.next >= a.end; });
+        if (m_answers.empty())
+            m_tick.stop();
+    }
+
+    const qint64 m_bytesPerSecond;
+    QByteArray m_file;
+    std::vector<Answer> m_answers;
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_sent = 0;
+};
+
+// A clip served slower than it plays (at half its own rate, sound and pictures together): the
+// pictures the page shows, each counted once by its time in the clip, against the clip's own
+// picture count. A player that buffers shows every one, later; one whose clock runs on without
+// the data shows a few and reaches the end over a frozen picture.
+void BM_PicturesFromASlowSource(benchmark::State &state)
+{
+    constexpr int fps = 25;
+    // The quick mode plays a second.
+    const int seconds = benchsupport::quick() ? 1 : 5;
+    const int pictures = seconds * fps;
+    std::vector<double> ratios;
+    std::vector<double> endMs;
+    qint64 rate = 0;
+    qint64 ownRate = 0;
+    int limitMs = 0;
+    const auto report = [&] {
+        Summary &summary = Summary::instance();
+        const std::string what = Summary::format(
+            "pictures shown / the clip's %d, served at %lld KB/s (its own rate %lld KB/s)",
+            pictures, rate / 1000, ownRate / 1000);
+        const double middle = ratios.empty() ? -1 : median(ratios);
+        if (middle < 0) {
+            summary.add(what, "-", ">= 0.95x", "NOT MEASURED");
+        } else {
+            summary.add(
+                what,
+                Summary::format("%.2fx (%.0f / %d pictures)", middle, middle * pictures, pictures),
+                ">= 0.95x", Summary::verdict(middle >= 0.95));
+            summary.info(Summary::format("slow source: readyPlay to the end of the clip, or "
+                                         "the %d ms limit (median run)",
+                                         limitMs),
+                         Summary::amount(median(endMs), "ms"));
+        }
+    };
+    if (const QString why = testclips::unavailableReason(); !why.isEmpty()) {
+        state.SkipWithError(qPrintable(why));
+        return report();
+    }
+    const QString clip = testclips::makeStreamingClip(seconds);
+    if (clip.isEmpty()) {
+        state.SkipWithError("the clip could not be made");
+        return report();
+    }
+    ownRate = QFileInfo(clip).size() / seconds;
+    rate = ownRate / 2;
+    // Time enough to fetch the clip twice over at the rate, and to play it.
+    limitMs = int(2 * 1000 * QFileInfo(clip).size() / rate) + seconds * 1000;
+    QWidget window;
+    window.resize(375, 667);
+    window.show();
+    // One run: the share of the clip's pictures shown, or -1 when none was.
+    auto run = [&](double *ms) -> double {
+        ThrottledServer server(clip, rate);
+        const quint16 port = server.listen(QHostAddress::LocalHost);
+        if (port == 0)
+            return -1;
+        auto *view = new JRPlayerView(QRect(0, 0, 375, 667), &window);
+        view->show();
+        QSet<qint64> shown;
+        QObject::connect(view, &JRPlayerView::framePainted, view, [&] {
+            if (auto *backend = qobject_cast<platform::VideoBackendQt *>(view->player());
+                backend && backend->currentFrameTime().isValid())
+                shown.insert(qRound64(backend->currentFrameTime().toMSecs() * fps / 1000.0));
+        });
+        const auto start = SteadyClock::now();
+        view->readyPlay(QUrl(QStringLiteral("http://127.0.0.1:%1/clip.mp4").arg(port)));
+        waitFor(view, &JRPlayerView::itemDidPlayToEndTime, limitMs);
+        *ms = msSince(start);
+        delete view;
+        settle();
+        return shown.isEmpty() ? -1 : double(shown.size()) / pictures;
+    };
+    // The first pipeline of the process loads the plugins; the quick mode goes without.
+    if (!benchsupport::quick()) {
+        double ignored = 0;
+        run(&ignored);
+    }
+    for (auto _ : state) {
+        double ms = 0;
+        const double ratio = run(&ms);
+        if (ratio < 0) {
+            state.SkipWithError("no picture came");
+            ratios.clear();
+            break;
+        }
+        ratios.push_back(ratio);
+        endMs.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["shown"] = median(ratios) * pictures;
+    report();
+}
+
 } // namespace
 
 BENCHMARK(BM_FirstFrame)
@@ -546,6 +720,10 @@ BENCHMARK(BM_SpinnerAfterStall)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(benchsupport::runs(7));
+BENCHMARK(BM_PicturesFromASlowSource)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(benchsupport::runs(5));
 
 int main(int argc, char **argv)
 {

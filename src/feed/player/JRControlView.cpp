@@ -221,6 +221,9 @@ void JRControlView::playControl()
         if (player())
             player()->pause();
         removeTimer();
+        // Without the ticks, the time and the slider would keep the last tick's time rather
+        // than the picture's.
+        updateSlide();
         m_playBtn->setSelected(false);
     } else {
         if (player())
@@ -249,8 +252,10 @@ void JRControlView::slideOver()
     const qint64 target = qint64(std::trunc(duration * m_sliderView->value()));
     QPointer<JRControlView> self(this);
     backend->seekToTime(VideoTime(target, 1), [self](bool) {
-        if (self)
-            self->m_isSliding = false;
+        if (!self)
+            return;
+        self->m_isSliding = false;
+        self->updateSlide();
     });
     player()->addTimer();
 }
@@ -330,6 +335,10 @@ void JRControlView::addItemEndObserverForPlayerItem4()
               const platform::VideoBackend *backend = player() ? player()->player() : nullptr;
               qCDebug(lcControl) << "time jumped to"
                                  << (backend ? backend->currentTime().seconds() : 0.0);
+              // A seek while paused has no tick to show where it landed. A drag of the
+              // slider shows its place until its own seek is done.
+              if (!m_isSliding)
+                  updateSlide();
           });
 }
 

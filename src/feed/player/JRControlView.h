@@ -26,9 +26,9 @@ class View;
 
 // The controls laid over a player view: play/pause, elapsed time, the progress slider,
 // total time and a full-screen button along the bottom; in the wide layout a header band,
-// the strip of twenty preview thumbnails and the slider's markers. Once a second it moves
-// the slider and rewrites the times from its own player view, and it only ever reacts to
-// that player's events.
+// the strip of twenty preview thumbnails and the slider's markers. Once a second, and at
+// once at a pause and where a seek lands, it moves the slider and rewrites the times from
+// its own player view, and it only ever reacts to that player's events.
 class JRControlView : public QWidget
 {
     Q_OBJECT

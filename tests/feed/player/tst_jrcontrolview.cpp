@@ -209,6 +209,60 @@ private Q_SLOTS:
         QCOMPARE(o->currentTime()->text(), QString("00:20"));
     }
 
+    // Paused, the ticks stop; the time and the slider still show the picture's time, not the
+    // last tick's: at once on the pause, and where a seek made while paused lands. The moved
+    // clock never ticks here.
+    void pausedShowsThePicturesTime_data()
+    {
+        QTest::addColumn<QString>("seek");
+        QTest::addColumn<double>("expectedSeconds");
+        QTest::addColumn<QString>("expectedText");
+        QTest::newRow("the pause itself") << "none" << 2.56 << "00:02";
+        QTest::newRow("slider let go") << "slider" << 30.0 << "00:30";
+        // A drag across a fifth of the 320-point view seeks a fifth of 300 s on.
+        QTest::newRow("drag on the picture") << "pan" << 62.56 << "01:02";
+        QTest::newRow("strip or preview") << "backend" << 45.5 << "00:45";
+    }
+    void pausedShowsThePicturesTime()
+    {
+        QFETCH(QString, seek);
+        QFETCH(double, expectedSeconds);
+        QFETCH(QString, expectedText);
+        Stage stage;
+        auto *fake = stage.play(120);
+        JRControlView *o = stage.overlay();
+        fake->setCurrentTime(VideoTime(600, 600));
+        Stage::advance(1000);
+        QCOMPARE(o->currentTime()->text(), QString("00:01"));
+        // The picture moves on between two ticks; the pause comes before the next.
+        fake->setCurrentTime(VideoTime(qint64(2.56 * 600), 600));
+        Stage::advance(500);
+        QTest::mouseClick(o->playBtn(), Qt::LeftButton);
+        QVERIFY(!fake->isPlaying());
+        QVERIFY(!o->timer());
+
+        if (seek == "slider") {
+            o->sliderView()->setValue(0.25f);
+            o->slideAction();
+            o->slideOver();
+        } else if (seek == "pan") {
+            using S = JRPlayerView::PanState;
+            const QPointF start(100, 200);
+            const qreal dx = 320.0 / 5.0;
+            stage.view->panAction(S::Began, start, QPointF());
+            stage.view->panAction(S::Changed, start + QPointF(dx, 0), QPointF(dx, 0));
+            stage.view->panAction(S::Ended, start + QPointF(dx, 0), QPointF(dx, 0));
+        } else if (seek == "backend") {
+            fake->seekToTime(VideoTime(qint64(45.5 * 600), 600));
+        }
+        QTRY_COMPARE(fake->pendingSeeks(), 0);
+        QCOMPARE(fake->seeks().size(), size_t(seek == "none" ? 0 : 1));
+        QCOMPARE(fake->currentTime().seconds(), expectedSeconds);
+        QCOMPARE(o->currentTime()->text(), expectedText);
+        QCOMPARE(o->sliderView()->value(), float(expectedSeconds / 120.0));
+        QVERIFY(!fake->isPlaying());
+    }
+
     void releasingTheSliderSeeksToWholeSeconds()
     {
         Stage stage;
