@@ -140,7 +140,7 @@ void DemoServer::handleRequest(const WireRequest &request, QTcpSocket *socket)
     } else {
         response = respond(request);
     }
-    QByteArray bytes = response.serialize();
+    QByteArray bytes = response.serialize(request.persistent);
     if (request.method == "HEAD")
         bytes.chop(response.body.size());
     socket->write(bytes);
@@ -403,12 +403,13 @@ bool DemoServer::serveFile(const WireRequest &request, QTcpSocket *socket) const
         HttpResponse response = fail(0, QStringLiteral("请求方式不正确"));
         response.status = 405;
         response.setHeader("Allow", "GET, HEAD");
-        socket->write(response.serialize());
+        socket->write(response.serialize(request.persistent));
         return true;
     }
     static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9_\\-]+\\.[A-Za-z0-9]+$"));
     if (!safeName.match(name).hasMatch()) {
-        socket->write(HttpResponse::text("not found", "text/plain", 404).serialize());
+        socket->write(
+            HttpResponse::text("not found", "text/plain", 404).serialize(request.persistent));
         return true;
     }
     wire::serveFile(socket, request, m_dataDir + '/' + folder + '/' + name, mimeFor(name),

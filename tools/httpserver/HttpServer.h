@@ -63,6 +63,7 @@ private:
     QByteArray m_method;
     QByteArray m_target;
     WireRequest::Headers m_headers;
+    bool m_persistent = true;
     qsizetype m_length = 0;
     QByteArray m_body;
     qsizetype m_left = 0; // bytes of the body or chunk still to come
@@ -154,7 +155,9 @@ public:
 
 protected:
     // One decoded request and its connection. The answer is written to `socket`, which lives
-    // until the client closes it; requests of one connection arrive in order.
+    // until the client closes it; requests of one connection arrive in order. After a request
+    // that is not `persistent` the server closes the connection once the answer is out, which
+    // the answer says with "Connection: close".
     virtual void handleRequest(const WireRequest &request, QTcpSocket *socket) = 0;
     // The answer to a request refused for its size (413) or for the memory held (503).
     virtual HttpResponse refusal(int status) const;
@@ -169,7 +172,8 @@ private:
         // When the first byte of the request not yet whole came, while it is read; -1 when
         // none is coming, or while the connection is not read.
         qint64 requestSince = -1;
-        // Refused or closed: what it still sends is dropped unread.
+        // Refused, closed, or answered its last request: what it still sends is dropped
+        // unread.
         bool closing = false;
         // The body of the request being decoded apart, charged while it is; the connection
         // is not read meanwhile, so that its requests are answered in order.

@@ -41,6 +41,10 @@ public:
     QByteArray target; // path and query exactly as sent, e.g. "/HomePage/Information/?data=..."
     Headers headers;
     QByteArray body;
+    // Whether the connection stays open after the answer: in HTTP/1.1 unless the request
+    // says "Connection: close", in HTTP/1.0 only when it says "Connection: keep-alive". The
+    // HTTP layer sets it from the request's head.
+    bool persistent = true;
 
     QString path; // without the leading "/", percent-decoded: "HomePage/Information/"
     QByteArray rawQuery; // after "?", as sent
