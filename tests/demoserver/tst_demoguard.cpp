@@ -1,5 +1,6 @@
 #include "DemoServerFixture.h"
 
+#include "network/requests/photofile.h"
 #include "network/wire/ByteRange.h"
 
 #include <QHostAddress>
@@ -721,6 +722,82 @@ private Q_SLOTS:
                            + QByteArray::number(server->port()) + "\r\n" + headers + "\r\n" + body);
         QCOMPARE(reply.status, status);
         QCOMPARE(server->pendingBytes(), qsizetype(0));
+        QVERIFY(getCall(&M::V5Index, "user_id=0&page=1").success);
+    }
+
+    void unreadableBodiesAreRefused_data()
+    {
+        // The call, the body's type, and its body; "{png}" is a picture's bytes.
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("body");
+        // The status and code of the answer, and for an upload the files it counted.
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("files");
+        const QByteArray upload = "index.php/Test/index";
+        const QByteArray b70(70, 'b');
+        const QByteArray part = "Content-Disposition: form-data; name=\"file\"; "
+                                "filename=\"a.png\"\r\nContent-Type: image/png\r\n\r\n{png}\r\n";
+        const auto multipart = [](const QByteArray &boundary) {
+            return "multipart/form-data; boundary=" + boundary;
+        };
+        QTest::newRow("upload of one file")
+            << upload << multipart("B") << "--B\r\n" + part + "--B--\r\n"
+            << 200 << 5005 << 1;
+        QTest::newRow("upload, a boundary of 70 characters")
+            << upload << multipart(b70) << "--" + b70 + "\r\n" + part + "--" + b70 + "--\r\n"
+            << 200 << 5005 << 1;
+        QTest::newRow("upload, a boundary of 71 characters")
+            << upload << multipart(b70 + 'b')
+            << "--" + b70 + "b\r\n" + part + "--" + b70 + "b--\r\n"
+            << 400 << 0 << 0;
+        QTest::newRow("upload, a part with no head end")
+            << upload << multipart("B")
+            << QByteArray("--B\r\nContent-Disposition: form-data; name=\"file\"\r\n--B--\r\n")
+            << 400 << 0 << 0;
+        QTest::newRow("upload, no closing delimiter")
+            << upload << multipart("B") << "--B\r\n" + part << 400 << 0 << 0;
+        QTest::newRow("upload, no boundary")
+            << upload << QByteArray("multipart/form-data") << "--B\r\n" + part + "--B--\r\n"
+            << 400 << 0 << 0;
+        QTest::newRow("profile edit, a part with no head end")
+            << QByteArray("PersonalInformationModification/Edit") << multipart("B")
+            << QByteArray("--B\r\nContent-Disposition: form-data; name=\"data\"\r\n--B--\r\n")
+            << 400 << 0 << 0;
+    }
+
+    // A multipart body that cannot be read as its grammar has it is refused with 400 and an
+    // error, which the application reads as a failure, never as the success of a call that
+    // found nothing in it.
+    void unreadableBodiesAreRefused()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(int, code);
+        QFETCH(int, files);
+        QFile png(writePng("part.png"));
+        QVERIFY(png.open(QIODevice::ReadOnly));
+        body.replace("{png}", png.readAll());
+        const RawReply reply = exchange(
+            server->port(),
+            "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server->port())
+                + "\r\nContent-Type: " + type
+                + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QCOMPARE(reply.status, status);
+        const QVariantMap answer = QJsonDocument::fromJson(reply.body).toVariant().toMap();
+        QCOMPARE(answer.value("code").toInt(), code);
+        QVERIFY(!answer.value("message").toString().isEmpty());
+        if (status == 200)
+            QCOMPARE(answer.value("info").toMap().value("count").toInt(), files);
+        bool success = false;
+        requests::photofile::rule().judgeResponse(QString::fromUtf8(reply.body),
+                                                  [&](const QVariant &, bool ok) { success = ok; });
+        if (path == "index.php/Test/index")
+            QCOMPARE(success, status == 200);
+        QVERIFY(QDir(data->path() + "/uploads").isEmpty());
         QVERIFY(getCall(&M::V5Index, "user_id=0&page=1").success);
     }
 

@@ -168,6 +168,14 @@ HttpResponse DemoServer::respond(const WireRequest &request)
         response.setHeader("Allow", it->method);
         return response;
     }
+    // A multipart body that keeps not to its grammar is not read past the fault: what it
+    // holds is unknown, and answering from its first parts, or from none, would pass for
+    // success (an upload of no files among them).
+    if (request.malformedBody) {
+        HttpResponse response = fail(0, QStringLiteral("请求内容无法读取"));
+        response.status = 400;
+        return response;
+    }
     return it->handler(request);
 }
 
