@@ -5,14 +5,17 @@
 
 #include "network/wire/ByteRange.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QImage>
+#include <QImageReader>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTcpSocket>
 #include <QTextStream>
 #include <algorithm>
@@ -59,7 +62,11 @@ DemoServer::DemoServer(const QString &dataDir, QObject *parent)
     setPendingBytesLimit(maxPendingBytes);
 }
 
-DemoServer::~DemoServer() = default;
+DemoServer::~DemoServer()
+{
+    // Its pictures are prepared on the decoding threads.
+    waitForDecodings();
+}
 
 bool DemoServer::listenOnLoopback(quint16 port)
 {
@@ -354,22 +361,69 @@ QString DemoServer::codeRefusal(CodeCheck check, const QString &wrong)
     return wrong;
 }
 
-QString DemoServer::saveUpload(const WireRequest::FilePart *file, const QString &prefix,
-                               const QString &base)
+bool DemoServer::decodesApart(const WireRequest &request) const
 {
-    if (!file || file->content.isEmpty() || file->content.size() > 8 * 1024 * 1024)
-        return {};
-    const QImage image = QImage::fromData(file->content);
+    // Pictures come in multipart bodies, and reading one and storing it again costs far more
+    // than its bytes: seconds for a few megabytes, which would hold every other call.
+    return request.header("Content-Type").trimmed().toLower().startsWith("multipart/form-data");
+}
+
+void DemoServer::prepare(WireRequest &request) const
+{
+    if (request.path != QLatin1String("MobileRegister/Register")
+        && request.path != QLatin1String("PersonalInformationModification/Edit"))
+        return;
+    const WireRequest::FilePart *file = request.file(QStringLiteral("file"));
+    if (!file || file->content.isEmpty() || file->content.size() > maxPictureBytes)
+        return;
+    QBuffer buffer;
+    buffer.setData(file->content);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // Told by the picture's head, before any pixel is read: a few bytes may announce more
+    // pixels than any head picture needs, and decoding them would cost seconds and memory.
+    const QSize size = reader.size();
+    const auto tooLarge = [](const QSize &size) {
+        return size.width() > maxPictureSide || size.height() > maxPictureSide;
+    };
+    const QString refusal = QStringLiteral("头像图片过大，边长最多%1像素").arg(maxPictureSide);
+    if (tooLarge(size)) {
+        request.prepared.insert(QStringLiteral("refusal"), refusal);
+        return;
+    }
+    // A format whose head does not tell its size is held to the memory of the largest picture.
+    reader.setAllocationLimit(int(qint64(maxPictureSide) * maxPictureSide * 8 / (1024 * 1024)));
+    const QImage image = reader.read();
     if (image.isNull())
+        return;
+    if (tooLarge(image.size())) {
+        request.prepared.insert(QStringLiteral("refusal"), refusal);
+        return;
+    }
+    // Stored as PNG whatever came in, so a reply never serves the sender's bytes unchecked.
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    if (image.save(&out, "PNG"))
+        request.prepared.insert(QStringLiteral("picture"), png);
+}
+
+QString DemoServer::saveUpload(const WireRequest &request, const QString &prefix, QString *refusal)
+{
+    const QByteArray png = request.prepared.value(QStringLiteral("picture")).toByteArray();
+    if (png.isEmpty()) {
+        if (refusal)
+            *refusal = request.prepared.value(QStringLiteral("refusal")).toString();
         return {};
+    }
     const QString name = QStringLiteral("%1-%2-%3.png")
                              .arg(prefix)
                              .arg(QDateTime::currentMSecsSinceEpoch())
                              .arg(QRandomGenerator::global()->bounded(100000));
-    // Stored as PNG whatever came in, so a reply never serves the sender's bytes unchecked.
-    if (!image.save(m_dataDir + QStringLiteral("/uploads/") + name, "PNG"))
+    QSaveFile file(m_dataDir + QStringLiteral("/uploads/") + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
         return {};
-    return base + QStringLiteral("uploads/") + name;
+    return base(request) + QStringLiteral("uploads/") + name;
 }
 
 bool DemoServer::serveFile(const WireRequest &request, QTcpSocket *socket) const

@@ -90,6 +90,11 @@ public:
     static constexpr int maxAddressLength = 2048;
     static constexpr int maxApplicationLineLength = 100;
     static constexpr int maxApplicationTextLength = maxCommentLength;
+    // The largest head picture taken: its bytes, and its pixels a side, as the application
+    // sends them. A larger one is refused unread, for its pixels cost far more than its
+    // bytes: a hundred kilobytes may announce over a hundred megabytes of them.
+    static constexpr qsizetype maxPictureBytes = 8 * 1024 * 1024;
+    static constexpr int maxPictureSide = 2048;
     // The demo merchant at the chat platform: its id and the key that signs its messages.
     static constexpr const char *chatMerchantId = "1900000109";
     static constexpr const char *chatMerchantKey = "velmora-demo-merchant-key";
@@ -119,6 +124,10 @@ Q_SIGNALS:
 protected:
     void handleRequest(const wire::WireRequest &request, QTcpSocket *socket) override;
     wire::HttpResponse refusal(int status) const override;
+    // A multipart body is decoded away from the event loop, and the head picture it carries
+    // to a registration or a profile edit is read and made PNG there.
+    bool decodesApart(const wire::WireRequest &request) const override;
+    void prepare(wire::WireRequest &request) const override;
 
 private:
     using Handler = std::function<wire::HttpResponse(const wire::WireRequest &)>;
@@ -151,8 +160,10 @@ private:
     // What a refused check says: that the phone is locked for a while, else `wrong`.
     static QString codeRefusal(CodeCheck check,
                                const QString &wrong = QStringLiteral("验证码错误"));
-    QString saveUpload(const wire::WireRequest::FilePart *file, const QString &prefix,
-                       const QString &base);
+    // Stores the picture that prepare() made of the request's "file" part; its address, or
+    // empty, with why when the picture was refused, when there is none.
+    QString saveUpload(const wire::WireRequest &request, const QString &prefix,
+                       QString *refusal = nullptr);
     // Streams a file of the media or uploads folder, or the sample video under a download
     // path; false when the request names none of those.
     bool serveFile(const wire::WireRequest &request, QTcpSocket *socket) const;

@@ -565,6 +565,13 @@ HttpResponse HttpServer::refusal(int status) const
     return HttpResponse::text("", "text/plain", status);
 }
 
+bool HttpServer::decodesApart(const WireRequest &) const
+{
+    return false;
+}
+
+void HttpServer::prepare(WireRequest &) const { }
+
 void HttpServer::refuse(QTcpSocket *socket, int status)
 {
     closeWith(socket, refusal(status));
@@ -651,6 +658,7 @@ void HttpServer::decodeApart(QTcpSocket *socket, Connection &connection, WireReq
     m_decoders.start([this, socket, decode, raw = std::move(request)] {
         WireRequest request = WireRequest::decode(raw.method, raw.target, raw.headers, raw.body);
         request.persistent = raw.persistent;
+        prepare(request);
         QMetaObject::invokeMethod(
             this,
             [this, socket, decode, request = std::move(request)] {
@@ -724,13 +732,14 @@ void HttpServer::readFrom(QTcpSocket *socket)
             break;
         // Bytes of the next request that came with this one start its own time.
         it->second.requestSince = -1;
-        if (request.body.size() > decodeInPlaceBytes) {
+        if (request.body.size() > decodeInPlaceBytes || decodesApart(request)) {
             decodeApart(socket, it->second, std::move(request));
             return;
         }
         WireRequest decoded
             = WireRequest::decode(request.method, request.target, request.headers, request.body);
         decoded.persistent = request.persistent;
+        prepare(decoded);
         if (!dispatch(socket, decoded))
             return;
         it = m_connections.find(socket);

@@ -60,6 +60,9 @@ public:
     QList<FilePart> files;
     QString data; // the unscrambled `data` field; null when absent or not a payload
     QVariantMap params; // the JSON object of `data`
+    // What the server made of the request before answering it, where it decoded it; never
+    // read from the wire.
+    QVariantMap prepared;
 
     QByteArray header(const QByteArray &name) const;
     bool hasField(const QString &name) const;
