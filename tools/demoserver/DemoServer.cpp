@@ -370,8 +370,10 @@ bool DemoServer::decodesApart(const WireRequest &request) const
 
 void DemoServer::prepare(WireRequest &request) const
 {
-    if (request.path != QLatin1String("MobileRegister/Register")
-        && request.path != QLatin1String("PersonalInformationModification/Edit"))
+    // A body that cannot be read is refused whatever it carries.
+    if (request.malformedBody
+        || (request.path != QLatin1String("MobileRegister/Register")
+            && request.path != QLatin1String("PersonalInformationModification/Edit")))
         return;
     const WireRequest::FilePart *file = request.file(QStringLiteral("file"));
     if (!file || file->content.isEmpty() || file->content.size() > maxPictureBytes)
