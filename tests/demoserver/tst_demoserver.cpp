@@ -147,8 +147,9 @@ private Q_SLOTS:
         const QString head = writePng("head.png");
         const QString id = registerUser("13800000001", "secret1", head);
         QVERIFY(!id.isEmpty());
-        QVERIFY(printed.last().contains("13800000001"));
-        QVERIFY(printed.last().contains(server->lastCode("13800000001")));
+        // The code printed, used up by the registration.
+        QVERIFY(QRegularExpression("13800000001: [0-9]{6}$").match(printed.last()).hasMatch());
+        QVERIFY(server->lastCode("13800000001").isEmpty());
 
         // A second registration of the same phone is refused at the code already.
         QVERIFY(!postCall(&M::postCode, {{"phone_number", "13800000001"}}).success);

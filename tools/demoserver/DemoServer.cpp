@@ -308,18 +308,19 @@ bool DemoServer::sendCode(const QString &phone, const QString &purpose)
 {
     // A code is a guess allowed: a phone that could be sent codes without end could be
     // tried without end.
-    if (!isDigits(phone, 11))
+    if (!isDigits(phone, 11) || !roomForPhone(phone))
         return false;
     const qint64 now = walletNow();
-    QList<qint64> &sent = m_phoneCodes[phone].sent;
-    keepWithin(sent, now, codeWindowSecs);
-    if (sent.size() >= maxCodesSent)
+    PhoneCodes &codes = m_phoneCodes[phone];
+    keepWithin(codes.sent, now, codeWindowSecs);
+    if (codes.sent.size() >= maxCodesSent)
         return false;
-    sent.append(now);
+    codes.sent.append(now);
     const QString code = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6,
                                                   10, QLatin1Char('0'));
     m_store->saveCode(phone, purpose, code);
-    m_lastCodes.insert(phone, code);
+    codes.code = code;
+    codes.codeAt = now;
     if (m_printCode)
         m_printCode(QStringLiteral("验证码 (%1) %2: %3").arg(purpose, phone, code));
     return true;
@@ -334,13 +335,22 @@ DemoServer::CodeCheck DemoServer::takeCode(const QString &phone, const QString &
         return CodeCheck::Wrong;
     if (codesLocked(phone))
         return CodeCheck::Locked;
-    QList<qint64> &wrong = m_phoneCodes[phone].wrong;
     const qint64 now = walletNow();
-    keepWithin(wrong, now, codeWindowSecs);
     if (m_store->takeCode(phone, purpose, code)) {
-        wrong.clear();
+        const auto it = m_phoneCodes.find(phone);
+        if (it != m_phoneCodes.end()) {
+            it->wrong.clear();
+            if (it->code == code)
+                it->code.clear();
+        }
         return CodeCheck::Taken;
     }
+    // A phone the bound leaves no room for has no code followed here to guess, and the store
+    // voids any code of it after as many wrong tries as would lock it.
+    if (!roomForPhone(phone))
+        return CodeCheck::Wrong;
+    QList<qint64> &wrong = m_phoneCodes[phone].wrong;
+    keepWithin(wrong, now, codeWindowSecs);
     wrong.append(now);
     return codesLocked(phone) ? CodeCheck::Locked : CodeCheck::Wrong;
 }
@@ -352,6 +362,42 @@ bool DemoServer::codesLocked(const QString &phone) const
     return std::count_if(wrong.cbegin(), wrong.cend(),
                          [now](qint64 at) { return now - at < codeWindowSecs; })
         >= DemoStore::maxCodeTries;
+}
+
+bool DemoServer::roomForPhone(const QString &phone)
+{
+    if (m_phoneCodes.contains(phone))
+        return true;
+    // Looked over as the phones grow, each time at twice those kept the time before, so
+    // that the cost stays in proportion to the phones; at the bound, once a second at most.
+    const bool full = m_phoneCodes.size() >= m_maxCodePhones;
+    if (m_phoneCodes.size() >= m_lookOverAt && !(full && walletNow() == m_lookedOverAt))
+        letGoOfOldCodes();
+    return m_phoneCodes.size() < m_maxCodePhones;
+}
+
+void DemoServer::letGoOfOldCodes()
+{
+    const qint64 now = walletNow();
+    for (auto it = m_phoneCodes.begin(); it != m_phoneCodes.end();) {
+        keepWithin(it->sent, now, codeWindowSecs);
+        keepWithin(it->wrong, now, codeWindowSecs);
+        if (now - it->codeAt >= DemoStore::codeLifeSecs)
+            it->code.clear();
+        if (it->sent.isEmpty() && it->wrong.isEmpty() && it->code.isEmpty())
+            it = m_phoneCodes.erase(it);
+        else
+            ++it;
+    }
+    m_lookedOverAt = now;
+    setMaxCodePhones(m_maxCodePhones);
+    m_store->dropExpiredCodes();
+}
+
+void DemoServer::setMaxCodePhones(int phones)
+{
+    m_maxCodePhones = phones;
+    m_lookOverAt = std::min<qsizetype>(phones, std::max<qsizetype>(64, 2 * m_phoneCodes.size()));
 }
 
 QString DemoServer::codeRefusal(CodeCheck check, const QString &wrong)
