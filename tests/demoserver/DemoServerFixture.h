@@ -107,9 +107,10 @@ struct DemoServerFixture
     std::unique_ptr<demo::DemoServer> server;
     QStringList printed;
 
-    void start()
+    // A server of `Server`, the demo server or a test's own kind of it.
+    template<class Server = demo::DemoServer> void start()
     {
-        server = std::make_unique<demo::DemoServer>(data->path());
+        server = std::make_unique<Server>(data->path());
         server->setCodePrinter([this](const QString &line) { printed << line; });
         QVERIFY(server->listenOnLoopback(0));
         testsupport::useFreshHome(server->baseUrl());

@@ -99,6 +99,92 @@ private Q_SLOTS:
         QVERIFY(!refused.success);
         QCOMPARE(refused.result.toString(), message);
     }
+
+    // A phone is followed while its codes count: the code it was sent last until it is used
+    // or expires, the codes sent and the wrong codes for the window. Then it is let go, and
+    // so are the store's expired codes.
+    void phonesAreLetGoOnceTheirCodesNoLongerCount()
+    {
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        server->setWalletClock([&clock] { return clock; });
+        const QString used = "13800000091";
+        const QString wrong = "13800000092";
+        const QString unused = "13800000093";
+        for (const QString &phone : {used, wrong, unused})
+            QVERIFY(postCall(&M::postCode, {{"phone_number", phone}}).success);
+        QCOMPARE(server->codePhones(), 3);
+        QVERIFY(!registerUser(used, "secret91").isEmpty());
+        QVERIFY(server->lastCode(used).isEmpty());
+        const QString code = server->lastCode(wrong);
+        QVERIFY(!postCall(&M::zhuce,
+                          {{"phone_number", wrong},
+                           {"password", "secret92"},
+                           {"code", code == "000000" ? "000001" : "000000"}})
+                     .success);
+        QCOMPARE(server->store().rowCount("codes"), 2);
+
+        // Within the window every phone counts its codes.
+        clock += demo::DemoServer::codeWindowSecs - 1;
+        server->letGoOfOldCodes();
+        QCOMPARE(server->codePhones(), 3);
+        // Past it, the used code's phone has nothing left to follow; the others' codes live.
+        clock += 1;
+        server->letGoOfOldCodes();
+        QCOMPARE(server->codePhones(), 2);
+        QCOMPARE(server->lastCode(wrong), code);
+        QVERIFY(!server->lastCode(unused).isEmpty());
+        // Past their life, the codes go too.
+        clock += demo::DemoStore::codeLifeSecs - demo::DemoServer::codeWindowSecs;
+        server->letGoOfOldCodes();
+        QCOMPARE(server->codePhones(), 0);
+        QVERIFY(server->lastCode(wrong).isEmpty());
+        QVERIFY(server->lastCode(unused).isEmpty());
+    }
+
+    // However many phones ask, no more are followed than the bound: a phone past it is sent
+    // no code until one is let go, while the phones followed keep their codes and their
+    // count of wrong ones. Phones that no longer count make room as a new one comes.
+    void followedPhonesAreBounded()
+    {
+        qint64 clock = QDateTime::currentSecsSinceEpoch();
+        server->setWalletClock([&clock] { return clock; });
+        QCOMPARE(server->codePhones(), 0);
+        // A small bound keeps the test quick; the mechanism is the same.
+        const int bound = 4;
+        server->setMaxCodePhones(bound);
+        const auto phone = [](int i) {
+            return QString("138000001%1").arg(i, 2, 10, QChar('0'));
+        };
+        for (int i = 0; i < bound; ++i)
+            QVERIFY(postCall(&M::postCode, {{"phone_number", phone(i)}}).success);
+        const qsizetype sent = printed.size();
+        const Reply refused = postCall(&M::postCode, {{"phone_number", phone(bound)}});
+        QVERIFY(!refused.success);
+        QCOMPARE(refused.result.toString(), QStringLiteral("验证码发送过于频繁，请稍后再试"));
+        QCOMPARE(printed.size(), sent);
+        QCOMPARE(server->codePhones(), bound);
+
+        // A phone followed is sent its codes, and its wrong codes lock it.
+        QVERIFY(postCall(&M::postCode, {{"phone_number", phone(0)}}).success);
+        const QString code = server->lastCode(phone(0));
+        const QString guess = code == "000000" ? "000001" : "000000";
+        const auto registration = [&](const QString &typed) {
+            return postCall(
+                &M::zhuce, {{"phone_number", phone(0)}, {"password", "secret00"}, {"code", typed}});
+        };
+        for (int i = 0; i < demo::DemoStore::maxCodeTries; ++i)
+            QVERIFY(!registration(guess).success);
+        const Reply locked = registration(code);
+        QVERIFY(!locked.success);
+        QCOMPARE(locked.result.toString(),
+                 QStringLiteral("验证码错误次数过多，该手机号暂时锁定，请稍后再试"));
+
+        // Once the codes no longer count, a new phone makes room.
+        clock += demo::DemoStore::codeLifeSecs;
+        QVERIFY(postCall(&M::postCode, {{"phone_number", phone(bound)}}).success);
+        QCOMPARE(server->codePhones(), 1);
+        QVERIFY(!server->lastCode(phone(bound)).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDemoCodes)

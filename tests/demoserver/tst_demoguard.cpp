@@ -1,5 +1,6 @@
 #include "DemoServerFixture.h"
 
+#include "network/requests/photofile.h"
 #include "network/wire/ByteRange.h"
 
 #include <QHostAddress>
@@ -668,6 +669,38 @@ private Q_SLOTS:
             << chunked << QByteArray("5\r\nabcde\r\n0\r\nX-T: 1\r\nnocolon\r\n\r\n") << 400;
         QTest::newRow("folded trailer")
             << chunked << QByteArray("5\r\nabcde\r\n0\r\nX-T: 1\r\n X-U: 2\r\n\r\n") << 400;
+        // A CR that another reader takes for a line end, a vertical tab or form feed that
+        // another trims as white space, a NUL that ends another's text: each could give a
+        // proxy another request than this server reads.
+        QTest::newRow("bare CR inside a line")
+            << QByteArray("X-A: a\rContent-Length: 5\r\n") << QByteArray("abcde") << 400;
+        QTest::newRow("bare CR before the line end")
+            << QByteArray("Content-Length: 5\r\r\n") << QByteArray("abcde") << 400;
+        QTest::newRow("vertical tab after a length")
+            << QByteArray("Content-Length: 5\x0b\r\n") << QByteArray("abcde") << 400;
+        QTest::newRow("form feed after chunks")
+            << QByteArray("Transfer-Encoding: chunked\x0c\r\n") << chunks << 400;
+        QTest::newRow("NUL in a value")
+            << QByteArray("X-A: a") + '\0' + QByteArray("b\r\nContent-Length: 5\r\n")
+            << QByteArray("abcde") << 400;
+        QTest::newRow("@ in a field name")
+            << QByteArray("X@A: 1\r\nContent-Length: 5\r\n") << QByteArray("abcde") << 400;
+        QTest::newRow("bare CR in a trailer")
+            << chunked << QByteArray("5\r\nabcde\r\n0\r\nX-T: 1\rX-U: 2\r\n\r\n") << 400;
+        QTest::newRow("bare CR before the last trailer's line end")
+            << chunked << QByteArray("5\r\nabcde\r\n0\r\nX-T: 1\r\r\n\r\n") << 400;
+        QTest::newRow("bare CR before the first line end")
+            << QByteArray("X-A: 1\r\r\n") + QByteArray("Content-Length: 5\r\n")
+            << QByteArray("abcde") << 400;
+        // What the grammar allows stays allowed.
+        QTest::newRow("tabs around and inside a value")
+            << QByteArray("X-A:\ta\tb \r\nContent-Length:\t5\t\r\n") << QByteArray("abcde") << 200;
+        QTest::newRow("UTF-8 in a value")
+            << QByteArray("X-A: \xe5\xa4\x9c\r\nContent-Length: 5\r\n") << QByteArray("abcde")
+            << 200;
+        QTest::newRow("marks in a field name")
+            << QByteArray("X-A!#$%&'*+.^_`|~9: 1\r\nContent-Length: 5\r\n") << QByteArray("abcde")
+            << 200;
         // Sent in one piece, as large a head as one that trickles past the bound.
         QTest::newRow("head past the bound")
             << "X-Pad: " + QByteArray(wire::HttpServer::maxHeadBytes + 6 * 1024, 'p')
@@ -690,6 +723,237 @@ private Q_SLOTS:
         QCOMPARE(reply.status, status);
         QCOMPARE(server->pendingBytes(), qsizetype(0));
         QVERIFY(getCall(&M::V5Index, "user_id=0&page=1").success);
+    }
+
+    void unreadableBodiesAreRefused_data()
+    {
+        // The call, the body's type, and its body; "{png}" is a picture's bytes.
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("body");
+        // The status and code of the answer, and for an upload the files it counted.
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("files");
+        const QByteArray upload = "index.php/Test/index";
+        const QByteArray b70(70, 'b');
+        const QByteArray part = "Content-Disposition: form-data; name=\"file\"; "
+                                "filename=\"a.png\"\r\nContent-Type: image/png\r\n\r\n{png}\r\n";
+        const auto multipart = [](const QByteArray &boundary) {
+            return "multipart/form-data; boundary=" + boundary;
+        };
+        QTest::newRow("upload of one file")
+            << upload << multipart("B") << "--B\r\n" + part + "--B--\r\n"
+            << 200 << 5005 << 1;
+        QTest::newRow("upload, a boundary of 70 characters")
+            << upload << multipart(b70) << "--" + b70 + "\r\n" + part + "--" + b70 + "--\r\n"
+            << 200 << 5005 << 1;
+        QTest::newRow("upload, a boundary of 71 characters")
+            << upload << multipart(b70 + 'b')
+            << "--" + b70 + "b\r\n" + part + "--" + b70 + "b--\r\n"
+            << 400 << 0 << 0;
+        QTest::newRow("upload, a part with no head end")
+            << upload << multipart("B")
+            << QByteArray("--B\r\nContent-Disposition: form-data; name=\"file\"\r\n--B--\r\n")
+            << 400 << 0 << 0;
+        QTest::newRow("upload, no closing delimiter")
+            << upload << multipart("B") << "--B\r\n" + part << 400 << 0 << 0;
+        QTest::newRow("upload, no boundary")
+            << upload << QByteArray("multipart/form-data") << "--B\r\n" + part + "--B--\r\n"
+            << 400 << 0 << 0;
+        QTest::newRow("profile edit, a part with no head end")
+            << QByteArray("PersonalInformationModification/Edit") << multipart("B")
+            << QByteArray("--B\r\nContent-Disposition: form-data; name=\"data\"\r\n--B--\r\n")
+            << 400 << 0 << 0;
+    }
+
+    // A multipart body that cannot be read as its grammar has it is refused with 400 and an
+    // error, which the application reads as a failure, never as the success of a call that
+    // found nothing in it.
+    void unreadableBodiesAreRefused()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(int, code);
+        QFETCH(int, files);
+        QFile png(writePng("part.png"));
+        QVERIFY(png.open(QIODevice::ReadOnly));
+        body.replace("{png}", png.readAll());
+        const RawReply reply = exchange(
+            server->port(),
+            "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server->port())
+                + "\r\nContent-Type: " + type
+                + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QCOMPARE(reply.status, status);
+        const QVariantMap answer = QJsonDocument::fromJson(reply.body).toVariant().toMap();
+        QCOMPARE(answer.value("code").toInt(), code);
+        QVERIFY(!answer.value("message").toString().isEmpty());
+        if (status == 200)
+            QCOMPARE(answer.value("info").toMap().value("count").toInt(), files);
+        bool success = false;
+        requests::photofile::rule().judgeResponse(QString::fromUtf8(reply.body),
+                                                  [&](const QVariant &, bool ok) { success = ok; });
+        if (path == "index.php/Test/index")
+            QCOMPARE(success, status == 200);
+        QVERIFY(QDir(data->path() + "/uploads").isEmpty());
+        QVERIFY(getCall(&M::V5Index, "user_id=0&page=1").success);
+    }
+
+    void requestLineIsReadStrictly_data()
+    {
+        // The request line, without its line end.
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("status");
+        const QByteArray post = "POST /MessageReturn/info ";
+        QTest::newRow("HTTP/1.1") << post + "HTTP/1.1" << 200;
+        QTest::newRow("HTTP/1.0") << post + "HTTP/1.0" << 200;
+        QTest::newRow("a later minor version") << post + "HTTP/1.2" << 200;
+        QTest::newRow("version with a tail") << post + "HTTP/1.1x" << 400;
+        QTest::newRow("version of two digits") << post + "HTTP/1.10" << 400;
+        QTest::newRow("version without its minor") << post + "HTTP/1." << 400;
+        QTest::newRow("version in small letters") << post + "http/1.1" << 400;
+        QTest::newRow("another major version") << post + "HTTP/2.0" << 400;
+        QTest::newRow("vertical tab after the version") << post + "HTTP/1.1\x0b" << 400;
+        QTest::newRow("space after the version") << post + "HTTP/1.1 " << 400;
+        QTest::newRow("bare CR in the target")
+            << QByteArray("POST /MessageReturn/info\rX HTTP/1.1") << 400;
+        QTest::newRow("tab in the target")
+            << QByteArray("POST /MessageReturn/\tinfo HTTP/1.1") << 400;
+        QTest::newRow("method that is no token")
+            << QByteArray("PO@ST /MessageReturn/info HTTP/1.1") << 400;
+        QTest::newRow("two spaces") << QByteArray("POST  /MessageReturn/info HTTP/1.1") << 400;
+    }
+
+    // The request line is a token, a target and HTTP/1 with a minor version, one space
+    // apart, or the request is refused with 400; the server goes on answering.
+    void requestLineIsReadStrictly()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, status);
+        const RawReply reply
+            = exchange(server->port(),
+                       line + "\r\nHost: 127.0.0.1:" + QByteArray::number(server->port())
+                           + "\r\nContent-Length: 5\r\n\r\nabcde");
+        QCOMPARE(reply.status, status);
+        QCOMPARE(server->pendingBytes(), qsizetype(0));
+        QVERIFY(getCall(&M::V5Index, "user_id=0&page=1").success);
+    }
+
+    void lastRequestClosesItsConnection_data()
+    {
+        // The request's version and its Connection header lines; what it asks for; whether
+        // the connection stays open after its answer.
+        QTest::addColumn<QByteArray>("version");
+        QTest::addColumn<QByteArrayList>("headers");
+        QTest::addColumn<QString>("asks");
+        QTest::addColumn<bool>("kept");
+        const QByteArray v11 = "HTTP/1.1";
+        const QByteArray v10 = "HTTP/1.0";
+        QTest::newRow("1.1") << v11 << QByteArrayList {} << "feed" << true;
+        QTest::newRow("1.1, keep-alive")
+            << v11 << QByteArrayList {"Connection: keep-alive"} << "feed" << true;
+        QTest::newRow("1.1, close")
+            << v11 << QByteArrayList {"Connection: close"} << "feed" << false;
+        QTest::newRow("1.1, close in capitals")
+            << v11 << QByteArrayList {"connection: CLOSE"} << "feed" << false;
+        QTest::newRow("1.1, close in a list")
+            << v11 << QByteArrayList {"Connection: keep-alive, close"} << "feed" << false;
+        QTest::newRow("1.1, close on a second line")
+            << v11 << QByteArrayList {"Connection: te", "Connection: close"} << "feed" << false;
+        QTest::newRow("1.1, a longer option")
+            << v11 << QByteArrayList {"Connection: closed"} << "feed" << true;
+        QTest::newRow("1.0") << v10 << QByteArrayList {} << "feed" << false;
+        QTest::newRow("1.0, keep-alive")
+            << v10 << QByteArrayList {"Connection: Keep-Alive"} << "feed" << true;
+        QTest::newRow("1.0, keep-alive and close")
+            << v10 << QByteArrayList {"Connection: keep-alive", "Connection: close"} << "feed"
+            << false;
+        QTest::newRow("1.1, close, a refused call")
+            << v11 << QByteArrayList {"Connection: close"} << "unknown call" << false;
+        QTest::newRow("1.1, close, a file")
+            << v11 << QByteArrayList {"Connection: close"} << "file" << false;
+        QTest::newRow("1.0, a file") << v10 << QByteArrayList {} << "file" << false;
+        QTest::newRow("1.1, a file") << v11 << QByteArrayList {} << "file" << true;
+        QTest::newRow("1.1, close, a file's head")
+            << v11 << QByteArrayList {"Connection: close"} << "file's head" << false;
+    }
+
+    // A request that ends its connection, by "Connection: close" or as HTTP/1.0 without
+    // keep-alive, is answered whole, with "Connection: close", and the server then closes
+    // the connection: a request sent after it on the same connection is not answered. Any
+    // other keeps the connection for the next.
+    void lastRequestClosesItsConnection()
+    {
+        QFETCH(QByteArray, version);
+        QFETCH(QByteArrayList, headers);
+        QFETCH(QString, asks);
+        QFETCH(bool, kept);
+        QDir().mkpath(server->content().mediaDir());
+        const QByteArray video = writeFile(server->content().mediaDir() + "/clip.mp4", 512 * 1024);
+        const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(server->port()) + "\r\n";
+        const QByteArray feed
+            = "/HomePage/Information/?data=" + QDV::base64Encode("user_id=0&page=1").toLatin1();
+        QByteArray first = asks == "feed" ? "GET " + feed
+            : asks == "unknown call"      ? QByteArray("GET /No/Such/Call")
+            : asks == "file"              ? QByteArray("GET /media/clip.mp4")
+                                          : QByteArray("HEAD /media/clip.mp4");
+        first += ' ' + version + "\r\n" + host;
+        for (const QByteArray &line : headers)
+            first += line + "\r\n";
+        first += "\r\n";
+        const QByteArray next = "GET " + feed + " HTTP/1.1\r\n" + host + "\r\n";
+
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server->port());
+        QVERIFY(client.waitForConnected(5000));
+        client.write(first + next);
+        // The answers as they come, each a head and its body.
+        QList<QPair<QByteArray, QByteArray>> answers;
+        QByteArray bytes;
+        (void)QTest::qWaitFor(
+            [&] {
+                bytes += client.readAll();
+                for (;;) {
+                    const qsizetype end = bytes.indexOf("\r\n\r\n");
+                    if (end < 0)
+                        break;
+                    const QByteArray head = bytes.left(end);
+                    qsizetype length = 0;
+                    for (const QByteArray &line : head.split('\n')) {
+                        if (line.toLower().startsWith("content-length:"))
+                            length = line.mid(15).trimmed().toLongLong();
+                    }
+                    if (answers.isEmpty() && asks == "file's head")
+                        length = 0;
+                    if (bytes.size() < end + 4 + length)
+                        break;
+                    answers.append({head, bytes.mid(end + 4, length)});
+                    bytes.remove(0, end + 4 + length);
+                }
+                return answers.size() == 2 || client.state() == QAbstractSocket::UnconnectedState;
+            },
+            20000);
+        QVERIFY(!answers.isEmpty());
+        const QByteArray head = answers.first().first.toLower();
+        const QByteArray status = asks == "unknown call" ? "http/1.1 404" : "http/1.1 200";
+        QVERIFY2(head.startsWith(status), head.constData());
+        QVERIFY2(head.contains(kept ? "\r\nconnection: keep-alive" : "\r\nconnection: close"),
+                 head.constData());
+        if (asks == "file")
+            QVERIFY(answers.first().second == video);
+        if (kept) {
+            QCOMPARE(answers.size(), 2);
+            QVERIFY(answers.last().first.startsWith("HTTP/1.1 200"));
+            QCOMPARE(client.state(), QAbstractSocket::ConnectedState);
+        } else {
+            QCOMPARE(answers.size(), 1);
+            QVERIFY(bytes.isEmpty());
+            QCOMPARE(client.state(), QAbstractSocket::UnconnectedState);
+            QTRY_COMPARE(server->openConnections(), 0);
+        }
+        QCOMPARE(server->pendingBytes(), qsizetype(0));
     }
 
     // Unfinished requests hold no more than the bound between them, each counted for what

@@ -1,8 +1,59 @@
 #include "DemoServerFixture.h"
 
+#include <QSemaphore>
+#include <QThread>
+#include <atomic>
 #include <sys/stat.h>
 
 using namespace demoservertest;
+
+namespace {
+
+// A demo server whose head pictures, where it reads them, wait until the test lets them go.
+class HeldPictures : public demo::DemoServer
+{
+public:
+    using DemoServer::DemoServer;
+    ~HeldPictures() override
+    {
+        let.release(1000);
+        waitForDecodings();
+    }
+    // Released by each picture that waits; released by the test to let one go.
+    mutable QSemaphore held;
+    mutable QSemaphore let;
+    // A picture was read on the server's event loop, where waiting would hold every call.
+    mutable std::atomic<bool> readOnLoop {false};
+
+protected:
+    void prepare(wire::WireRequest &request) const override
+    {
+        if (request.file("file")) {
+            if (QThread::currentThread() == thread()) {
+                readOnLoop = true;
+            } else {
+                held.release();
+                let.acquire();
+            }
+        }
+        DemoServer::prepare(request);
+    }
+};
+
+// A picture of `size` in `format`, written where the application keeps its own; its path.
+QString writePicture(const QSize &size, const QByteArray &format)
+{
+    // One bit a pixel where the format has it, so that many pixels take few bytes.
+    QImage picture(size, format == "PNG" ? QImage::Format_Mono : QImage::Format_RGB32);
+    if (format == "PNG")
+        picture.fill(1);
+    else
+        picture.fill(Qt::darkCyan);
+    const QString path = platform::Paths::documents() + "/picture." + format.toLower();
+    return picture.save(path, format.constData()) ? path : QString();
+}
+
+} // namespace
 
 // The demo server's account, feed and tab-bar calls, answered through the application's own
 // network manager.
@@ -96,8 +147,9 @@ private Q_SLOTS:
         const QString head = writePng("head.png");
         const QString id = registerUser("13800000001", "secret1", head);
         QVERIFY(!id.isEmpty());
-        QVERIFY(printed.last().contains("13800000001"));
-        QVERIFY(printed.last().contains(server->lastCode("13800000001")));
+        // The code printed, used up by the registration.
+        QVERIFY(QRegularExpression("13800000001: [0-9]{6}$").match(printed.last()).hasMatch());
+        QVERIFY(server->lastCode("13800000001").isEmpty());
 
         // A second registration of the same phone is refused at the code already.
         QVERIFY(!postCall(&M::postCode, {{"phone_number", "13800000001"}}).success);
@@ -320,6 +372,120 @@ private Q_SLOTS:
 
         QVERIFY(postCall(&M::V5fan, {{"user_id", id}, {"content", "希望多些猫的视频"}}).success);
         QCOMPARE(server->store().rowCount("feedback"), 1);
+    }
+
+    void headPicturesAreBounded_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("the editor's crop") << QSize(800, 800) << QByteArray("JPEG") << true;
+        QTest::newRow("the largest the mine tab sends")
+            << QSize(2048, 1536) << QByteArray("JPEG") << true;
+        QTest::newRow("the largest side both ways")
+            << QSize(2048, 2048) << QByteArray("PNG") << true;
+        QTest::newRow("a side too wide") << QSize(2049, 8) << QByteArray("PNG") << false;
+        QTest::newRow("a side too high") << QSize(8, 2049) << QByteArray("PNG") << false;
+        QTest::newRow("few bytes, many pixels") << QSize(5600, 5600) << QByteArray("PNG") << false;
+    }
+
+    // A head picture of at most the application's largest side is taken, at registration and
+    // from either editor, and served back as PNG of its size; a larger one is refused with an
+    // error that says so, and nothing of it is stored: its pixels could cost seconds and
+    // hundreds of megabytes, however few its bytes.
+    void headPicturesAreBounded()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QByteArray, format);
+        QFETCH(bool, taken);
+        const QString picture = writePicture(size, format);
+        QVERIFY(!picture.isEmpty());
+        QVERIFY(QFileInfo(picture).size() < 1024 * 1024);
+        const QString id = registerUser("13800000012", "secret12", picture);
+        QVERIFY(!id.isEmpty());
+        const auto head = [&] {
+            return postCall(&M::V3postCenter, {{"user_id", id}, {"current_id", id}})
+                .result.toMap()
+                .value("headportrait")
+                .toString();
+        };
+        const auto served = [&] {
+            const QImage image = QImage::fromData(fetch(head()), "PNG");
+            return image.size();
+        };
+        if (taken)
+            QCOMPARE(served(), size);
+        else
+            QVERIFY(head().isEmpty());
+
+        const QString refusal
+            = QStringLiteral("头像图片过大，边长最多%1像素").arg(demo::DemoServer::maxPictureSide);
+        const Reply centre
+            = postCall(&M::V5postEdit,
+                       {{"user_id", id}, {"type", "headportrait"}, {"nickname", ""}, {"label", ""}},
+                       {{"file", picture}});
+        const Reply tab = postCall(&M::V3xinxiFile,
+                                   {{"user_id", id}, {"type", "headportrait"}, {"nickname", ""}},
+                                   {{"file", picture}});
+        // The user centre's editor reads every answer's code; the mine tab's tells success.
+        QCOMPARE(centre.result.toMap().value("code").toInt(), taken ? 8006 : 8005);
+        QCOMPARE(tab.success, taken);
+        if (taken) {
+            QVERIFY(tab.result.toMap()
+                        .value("headportrait")
+                        .toString()
+                        .startsWith(server->baseUrl() + "uploads/"));
+            QCOMPARE(served(), size);
+        } else {
+            QCOMPARE(centre.result.toMap().value("message").toString(), refusal);
+            QCOMPARE(tab.result.toString(), refusal);
+            QVERIFY(head().isEmpty());
+            QVERIFY(QDir(data->path() + "/uploads").isEmpty());
+        }
+    }
+
+    // A head picture is read and stored again away from the server's event loop: while one
+    // is, the feed is answered, and the picture after, in its turn.
+    void pictureHoldsNoOtherCall()
+    {
+        stop();
+        start<HeldPictures>();
+        auto *pictures = static_cast<HeldPictures *>(server.get());
+        const QString id = registerUser("13800000013", "secret13");
+        QVERIFY(!id.isEmpty());
+        auto answered = std::make_shared<Reply>();
+        QVariantMap form {{"file", writePng("held.png")}};
+        form.insert(
+            "data",
+            QDV::jiami(QDV::dictionaryToJson(
+                {{"user_id", id}, {"type", "headportrait"}, {"nickname", ""}, {"label", ""}})));
+        QDVNetworkManager::share()->V5postEdit(
+            form,
+            [answered](const QVariant &result, bool success) {
+                ++answered->calls;
+                answered->result = result;
+                answered->success = success;
+            },
+            nullptr);
+        QTRY_VERIFY(pictures->held.available() > 0 || pictures->readOnLoop);
+        QVERIFY(!pictures->readOnLoop);
+
+        const QVariantMap feed
+            = QJsonDocument::fromJson(fetch(server->baseUrl() + "HomePage/Information/?data="
+                                            + QDV::base64Encode("user_id=0&page=1")))
+                  .toVariant()
+                  .toMap();
+        QCOMPARE(feed.value("code").toInt(), 9002);
+        QCOMPARE(answered->calls, 0);
+
+        pictures->let.release();
+        QTRY_COMPARE(answered->calls, 1);
+        QVERIFY(answered->success);
+        const QString head = postCall(&M::V3postCenter, {{"user_id", id}, {"current_id", id}})
+                                 .result.toMap()
+                                 .value("headportrait")
+                                 .toString();
+        QCOMPARE(QImage::fromData(fetch(head), "PNG").size(), QSize(32, 32));
     }
 
     // A stored host application makes the user a featured host in his profile and in the

@@ -18,6 +18,35 @@ private Q_SLOTS:
     void init() { startFresh(); }
     void cleanup() { stop(); }
 
+    // A code that has expired is dropped from the store as the server lets go of the phones
+    // it no longer follows; a live one is kept.
+    void expiredCodesAreDropped()
+    {
+        for (const char *phone : {"13800000094", "13800000095"})
+            QVERIFY(postCall(&M::postCode, {{"phone_number", phone}}).success);
+        QCOMPARE(server->store().rowCount("codes"), 2);
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(data->path() + "/demo.db").constData(), &db),
+                 SQLITE_OK);
+        const QByteArray age = "UPDATE codes SET created = created - "
+            + QByteArray::number(demo::DemoStore::codeLifeSecs + 1)
+            + " WHERE phone = '13800000094'";
+        QCOMPARE(sqlite3_exec(db, age.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        server->letGoOfOldCodes();
+        QCOMPARE(server->store().rowCount("codes"), 1);
+        QVERIFY(!postCall(&M::zhuce,
+                          {{"phone_number", "13800000094"},
+                           {"password", "secret94"},
+                           {"code", server->lastCode("13800000094")}})
+                     .success);
+        QVERIFY(postCall(&M::zhuce,
+                         {{"phone_number", "13800000095"},
+                          {"password", "secret95"},
+                          {"code", server->lastCode("13800000095")}})
+                    .success);
+    }
+
     // Every field of an application is kept as it was sent, the texts at their bounds, and
     // read back after a restart on the same data folder; the table is the one older servers
     // made, so their stores keep working.

@@ -5,14 +5,17 @@
 
 #include "network/wire/ByteRange.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QImage>
+#include <QImageReader>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTcpSocket>
 #include <QTextStream>
 #include <algorithm>
@@ -59,7 +62,11 @@ DemoServer::DemoServer(const QString &dataDir, QObject *parent)
     setPendingBytesLimit(maxPendingBytes);
 }
 
-DemoServer::~DemoServer() = default;
+DemoServer::~DemoServer()
+{
+    // Its pictures are prepared on the decoding threads.
+    waitForDecodings();
+}
 
 bool DemoServer::listenOnLoopback(quint16 port)
 {
@@ -140,7 +147,7 @@ void DemoServer::handleRequest(const WireRequest &request, QTcpSocket *socket)
     } else {
         response = respond(request);
     }
-    QByteArray bytes = response.serialize();
+    QByteArray bytes = response.serialize(request.persistent);
     if (request.method == "HEAD")
         bytes.chop(response.body.size());
     socket->write(bytes);
@@ -166,6 +173,14 @@ HttpResponse DemoServer::respond(const WireRequest &request)
         HttpResponse response = fail(0, QStringLiteral("请求方式不正确"));
         response.status = 405;
         response.setHeader("Allow", it->method);
+        return response;
+    }
+    // A multipart body that keeps not to its grammar is not read past the fault: what it
+    // holds is unknown, and answering from its first parts, or from none, would pass for
+    // success (an upload of no files among them).
+    if (request.malformedBody) {
+        HttpResponse response = fail(0, QStringLiteral("请求内容无法读取"));
+        response.status = 400;
         return response;
     }
     return it->handler(request);
@@ -293,18 +308,19 @@ bool DemoServer::sendCode(const QString &phone, const QString &purpose)
 {
     // A code is a guess allowed: a phone that could be sent codes without end could be
     // tried without end.
-    if (!isDigits(phone, 11))
+    if (!isDigits(phone, 11) || !roomForPhone(phone))
         return false;
     const qint64 now = walletNow();
-    QList<qint64> &sent = m_phoneCodes[phone].sent;
-    keepWithin(sent, now, codeWindowSecs);
-    if (sent.size() >= maxCodesSent)
+    PhoneCodes &codes = m_phoneCodes[phone];
+    keepWithin(codes.sent, now, codeWindowSecs);
+    if (codes.sent.size() >= maxCodesSent)
         return false;
-    sent.append(now);
+    codes.sent.append(now);
     const QString code = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6,
                                                   10, QLatin1Char('0'));
     m_store->saveCode(phone, purpose, code);
-    m_lastCodes.insert(phone, code);
+    codes.code = code;
+    codes.codeAt = now;
     if (m_printCode)
         m_printCode(QStringLiteral("验证码 (%1) %2: %3").arg(purpose, phone, code));
     return true;
@@ -319,13 +335,22 @@ DemoServer::CodeCheck DemoServer::takeCode(const QString &phone, const QString &
         return CodeCheck::Wrong;
     if (codesLocked(phone))
         return CodeCheck::Locked;
-    QList<qint64> &wrong = m_phoneCodes[phone].wrong;
     const qint64 now = walletNow();
-    keepWithin(wrong, now, codeWindowSecs);
     if (m_store->takeCode(phone, purpose, code)) {
-        wrong.clear();
+        const auto it = m_phoneCodes.find(phone);
+        if (it != m_phoneCodes.end()) {
+            it->wrong.clear();
+            if (it->code == code)
+                it->code.clear();
+        }
         return CodeCheck::Taken;
     }
+    // A phone the bound leaves no room for has no code followed here to guess, and the store
+    // voids any code of it after as many wrong tries as would lock it.
+    if (!roomForPhone(phone))
+        return CodeCheck::Wrong;
+    QList<qint64> &wrong = m_phoneCodes[phone].wrong;
+    keepWithin(wrong, now, codeWindowSecs);
     wrong.append(now);
     return codesLocked(phone) ? CodeCheck::Locked : CodeCheck::Wrong;
 }
@@ -339,6 +364,42 @@ bool DemoServer::codesLocked(const QString &phone) const
         >= DemoStore::maxCodeTries;
 }
 
+bool DemoServer::roomForPhone(const QString &phone)
+{
+    if (m_phoneCodes.contains(phone))
+        return true;
+    // Looked over as the phones grow, each time at twice those kept the time before, so
+    // that the cost stays in proportion to the phones; at the bound, once a second at most.
+    const bool full = m_phoneCodes.size() >= m_maxCodePhones;
+    if (m_phoneCodes.size() >= m_lookOverAt && !(full && walletNow() == m_lookedOverAt))
+        letGoOfOldCodes();
+    return m_phoneCodes.size() < m_maxCodePhones;
+}
+
+void DemoServer::letGoOfOldCodes()
+{
+    const qint64 now = walletNow();
+    for (auto it = m_phoneCodes.begin(); it != m_phoneCodes.end();) {
+        keepWithin(it->sent, now, codeWindowSecs);
+        keepWithin(it->wrong, now, codeWindowSecs);
+        if (now - it->codeAt >= DemoStore::codeLifeSecs)
+            it->code.clear();
+        if (it->sent.isEmpty() && it->wrong.isEmpty() && it->code.isEmpty())
+            it = m_phoneCodes.erase(it);
+        else
+            ++it;
+    }
+    m_lookedOverAt = now;
+    setMaxCodePhones(m_maxCodePhones);
+    m_store->dropExpiredCodes();
+}
+
+void DemoServer::setMaxCodePhones(int phones)
+{
+    m_maxCodePhones = phones;
+    m_lookOverAt = std::min<qsizetype>(phones, std::max<qsizetype>(64, 2 * m_phoneCodes.size()));
+}
+
 QString DemoServer::codeRefusal(CodeCheck check, const QString &wrong)
 {
     if (check == CodeCheck::Locked)
@@ -346,22 +407,71 @@ QString DemoServer::codeRefusal(CodeCheck check, const QString &wrong)
     return wrong;
 }
 
-QString DemoServer::saveUpload(const WireRequest::FilePart *file, const QString &prefix,
-                               const QString &base)
+bool DemoServer::decodesApart(const WireRequest &request) const
 {
-    if (!file || file->content.isEmpty() || file->content.size() > 8 * 1024 * 1024)
-        return {};
-    const QImage image = QImage::fromData(file->content);
+    // Pictures come in multipart bodies, and reading one and storing it again costs far more
+    // than its bytes: seconds for a few megabytes, which would hold every other call.
+    return request.header("Content-Type").trimmed().toLower().startsWith("multipart/form-data");
+}
+
+void DemoServer::prepare(WireRequest &request) const
+{
+    // A body that cannot be read is refused whatever it carries.
+    if (request.malformedBody
+        || (request.path != QLatin1String("MobileRegister/Register")
+            && request.path != QLatin1String("PersonalInformationModification/Edit")))
+        return;
+    const WireRequest::FilePart *file = request.file(QStringLiteral("file"));
+    if (!file || file->content.isEmpty() || file->content.size() > maxPictureBytes)
+        return;
+    QBuffer buffer;
+    buffer.setData(file->content);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // Told by the picture's head, before any pixel is read: a few bytes may announce more
+    // pixels than any head picture needs, and decoding them would cost seconds and memory.
+    const QSize size = reader.size();
+    const auto tooLarge = [](const QSize &size) {
+        return size.width() > maxPictureSide || size.height() > maxPictureSide;
+    };
+    const QString refusal = QStringLiteral("头像图片过大，边长最多%1像素").arg(maxPictureSide);
+    if (tooLarge(size)) {
+        request.prepared.insert(QStringLiteral("refusal"), refusal);
+        return;
+    }
+    // A format whose head does not tell its size is held to the memory of the largest picture.
+    reader.setAllocationLimit(int(qint64(maxPictureSide) * maxPictureSide * 8 / (1024 * 1024)));
+    const QImage image = reader.read();
     if (image.isNull())
+        return;
+    if (tooLarge(image.size())) {
+        request.prepared.insert(QStringLiteral("refusal"), refusal);
+        return;
+    }
+    // Stored as PNG whatever came in, so a reply never serves the sender's bytes unchecked.
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    if (image.save(&out, "PNG"))
+        request.prepared.insert(QStringLiteral("picture"), png);
+}
+
+QString DemoServer::saveUpload(const WireRequest &request, const QString &prefix, QString *refusal)
+{
+    const QByteArray png = request.prepared.value(QStringLiteral("picture")).toByteArray();
+    if (png.isEmpty()) {
+        if (refusal)
+            *refusal = request.prepared.value(QStringLiteral("refusal")).toString();
         return {};
+    }
     const QString name = QStringLiteral("%1-%2-%3.png")
                              .arg(prefix)
                              .arg(QDateTime::currentMSecsSinceEpoch())
                              .arg(QRandomGenerator::global()->bounded(100000));
-    // Stored as PNG whatever came in, so a reply never serves the sender's bytes unchecked.
-    if (!image.save(m_dataDir + QStringLiteral("/uploads/") + name, "PNG"))
+    QSaveFile file(m_dataDir + QStringLiteral("/uploads/") + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
         return {};
-    return base + QStringLiteral("uploads/") + name;
+    return base(request) + QStringLiteral("uploads/") + name;
 }
 
 bool DemoServer::serveFile(const WireRequest &request, QTcpSocket *socket) const
@@ -403,12 +513,13 @@ bool DemoServer::serveFile(const WireRequest &request, QTcpSocket *socket) const
         HttpResponse response = fail(0, QStringLiteral("请求方式不正确"));
         response.status = 405;
         response.setHeader("Allow", "GET, HEAD");
-        socket->write(response.serialize());
+        socket->write(response.serialize(request.persistent));
         return true;
     }
     static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9_\\-]+\\.[A-Za-z0-9]+$"));
     if (!safeName.match(name).hasMatch()) {
-        socket->write(HttpResponse::text("not found", "text/plain", 404).serialize());
+        socket->write(
+            HttpResponse::text("not found", "text/plain", 404).serialize(request.persistent));
         return true;
     }
     wire::serveFile(socket, request, m_dataDir + '/' + folder + '/' + name, mimeFor(name),

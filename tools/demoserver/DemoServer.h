@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QVariantMap>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -43,8 +44,8 @@ public:
     DemoStore &store() { return *m_store; }
     DemoContent &content() { return *m_content; }
     QString dataDir() const { return m_dataDir; }
-    // The verification code last sent to `phone`, as printed.
-    QString lastCode(const QString &phone) const { return m_lastCodes.value(phone); }
+    // The verification code last sent to `phone`, as printed, until it is used or expires.
+    QString lastCode(const QString &phone) const { return m_phoneCodes.value(phone).code; }
     // Where verification codes are printed; stdout by default.
     void setCodePrinter(std::function<void(const QString &line)> printer);
     // The featured-host applications received, oldest first, each with the fields as they
@@ -67,6 +68,16 @@ public:
     // until the window has passed since the first of them.
     static constexpr int maxCodesSent = 5;
     static constexpr qint64 codeWindowSecs = 10 * 60;
+    // The phones whose codes are followed at once: those with a code not yet used nor
+    // expired, or codes sent or wrong codes within the window. A phone that is none of those
+    // is let go as their number grows, and when it would pass the bound; a phone that would
+    // pass it all the same is sent no code, and its wrong codes count for nothing, until
+    // one is let go: any program of the machine may ask codes for phones without end.
+    static constexpr int maxCodePhones = 10000;
+    void setMaxCodePhones(int phones);
+    int codePhones() const { return int(m_phoneCodes.size()); }
+    // Lets go of the phones that are no longer followed, and of the store's expired codes.
+    void letGoOfOldCodes();
     // A connection that has been silent this long is closed; the unfinished requests of all
     // connections together may hold this much memory.
     static constexpr qint64 idleSecs = 30;
@@ -90,6 +101,11 @@ public:
     static constexpr int maxAddressLength = 2048;
     static constexpr int maxApplicationLineLength = 100;
     static constexpr int maxApplicationTextLength = maxCommentLength;
+    // The largest head picture taken: its bytes, and its pixels a side, as the application
+    // sends them. A larger one is refused unread, for its pixels cost far more than its
+    // bytes: a hundred kilobytes may announce over a hundred megabytes of them.
+    static constexpr qsizetype maxPictureBytes = 8 * 1024 * 1024;
+    static constexpr int maxPictureSide = 2048;
     // The demo merchant at the chat platform: its id and the key that signs its messages.
     static constexpr const char *chatMerchantId = "1900000109";
     static constexpr const char *chatMerchantKey = "velmora-demo-merchant-key";
@@ -119,6 +135,10 @@ Q_SIGNALS:
 protected:
     void handleRequest(const wire::WireRequest &request, QTcpSocket *socket) override;
     wire::HttpResponse refusal(int status) const override;
+    // A multipart body is decoded away from the event loop, and the head picture it carries
+    // to a registration or a profile edit is read and made PNG there.
+    bool decodesApart(const wire::WireRequest &request) const override;
+    void prepare(wire::WireRequest &request) const override;
 
 private:
     using Handler = std::function<wire::HttpResponse(const wire::WireRequest &)>;
@@ -148,11 +168,15 @@ private:
     CodeCheck takeCode(const QString &phone, const QString &purpose, const QString &code);
     // Whether the phone's wrong codes within the window keep its codes from being taken.
     bool codesLocked(const QString &phone) const;
+    // Whether `phone` is followed, or room is left, or made, to follow it.
+    bool roomForPhone(const QString &phone);
     // What a refused check says: that the phone is locked for a while, else `wrong`.
     static QString codeRefusal(CodeCheck check,
                                const QString &wrong = QStringLiteral("验证码错误"));
-    QString saveUpload(const wire::WireRequest::FilePart *file, const QString &prefix,
-                       const QString &base);
+    // Stores the picture that prepare() made of the request's "file" part; its address, or
+    // empty, with why when the picture was refused, when there is none.
+    QString saveUpload(const wire::WireRequest &request, const QString &prefix,
+                       QString *refusal = nullptr);
     // Streams a file of the media or uploads folder, or the sample video under a download
     // path; false when the request names none of those.
     bool serveFile(const wire::WireRequest &request, QTcpSocket *socket) const;
@@ -270,7 +294,6 @@ private:
     DemoContent *m_content;
     quint16 m_port = 0;
     QHash<QString, Route> m_routes;
-    QHash<QString, QString> m_lastCodes;
     // Which collection list each user was served last: the two lists delete through the one
     // path with the same fields, and each expects its own success code. A page's read of
     // either list is refused before it runs when the browser sends an Origin or fetch
@@ -288,13 +311,20 @@ private:
     // Wrong sign-in passwords, by user; they lock sign-in as wrong withdrawal passwords lock
     // the wallet.
     QHash<qint64, PasswordTries> m_signInTries;
-    // When each phone was sent a code and typed a wrong one, within the code window.
+    // When each phone was sent a code and typed a wrong one, within the code window, and the
+    // code it was sent last, while it may be taken.
     struct PhoneCodes
     {
         QList<qint64> sent;
         QList<qint64> wrong;
+        QString code;
+        qint64 codeAt = 0;
     };
     QHash<QString, PhoneCodes> m_phoneCodes;
+    int m_maxCodePhones = maxCodePhones;
+    // The number of phones at which they are next looked over, and when they were last.
+    qsizetype m_lookOverAt = 0;
+    qint64 m_lookedOverAt = std::numeric_limits<qint64>::min();
     QHash<QString, Prepay> m_prepays;
     QNetworkAccessManager *m_notifier = nullptr;
 };

@@ -105,8 +105,7 @@ HttpResponse DemoServer::registration(const WireRequest &r)
         return fail(4003, codeRefusal(check));
     if (nickname.isEmpty())
         nickname = QStringLiteral("用户") + phone.right(4);
-    const QString head
-        = saveUpload(r.file(QStringLiteral("file")), QStringLiteral("head"), base(r));
+    const QString head = saveUpload(r, QStringLiteral("head"));
     const qint64 id = m_store->createUser(phone, password, nickname, head);
     if (!id)
         return fail(4005, QStringLiteral("注册失败"));
@@ -193,10 +192,11 @@ HttpResponse DemoServer::profileEdit(const WireRequest &r)
         return ok(8004, QStringLiteral("修改成功"));
     }
     if (type == QLatin1String("headportrait")) {
-        const QString head
-            = saveUpload(r.file(QStringLiteral("file")), QStringLiteral("head"), base(r));
+        QString refusal;
+        const QString head = saveUpload(r, QStringLiteral("head"), &refusal);
         if (head.isEmpty())
-            return fail(centre ? 8005 : 2601, QStringLiteral("头像上传失败"));
+            return fail(centre ? 8005 : 2601,
+                        refusal.isEmpty() ? QStringLiteral("头像上传失败") : refusal);
         m_store->updateUser(user, "headportrait", head);
         QVariantMap info {{"headportrait", head}};
         if (!centre)

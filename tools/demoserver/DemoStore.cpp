@@ -491,12 +491,19 @@ bool DemoStore::takeCode(const QString &phone, const QString &purpose, const QSt
         }
         return false;
     }
-    if (now() - s.integer(1) > 30 * 60)
+    if (now() - s.integer(1) > codeLifeSecs)
         return false;
     Statement del(m_db, "DELETE FROM codes WHERE phone = ? AND purpose = ?");
     del.bind(phone).bind(purpose);
     del.run();
     return true;
+}
+
+void DemoStore::dropExpiredCodes()
+{
+    Statement s(m_db, "DELETE FROM codes WHERE created < ?");
+    s.bind(now() - codeLifeSecs);
+    s.run();
 }
 
 bool DemoStore::like(qint64 user, int video)

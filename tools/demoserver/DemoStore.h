@@ -57,9 +57,12 @@ public:
 
     void saveCode(const QString &phone, const QString &purpose, const QString &code);
     // True, and the code is used up, when it matches the latest one for the phone. After
-    // maxCodeTries wrong tries the code is void.
+    // maxCodeTries wrong tries the code is void, and after codeLifeSecs it has expired.
     bool takeCode(const QString &phone, const QString &purpose, const QString &code);
     static constexpr int maxCodeTries = 5;
+    static constexpr qint64 codeLifeSecs = 30 * 60;
+    // Forgets the codes that have expired.
+    void dropExpiredCodes();
 
     // False when the user had liked the video already, or on a store failure.
     bool like(qint64 user, int video);

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 #ifdef Q_OS_UNIX
@@ -25,6 +26,7 @@ struct Head
     WireRequest::Headers headers;
     qsizetype length = 0;
     bool chunked = false;
+    bool persistent = true;
 };
 
 bool isDigits(QByteArrayView text)
@@ -41,17 +43,59 @@ int hexDigit(char c)
                                 : -1;
 }
 
-// Whether `line` (without its line end) is a header field as the grammar has it: a name
-// without white space, a colon and a value. A line that begins with white space would
-// continue the one before it, a folding the grammar no longer allows: read as a field of
-// its own it could give a request another body than a proxy found in it.
+// Whether `text` is a token, as a method and a field name are: letters, digits and a few marks.
+bool isToken(QByteArrayView text)
+{
+    static constexpr char marks[] = "!#$%&'*+-.^_`|~";
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+            || (c != '\0' && std::strchr(marks, c) != nullptr);
+    });
+}
+
+bool isControl(char c)
+{
+    return uchar(c) < 0x20 || uchar(c) == 0x7f;
+}
+
+// `text` without the white space the grammar allows around a value: spaces and tabs alone.
+QByteArrayView trimBlanks(QByteArrayView text)
+{
+    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
+        text = text.sliced(1);
+    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t'))
+        text.chop(1);
+    return text;
+}
+
+// Whether `line` (without its line end) is a header field as the grammar has it: a token for
+// a name, a colon and a value without control characters but tabs. A line that begins with
+// white space would continue the one before it, a folding the grammar no longer allows: read
+// as a field of its own it could give a request another body than a proxy found in it. So
+// could a CR inside a line, which another reader takes for a line end, a vertical tab or form
+// feed that another trims as white space, or a NUL that ends another's text.
 bool isFieldLine(QByteArrayView line)
 {
     const qsizetype colon = line.indexOf(':');
-    if (colon <= 0)
+    if (colon <= 0 || !isToken(line.first(colon)))
         return false;
-    const QByteArrayView name = line.first(colon);
-    return !name.contains(' ') && !name.contains('\t');
+    const QByteArrayView value = line.sliced(colon + 1);
+    return std::none_of(value.begin(), value.end(),
+                        [](char c) { return c != '\t' && isControl(c); });
+}
+
+// Whether `value`, a list of a Connection header, holds `option`.
+bool hasOption(QByteArrayView value, QByteArrayView option)
+{
+    for (qsizetype from = 0; from <= value.size();) {
+        qsizetype end = value.indexOf(',', from);
+        if (end < 0)
+            end = value.size();
+        if (trimBlanks(value.sliced(from, end - from)).compare(option, Qt::CaseInsensitive) == 0)
+            return true;
+        from = end + 1;
+    }
+    return false;
 }
 
 // The request line and headers of `head` (without the blank line); false when malformed.
@@ -61,21 +105,36 @@ bool isFieldLine(QByteArrayView line)
 bool parseHead(const QByteArray &head, Head &out)
 {
     const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> request = lines.first().trimmed().split(' ');
-    if (request.size() != 3 || !request.at(2).startsWith("HTTP/1."))
+    // Each line but the last ends in CR, or in a bare LF: the last one's line end came with
+    // the blank line, and a CR left at its end lies inside it.
+    const auto withoutEnd = [&lines](qsizetype i) {
+        QByteArrayView line = lines.at(i);
+        if (i + 1 < lines.size() && line.endsWith('\r'))
+            line.chop(1);
+        return line;
+    };
+    const QList<QByteArray> request = withoutEnd(0).toByteArray().split(' ');
+    if (request.size() != 3 || !isToken(request.at(0)) || request.at(1).isEmpty()
+        || std::any_of(request.at(1).begin(), request.at(1).end(), isControl))
+        return false;
+    // HTTP/1. and one digit: 1.0 or a later minor version, read as 1.1.
+    const QByteArrayView version = request.at(2);
+    if (version.size() != 8 || !version.startsWith("HTTP/1.") || !isDigits(version.sliced(7)))
         return false;
     out.method = request.at(0);
     out.target = request.at(1);
+    // HTTP/1.1 keeps its connection unless the client closes it, HTTP/1.0 only when the
+    // client asks for it.
+    bool close = false;
+    bool keepAlive = false;
     bool hasLength = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        QByteArrayView line = lines.at(i);
-        if (line.endsWith('\r'))
-            line.chop(1);
+        const QByteArrayView line = withoutEnd(i);
         if (!isFieldLine(line))
             return false;
         const qsizetype colon = line.indexOf(':');
         const QByteArray name = line.first(colon).toByteArray();
-        const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
+        const QByteArray value = trimBlanks(line.sliced(colon + 1)).toByteArray();
         out.headers.append({name, value});
         if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
             bool ok = false;
@@ -88,8 +147,12 @@ bool parseHead(const QByteArray &head, Head &out)
             if (out.chunked || value.compare("chunked", Qt::CaseInsensitive) != 0)
                 return false;
             out.chunked = true;
+        } else if (name.compare("Connection", Qt::CaseInsensitive) == 0) {
+            close = close || hasOption(value, "close");
+            keepAlive = keepAlive || hasOption(value, "keep-alive");
         }
     }
+    out.persistent = !close && (version.back() != '0' || keepAlive);
     return !(hasLength && out.chunked);
 }
 
@@ -203,6 +266,7 @@ Take RequestReader::next(WireRequest &request, bool decode)
             m_method = head.method;
             m_target = head.target;
             m_headers = head.headers;
+            m_persistent = head.persistent;
             m_length = head.chunked ? 0 : head.length;
             if (head.chunked) {
                 m_state = State::ChunkSize;
@@ -228,6 +292,7 @@ Take RequestReader::next(WireRequest &request, bool decode)
                 request.headers = m_headers;
                 request.body = m_body;
             }
+            request.persistent = m_persistent;
             m_body.clear();
             m_headers.clear();
             m_length = 0;
@@ -296,8 +361,9 @@ Take RequestReader::next(WireRequest &request, bool decode)
             // Each trailer a field as a header is, each read as far as its line.
             for (QByteArrayView block = QByteArrayView(m_buffer).sliced(m_pos, end - 4 - m_pos);;) {
                 const qsizetype lineEnd = block.indexOf('\n');
+                // The last line's CR and LF came with the blank line.
                 QByteArrayView line = lineEnd < 0 ? block : block.first(lineEnd);
-                if (line.endsWith('\r'))
+                if (lineEnd >= 0 && line.endsWith('\r'))
                     line.chop(1);
                 if (!isFieldLine(line))
                     return fail();
@@ -365,8 +431,15 @@ void HttpServer::accept()
             if (it == m_connections.end())
                 return;
             it->second.lastActive = now();
-            if (!it->second.closing && !waitsForClient(socket))
-                readFrom(socket);
+            if (!it->second.closing) {
+                if (!waitsForClient(socket))
+                    readFrom(socket);
+            } else if (socket->state() == QAbstractSocket::ConnectedState
+                       && !BodyStream::isSending(socket)) {
+                // Closed after its last answer, once the body it was being sent is out: every
+                // other way of closing has ended the connection already.
+                socket->disconnectFromHost();
+            }
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             const auto it = m_connections.find(socket);
@@ -492,6 +565,13 @@ HttpResponse HttpServer::refusal(int status) const
     return HttpResponse::text("", "text/plain", status);
 }
 
+bool HttpServer::decodesApart(const WireRequest &) const
+{
+    return false;
+}
+
+void HttpServer::prepare(WireRequest &) const { }
+
 void HttpServer::refuse(QTcpSocket *socket, int status)
 {
     closeWith(socket, refusal(status));
@@ -548,8 +628,17 @@ bool HttpServer::dispatch(QTcpSocket *socket, const WireRequest &request)
     handleRequest(request, socket);
     // Looked up anew: the handler may have dropped the connection.
     const auto it = m_connections.find(socket);
-    if (it == m_connections.end() || it->second.closing
-        || socket->state() != QAbstractSocket::ConnectedState)
+    if (it == m_connections.end() || it->second.closing)
+        return false;
+    // The client ends the connection with this request: what it sent after is not read, and
+    // the connection closes once the answer is out (a body being sent closes it as it ends).
+    if (!request.persistent) {
+        release(it->second);
+        if (socket->state() == QAbstractSocket::ConnectedState && !BodyStream::isSending(socket))
+            socket->disconnectFromHost();
+        return false;
+    }
+    if (socket->state() != QAbstractSocket::ConnectedState)
         return false;
     if (waitsForClient(socket)) {
         track(socket, it->second);
@@ -568,6 +657,8 @@ void HttpServer::decodeApart(QTcpSocket *socket, Connection &connection, WireReq
     // connection is forgotten, and the server waits for its decodings as it goes.
     m_decoders.start([this, socket, decode, raw = std::move(request)] {
         WireRequest request = WireRequest::decode(raw.method, raw.target, raw.headers, raw.body);
+        request.persistent = raw.persistent;
+        prepare(request);
         QMetaObject::invokeMethod(
             this,
             [this, socket, decode, request = std::move(request)] {
@@ -641,13 +732,15 @@ void HttpServer::readFrom(QTcpSocket *socket)
             break;
         // Bytes of the next request that came with this one start its own time.
         it->second.requestSince = -1;
-        if (request.body.size() > decodeInPlaceBytes) {
+        if (request.body.size() > decodeInPlaceBytes || decodesApart(request)) {
             decodeApart(socket, it->second, std::move(request));
             return;
         }
-        if (!dispatch(
-                socket,
-                WireRequest::decode(request.method, request.target, request.headers, request.body)))
+        WireRequest decoded
+            = WireRequest::decode(request.method, request.target, request.headers, request.body);
+        decoded.persistent = request.persistent;
+        prepare(decoded);
+        if (!dispatch(socket, decoded))
             return;
         it = m_connections.find(socket);
     }

@@ -63,6 +63,7 @@ private:
     QByteArray m_method;
     QByteArray m_target;
     WireRequest::Headers m_headers;
+    bool m_persistent = true;
     qsizetype m_length = 0;
     QByteArray m_body;
     qsizetype m_left = 0; // bytes of the body or chunk still to come
@@ -154,10 +155,23 @@ public:
 
 protected:
     // One decoded request and its connection. The answer is written to `socket`, which lives
-    // until the client closes it; requests of one connection arrive in order.
+    // until the client closes it; requests of one connection arrive in order. After a request
+    // that is not `persistent` the server closes the connection once the answer is out, which
+    // the answer says with "Connection: close".
     virtual void handleRequest(const WireRequest &request, QTcpSocket *socket) = 0;
     // The answer to a request refused for its size (413) or for the memory held (503).
     virtual HttpResponse refusal(int status) const;
+    // Whether a request, its head and body not yet decoded, is decoded away from the event
+    // loop whatever its size: one whose preparation costs far more than its bytes. None by
+    // default: only bodies of more than readBytes are.
+    virtual bool decodesApart(const WireRequest &request) const;
+    // Work on a decoded request before handleRequest() is given it, done where the request
+    // was decoded: on a worker thread for one decoded apart. It touches the request alone,
+    // and sets `prepared` for handleRequest(). Nothing by default.
+    virtual void prepare(WireRequest &request) const;
+    // Waits for the requests being decoded apart: a subclass whose prepare() it overrides
+    // calls it first as it is destroyed.
+    void waitForDecodings() { m_decoders.waitForDone(); }
 
 private:
     struct Connection
@@ -169,7 +183,8 @@ private:
         // When the first byte of the request not yet whole came, while it is read; -1 when
         // none is coming, or while the connection is not read.
         qint64 requestSince = -1;
-        // Refused or closed: what it still sends is dropped unread.
+        // Refused, closed, or answered its last request: what it still sends is dropped
+        // unread.
         bool closing = false;
         // The body of the request being decoded apart, charged while it is; the connection
         // is not read meanwhile, so that its requests are answered in order.
@@ -185,7 +200,8 @@ private:
     void readFrom(QTcpSocket *socket);
     // Answers a decoded request; false when the connection is not to be read further now.
     bool dispatch(QTcpSocket *socket, const WireRequest &request);
-    // Decodes a large request away from the event loop, then answers it and reads on.
+    // Decodes a large request, or one decodesApart() names, away from the event loop, then
+    // answers it and reads on.
     void decodeApart(QTcpSocket *socket, Connection &connection, WireRequest request);
     void decoded(QTcpSocket *socket, quint64 decode, const WireRequest &request);
     // Whether the answers of `socket` wait for their client: it is not read meanwhile.

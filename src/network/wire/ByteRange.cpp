@@ -98,7 +98,7 @@ void BodyStream::start(QTcpSocket *socket, const HttpResponse &head,
                        std::unique_ptr<QIODevice> source, qint64 from, qint64 length,
                        const StreamOptions &options, bool headOnly)
 {
-    const bool closeAtEnd = !options.contentLength;
+    const bool closeAtEnd = !options.contentLength || options.close;
     socket->write(head.serializeHead(options.contentLength ? length : -1, !closeAtEnd));
     if (headOnly || length <= 0 || !source || !source->seek(from)) {
         if (closeAtEnd || (options.cutAfter >= 0 && !headOnly))
@@ -171,7 +171,7 @@ void BodyStream::finish()
     const bool stalled = m_options.stallAfter >= 0 && m_sent >= m_options.stallAfter && m_left > 0;
     if (stalled && !cut) {
         // Keep the connection open and send nothing more.
-    } else if (cut || !m_options.contentLength) {
+    } else if (cut || !m_options.contentLength || m_options.close) {
         // A graceful close sends what is queued first, then ends the connection.
         m_socket->disconnectFromHost();
     }
@@ -184,7 +184,8 @@ void serveFile(QTcpSocket *socket, const WireRequest &request, const QString &pa
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
-        socket->write(HttpResponse::text("not found", "text/plain", 404).serialize());
+        socket->write(
+            HttpResponse::text("not found", "text/plain", 404).serialize(request.persistent));
         return;
     }
     const qint64 size = file->size();
@@ -215,10 +216,12 @@ void serveFile(QTcpSocket *socket, const WireRequest &request, const QString &pa
     if (!honourRange)
         head.setHeader("Accept-Ranges", "none");
     if (range.status == 416) {
-        socket->write(head.serialize());
+        socket->write(head.serialize(request.persistent));
         return;
     }
-    BodyStream::start(socket, head, std::move(file), range.from, range.length, options,
+    StreamOptions streamed = options;
+    streamed.close = options.close || !request.persistent;
+    BodyStream::start(socket, head, std::move(file), range.from, range.length, streamed,
                       request.method == "HEAD");
 }
 

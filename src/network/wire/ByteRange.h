@@ -49,6 +49,9 @@ struct StreamOptions
     qint64 stallAfter = -1;
     // Send this many bytes of the body, then close the connection.
     qint64 cutAfter = -1;
+    // Close the connection once the whole body is out, and say so in the head: the request
+    // was the connection's last.
+    bool close = false;
 };
 
 // Writes a head and then `length` bytes of `source`, from `from` on, onto a connection, one
@@ -90,7 +93,8 @@ private:
 
 // Answers a GET or HEAD of the file at `path`: 404 when it cannot be opened, else the part
 // the Range header asks for (the whole file when `honourRange` is false, or when If-Range names
-// another version than the ETag or Last-Modified sent with it), streamed from disk.
+// another version than the ETag or Last-Modified sent with it), streamed from disk. After a
+// request that is not persistent the connection closes once the answer is out.
 void serveFile(QTcpSocket *socket, const WireRequest &request, const QString &path,
                const QByteArray &contentType, bool honourRange = true,
                const StreamOptions &options = {});

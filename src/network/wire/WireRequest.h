@@ -41,6 +41,10 @@ public:
     QByteArray target; // path and query exactly as sent, e.g. "/HomePage/Information/?data=..."
     Headers headers;
     QByteArray body;
+    // Whether the connection stays open after the answer: in HTTP/1.1 unless the request
+    // says "Connection: close", in HTTP/1.0 only when it says "Connection: keep-alive". The
+    // HTTP layer sets it from the request's head.
+    bool persistent = true;
 
     QString path; // without the leading "/", percent-decoded: "HomePage/Information/"
     QByteArray rawQuery; // after "?", as sent
@@ -56,6 +60,9 @@ public:
     QList<FilePart> files;
     QString data; // the unscrambled `data` field; null when absent or not a payload
     QVariantMap params; // the JSON object of `data`
+    // What the server made of the request before answering it, where it decoded it; never
+    // read from the wire.
+    QVariantMap prepared;
 
     QByteArray header(const QByteArray &name) const;
     bool hasField(const QString &name) const;
