@@ -376,6 +376,7 @@ void HttpServer::accept()
                 m_connections.erase(it);
                 --m_open;
             }
+            std::erase(m_waiting, socket);
             socket->deleteLater();
         });
     }
@@ -402,6 +403,7 @@ bool HttpServer::makeRoom()
     release(it->second);
     m_connections.erase(it);
     --m_open;
+    std::erase(m_waiting, victim);
     victim->abort();
     victim->deleteLater();
     return true;
@@ -600,8 +602,9 @@ void HttpServer::readFrom(QTcpSocket *socket)
         socket->skip(socket->bytesAvailable());
         return;
     }
-    // Its next requests wait, unread, for the one being decoded.
-    if (it->second.decoding > 0)
+    // Its next requests wait, unread, for the one being decoded, or for its turn.
+    if (it->second.decoding > 0
+        || std::find(m_waiting.begin(), m_waiting.end(), socket) != m_waiting.end())
         return;
     // Answers that wait for their client hold what it sends unread, in the system's buffers.
     if (waitsForClient(socket)) {
@@ -620,7 +623,7 @@ void HttpServer::readFrom(QTcpSocket *socket)
         return true;
     };
     fill();
-    for (;;) {
+    for (int answered = 0;;) {
         RequestReader &reader = it->second.reader;
         const qsizetype examined = reader.examined();
         WireRequest request;
@@ -650,9 +653,33 @@ void HttpServer::readFrom(QTcpSocket *socket)
                 WireRequest::decode(request.method, request.target, request.headers, request.body)))
             return;
         it = m_connections.find(socket);
+        if (++answered == turnRequests) {
+            yieldTurn(socket);
+            return;
+        }
     }
     // A request this server cannot read: say so and drop the connection.
     closeWith(socket, HttpResponse::text("", "text/plain", 400));
+}
+
+void HttpServer::yieldTurn(QTcpSocket *socket)
+{
+    m_waiting.push_back(socket);
+    // Called back after what the event loop has waiting, the other connections' bytes among
+    // them.
+    if (m_waiting.size() == 1)
+        QMetaObject::invokeMethod(this, &HttpServer::takeTurns, Qt::QueuedConnection);
+}
+
+void HttpServer::takeTurns()
+{
+    std::deque<QTcpSocket *> turns;
+    turns.swap(m_waiting);
+    for (QTcpSocket *socket : turns) {
+        // One closed by another's turn is gone.
+        if (m_connections.count(socket) > 0)
+            readFrom(socket);
+    }
 }
 
 } // namespace wire

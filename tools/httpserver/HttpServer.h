@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QThreadPool>
+#include <deque>
 #include <functional>
 #include <unordered_map>
 
@@ -104,6 +105,10 @@ public:
     // What is taken off a connection at one time, and what waits unread on one that is not
     // read further.
     static constexpr qint64 readBytes = 256 * 1024;
+    // The most requests of one connection answered in one turn. A connection that has more
+    // waiting goes behind the others that have requests, so that a client that sends
+    // thousands at once holds another's call for no more than a turn of its own.
+    static constexpr int turnRequests = 16;
 
     // Connections open now, and the most open at one time since the last reset.
     int openConnections() const { return m_open; }
@@ -185,6 +190,10 @@ private:
     void readFrom(QTcpSocket *socket);
     // Answers a decoded request; false when the connection is not to be read further now.
     bool dispatch(QTcpSocket *socket, const WireRequest &request);
+    // Ends the turn of a connection that has requests left: it is read again once every
+    // connection waiting before it has had a turn, and the event loop has served the rest.
+    void yieldTurn(QTcpSocket *socket);
+    void takeTurns();
     // Decodes a large request away from the event loop, then answers it and reads on.
     void decodeApart(QTcpSocket *socket, Connection &connection, WireRequest request);
     void decoded(QTcpSocket *socket, quint64 decode, const WireRequest &request);
@@ -203,6 +212,9 @@ private:
     // Node-based, so that a connection refused while another is read leaves the other's
     // place as it was.
     std::unordered_map<QTcpSocket *, Connection> m_connections;
+    // The connections whose turn ended with requests left, in the order they yielded; one
+    // that waits here is read only in its turn.
+    std::deque<QTcpSocket *> m_waiting;
     int m_open = 0;
     int m_maxOpen = 0;
     qint64 m_idleSecs = 0;
