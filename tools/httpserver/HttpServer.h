@@ -150,9 +150,13 @@ public:
     // the process may open leave for them, each connection counted with a file it may be
     // sent, once the program's own files have room: a connection that comes while it is
     // full takes the place of the one that has waited longest for the rest of its request,
-    // else of the one silent longest; when every one is being answered, it is refused with
-    // 503.
+    // else of the one silent longest, else of the one whose answer has stalled longest, as
+    // the answers of a client that asks for files and never reads them do. When every one
+    // is being decoded or has an answer moving, it is refused with 503.
     void setMaxConnections(int connections) { m_maxConnections = connections; }
+    // An answer of which its client has taken no byte for this long is stalled, and its
+    // connection may make room for a new one; one that moved since is kept.
+    static constexpr qint64 stalledSecs = 2;
     int maxConnections() const { return m_maxConnections; }
     // The cap above for a process that may open `descriptors` files.
     static int connectionCap(qint64 descriptors);
