@@ -403,14 +403,15 @@ WireRequest WireRequest::decode(const QByteArray &method, const QByteArray &targ
     if (data)
         data = QDV::jiemiBytes(std::move(*data));
     if (data) {
-        // Decoding left the text in about half the bytes the body's field took: the rest is
-        // given back before the parse adds its own.
-        data->squeeze();
         QJsonDocument doc;
         // Counted roughly before the parse, exactly after it.
         r.tooManyFields = surelyMoreValues(*data, maxFields);
-        if (!r.tooManyFields)
+        if (!r.tooManyFields) {
+            // Decoding left the text in about half the bytes the body's field took: the rest
+            // is given back before the parse adds its own.
+            data->squeeze();
             doc = QJsonDocument::fromJson(*data);
+        }
         r.tooManyFields
             = r.tooManyFields || (doc.isObject() && valuesLeft(doc.object(), maxFields) < 0);
         if (r.tooManyFields)
