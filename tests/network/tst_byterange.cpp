@@ -589,17 +589,19 @@ private Q_SLOTS:
         testsupport::AllocationMeter meter;
         wire::WireRequest r
             = wire::WireRequest::decode("POST", "/form", {{"Content-Type", type}}, body);
+        // What decoding held at most, and what the request keeps.
         const qint64 peak = meter.peak();
-        const qint64 held = meter.held();
-        qInfo() << "peak" << double(peak) / body.size() << "held" << double(held) / body.size();
+        const qint64 kept = meter.held();
+        QVERIFY2(peak <= 3 * body.size() && kept <= 2 * body.size(),
+                 qPrintable(QString("%1 bytes at most and %2 kept for a body of %3")
+                                .arg(peak)
+                                .arg(kept)
+                                .arg(body.size())));
         QVERIFY(!r.tooManyFields);
         QCOMPARE(r.data, json.toUtf8());
         QCOMPARE(r.dataIsObject, !value.isEmpty());
         QCOMPARE(r.params.value("content").toString(), value);
         QCOMPARE(r.fields, (QList<QPair<QString, QString>> {{"data", QString()}}));
-        QVERIFY2(
-            peak <= 3 * body.size(),
-            qPrintable(QString("%1 bytes at most for a body of %2").arg(peak).arg(body.size())));
     }
 
     void multipartIsReadAsItsGrammarHasIt_data()
