@@ -8,7 +8,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
-#include <optional>
 #include <tuple>
 
 #ifdef Q_OS_UNIX
@@ -386,24 +385,22 @@ void HttpServer::accept()
 bool HttpServer::makeRoom()
 {
     // A connection whose request has come in part the longest holds its place for the least
-    // use; a silent one costs its client only a new connection; one whose answer its client
-    // has not taken for longest costs it an answer it is not taking. One whose request is
-    // being decoded, or whose answer moves, is kept.
+    // use; then the one that has moved no byte for longest: a silent one costs its client only
+    // a new connection, a stalled answer one that its client is not taking. One just come,
+    // its request perhaps unread yet, goes last; one whose request is being decoded, or whose
+    // answer moves, is kept.
     const qint64 at = now();
-    const auto rank = [](const Connection &c, bool answered) {
-        return std::tuple(!c.closing, c.requestSince < 0, answered,
+    const auto rank = [](const Connection &c) {
+        return std::tuple(!c.closing, c.requestSince < 0,
                           c.requestSince < 0 ? c.lastActive : c.requestSince);
     };
     QTcpSocket *victim = nullptr;
-    std::optional<decltype(rank(Connection {}, false))> least;
     for (const auto &[socket, connection] : m_connections) {
         const bool answered = socket->bytesToWrite() > 0 || BodyStream::isSending(socket);
         if (connection.decoding > 0 || (answered && at - connection.lastActive < stalledSecs))
             continue;
-        if (!least || rank(connection, answered) < *least) {
+        if (!victim || rank(connection) < rank(m_connections.at(victim)))
             victim = socket;
-            least = rank(connection, answered);
-        }
     }
     if (!victim)
         return false;

@@ -150,8 +150,8 @@ public:
     // the process may open leave for them, each connection counted with a file it may be
     // sent, once the program's own files have room: a connection that comes while it is
     // full takes the place of the one that has waited longest for the rest of its request,
-    // else of the one silent longest, else of the one whose answer has stalled longest, as
-    // the answers of a client that asks for files and never reads them do. When every one
+    // else of the one that has moved no byte for longest, silent or with its answer stalled,
+    // as the answers of a client that asks for files and never reads them are. When every one
     // is being decoded or has an answer moving, it is refused with 503.
     void setMaxConnections(int connections) { m_maxConnections = connections; }
     // An answer of which its client has taken no byte for this long is stalled, and its
