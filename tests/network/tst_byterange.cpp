@@ -773,7 +773,7 @@ private Q_SLOTS:
 
     // Clients that ask for a file and never read it fill the server's places with answers
     // that do not move: a new connection takes the place of the one whose answer has stalled
-    // longest, and the application's calls are answered.
+    // longest, not of one that has just come, and the application's calls are answered.
     void fullServerClosesTheLongestStalledAnswer()
     {
         const QByteArray large = serveLarge("stalled.mp4");
@@ -782,7 +782,7 @@ private Q_SLOTS:
                            LoopbackServer::envelope(9002, {}, QVariantList {}));
         m_server->setClock([this] { return m_clock; });
         QCOMPARE(m_server->openConnections(), 0);
-        m_server->setMaxConnections(2);
+        m_server->setMaxConnections(3);
         m_server->resetMaxOpenConnections();
         // The smallest buffers at both ends, which fill at once and grow no more.
         const int buffer = 1;
@@ -809,6 +809,12 @@ private Q_SLOTS:
         }
         QCOMPARE(m_server->openConnections(), 2);
         m_clock += wire::HttpServer::stalledSecs;
+        // One that has just come and sent nothing yet, as a call whose request is not read yet.
+        const int fresh = rawClient(m_server->port());
+        const auto closeFresh = qScopeGuard([&] { ::close(fresh); });
+        QTRY_COMPARE(m_server->openConnections(), 3);
+        QPointer<QTcpSocket> freshEnd = serverEnd(fresh);
+        QVERIFY(freshEnd);
 
         const testsupport::ManagerReply feed
             = testsupport::getCall(&QDVNetworkManager::V5Index, "user_id=0&page=1");
@@ -816,9 +822,10 @@ private Q_SLOTS:
         // The one stalled longest made room; the other keeps its answer.
         QVERIFY(tookAt[0] < tookAt[1]);
         QTRY_VERIFY(!ends[0] || ends[0]->state() != QAbstractSocket::ConnectedState);
-        QVERIFY(ends[1]);
+        QVERIFY(ends[1] && freshEnd);
         QCOMPARE(ends[1]->state(), QAbstractSocket::ConnectedState);
-        QCOMPARE(m_server->maxOpenConnections(), 2);
+        QCOMPARE(freshEnd->state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(m_server->maxOpenConnections(), 3);
     }
 
     // A client that takes a large answer a kilobyte a second keeps its connection, though its
