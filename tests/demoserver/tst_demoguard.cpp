@@ -1,3 +1,4 @@
+#include "AllocationMeter.h"
 #include "DemoServerFixture.h"
 
 #include "network/requests/photofile.h"
@@ -591,6 +592,37 @@ private Q_SLOTS:
             120000));
         QVERIFY2(answer.startsWith("HTTP/1.1 413"), answer.left(40).constData());
         QTRY_COMPARE(server->pendingBytes(), qsizetype(0));
+    }
+
+    // A call of one large value is decoded away from the event loop, and its answer makes
+    // nothing of its size on the loop: the call's parameters are taken as the decoding read
+    // them, not parsed again there.
+    void largeValueIsAnsweredWithoutAnotherParse()
+    {
+        const QString json
+            = "{\"user_id\":\"0\",\"content\":\"" + QString("v").repeated(4 * 1024 * 1024) + "\"}";
+        const QByteArray body = "data=" + QUrl::toPercentEncoding(QDV::jiami(json));
+        const QByteArray request = "POST /GetWoDeQianBao/info HTTP/1.1\r\nHost: 127.0.0.1:"
+            + QByteArray::number(server->port())
+            + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server->port());
+        QVERIFY(client.waitForConnected(5000));
+        const qsizetype before = server->examinedBytes();
+        client.write(request);
+        // The server has read the whole call; what its loop does from now on is measured.
+        QTRY_VERIFY_WITH_TIMEOUT(server->examinedBytes() - before >= request.size(), 120000);
+        QVERIFY(testsupport::AllocationMeter::watching());
+        testsupport::AllocationMeter meter;
+        const RawReply answer = readReply(client);
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(QJsonDocument::fromJson(answer.body).toVariant().toMap().value("code").toInt(),
+                 4501);
+        QVERIFY2(meter.peak() <= body.size() / 8,
+                 qPrintable(QString("%1 bytes made on the loop for a body of %2")
+                                .arg(meter.peak())
+                                .arg(body.size())));
     }
 
     void announcedSizesAreRefusedCleanly_data()

@@ -1,3 +1,4 @@
+#include "AllocationMeter.h"
 #include "LoopbackServer.h"
 #include "ManagerCall.h"
 #include "TestHome.h"
@@ -8,6 +9,7 @@
 #include "network/wire/ByteRange.h"
 #include "network/wire/HttpResponse.h"
 
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -17,7 +19,10 @@
 #include <limits>
 
 #include <cerrno>
+#include <linux/tcp.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -129,10 +134,13 @@ bool connectTo(QTcpSocket &socket, quint16 port)
 }
 
 // A bare client socket connected to `port`, or -1: it keeps no read-ahead of its own, so
-// what it has not read waits in the system's buffers, as the usual ones are.
-int rawClient(quint16 port)
+// what it has not read waits in the system's buffers, as the usual ones are, or as small as
+// `receiveBuffer` when it is given.
+int rawClient(quint16 port, int receiveBuffer = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd >= 0 && receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -173,6 +181,33 @@ class TestByteRange : public QObject
         file.close();
         m_server->setReply(name, LoopbackServer::fileReply(path));
         return large;
+    }
+    // Whether the system takes no more of the answer going out on a server's `end` until its
+    // client reads: the end has no room to write, its client's window is shut, and nothing it
+    // sent waits for a reply that could make room.
+    static bool answerStalled(QTcpSocket *end)
+    {
+        const int fd = int(end->socketDescriptor());
+        pollfd writable {fd, POLLOUT, 0};
+        tcp_info info {};
+        socklen_t size = sizeof info;
+        return end->bytesToWrite() > 0 && ::poll(&writable, 1, 0) == 0
+            && ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_unacked == 0
+            && info.tcpi_snd_wnd == 0;
+    }
+
+    // The server's end of a bare client's connection.
+    QTcpSocket *serverEnd(int client) const
+    {
+        sockaddr_in address {};
+        socklen_t length = sizeof address;
+        if (::getsockname(client, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return nullptr;
+        for (QTcpSocket *end : m_server->findChildren<QTcpSocket *>()) {
+            if (end->peerPort() == ntohs(address.sin_port))
+                return end;
+        }
+        return nullptr;
     }
     QString m_file;
     QByteArray m_bytes;
@@ -408,29 +443,32 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("fields"); // form fields and files read
         QTest::addColumn<int>("params"); // values read from `data`
+        // Refused only once its `data` is parsed: its commas alone do not pass the bound.
+        QTest::addColumn<bool>("parsed");
         const int most = int(wire::WireRequest::maxFields);
         const QByteArray form = "application/x-www-form-urlencoded";
         QTest::newRow("form at the bound")
-            << form << QByteArray("a&").repeated(most) << 200 << most << 0;
+            << form << QByteArray("a&").repeated(most) << 200 << most << 0 << false;
         QTest::newRow("form past the bound")
-            << form << QByteArray("a&").repeated(most + 1) << 413 << 0 << 0;
+            << form << QByteArray("a&").repeated(most + 1) << 413 << 0 << 0 << false;
         // Empty pairs cost nothing and are no fields.
-        QTest::newRow("empty pairs") << form << QByteArray(200000, '&') + "a=1" << 200 << 1 << 0;
+        QTest::newRow("empty pairs")
+            << form << QByteArray(200000, '&') + "a=1" << 200 << 1 << 0 << false;
         // One large field is one field.
         QTest::newRow("one large field")
-            << form << "a=" + QByteArray(4 * 1024 * 1024, 'x') << 200 << 1 << 0;
+            << form << "a=" + QByteArray(4 * 1024 * 1024, 'x') << 200 << 1 << 0 << false;
         const QByteArray part = "--b\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\nx\r\n";
         const QByteArray multipart = "multipart/form-data; boundary=b";
         QTest::newRow("multipart at the bound")
             << multipart << part.repeated(most - 1) + "--b--\r\n"
-            << 200 << most - 1 << 0;
+            << 200 << most - 1 << 0 << false;
         // The closing delimiter opens no part.
         QTest::newRow("multipart of the bound's parts")
             << multipart << part.repeated(most) + "--b--\r\n"
-            << 200 << most << 0;
+            << 200 << most << 0 << false;
         QTest::newRow("multipart past the bound")
             << multipart << part.repeated(most + 1) + "--b--\r\n"
-            << 413 << 0 << 0;
+            << 413 << 0 << 0 << false;
         const auto data = [](const QString &json) {
             return "data=" + QUrl::toPercentEncoding(QDV::jiami(json));
         };
@@ -439,41 +477,57 @@ private Q_SLOTS:
             members << QString("\"k%1\":%1").arg(i);
         const QString last = members.takeLast();
         QTest::newRow("data at the bound")
-            << form << data('{' + members.join(',') + '}') << 200 << 1 << most;
+            << form << data('{' + members.join(',') + '}') << 200 << 1 << most << false;
         QTest::newRow("data past the bound")
-            << form << data('{' + members.join(',') + ',' + last + '}') << 413 << 0 << 0;
+            << form << data('{' + members.join(',') + ',' + last + '}') << 413 << 0 << 0 << false;
         // Values at any depth count: one member holding many is many.
         const QString many = QString("0,").repeated(most).chopped(1);
         QTest::newRow("data nested past the bound")
-            << form << data("{\"a\":[" + many + "]}") << 413 << 0 << 0;
+            << form << data("{\"a\":[" + many + "]}") << 413 << 0 << 0 << true;
         // `data` is found wherever a field of that name is: after other fields, under an
         // escaped name, or as a part.
         const QString atBound = '{' + members.join(',') + '}';
         const QString pastBound = '{' + members.join(',') + ',' + last + '}';
         QTest::newRow("data after a field at the bound")
-            << form << "a=1&" + data(atBound) << 200 << 2 << most;
+            << form << "a=1&" + data(atBound) << 200 << 2 << most << false;
         QTest::newRow("data after a field past the bound")
-            << form << "a=1&" + data(pastBound) << 413 << 0 << 0;
+            << form << "a=1&" + data(pastBound) << 413 << 0 << 0 << false;
         QTest::newRow("data of an escaped name past the bound")
-            << form << "%64%61ta" + data(pastBound).mid(4) << 413 << 0 << 0;
+            << form << "%64%61ta" + data(pastBound).mid(4) << 413 << 0 << 0 << false;
         const auto dataPart = [](const QString &json) {
             return "--b\r\nContent-Disposition: form-data; name=\"data\"\r\n\r\n"
                 + QDV::jiami(json).toLatin1() + "\r\n--b--\r\n";
         };
         QTest::newRow("data part at the bound")
-            << multipart << dataPart(atBound) << 200 << 1 << most;
+            << multipart << dataPart(atBound) << 200 << 1 << most << false;
         QTest::newRow("data part past the bound")
-            << multipart << dataPart(pastBound) << 413 << 0 << 0;
+            << multipart << dataPart(pastBound) << 413 << 0 << 0 << false;
     }
 
     // Each field of a body costs the server far more than its bytes: a body of many tiny
     // fields is refused with 413 before any of them is made, and the connection dropped, while
-    // forms of as many fields as the bound, or of large ones, are read whole.
+    // forms of as many fields as the bound, or of large ones, are read whole. A refused body
+    // costs no more than about one copy of itself: its `data` is counted in its own bytes
+    // before any field's text is made or any value parsed.
     void manyFieldsAreRefused()
     {
         QFETCH(QByteArray, type);
         QFETCH(QByteArray, body);
         QFETCH(int, status);
+        QFETCH(bool, parsed);
+        if (status != 200) {
+            QVERIFY(testsupport::AllocationMeter::watching());
+            testsupport::AllocationMeter meter;
+            const wire::WireRequest r
+                = wire::WireRequest::decode("POST", "/form", {{"Content-Type", type}}, body);
+            QVERIFY(r.tooManyFields);
+            // A parse holds the values up to the bound, each a few machine words.
+            const qsizetype parse = parsed ? 32 * wire::WireRequest::maxFields : 0;
+            QVERIFY2(
+                meter.peak() <= body.size() + body.size() / 4 + parse + 4096,
+                qPrintable(
+                    QString("%1 bytes held for a body of %2").arg(meter.peak()).arg(body.size())));
+        }
         m_server->setReply("form", LoopbackServer::raw("taken", "text/plain"));
         m_server->clearRequests();
         QTcpSocket socket;
@@ -496,6 +550,58 @@ private Q_SLOTS:
         QTEST(int(r.params.size()), "params");
         if (r.params.size() > 0)
             QCOMPARE(r.params.value("k999").toInt(), 999);
+    }
+
+    void oneLargeValueCostsASmallMultiple_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("value"); // the large value, when `data` is an object
+        // Large enough that what a decoding holds is the value's copies, not its own few
+        // hundred bytes.
+        const QString ascii = QString("v").repeated(2 * 1024 * 1024);
+        const QString wide = QString::fromUtf8("视").repeated(700 * 1024);
+        const QByteArray form = "application/x-www-form-urlencoded";
+        const QByteArray multipart = "multipart/form-data; boundary=b";
+        QTest::newRow("form, an object of one text")
+            << form << "{\"user_id\":\"7\",\"content\":\"" + ascii + "\"}" << ascii;
+        QTest::newRow("form, an object of one text past ASCII")
+            << form << "{\"user_id\":\"7\",\"content\":\"" + wide + "\"}" << wide;
+        QTest::newRow("form, one text alone") << form << '"' + ascii + '"' << QString();
+        QTest::newRow("multipart, an object of one text")
+            << multipart << "{\"user_id\":\"7\",\"content\":\"" + ascii + "\"}" << ascii;
+    }
+
+    // A body of one large `data` value is read holding a small multiple of its bytes: its
+    // text is unscrambled where it lies, its parameters are made once, and the field it came
+    // in is not made into a text again beside them.
+    void oneLargeValueCostsASmallMultiple()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QString, json);
+        QFETCH(QString, value);
+        const QByteArray payload = QDV::jiami(json).toLatin1();
+        const QByteArray body = type.startsWith("multipart/")
+            ? "--b\r\nContent-Disposition: form-data; name=\"data\"\r\n\r\n" + payload
+                + "\r\n--b--\r\n"
+            : "data=" + QUrl::toPercentEncoding(QString::fromLatin1(payload));
+        QVERIFY(testsupport::AllocationMeter::watching());
+        testsupport::AllocationMeter meter;
+        wire::WireRequest r
+            = wire::WireRequest::decode("POST", "/form", {{"Content-Type", type}}, body);
+        // What decoding held at most, and what the request keeps.
+        const qint64 peak = meter.peak();
+        const qint64 kept = meter.held();
+        QVERIFY2(peak <= 3 * body.size() && kept <= 2 * body.size(),
+                 qPrintable(QString("%1 bytes at most and %2 kept for a body of %3")
+                                .arg(peak)
+                                .arg(kept)
+                                .arg(body.size())));
+        QVERIFY(!r.tooManyFields);
+        QCOMPARE(r.data, json.toUtf8());
+        QCOMPARE(r.dataIsObject, !value.isEmpty());
+        QCOMPARE(r.params.value("content").toString(), value);
+        QCOMPARE(r.fields, (QList<QPair<QString, QString>> {{"data", QString()}}));
     }
 
     void multipartIsReadAsItsGrammarHasIt_data()
@@ -630,12 +736,14 @@ private Q_SLOTS:
         QCOMPARE(m_server->maxOpenConnections(), 3);
     }
 
-    // When every connection at the cap is being answered, a new one is refused with 503 and
-    // what goes out on the others goes on whole.
+    // When every connection at the cap is being answered, its answer moving, a new one is
+    // refused with 503 and what goes out on the others goes on whole.
     void fullServerOfAnswersRefusesNewcomers()
     {
         const QByteArray large = serveLarge("large.mp4");
         QVERIFY(!large.isEmpty());
+        // No time passes: the answer has moved within the time a stalled one has.
+        m_server->setClock([this] { return m_clock; });
         m_server->setMaxConnections(1);
         QTcpSocket reader;
         reader.setReadBufferSize(16 * 1024);
@@ -661,6 +769,63 @@ private Q_SLOTS:
             60000);
         QVERIFY(all.startsWith("HTTP/1.1 200"));
         QVERIFY(all.endsWith(large));
+    }
+
+    // Clients that ask for a file and never read it fill the server's places with answers
+    // that do not move: a new connection takes the place of the one whose answer has stalled
+    // longest, not of one that has just come, and the application's calls are answered.
+    void fullServerClosesTheLongestStalledAnswer()
+    {
+        const QByteArray large = serveLarge("stalled.mp4");
+        QVERIFY(!large.isEmpty());
+        m_server->setReply("HomePage/Information/",
+                           LoopbackServer::envelope(9002, {}, QVariantList {}));
+        m_server->setClock([this] { return m_clock; });
+        QCOMPARE(m_server->openConnections(), 0);
+        m_server->setMaxConnections(3);
+        m_server->resetMaxOpenConnections();
+        // The smallest buffers at both ends, which fill at once and grow no more.
+        const int buffer = 1;
+        std::array<int, 2> stalled {rawClient(m_server->port(), buffer),
+                                    rawClient(m_server->port(), buffer)};
+        const auto closeAll = qScopeGuard([&] {
+            for (const int client : stalled)
+                ::close(client);
+        });
+        // The clock of each one's last byte taken, as the server's end sees it.
+        std::array<qint64, 2> tookAt {};
+        std::array<QPointer<QTcpSocket>, 2> ends;
+        const QByteArray get = "GET /stalled.mp4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(stalled[i] >= 0);
+            QTRY_VERIFY((ends[i] = serverEnd(stalled[i])));
+            ends[i]->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, buffer);
+            tookAt[i] = m_clock;
+            connect(ends[i], &QTcpSocket::bytesWritten, this, [&, i] { tookAt[i] = m_clock; });
+            QCOMPARE(::send(stalled[i], get.constData(), size_t(get.size()), 0),
+                     ssize_t(get.size()));
+            QTRY_VERIFY(answerStalled(ends[i]));
+            m_clock += 10;
+        }
+        QCOMPARE(m_server->openConnections(), 2);
+        m_clock += wire::HttpServer::stalledSecs;
+        // One that has just come and sent nothing yet, as a call whose request is not read yet.
+        const int fresh = rawClient(m_server->port());
+        const auto closeFresh = qScopeGuard([&] { ::close(fresh); });
+        QTRY_COMPARE(m_server->openConnections(), 3);
+        QPointer<QTcpSocket> freshEnd = serverEnd(fresh);
+        QVERIFY(freshEnd);
+
+        const testsupport::ManagerReply feed
+            = testsupport::getCall(&QDVNetworkManager::V5Index, "user_id=0&page=1");
+        QVERIFY(feed.success);
+        // The one stalled longest made room; the other keeps its answer.
+        QVERIFY(tookAt[0] < tookAt[1]);
+        QTRY_VERIFY(!ends[0] || ends[0]->state() != QAbstractSocket::ConnectedState);
+        QVERIFY(ends[1] && freshEnd);
+        QCOMPARE(ends[1]->state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(freshEnd->state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(m_server->maxOpenConnections(), 3);
     }
 
     // A client that takes a large answer a kilobyte a second keeps its connection, though its
@@ -768,6 +933,75 @@ private Q_SLOTS:
             60000);
         QCOMPARE(answered, asked);
         QVERIFY2(most <= wire::HttpServer::readBytes, QByteArray::number(most).constData());
+    }
+
+    // A client that sends thousands of requests at once has them answered a turn at a time:
+    // a call that comes on another connection while they are answered waits for no more than
+    // a turn or two of them, and the burst's answers still come whole and in order.
+    void burstOnOneConnectionYieldsToOthers()
+    {
+        const int asked = 1000;
+        const QByteArray get = "GET /burst HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const QByteArray call = "GET /call HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        // Bare clients: a burst this size lies whole in the server's receive buffer before
+        // the server reads any of it.
+        const int burst = rawClient(m_server->port());
+        const int other = rawClient(m_server->port());
+        QVERIFY(burst >= 0 && other >= 0);
+        const auto closeBoth = qScopeGuard([&] {
+            m_server->setHandler({});
+            ::close(burst);
+            ::close(other);
+        });
+        QTRY_COMPARE(m_server->openConnections(), 2);
+        QTcpSocket *otherEnd = serverEnd(other);
+        QVERIFY(otherEnd);
+        // The other's call comes once the burst is being answered: its bytes are in the
+        // server's buffers before the server's answer to the burst's first request is out.
+        bool called = false;
+        m_server->setHandler([&](const wire::WireRequest &request) {
+            if (request.path == "burst" && !called) {
+                called = true;
+                ::send(other, call.constData(), size_t(call.size()), 0);
+                int waiting = 0;
+                for (QDeadlineTimer deadline(10000);
+                     waiting < call.size() && !deadline.hasExpired();)
+                    ::ioctl(int(otherEnd->socketDescriptor()), FIONREAD, &waiting);
+            }
+            return LoopbackServer::raw(request.path.toLatin1(), "text/plain");
+        });
+        m_server->clearRequests();
+        const QByteArray bytes = get.repeated(asked);
+        QCOMPARE(::send(burst, bytes.constData(), size_t(bytes.size()), 0), ssize_t(bytes.size()));
+
+        QVERIFY(m_server->waitForCount(asked + 1, 60000));
+        QVERIFY(called);
+        const QList<wire::WireRequest> requests = m_server->requests();
+        qsizetype before = 0;
+        while (before < requests.size() && requests.at(before).path == "burst")
+            ++before;
+        QVERIFY2(before <= 2 * wire::HttpServer::turnRequests,
+                 qPrintable(QString("%1 of the burst answered before the other call").arg(before)));
+
+        // Each connection's answers, whole and in order.
+        const auto answers = [](int client, int count) {
+            QByteArray bytes;
+            (void)QTest::qWaitFor(
+                [&] {
+                    char chunk[65536];
+                    const ssize_t n = ::recv(client, chunk, sizeof chunk, MSG_DONTWAIT);
+                    if (n > 0)
+                        bytes.append(chunk, n);
+                    return bytes.count("HTTP/1.1 200") >= count || n == 0;
+                },
+                60000);
+            return bytes;
+        };
+        const QByteArray burstAnswers = answers(burst, asked);
+        QCOMPARE(burstAnswers.count("HTTP/1.1 200"), asked);
+        QVERIFY(burstAnswers.endsWith("burst"));
+        QCOMPARE(burstAnswers.count("\r\n\r\nburst"), asked);
+        QVERIFY(answers(other, 1).endsWith("\r\n\r\ncall"));
     }
 
     void countsOpenConnections()

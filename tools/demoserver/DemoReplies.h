@@ -3,7 +3,6 @@
 #include "network/wire/HttpResponse.h"
 #include "network/wire/WireRequest.h"
 
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QString>
 #include <QVariant>
@@ -57,7 +56,7 @@ inline std::optional<HttpResponse> overLong(int code, std::initializer_list<Boun
 // says nothing, and answering it as a guest's would show a failure as an empty wallet.
 inline std::optional<HttpResponse> unreadable(const WireRequest &r, int code)
 {
-    if (!r.data.isNull() && QJsonDocument::fromJson(r.data.toUtf8()).isObject())
+    if (r.dataIsObject)
         return std::nullopt;
     return fail(code, QStringLiteral("请求无法读取"));
 }

@@ -449,6 +449,7 @@ void HttpServer::accept()
                 m_connections.erase(it);
                 --m_open;
             }
+            std::erase(m_waiting, socket);
             socket->deleteLater();
         });
     }
@@ -457,14 +458,19 @@ void HttpServer::accept()
 bool HttpServer::makeRoom()
 {
     // A connection whose request has come in part the longest holds its place for the least
-    // use; a silent one costs its client only a new connection. One being answered is kept.
-    QTcpSocket *victim = nullptr;
+    // use; then the one that has moved no byte for longest: a silent one costs its client only
+    // a new connection, a stalled answer one that its client is not taking. One just come,
+    // its request perhaps unread yet, goes last; one whose request is being decoded, or whose
+    // answer moves, is kept.
+    const qint64 at = now();
     const auto rank = [](const Connection &c) {
         return std::tuple(!c.closing, c.requestSince < 0,
                           c.requestSince < 0 ? c.lastActive : c.requestSince);
     };
+    QTcpSocket *victim = nullptr;
     for (const auto &[socket, connection] : m_connections) {
-        if (socket->bytesToWrite() > 0 || BodyStream::isSending(socket) || connection.decoding > 0)
+        const bool answered = socket->bytesToWrite() > 0 || BodyStream::isSending(socket);
+        if (connection.decoding > 0 || (answered && at - connection.lastActive < stalledSecs))
             continue;
         if (!victim || rank(connection) < rank(m_connections.at(victim)))
             victim = socket;
@@ -475,6 +481,7 @@ bool HttpServer::makeRoom()
     release(it->second);
     m_connections.erase(it);
     --m_open;
+    std::erase(m_waiting, victim);
     victim->abort();
     victim->deleteLater();
     return true;
@@ -691,8 +698,9 @@ void HttpServer::readFrom(QTcpSocket *socket)
         socket->skip(socket->bytesAvailable());
         return;
     }
-    // Its next requests wait, unread, for the one being decoded.
-    if (it->second.decoding > 0)
+    // Its next requests wait, unread, for the one being decoded, or for its turn.
+    if (it->second.decoding > 0
+        || std::find(m_waiting.begin(), m_waiting.end(), socket) != m_waiting.end())
         return;
     // Answers that wait for their client hold what it sends unread, in the system's buffers.
     if (waitsForClient(socket)) {
@@ -711,7 +719,7 @@ void HttpServer::readFrom(QTcpSocket *socket)
         return true;
     };
     fill();
-    for (;;) {
+    for (int answered = 0;;) {
         RequestReader &reader = it->second.reader;
         const qsizetype examined = reader.examined();
         WireRequest request;
@@ -743,9 +751,33 @@ void HttpServer::readFrom(QTcpSocket *socket)
         if (!dispatch(socket, decoded))
             return;
         it = m_connections.find(socket);
+        if (++answered == turnRequests) {
+            yieldTurn(socket);
+            return;
+        }
     }
     // A request this server cannot read: say so and drop the connection.
     closeWith(socket, HttpResponse::text("", "text/plain", 400));
+}
+
+void HttpServer::yieldTurn(QTcpSocket *socket)
+{
+    m_waiting.push_back(socket);
+    // Called back after what the event loop has waiting, the other connections' bytes among
+    // them.
+    if (m_waiting.size() == 1)
+        QMetaObject::invokeMethod(this, &HttpServer::takeTurns, Qt::QueuedConnection);
+}
+
+void HttpServer::takeTurns()
+{
+    std::deque<QTcpSocket *> turns;
+    turns.swap(m_waiting);
+    for (QTcpSocket *socket : turns) {
+        // One closed by another's turn is gone.
+        if (m_connections.count(socket) > 0)
+            readFrom(socket);
+    }
 }
 
 } // namespace wire

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QThreadPool>
+#include <deque>
 #include <functional>
 #include <unordered_map>
 
@@ -105,6 +106,10 @@ public:
     // What is taken off a connection at one time, and what waits unread on one that is not
     // read further.
     static constexpr qint64 readBytes = 256 * 1024;
+    // The most requests of one connection answered in one turn. A connection that has more
+    // waiting goes behind the others that have requests, so that a client that sends
+    // thousands at once holds another's call for no more than a turn of its own.
+    static constexpr int turnRequests = 16;
 
     // Connections open now, and the most open at one time since the last reset.
     int openConnections() const { return m_open; }
@@ -146,9 +151,13 @@ public:
     // the process may open leave for them, each connection counted with a file it may be
     // sent, once the program's own files have room: a connection that comes while it is
     // full takes the place of the one that has waited longest for the rest of its request,
-    // else of the one silent longest; when every one is being answered, it is refused with
-    // 503.
+    // else of the one that has moved no byte for longest, silent or with its answer stalled,
+    // as the answers of a client that asks for files and never reads them are. When every one
+    // is being decoded or has an answer moving, it is refused with 503.
     void setMaxConnections(int connections) { m_maxConnections = connections; }
+    // An answer of which its client has taken no byte for this long is stalled, and its
+    // connection may make room for a new one; one that moved since is kept.
+    static constexpr qint64 stalledSecs = 2;
     int maxConnections() const { return m_maxConnections; }
     // The cap above for a process that may open `descriptors` files.
     static int connectionCap(qint64 descriptors);
@@ -200,6 +209,10 @@ private:
     void readFrom(QTcpSocket *socket);
     // Answers a decoded request; false when the connection is not to be read further now.
     bool dispatch(QTcpSocket *socket, const WireRequest &request);
+    // Ends the turn of a connection that has requests left: it is read again once every
+    // connection waiting before it has had a turn, and the event loop has served the rest.
+    void yieldTurn(QTcpSocket *socket);
+    void takeTurns();
     // Decodes a large request, or one decodesApart() names, away from the event loop, then
     // answers it and reads on.
     void decodeApart(QTcpSocket *socket, Connection &connection, WireRequest request);
@@ -219,6 +232,9 @@ private:
     // Node-based, so that a connection refused while another is read leaves the other's
     // place as it was.
     std::unordered_map<QTcpSocket *, Connection> m_connections;
+    // The connections whose turn ended with requests left, in the order they yielded; one
+    // that waits here is read only in its turn.
+    std::deque<QTcpSocket *> m_waiting;
     int m_open = 0;
     int m_maxOpen = 0;
     qint64 m_idleSecs = 0;

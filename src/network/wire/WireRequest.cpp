@@ -303,6 +303,54 @@ std::optional<QByteArray> dataField(const QByteArray &body, bool multipart,
     return found;
 }
 
+// Whether the first text field named "data", the one `data` is read from, is listed with its
+// text or by its name alone.
+enum class DataField { WithText, ByName };
+
+QList<QPair<QString, QString>> readUrlEncoded(const QByteArray &body, DataField dataField)
+{
+    const QString dataName = QStringLiteral("data");
+    bool dataSeen = dataField == DataField::WithText;
+    // Walked in place: no list of every pair's bytes beside the fields.
+    QList<QPair<QString, QString>> fields;
+    walkPairs(body, [&](QByteArrayView pair) {
+        if (pair.isEmpty())
+            return true;
+        const qsizetype eq = pair.indexOf('=');
+        QString name = formDecode((eq < 0 ? pair : pair.first(eq)).toByteArray());
+        if (!dataSeen && name == dataName) {
+            dataSeen = true;
+            fields.append({std::move(name), QString()});
+        } else {
+            fields.append({std::move(name),
+                           eq < 0 ? QString() : formDecode(pair.sliced(eq + 1).toByteArray())});
+        }
+        return true;
+    });
+    return fields;
+}
+
+bool readMultipart(const QByteArray &body, const QByteArray &boundary,
+                   QList<QPair<QString, QString>> &fields, QList<WireRequest::FilePart> &files,
+                   DataField dataField)
+{
+    const QString dataName = QStringLiteral("data");
+    bool dataSeen = dataField == DataField::WithText;
+    return walkParts(body, boundary, [&](const auto &lines, QByteArrayView content) {
+        const PartHead head = readPartHead(lines);
+        if (head.isFile) {
+            files.append(
+                {head.name, head.fileName, head.type.toByteArray(), content.toByteArray()});
+        } else if (!dataSeen && head.name == dataName) {
+            dataSeen = true;
+            fields.append({head.name, QString()});
+        } else {
+            fields.append({head.name, QString::fromUtf8(content)});
+        }
+        return true;
+    });
+}
+
 QString textOf(const QVariant &value)
 {
     if (value.typeId() == QMetaType::Bool)
@@ -354,26 +402,31 @@ WireRequest WireRequest::decode(const QByteArray &method, const QByteArray &targ
     std::optional<QByteArray> data = dataField(body, r.isMultipart, boundary);
     if (data)
         data = QDV::jiemiBytes(std::move(*data));
-    QJsonDocument doc;
     if (data) {
+        QJsonDocument doc;
         // Counted roughly before the parse, exactly after it.
         r.tooManyFields = surelyMoreValues(*data, maxFields);
-        if (!r.tooManyFields)
+        if (!r.tooManyFields) {
+            // Decoding left the text in about half the bytes the body's field took: the rest
+            // is given back before the parse adds its own.
+            data->squeeze();
             doc = QJsonDocument::fromJson(*data);
+        }
         r.tooManyFields
             = r.tooManyFields || (doc.isObject() && valuesLeft(doc.object(), maxFields) < 0);
         if (r.tooManyFields)
             return r;
+        // The parameters are made while the parse lives, which goes with this scope: a large
+        // value stands once in them, beside the bytes it was read from.
+        r.dataIsObject = doc.isObject();
+        if (r.dataIsObject)
+            r.params = doc.object().toVariantMap();
+        r.data = data->isNull() ? QByteArray("") : std::move(*data);
     }
     if (r.isMultipart)
-        r.malformedBody = !parseMultipart(body, boundary, r.fields, r.files);
+        r.malformedBody = !readMultipart(body, boundary, r.fields, r.files, DataField::ByName);
     else if (!body.isEmpty())
-        r.fields = parseUrlEncoded(body);
-    if (data) {
-        r.data = data->isEmpty() ? QString(QLatin1String("")) : QString::fromUtf8(*data);
-        if (doc.isObject())
-            r.params = doc.object().toVariantMap();
-    }
+        r.fields = readUrlEncoded(body, DataField::ByName);
     return r;
 }
 
@@ -433,20 +486,7 @@ bool WireRequest::hasArg(const QString &key) const
 
 QList<QPair<QString, QString>> WireRequest::parseUrlEncoded(const QByteArray &body)
 {
-    // Walked in place: no list of every pair's bytes beside the fields.
-    QList<QPair<QString, QString>> fields;
-    walkPairs(body, [&](QByteArrayView pair) {
-        if (pair.isEmpty())
-            return true;
-        const qsizetype eq = pair.indexOf('=');
-        if (eq < 0)
-            fields.append({formDecode(pair.toByteArray()), QString()});
-        else
-            fields.append({formDecode(pair.first(eq).toByteArray()),
-                           formDecode(pair.sliced(eq + 1).toByteArray())});
-        return true;
-    });
-    return fields;
+    return readUrlEncoded(body, DataField::WithText);
 }
 
 QByteArray WireRequest::boundaryOf(const QByteArray &contentType)
@@ -466,15 +506,7 @@ QByteArray WireRequest::boundaryOf(const QByteArray &contentType)
 bool WireRequest::parseMultipart(const QByteArray &body, const QByteArray &boundary,
                                  QList<QPair<QString, QString>> &fields, QList<FilePart> &files)
 {
-    return walkParts(body, boundary, [&](const auto &lines, QByteArrayView content) {
-        const PartHead head = readPartHead(lines);
-        if (head.isFile)
-            files.append(
-                {head.name, head.fileName, head.type.toByteArray(), content.toByteArray()});
-        else
-            fields.append({head.name, QString::fromUtf8(content)});
-        return true;
-    });
+    return readMultipart(body, boundary, fields, files, DataField::WithText);
 }
 
 QList<QPair<QString, QString>> WireRequest::splitQuery(const QString &query)

@@ -56,13 +56,19 @@ public:
     bool malformedBody = false;
     // The body holds more than maxFields fields, or its `data` more values: none is read.
     bool tooManyFields = false;
-    QList<QPair<QString, QString>> fields; // form text fields, in order
+    // Form text fields, in order. The `data` field stands by its name alone: what it holds is
+    // read into `data`, and its text as sent, the size of the body, would cost twice that
+    // again as a QString.
+    QList<QPair<QString, QString>> fields;
     QList<FilePart> files;
-    QString data; // the unscrambled `data` field; null when absent or not a payload
+    // The unscrambled `data` field, its UTF-8 bytes; null when absent or not a payload. Kept
+    // as bytes: as a QString it would cost twice as much, beside the parameters made of it.
+    QByteArray data;
     QVariantMap params; // the JSON object of `data`
     // What the server made of the request before answering it, where it decoded it; never
     // read from the wire.
     QVariantMap prepared;
+    bool dataIsObject = false; // `data` is a JSON object, which `params` holds, empty or not
 
     QByteArray header(const QByteArray &name) const;
     bool hasField(const QString &name) const;
