@@ -42,7 +42,8 @@ RawReply readReply(QTcpSocket &socket, bool head = false)
         return head || reply.body.size() >= length;
     };
     (void)QTest::qWaitFor(
-        [&] { return whole() || socket.state() == QAbstractSocket::UnconnectedState; }, 15000);
+        [&] { return whole() || socket.state() == QAbstractSocket::UnconnectedState; },
+        testsupport::kWorkWaitMs);
     whole();
     reply.closed = socket.state() == QAbstractSocket::UnconnectedState;
     return reply;
@@ -53,7 +54,8 @@ RawReply exchange(quint16 port, const QByteArray &request, bool head = false)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; },
+                         testsupport::kWorkWaitMs))
         return {};
     socket.write(request);
     return readReply(socket, head);
@@ -401,7 +403,7 @@ private Q_SLOTS:
         QTcpSocket reader;
         reader.setReadBufferSize(64 * 1024);
         reader.connectToHost(QHostAddress::LocalHost, server->port());
-        QVERIFY(reader.waitForConnected(5000));
+        QVERIFY(reader.waitForConnected(testsupport::kWorkWaitMs));
         QTRY_COMPARE(server->openConnections(), 1);
         // The server's end of the connection tells when bytes went out to the reader.
         const QList<QTcpSocket *> ends = server->findChildren<QTcpSocket *>();
@@ -475,7 +477,7 @@ private Q_SLOTS:
 
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, server->port());
-        QVERIFY(client.waitForConnected(5000));
+        QVERIFY(client.waitForConnected(testsupport::kWorkWaitMs));
         QTRY_COMPARE(server->openConnections(), 1);
         QTcpSocket *end = server->findChildren<QTcpSocket *>().value(0);
         QVERIFY(end);
@@ -551,7 +553,7 @@ private Q_SLOTS:
                 client.readAll();
                 return client.state() == QAbstractSocket::UnconnectedState;
             },
-            10000));
+            testsupport::kWorkWaitMs));
         QTRY_VERIFY(openFiles() <= filesBefore + 4);
     }
 
@@ -570,7 +572,7 @@ private Q_SLOTS:
             + QByteArray::number(body.size()) + "\r\n\r\n" + body;
         QTcpSocket large;
         large.connectToHost(QHostAddress::LocalHost, server->port());
-        QVERIFY(large.waitForConnected(5000));
+        QVERIFY(large.waitForConnected(testsupport::kWorkWaitMs));
         const qsizetype before = server->examinedBytes();
         large.write(request);
         // The server has read the whole request; then a call comes.
@@ -713,7 +715,7 @@ private Q_SLOTS:
         };
         const auto open = [&](QTcpSocket &socket) {
             socket.connectToHost(QHostAddress::LocalHost, server->port());
-            return socket.waitForConnected(5000);
+            return socket.waitForConnected(testsupport::kWorkWaitMs);
         };
 
         // One body larger than the bound on its own is refused on its head.

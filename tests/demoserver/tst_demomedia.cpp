@@ -127,7 +127,7 @@ private Q_SLOTS:
         server->setCodePrinter([](const QString &) {});
         QSignalSpy again(server.get(), &demo::DemoServer::ready);
         server->listenOnLoopbackWhenReady(0);
-        QVERIFY(again.wait(20000));
+        QVERIFY(again.wait(testsupport::kWorkWaitMs));
         QCOMPARE(again.first().first().toBool(), true);
         QCOMPARE(QFileInfo(clip).lastModified(), made);
     }

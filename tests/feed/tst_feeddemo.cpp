@@ -72,7 +72,8 @@ private Q_SLOTS:
         QVERIFY(first);
         const qint64 placeholder
             = V4IndexTableViewCell::placeholderFor("abc", first->bgImg).cacheKey();
-        QTRY_VERIFY_WITH_TIMEOUT(first->bgImg->image().cacheKey() != placeholder, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(first->bgImg->image().cacheKey() != placeholder,
+                                 testsupport::kWorkWaitMs);
         testsupport::saveScreen(&window, "feed_demo_server");
 
         const PagedList::Row row = feed->pager().row(0);
@@ -80,7 +81,8 @@ private Q_SLOTS:
         // The push or pop under way has ended and the answers that came have reached the
         // screens.
         auto settle = [nav] {
-            return QTest::qWaitFor([nav] { return !nav->isTransitioning(); })
+            return QTest::qWaitFor([nav] { return !nav->isTransitioning(); },
+                                   testsupport::kWorkWaitMs)
                 && testsupport::waitForIdleQueue();
         };
 

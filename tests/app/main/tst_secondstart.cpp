@@ -75,7 +75,7 @@ class TestSecondStart : public QObject
         ::kill(pid_t(process->processId()), SIGSTOP);
         // The signal is only sent here: wait until the system shows the process stopped.
         QFile stat(QStringLiteral("/proc/%1/stat").arg(process->processId()));
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(testsupport::kWorkWaitMs);
         while (!deadline.hasExpired()) {
             if (!stat.open(QIODevice::ReadOnly))
                 return false;
@@ -132,7 +132,7 @@ class TestSecondStart : public QObject
         xserver = new QProcess(this);
         // The server picks a free display and writes its number on the descriptor given.
         xserver->start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-        if (!xserver->waitForStarted(10000))
+        if (!xserver->waitForStarted(testsupport::kWorkWaitMs))
             return {};
         QByteArray number;
         QDeadlineTimer deadline(30000);

@@ -138,7 +138,8 @@ struct Picker
     ImageCropViewController *cropOf(int tag)
     {
         tap(picker->tiles().value(tag));
-        if (!QTest::qWaitFor([this] { return picker->cropViewController() != nullptr; }))
+        if (!QTest::qWaitFor([this] { return picker->cropViewController() != nullptr; },
+                             testsupport::kWorkWaitMs))
             return nullptr;
         settle();
         return picker->cropViewController();

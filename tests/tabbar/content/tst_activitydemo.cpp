@@ -94,9 +94,11 @@ private Q_SLOTS:
             = page->activityView().headsView->findChildren<platform::ImageView *>("head");
         QCOMPARE(heads.size(), 3);
         for (platform::ImageView *head : heads)
-            QTRY_VERIFY_WITH_TIMEOUT(head->image() != platform::imageNamed("V3head2"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            page->activityView().describeImage->image() != platform::imageNamed("V3zhan1"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(head->image() != platform::imageNamed("V3head2"),
+                                     testsupport::kWorkWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page->activityView().describeImage->image()
+                                     != platform::imageNamed("V3zhan1"),
+                                 testsupport::kWorkWaitMs);
         QVERIFY(!page->activityView().highlight->text().isEmpty());
         testsupport::saveScreen(&window, "activity_demo_page");
         nav->popViewController(false);

@@ -119,7 +119,7 @@ private Q_SLOTS:
 
         bar->setText(QStringLiteral("主播好，\n今晚聊什么？"));
         QTest::mouseClick(bar->sendBtn, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->text().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->text().isEmpty(), testsupport::kWorkWaitMs);
         Stage::waitIdle();
         QCOMPARE(live->page(), 1);
         // The list starts again from page 1; the new question is on it or on a later page.
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(bar->text().startsWith('@'));
         bar->setText(bar->text() + QStringLiteral("同问"));
         QTest::mouseClick(bar->sendBtn, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->text().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->text().isEmpty(), testsupport::kWorkWaitMs);
         Stage::waitIdle();
         kept = m_server->store().comments(show.toLongLong());
         QCOMPARE(kept.last().returnId, target.value("id").toString());

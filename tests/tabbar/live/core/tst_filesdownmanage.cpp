@@ -179,7 +179,8 @@ private Q_SLOTS:
             add("a.mp4");
             QCOMPARE(m_recorder.allowed, 1);
         }
-        QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") != "running"; }, 10000));
+        QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") != "running"; },
+                                testsupport::kWorkWaitMs));
         QCOMPARE(m_server->count(), requests);
         const wire::WireRequest first = m_server->requests().first();
         QCOMPARE(first.header("Range"), "bytes=" + QByteArray::number(stored) + '-');
@@ -214,7 +215,8 @@ private Q_SLOTS:
             return;
         serve("a.mp4", "file");
         manager()->resumeRequest(requestOf("a.mp4"));
-        QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") == "gone"; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([] { return stateOf("a.mp4") == "gone"; }, testsupport::kWorkWaitMs));
         QCOMPARE(m_server->last().header("Range"),
                  "bytes=" + QByteArray::number(kept.size()) + '-');
         QVERIFY(readAll(targetOf("a.mp4")) == servedBytes());
@@ -228,7 +230,8 @@ private Q_SLOTS:
         const VersionCase row = VersionCase::fetch();
         m_server->setReply("media/a.mp4", row.cutReply(m_file));
         add("a.mp4");
-        QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") == "failed"; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([] { return stateOf("a.mp4") == "failed"; }, testsupport::kWorkWaitMs));
         QVERIFY(readAll(tempOf("a.mp4")) == servedBytes().left(breakAt));
         if (row.wholeStored) {
             // All of it arrived in a run that ended before the file was put in its place.
@@ -236,7 +239,8 @@ private Q_SLOTS:
         }
         m_server->setReply("media/a.mp4", row.reply(row.newVersion ? m_other : m_file));
         manager()->resumeRequest(requestOf("a.mp4"));
-        QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") != "running"; }, 10000));
+        QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") != "running"; },
+                                testsupport::kWorkWaitMs));
         QCOMPARE(stateOf("a.mp4"), QString("gone"));
         row.verifyFile(readAll(targetOf("a.mp4")));
         if (QTest::currentTestFailed())
@@ -517,9 +521,10 @@ private Q_SLOTS:
         QProcess *child
             = startChild({"files", url("a.mp4"), "a.mp4"}, home, m_server->baseUrl(), this);
         QVERIFY(child->waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(tempOf("a.mp4")), breakAt, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(tempOf("a.mp4")), breakAt, testsupport::kWorkWaitMs);
         child->kill();
-        QVERIFY(QTest::qWaitFor([child] { return child->state() == QProcess::NotRunning; }));
+        QVERIFY(QTest::qWaitFor([child] { return child->state() == QProcess::NotRunning; },
+                                testsupport::kWorkWaitMs));
         QCOMPARE(child->exitStatus(), QProcess::CrashExit);
 
         serve("a.mp4", "file");

@@ -444,9 +444,10 @@ private Q_SLOTS:
         m_server->setReply("media/clip.mp4", replyFor("stall", m_file));
         QProcess *child = startChild({"hs", m_url}, home, m_server->baseUrl(), this);
         QVERIFY(child->waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(cached()), breakAt, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(cached()), breakAt, testsupport::kWorkWaitMs);
         child->kill(); // SIGKILL: nothing of the child gets to clean up
-        QVERIFY(QTest::qWaitFor([child] { return child->state() == QProcess::NotRunning; }));
+        QVERIFY(QTest::qWaitFor([child] { return child->state() == QProcess::NotRunning; },
+                                testsupport::kWorkWaitMs));
         QCOMPARE(child->exitStatus(), QProcess::CrashExit);
 
         m_server->setReply("media/clip.mp4", LoopbackServer::fileReply(m_file));
