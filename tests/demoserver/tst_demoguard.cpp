@@ -1,4 +1,5 @@
 #include "DemoServerFixture.h"
+#include "WallTime.h"
 
 #include "network/wire/ByteRange.h"
 

@@ -1,4 +1,5 @@
 #include "DemoServerFixture.h"
+#include "WallTime.h"
 
 using namespace demoservertest;
 

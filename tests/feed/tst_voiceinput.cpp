@@ -1,4 +1,5 @@
 #include "CommentsFixture.h"
+#include "WallTime.h"
 
 #include "common/QDV.h"
 #include "common/voice/Mp3Encoder.h"

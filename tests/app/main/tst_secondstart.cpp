@@ -1,3 +1,5 @@
+#include "WallTime.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>

@@ -1,3 +1,5 @@
+#include "WallTime.h"
+
 #include "app/main/SingleInstance.h"
 #include "platform/core/Clock.h"
 

@@ -2,6 +2,7 @@
 
 #include "TestHome.h"
 #include "VoiceFixtures.h"
+#include "WallTime.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include "TestHome.h"
 #include "VoiceFixtures.h"
+#include "WallTime.h"
 #include "common/voice/Mp3Encoder.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"

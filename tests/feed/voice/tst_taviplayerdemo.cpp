@@ -1,4 +1,5 @@
 #include "DemoHome.h"
+#include "WallTime.h"
 #include "demoserver/DemoContent.h"
 #include "feed/voice/MyAudioPlayer.h"
 #include "feed/voice/TaviPlayViewController.h"

@@ -1,4 +1,5 @@
 #include "ListsFixture.h"
+#include "WallTime.h"
 
 #include "DemoStage.h"
 #include "app/state/DefaultsKeys.h"

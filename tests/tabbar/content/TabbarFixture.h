@@ -2,6 +2,7 @@
 
 #include "ScreenStage.h"
 #include "UserInput.h"
+#include "WallTime.h"
 
 #include "common/DBModel.h"
 #include "network/NetworkQueue.h"

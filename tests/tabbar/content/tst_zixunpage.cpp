@@ -1,4 +1,5 @@
 #include "TabbarFixture.h"
+#include "WallTime.h"
 
 #include "platform/screenkit/QuestionCommentBar.h"
 #include "platform/ui/Button.h"

@@ -1,4 +1,5 @@
 #include "LiveFixture.h"
+#include "WallTime.h"
 
 #include "DemoHome.h"
 #include "app/state/DefaultsKeys.h"

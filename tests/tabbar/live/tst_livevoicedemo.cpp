@@ -1,4 +1,5 @@
 #include "LiveFixture.h"
+#include "WallTime.h"
 
 #include "DemoHome.h"
 #include "VoiceFixtures.h"
