@@ -419,7 +419,7 @@ private Q_SLOTS:
         qint64 body = -1;
         int seen = 0;
         qint64 passed = 0;
-        (void)QTest::qWaitFor(
+        (void)testsupport::waitWhileItGoesOn(
             [&] {
                 if (writes > seen) {
                     seen = writes;
@@ -438,7 +438,7 @@ private Q_SLOTS:
                 }
                 return body >= size || reader.state() == QAbstractSocket::UnconnectedState;
             },
-            60000);
+            [&] { return head.size() + body; });
         QVERIFY(head.startsWith("HTTP/1.1 200"));
         QCOMPARE(body, size);
         QVERIFY(passed > 4 * demo::DemoServer::idleSecs);
@@ -506,10 +506,13 @@ private Q_SLOTS:
         QByteArray bytes;
         QByteArray first;
         int answered = 0;
+        qint64 read = 0;
         bool whole = true;
-        (void)QTest::qWaitFor(
+        (void)testsupport::waitWhileItGoesOn(
             [&] {
-                bytes += client.readAll();
+                const QByteArray got = client.readAll();
+                read += got.size();
+                bytes += got;
                 for (;;) {
                     const qsizetype headEnd = bytes.indexOf("\r\n\r\n");
                     if (headEnd < 0)
@@ -530,7 +533,7 @@ private Q_SLOTS:
                 }
                 return answered == asked || client.state() != QAbstractSocket::ConnectedState;
             },
-            60000);
+            [&] { return read; });
         QCOMPARE(answered, asked);
         QVERIFY(whole);
         if (path.startsWith("media/"))
@@ -577,7 +580,9 @@ private Q_SLOTS:
         const qsizetype before = server->examinedBytes();
         large.write(request);
         // The server has read the whole request; then a call comes.
-        QTRY_VERIFY_WITH_TIMEOUT(server->examinedBytes() - before >= request.size(), 120000);
+        QVERIFY(testsupport::waitWhileItGoesOn(
+            [&] { return server->examinedBytes() - before >= request.size(); },
+            [&] { return server->examinedBytes(); }));
         const RawReply feed = exchange(server->port(),
                                        "GET /HomePage/Information/?data="
                                            + QDV::base64Encode("user_id=0&page=1").toLatin1()

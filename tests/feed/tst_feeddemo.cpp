@@ -53,9 +53,11 @@ private Q_SLOTS:
         const QDir media(server.content().mediaDir());
         server.content().generate();
         QTRY_COMPARE_WITH_TIMEOUT(media.entryList({"cover-*.png"}).size(),
-                                  int(demo::DemoCatalog::videos().size()), 30000);
+                                  int(demo::DemoCatalog::videos().size()),
+                                  testsupport::kWorkWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(media.entryList({"head-*.png"}).size(),
-                                  int(demo::DemoCatalog::uploaders().size()), 30000);
+                                  int(demo::DemoCatalog::uploaders().size()),
+                                  testsupport::kWorkWaitMs);
 
         platform::PhoneWindow window;
         auto *feed = new V4IndexViewController;

@@ -655,13 +655,13 @@ private Q_SLOTS:
 
         QByteArray all;
         reader.setReadBufferSize(0);
-        (void)QTest::qWaitFor(
+        (void)testsupport::waitWhileItGoesOn(
             [&] {
                 all += reader.readAll();
                 return all.size() >= large.size()
                     || reader.state() != QAbstractSocket::ConnectedState;
             },
-            60000);
+            [&] { return all.size(); });
         QVERIFY(all.startsWith("HTTP/1.1 200"));
         QVERIFY(all.endsWith(large));
     }
@@ -759,7 +759,7 @@ private Q_SLOTS:
         QByteArray answers;
         int answered = 0;
         qsizetype most = 0;
-        (void)QTest::qWaitFor(
+        (void)testsupport::waitWhileItGoesOn(
             [&] {
                 most = std::max(most, m_server->pendingBytes());
                 answers += client.readAll();
@@ -768,7 +768,7 @@ private Q_SLOTS:
                 answers = answers.right(12);
                 return answered == asked || client.state() != QAbstractSocket::ConnectedState;
             },
-            60000);
+            [&] { return answered; });
         QCOMPARE(answered, asked);
         QVERIFY2(most <= wire::HttpServer::readBytes, QByteArray::number(most).constData());
     }

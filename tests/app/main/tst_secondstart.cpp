@@ -184,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QVERIFY2(second->exitCode() == 0, output(second).constData());
         // The running one took the address: it went to the chat platform.
-        QTRY_VERIFY_WITH_TIMEOUT(output(first).contains("微信支付"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(output(first).contains("微信支付"), testsupport::kWorkWaitMs);
         QCOMPARE(first->state(), QProcess::Running);
         // The second one made no window, no store and no defaults of its own.
         QVERIFY(!output(second).contains("微信支付"));
@@ -235,7 +235,7 @@ private Q_SLOTS:
             QVERIFY2(second->waitForFinished(120000), output(second).constData());
             QCOMPARE(second->exitStatus(), QProcess::NormalExit);
             QVERIFY2(second->exitCode() == 0, output(second).constData());
-            QTRY_VERIFY_WITH_TIMEOUT(output(first).contains("微信支付"), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(output(first).contains("微信支付"), testsupport::kWorkWaitMs);
             QVERIFY(!output(second).contains("微信支付"));
             return;
         }
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QVERIFY2(second->exitCode() == 0, output(second).constData());
         if (!received.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(output(first).contains(received), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(output(first).contains(received), testsupport::kWorkWaitMs);
         QCOMPARE(first->state(), QProcess::Running);
     }
 };

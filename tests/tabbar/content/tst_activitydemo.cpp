@@ -49,15 +49,16 @@ private Q_SLOTS:
         const QDir media(server.content().mediaDir());
         server.content().generate();
         QTRY_COMPARE_WITH_TIMEOUT(media.entryList({"head-*.png"}).size(),
-                                  int(demo::DemoCatalog::uploaders().size()), 30000);
+                                  int(demo::DemoCatalog::uploaders().size()),
+                                  testsupport::kWorkWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(media.entryList({"cover-*.png"}).size()
                                      == int(demo::DemoCatalog::videos().size()),
-                                 30000);
+                                 testsupport::kWorkWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(media.entryList({"course-*.png"}).size()
                                      == int(demo::DemoCatalog::videos().size()),
-                                 30000);
+                                 testsupport::kWorkWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(media.entryList({"activity-*.png"}).size(),
-                                  demo::DemoContent::activityPictures, 30000);
+                                  demo::DemoContent::activityPictures, testsupport::kWorkWaitMs);
         // The screens lay their titles over the pictures, so the pictures carry none: no
         // white lettering where a title used to be drawn, across the lower part.
         for (const QString &name :

@@ -190,7 +190,7 @@ private Q_SLOTS:
         HSDownloadManager &downloads = HSDownloadManager::sharedInstance();
         downloads.deleteFile(url);
         m_live->down();
-        QTRY_VERIFY_WITH_TIMEOUT(downloads.isCompletion(url), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(downloads.isCompletion(url), testsupport::kWorkWaitMs);
         QFile got(HSDownloadManager::fileOf(url));
         QVERIFY(got.open(QIODevice::ReadOnly));
         QVERIFY(got.readAll() == expected);

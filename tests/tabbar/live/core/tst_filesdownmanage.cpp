@@ -532,7 +532,8 @@ private Q_SLOTS:
         serve("a.mp4", "file");
         QProcess *again
             = startChild({"files", url("a.mp4"), "a.mp4"}, home, m_server->baseUrl(), this);
-        QVERIFY(QTest::qWaitFor([again] { return again->state() == QProcess::NotRunning; }, 30000));
+        QVERIFY(QTest::qWaitFor([again] { return again->state() == QProcess::NotRunning; },
+                                testsupport::kWorkWaitMs));
         QCOMPARE(again->exitCode(), 0);
         QCOMPARE(m_server->last().header("Range"), "bytes=" + QByteArray::number(breakAt) + '-');
         QVERIFY(readAll(targetOf("a.mp4")) == servedBytes());

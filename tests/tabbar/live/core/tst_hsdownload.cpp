@@ -48,7 +48,7 @@ bool ended(const std::shared_ptr<Reports> &r)
             return r->states.contains(DownloadStateCompleted)
                 || r->states.contains(DownloadStateFailed);
         },
-        30000);
+        testsupport::kWorkWaitMs);
 }
 
 } // namespace
@@ -454,7 +454,8 @@ private Q_SLOTS:
 
         m_server->setReply("media/clip.mp4", LoopbackServer::fileReply(m_file));
         QProcess *again = startChild({"hs", m_url}, home, m_server->baseUrl(), this);
-        QVERIFY(QTest::qWaitFor([again] { return again->state() == QProcess::NotRunning; }, 30000));
+        QVERIFY(QTest::qWaitFor([again] { return again->state() == QProcess::NotRunning; },
+                                testsupport::kWorkWaitMs));
         QCOMPARE(again->exitCode(), 0);
         QCOMPARE(m_server->last().header("Range"), "bytes=" + QByteArray::number(breakAt) + '-');
         QVERIFY(readAll(cached()) == servedBytes());
