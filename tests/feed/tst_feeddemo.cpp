@@ -52,12 +52,15 @@ private Q_SLOTS:
         // The server draws its pictures in the background on its first start.
         const QDir media(server.content().mediaDir());
         server.content().generate();
-        QTRY_COMPARE_WITH_TIMEOUT(media.entryList({"cover-*.png"}).size(),
-                                  int(demo::DemoCatalog::videos().size()),
-                                  testsupport::kWorkWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(media.entryList({"head-*.png"}).size(),
-                                  int(demo::DemoCatalog::uploaders().size()),
-                                  testsupport::kWorkWaitMs);
+        // The pictures are all made: the making of the media may take minutes beside a busy
+        // machine, and is only bounded by its standing still.
+        const auto made = [&](const QString &pattern, qsizetype count) {
+            return testsupport::waitWhileItGoesOn(
+                [&] { return media.entryList({pattern}).size() == count; },
+                [&] { return testsupport::DemoHome::mediaBytes(media.path()); });
+        };
+        QVERIFY(made("cover-*.png", demo::DemoCatalog::videos().size()));
+        QVERIFY(made("head-*.png", demo::DemoCatalog::uploaders().size()));
 
         platform::PhoneWindow window;
         auto *feed = new V4IndexViewController;
