@@ -35,7 +35,7 @@ inline QByteArray fetch(const QString &url)
 {
     QNetworkAccessManager nam;
     QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(url)));
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(testsupport::kWorkWaitMs);
     while (!reply->isFinished() && !deadline.hasExpired())
         QTest::qWait(5);
     const QByteArray data
@@ -65,7 +65,7 @@ inline Part fetchPart(const QString &url, const QByteArray &range, qint64 stopAt
             part.body += reply->readAll();
             return reply->isFinished() || (stopAt >= 0 && part.body.size() >= stopAt);
         },
-        20000);
+        testsupport::kWorkWaitMs);
     part.body += reply->readAll();
     part.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     part.contentRange = reply->rawHeader("Content-Range");
@@ -91,7 +91,7 @@ inline QByteArray postRaw(const QString &url, const QByteArray &body, const QByt
     QNetworkRequest request {QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     QNetworkReply *reply = nam.post(request, body);
-    (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
+    (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, testsupport::kWorkWaitMs);
     const QByteArray data = reply->readAll();
     delete reply;
     return data;

@@ -1,5 +1,6 @@
 #include "AllocationMeter.h"
 #include "DemoServerFixture.h"
+#include "WallTime.h"
 
 #include "network/requests/photofile.h"
 #include "network/wire/ByteRange.h"
@@ -44,7 +45,8 @@ RawReply readReply(QTcpSocket &socket, bool head = false)
         return head || reply.body.size() >= length;
     };
     (void)QTest::qWaitFor(
-        [&] { return whole() || socket.state() == QAbstractSocket::UnconnectedState; }, 15000);
+        [&] { return whole() || socket.state() == QAbstractSocket::UnconnectedState; },
+        testsupport::kWorkWaitMs);
     whole();
     reply.closed = socket.state() == QAbstractSocket::UnconnectedState;
     return reply;
@@ -55,7 +57,8 @@ RawReply exchange(quint16 port, const QByteArray &request, bool head = false)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; },
+                         testsupport::kWorkWaitMs))
         return {};
     socket.write(request);
     return readReply(socket, head);
@@ -403,7 +406,7 @@ private Q_SLOTS:
         QTcpSocket reader;
         reader.setReadBufferSize(64 * 1024);
         reader.connectToHost(QHostAddress::LocalHost, server->port());
-        QVERIFY(reader.waitForConnected(5000));
+        QVERIFY(reader.waitForConnected(testsupport::kWorkWaitMs));
         QTRY_COMPARE(server->openConnections(), 1);
         // The server's end of the connection tells when bytes went out to the reader.
         const QList<QTcpSocket *> ends = server->findChildren<QTcpSocket *>();
@@ -418,7 +421,7 @@ private Q_SLOTS:
         qint64 body = -1;
         int seen = 0;
         qint64 passed = 0;
-        (void)QTest::qWaitFor(
+        (void)testsupport::waitWhileItGoesOn(
             [&] {
                 if (writes > seen) {
                     seen = writes;
@@ -437,7 +440,7 @@ private Q_SLOTS:
                 }
                 return body >= size || reader.state() == QAbstractSocket::UnconnectedState;
             },
-            60000);
+            [&] { return head.size() + body; });
         QVERIFY(head.startsWith("HTTP/1.1 200"));
         QCOMPARE(body, size);
         QVERIFY(passed > 4 * demo::DemoServer::idleSecs);
@@ -477,7 +480,7 @@ private Q_SLOTS:
 
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, server->port());
-        QVERIFY(client.waitForConnected(5000));
+        QVERIFY(client.waitForConnected(testsupport::kWorkWaitMs));
         QTRY_COMPARE(server->openConnections(), 1);
         QTcpSocket *end = server->findChildren<QTcpSocket *>().value(0);
         QVERIFY(end);
@@ -505,10 +508,13 @@ private Q_SLOTS:
         QByteArray bytes;
         QByteArray first;
         int answered = 0;
+        qint64 read = 0;
         bool whole = true;
-        (void)QTest::qWaitFor(
+        (void)testsupport::waitWhileItGoesOn(
             [&] {
-                bytes += client.readAll();
+                const QByteArray got = client.readAll();
+                read += got.size();
+                bytes += got;
                 for (;;) {
                     const qsizetype headEnd = bytes.indexOf("\r\n\r\n");
                     if (headEnd < 0)
@@ -529,7 +535,7 @@ private Q_SLOTS:
                 }
                 return answered == asked || client.state() != QAbstractSocket::ConnectedState;
             },
-            60000);
+            [&] { return read; });
         QCOMPARE(answered, asked);
         QVERIFY(whole);
         if (path.startsWith("media/"))
@@ -553,7 +559,7 @@ private Q_SLOTS:
                 client.readAll();
                 return client.state() == QAbstractSocket::UnconnectedState;
             },
-            10000));
+            testsupport::kWorkWaitMs));
         QTRY_VERIFY(openFiles() <= filesBefore + 4);
     }
 
@@ -572,11 +578,13 @@ private Q_SLOTS:
             + QByteArray::number(body.size()) + "\r\n\r\n" + body;
         QTcpSocket large;
         large.connectToHost(QHostAddress::LocalHost, server->port());
-        QVERIFY(large.waitForConnected(5000));
+        QVERIFY(large.waitForConnected(testsupport::kWorkWaitMs));
         const qsizetype before = server->examinedBytes();
         large.write(request);
         // The server has read the whole request; then a call comes.
-        QTRY_VERIFY_WITH_TIMEOUT(server->examinedBytes() - before >= request.size(), 120000);
+        QVERIFY(testsupport::waitWhileItGoesOn(
+            [&] { return server->examinedBytes() - before >= request.size(); },
+            [&] { return server->examinedBytes(); }));
         const RawReply feed = exchange(server->port(),
                                        "GET /HomePage/Information/?data="
                                            + QDV::base64Encode("user_id=0&page=1").toLatin1()
@@ -1009,7 +1017,7 @@ private Q_SLOTS:
         };
         const auto open = [&](QTcpSocket &socket) {
             socket.connectToHost(QHostAddress::LocalHost, server->port());
-            return socket.waitForConnected(5000);
+            return socket.waitForConnected(testsupport::kWorkWaitMs);
         };
 
         // One body larger than the bound on its own is refused on its head.

@@ -1,4 +1,6 @@
+#include "DemoHome.h"
 #include "DemoServerFixture.h"
+#include "WallTime.h"
 
 using namespace demoservertest;
 
@@ -24,7 +26,10 @@ private Q_SLOTS:
         QSignalSpy ready(server.get(), &demo::DemoServer::ready);
         server->listenOnLoopbackWhenReady(0);
         QCOMPARE(server->port(), quint16(0));
-        QVERIFY(ready.wait(120000));
+        const QString media = server->content().mediaDir();
+        QVERIFY(testsupport::waitWhileItGoesOn(
+            [&] { return !ready.isEmpty(); },
+            [&] { return testsupport::DemoHome::mediaBytes(media); }));
         QCOMPARE(ready.first().first().toBool(), true);
         QVERIFY(server->port() != 0);
         QVERIFY2(server->content().failures().isEmpty(),
@@ -127,7 +132,7 @@ private Q_SLOTS:
         server->setCodePrinter([](const QString &) {});
         QSignalSpy again(server.get(), &demo::DemoServer::ready);
         server->listenOnLoopbackWhenReady(0);
-        QVERIFY(again.wait(20000));
+        QVERIFY(again.wait(testsupport::kWorkWaitMs));
         QCOMPARE(again.first().first().toBool(), true);
         QCOMPARE(QFileInfo(clip).lastModified(), made);
     }

@@ -115,12 +115,14 @@ struct Stage : testsupport::ScreenStage
     // Runs the event loop until `n` requests went to `path` and their replies have landed.
     bool waitFor(const QString &path, int n)
     {
-        return QTest::qWaitFor([&] { return requestsTo(path) >= n; }, 5000) && idle();
+        return QTest::qWaitFor([&] { return requestsTo(path) >= n; }, testsupport::kWorkWaitMs)
+            && idle();
     }
 
     bool idle() const
     {
-        return testsupport::waitForIdleQueue(5000, [this] { return server->heldCount(); });
+        return testsupport::waitForIdleQueue(testsupport::kWorkWaitMs,
+                                             [this] { return server->heldCount(); });
     }
 
     QStringList pagesAsked() const

@@ -228,7 +228,8 @@ private Q_SLOTS:
         cell.setDic(row("b", server.baseUrl() + "new.png"));
         QVERIFY(server.waitForCount(2));
         QVERIFY(QTest::qWaitFor(
-            [&] { return cell.headView->image().cacheKey() != placeholder.cacheKey(); }));
+            [&] { return cell.headView->image().cacheKey() != placeholder.cacheKey(); },
+            testsupport::kWorkWaitMs));
         platform::Clock::instance().advance(ImageLoader::fadeMs + 50);
         QCOMPARE(centreColour(cell.headView->image()), QColor(Qt::blue));
 
@@ -242,10 +243,12 @@ private Q_SLOTS:
     {
         V4playerTableViewCell cell(platform::TableViewCell::Style::Default, "jbCell");
         cell.setDic(row("a", "not an address"));
-        QVERIFY(QTest::qWaitFor([&] {
-            return cell.headView->image().cacheKey()
-                == platform::imageNamed("vy_defaultx").cacheKey();
-        }));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return cell.headView->image().cacheKey()
+                    == platform::imageNamed("vy_defaultx").cacheKey();
+            },
+            testsupport::kWorkWaitMs));
     }
 };
 

@@ -89,7 +89,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
 
         QTest::mouseClick(page->commentBtn, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(page->comments->pages().detailArray().size(), most, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->comments->pages().detailArray().size(), most,
+                                  testsupport::kWorkWaitMs);
         QTRY_VERIFY(page->comments->pages().canMove());
         QVERIFY(distinct(ids(page->comments->pages().detailArray())));
         QCOMPARE(page->tabV->numberOfRowsInSection(0), int(most));
@@ -101,7 +102,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             platform::Clock::instance().advance(VideoCommentList::repollMs);
             QVERIFY(queue->requestsCount() > 0);
-            QVERIFY(testsupport::waitForIdleQueue(10000));
+            QVERIFY(testsupport::waitForIdleQueue());
         }
         QTRY_VERIFY(page->comments->pages().canMove());
         QCOMPARE(page->comments->pages().detailArray().size(), most);
@@ -110,14 +111,15 @@ private Q_SLOTS:
         page->comments->Gomes();
         page->comments->speakInput->setPlainText(QStringLiteral("半夜看猫\n真好"));
         QTest::mouseClick(page->comments->sendBtn, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(page->comments->pages().detailArray().size(), most + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->comments->pages().detailArray().size(), most + 1,
+                                  testsupport::kWorkWaitMs);
         QCOMPARE(page->mesLab->text(), QString::number(most + 1));
         QCOMPARE(page->comments->pages().detailArray().last().toMap().value("content").toString(),
                  QStringLiteral("半夜看猫*n0X86真好"));
         QVERIFY(testsupport::waitForIdleQueue());
         platform::Clock::instance().advance(VideoCommentList::repollMs);
         QVERIFY(queue->requestsCount() > 0);
-        QVERIFY(testsupport::waitForIdleQueue(10000));
+        QVERIFY(testsupport::waitForIdleQueue());
         QTRY_VERIFY(page->comments->pages().canMove());
         QCOMPARE(page->comments->pages().detailArray().size(), most + 1);
         QVERIFY(distinct(ids(page->comments->pages().detailArray())));

@@ -52,10 +52,15 @@ private Q_SLOTS:
         // The server draws its pictures in the background on its first start.
         const QDir media(server.content().mediaDir());
         server.content().generate();
-        QTRY_COMPARE_WITH_TIMEOUT(media.entryList({"cover-*.png"}).size(),
-                                  int(demo::DemoCatalog::videos().size()), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(media.entryList({"head-*.png"}).size(),
-                                  int(demo::DemoCatalog::uploaders().size()), 30000);
+        // The pictures are all made: the making of the media may take minutes beside a busy
+        // machine, and is only bounded by its standing still.
+        const auto made = [&](const QString &pattern, qsizetype count) {
+            return testsupport::waitWhileItGoesOn(
+                [&] { return media.entryList({pattern}).size() == count; },
+                [&] { return testsupport::DemoHome::mediaBytes(media.path()); });
+        };
+        QVERIFY(made("cover-*.png", demo::DemoCatalog::videos().size()));
+        QVERIFY(made("head-*.png", demo::DemoCatalog::uploaders().size()));
 
         platform::PhoneWindow window;
         auto *feed = new V4IndexViewController;
@@ -72,7 +77,8 @@ private Q_SLOTS:
         QVERIFY(first);
         const qint64 placeholder
             = V4IndexTableViewCell::placeholderFor("abc", first->bgImg).cacheKey();
-        QTRY_VERIFY_WITH_TIMEOUT(first->bgImg->image().cacheKey() != placeholder, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(first->bgImg->image().cacheKey() != placeholder,
+                                 testsupport::kWorkWaitMs);
         testsupport::saveScreen(&window, "feed_demo_server");
 
         const PagedList::Row row = feed->pager().row(0);
@@ -80,7 +86,8 @@ private Q_SLOTS:
         // The push or pop under way has ended and the answers that came have reached the
         // screens.
         auto settle = [nav] {
-            return QTest::qWaitFor([nav] { return !nav->isTransitioning(); })
+            return QTest::qWaitFor([nav] { return !nav->isTransitioning(); },
+                                   testsupport::kWorkWaitMs)
                 && testsupport::waitForIdleQueue();
         };
 

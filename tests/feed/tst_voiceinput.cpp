@@ -1,4 +1,5 @@
 #include "CommentsFixture.h"
+#include "WallTime.h"
 
 #include "common/QDV.h"
 #include "common/voice/Mp3Encoder.h"
@@ -107,7 +108,7 @@ struct Voice
 
     bool waitProcessed() const
     {
-        return QTest::qWaitFor([this] { return !voice->isProcessing(); }, 10000);
+        return QTest::qWaitFor([this] { return !voice->isProcessing(); }, testsupport::kWorkWaitMs);
     }
 };
 
@@ -255,7 +256,8 @@ private Q_SLOTS:
         v.stage.settle(70000);
         // The popped page may be gone by now, its voice input with it.
         if (voice) {
-            QVERIFY(QTest::qWaitFor([&] { return !voice || !voice->isProcessing(); }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return !voice || !voice->isProcessing(); },
+                                    testsupport::kWorkWaitMs));
             if (voice)
                 QCOMPARE(voice->luyinCount, 3);
         }
@@ -389,7 +391,7 @@ private Q_SLOTS:
         v.voice->spreakLuyin();
         v.stage.settle(2000);
         v.voice->spreakSend();
-        QVERIFY(processed.wait(10000) || processed.size() == 1);
+        QVERIFY(processed.wait(testsupport::kWorkWaitMs) || processed.size() == 1);
         QCOMPARE(processed.first().first().toBool(), false);
         QCOMPARE(v.forms.size(), 1);
         QCOMPARE(v.forms.first().value("voice").toString(), QString());

@@ -67,7 +67,8 @@ Raw get(quint16 port, const QByteArray &path, const QByteArray &range, qint64 bo
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; },
+                         testsupport::kWorkWaitMs))
         return {};
     QByteArray request = "GET /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     if (!range.isEmpty())
@@ -85,7 +86,7 @@ Raw get(quint16 port, const QByteArray &path, const QByteArray &range, qint64 bo
                 all += socket.readAll();
                 return done() || socket.state() != QAbstractSocket::ConnectedState;
             },
-            20000);
+            testsupport::kWorkWaitMs);
         all += socket.readAll();
     };
     if (!closes) {
@@ -121,7 +122,8 @@ Raw exchange(QTcpSocket &socket, const QByteArray &request)
         return end >= 0 && raw.body.size() >= raw.header("Content-Length").toLongLong();
     };
     (void)QTest::qWaitFor(
-        [&] { return whole() || socket.state() != QAbstractSocket::ConnectedState; }, 20000);
+        [&] { return whole() || socket.state() != QAbstractSocket::ConnectedState; },
+        testsupport::kWorkWaitMs);
     whole();
     raw.closed = socket.state() != QAbstractSocket::ConnectedState;
     return raw;
@@ -130,7 +132,7 @@ Raw exchange(QTcpSocket &socket, const QByteArray &request)
 bool connectTo(QTcpSocket &socket, quint16 port)
 {
     socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(5000);
+    return socket.waitForConnected(testsupport::kWorkWaitMs);
 }
 
 // A bare client socket connected to `port`, or -1: it keeps no read-ahead of its own, so
@@ -408,7 +410,7 @@ private Q_SLOTS:
         m_server->setReply("upload", LoopbackServer::raw("taken", "text/plain"));
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, m_server->port());
-        QVERIFY(socket.waitForConnected(5000));
+        QVERIFY(socket.waitForConnected(testsupport::kWorkWaitMs));
         const qsizetype before = m_server->examinedBytes();
         QByteArray sent = "POST /upload HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
         socket.write(sent);
@@ -419,8 +421,8 @@ private Q_SLOTS:
             socket.write(chunk);
             sent += chunk;
             // Each piece is read before the next one goes: the body so far is held.
-            QVERIFY(
-                QTest::qWaitFor([&] { return m_server->pendingBytes() == body.size(); }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return m_server->pendingBytes() == body.size(); },
+                                    testsupport::kWorkWaitMs));
         }
         socket.write("0\r\n\r\n");
         QByteArray reply;
@@ -429,7 +431,7 @@ private Q_SLOTS:
                 reply += socket.readAll();
                 return reply.endsWith("taken");
             },
-            10000));
+            testsupport::kWorkWaitMs));
         QVERIFY(reply.startsWith("HTTP/1.1 200"));
         QCOMPARE(m_server->last().body, body);
         QVERIFY2(m_server->examinedBytes() - before <= 2 * (sent.size() + 5),
@@ -679,7 +681,8 @@ private Q_SLOTS:
             head.write(trickled.mid(sent, 1));
             body.write(bodyBytes.mid(sent, 1));
             ++sent;
-            return QTest::qWaitFor([&] { return m_server->pendingBytes() == 2 * sent; }, 5000);
+            return QTest::qWaitFor([&] { return m_server->pendingBytes() == 2 * sent; },
+                                   testsupport::kWorkWaitMs);
         };
         QVERIFY(step());
         for (qint64 second = 1; second < wire::HttpServer::headSecs; ++second) {
@@ -760,13 +763,13 @@ private Q_SLOTS:
 
         QByteArray all;
         reader.setReadBufferSize(0);
-        (void)QTest::qWaitFor(
+        (void)testsupport::waitWhileItGoesOn(
             [&] {
                 all += reader.readAll();
                 return all.size() >= large.size()
                     || reader.state() != QAbstractSocket::ConnectedState;
             },
-            60000);
+            [&] { return all.size(); });
         QVERIFY(all.startsWith("HTTP/1.1 200"));
         QVERIFY(all.endsWith(large));
     }
@@ -886,7 +889,7 @@ private Q_SLOTS:
                     return got == qsizetype(sizeof bytes) || n == 0
                         || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
                 },
-                5000);
+                testsupport::kWorkWaitMs);
             QCOMPARE(got, qsizetype(sizeof bytes));
             taken.append(bytes, got);
             QCoreApplication::processEvents();
@@ -921,7 +924,7 @@ private Q_SLOTS:
         QByteArray answers;
         int answered = 0;
         qsizetype most = 0;
-        (void)QTest::qWaitFor(
+        (void)testsupport::waitWhileItGoesOn(
             [&] {
                 most = std::max(most, m_server->pendingBytes());
                 answers += client.readAll();
@@ -930,7 +933,7 @@ private Q_SLOTS:
                 answers = answers.right(12);
                 return answered == asked || client.state() != QAbstractSocket::ConnectedState;
             },
-            60000);
+            [&] { return answered; });
         QCOMPARE(answered, asked);
         QVERIFY2(most <= wire::HttpServer::readBytes, QByteArray::number(most).constData());
     }

@@ -48,7 +48,8 @@ class TestHttpFetch : public QObject
     // Waits until every fetch has answered (or been dropped) and its job is gone.
     static bool settled()
     {
-        return QTest::qWaitFor([] { return HttpFetch::runningCount() == 0; });
+        return QTest::qWaitFor([] { return HttpFetch::runningCount() == 0; },
+                               testsupport::kWorkWaitMs);
     }
     // Waits until the client has closed every connection it gave up on. The network library
     // carries out an abort on a thread of its own; a process that ends before that thread
@@ -56,7 +57,8 @@ class TestHttpFetch : public QObject
     bool abandonedConnectionsClosed() const
     {
         return QTest::qWaitFor(
-            [this] { return m_server->inFlight() == 0 && m_server->tricklingCount() == 0; });
+            [this] { return m_server->inFlight() == 0 && m_server->tricklingCount() == 0; },
+            testsupport::kWorkWaitMs);
     }
 
 private Q_SLOTS:
@@ -126,7 +128,7 @@ private Q_SLOTS:
         QThread *worker = QThread::create(
             [this, answer] { HttpFetch::get(m_base + "clip.amr", {}, nullptr, recorder(answer)); });
         worker->start();
-        QVERIFY(worker->wait(5000));
+        QVERIFY(worker->wait(testsupport::kWorkWaitMs));
         delete worker;
         QTRY_COMPARE(answer->calls, 1);
         QVERIFY(answer->result.ok());

@@ -47,13 +47,15 @@ class TestQueue : public QObject
     // something.
     bool serverHasEveryRunningCall() const
     {
-        return QTest::qWaitFor([this] {
-            int replies = 0;
-            for (QNetworkReply *r : manager->networkQueue()->findChildren<QNetworkReply *>())
-                replies += r->isRunning() ? 1 : 0;
-            return server->inFlight() == manager->networkQueue()->runningCount()
-                && server->inFlight() == replies;
-        });
+        return QTest::qWaitFor(
+            [this] {
+                int replies = 0;
+                for (QNetworkReply *r : manager->networkQueue()->findChildren<QNetworkReply *>())
+                    replies += r->isRunning() ? 1 : 0;
+                return server->inFlight() == manager->networkQueue()->runningCount()
+                    && server->inFlight() == replies;
+            },
+            testsupport::kWorkWaitMs);
     }
 
     // The one call under way, and the reply its client reads: what the test waits on before

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "TestHome.h"
+#include "WallTime.h"
 
 #include "demoserver/DemoContent.h"
 #include "demoserver/DemoServer.h"
 
-#include <QSignalSpy>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -29,13 +31,26 @@ public:
     bool isListening() const { return m_listening; }
     demo::DemoServer &server() { return m_server; }
 
-    // Makes the server's pictures, clips and videos; false if they are not all there within
-    // the time.
-    bool makeContent(int timeoutMs = 120000)
+    // Makes the server's pictures, clips and videos; false if their making stood still (no
+    // byte more in the media folder) for the long limit before they were all there. Beside a
+    // saturated machine the making takes minutes, which only its standing still bounds.
+    bool makeContent()
     {
-        QSignalSpy done(&m_server.content(), &demo::DemoContent::finished);
         m_server.content().generate();
-        return m_server.content().isFinished() || done.wait(timeoutMs);
+        const QString dir = m_server.content().mediaDir();
+        return waitWhileItGoesOn([this] { return m_server.content().isFinished(); },
+                                 [dir] { return mediaBytes(dir); });
+    }
+
+    // The bytes in a media folder, the parts still being written included: how far the making
+    // of the media has come.
+    static qint64 mediaBytes(const QString &dir)
+    {
+        qint64 bytes = 0;
+        const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden);
+        for (const QFileInfo &file : files)
+            bytes += file.size();
+        return bytes;
     }
 
 private:

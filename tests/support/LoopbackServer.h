@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WallTime.h"
+
 #include "httpserver/HttpServer.h"
 #include "network/wire/HttpResponse.h"
 #include "network/wire/WireRequest.h"
@@ -77,7 +79,7 @@ public:
     }
     void clearRequests();
     // Runs the event loop until `n` requests have arrived in all; false after the timeout.
-    bool waitForCount(int n, int timeoutMs = 5000);
+    bool waitForCount(int n, int timeoutMs = kWorkWaitMs);
 
     int heldCount() const { return int(m_held.size()); }
     // Answers the first `n` held requests (all when negative), oldest first.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WallTime.h"
+
 #include "common/QDVWire.h"
 #include "network/NetworkQueue.h"
 #include "network/QDVNetworkManager.h"
@@ -32,9 +34,10 @@ template<class Arg, class Call> ManagerReply sendCall(Call method, const Arg &ar
             reply->success = success;
         },
         nullptr);
-    (void)QTest::qWaitFor([&] { return reply->calls > 0; }, 15000);
+    (void)QTest::qWaitFor([&] { return reply->calls > 0; }, kWorkWaitMs);
     (void)QTest::qWaitFor(
-        [] { return QDVNetworkManager::share()->networkQueue()->requestsCount() == 0; }, 15000);
+        [] { return QDVNetworkManager::share()->networkQueue()->requestsCount() == 0; },
+        kWorkWaitMs);
     QCoreApplication::processEvents();
     return *reply;
 }

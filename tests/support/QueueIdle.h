@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WallTime.h"
+
 #include <functional>
 
 namespace testsupport {
@@ -10,6 +12,6 @@ namespace testsupport {
 // reached their screens. False after `timeoutMs`. A test that checks that nothing was sent,
 // or that a late answer changed nothing, waits on this instead of sleeping. `held` tells how
 // many requests its server holds unanswered on purpose: that many may stay out.
-bool waitForIdleQueue(int timeoutMs = 5000, const std::function<int()> &held = {});
+bool waitForIdleQueue(int timeoutMs = kWorkWaitMs, const std::function<int()> &held = {});
 
 } // namespace testsupport

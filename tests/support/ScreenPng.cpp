@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "WallTime.h"
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -38,7 +39,7 @@ void settleScreen(QWidget *widget)
     QWidget *window = widget->window();
     // The pictures on their way arrive first (their cross-dissolves start as they do); the
     // loop runs only while one is missing, so a screen without any sees no events delivered.
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(kWorkWaitMs);
     while (picturesOnTheirWay(window) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     if (picturesOnTheirWay(window))

@@ -66,7 +66,7 @@ using testsupport::typeInto;
 
 namespace {
 
-constexpr int kWait = 15000;
+constexpr int kWait = testsupport::kWorkWaitMs;
 
 QStringList classesOf(platform::NavigationController *nav)
 {

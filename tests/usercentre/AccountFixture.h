@@ -72,7 +72,7 @@ struct Stage : testsupport::ScreenStage
         QElapsedTimer timer;
         timer.start();
         while (requestsOf(path).size() < n) {
-            if (timer.elapsed() > 5000)
+            if (timer.elapsed() > testsupport::kWorkWaitMs)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }

@@ -83,7 +83,7 @@ class TestLauncher : public QObject
                 Clock::instance().advance(LocalPushService::settleMs);
                 return arrived();
             },
-            5000);
+            testsupport::kWorkWaitMs);
     }
 
     static void settle()

@@ -1,3 +1,5 @@
+#include "WallTime.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -75,7 +77,7 @@ class TestSecondStart : public QObject
         ::kill(pid_t(process->processId()), SIGSTOP);
         // The signal is only sent here: wait until the system shows the process stopped.
         QFile stat(QStringLiteral("/proc/%1/stat").arg(process->processId()));
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(testsupport::kWorkWaitMs);
         while (!deadline.hasExpired()) {
             if (!stat.open(QIODevice::ReadOnly))
                 return false;
@@ -132,7 +134,7 @@ class TestSecondStart : public QObject
         xserver = new QProcess(this);
         // The server picks a free display and writes its number on the descriptor given.
         xserver->start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-        if (!xserver->waitForStarted(10000))
+        if (!xserver->waitForStarted(testsupport::kWorkWaitMs))
             return {};
         QByteArray number;
         QDeadlineTimer deadline(30000);
@@ -182,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QVERIFY2(second->exitCode() == 0, output(second).constData());
         // The running one took the address: it went to the chat platform.
-        QTRY_VERIFY_WITH_TIMEOUT(output(first).contains("微信支付"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(output(first).contains("微信支付"), testsupport::kWorkWaitMs);
         QCOMPARE(first->state(), QProcess::Running);
         // The second one made no window, no store and no defaults of its own.
         QVERIFY(!output(second).contains("微信支付"));
@@ -233,7 +235,7 @@ private Q_SLOTS:
             QVERIFY2(second->waitForFinished(120000), output(second).constData());
             QCOMPARE(second->exitStatus(), QProcess::NormalExit);
             QVERIFY2(second->exitCode() == 0, output(second).constData());
-            QTRY_VERIFY_WITH_TIMEOUT(output(first).contains("微信支付"), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(output(first).contains("微信支付"), testsupport::kWorkWaitMs);
             QVERIFY(!output(second).contains("微信支付"));
             return;
         }
@@ -283,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QVERIFY2(second->exitCode() == 0, output(second).constData());
         if (!received.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(output(first).contains(received), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(output(first).contains(received), testsupport::kWorkWaitMs);
         QCOMPARE(first->state(), QProcess::Running);
     }
 };

@@ -1,3 +1,5 @@
+#include "WallTime.h"
+
 #include "app/main/SingleInstance.h"
 #include "platform/core/Clock.h"
 
@@ -290,7 +292,7 @@ private Q_SLOTS:
         holderProcess.kill();
         QVERIFY(holderProcess.waitForFinished());
         holder.close();
-        const QDeadlineTimer deadline(20000);
+        const QDeadlineTimer deadline(testsupport::kWorkWaitMs);
         while (!handOver.result.has_value() && !deadline.hasExpired())
             step();
         QCOMPARE(handOver.result, std::optional(Result::TookOver));
@@ -320,12 +322,12 @@ private Q_SLOTS:
         // Too long a request is dropped; words that are not addresses are left out.
         QLocalSocket flood;
         flood.connectToServer(first.serverName());
-        QVERIFY(flood.waitForConnected(5000));
+        QVERIFY(flood.waitForConnected(testsupport::kWorkWaitMs));
         flood.write(QByteArray(100 * 1024, 'a'));
         QTRY_COMPARE(flood.state(), QLocalSocket::UnconnectedState);
         QLocalSocket words;
         words.connectToServer(first.serverName());
-        QVERIFY(words.waitForConnected(5000));
+        QVERIFY(words.waitForConnected(testsupport::kWorkWaitMs));
         words.write("not an address\n%%%\nwx1://pay/\n\n");
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received.first().first().value<QList<QUrl>>(), QList<QUrl> {QUrl("wx1://pay/")});

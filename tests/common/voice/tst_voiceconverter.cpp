@@ -2,6 +2,7 @@
 
 #include "TestHome.h"
 #include "VoiceFixtures.h"
+#include "WallTime.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -372,7 +373,7 @@ private Q_SLOTS:
         // every one of them meets a reader at the file's end.
         int waits = 0;
         const auto waited = [&] {
-            const QDeadlineTimer deadline(10000);
+            const QDeadlineTimer deadline(testsupport::kWorkWaitMs);
             while (waitsSoFar == waits && !deadline.hasExpired())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             QVERIFY2(waitsSoFar > waits, "the encoding never waited");
@@ -428,7 +429,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();
         QVERIFY(VoiceConverter::isStopping());
-        QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, testsupport::kWorkWaitMs);
         QCOMPARE(encoded, 0);
         QVERIFY(VoiceConverter::isFollowing()); // the flag is the recorder's; only quitting stopped
     }

@@ -47,20 +47,23 @@ private Q_SLOTS:
         JRControlView *overlay = view->smallControlView();
         platform::ViewHelpers::setAlpha(overlay, 1.0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(view->paintedFrames() >= 10, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->paintedFrames() >= 10, testsupport::kWorkWaitMs);
         QCOMPARE(view->player()->status(), platform::VideoBackend::Status::ReadyToPlay);
         QVERIFY(view->activity()->isHidden());
         // The picture fills the view's width, centred.
         const QImage shot = view->grab().toImage();
         QVERIFY(shot.pixelColor(187, 333) != QColor(Qt::black));
-        QTRY_COMPARE_WITH_TIMEOUT(overlay->totleTime()->text(), QString("00:04"), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(overlay->currentTime()->text() >= QString("00:02"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(overlay->totleTime()->text(), QString("00:04"),
+                                  testsupport::kWorkWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->currentTime()->text() >= QString("00:02"),
+                                 testsupport::kWorkWaitMs);
         QVERIFY(overlay->sliderView()->value() > 0.3f);
         testsupport::saveScreen(&window, "player_real_clip");
 
         // At the end the overlay rewinds and pauses.
-        QTRY_VERIFY_WITH_TIMEOUT(!overlay->playBtn()->isSelected(), 8000);
-        QTRY_VERIFY_WITH_TIMEOUT(view->player()->currentTime().seconds() < 0.2, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay->playBtn()->isSelected(), testsupport::kWorkWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view->player()->currentTime().seconds() < 0.2,
+                                 testsupport::kWorkWaitMs);
         QVERIFY(!view->player()->isPlaying());
 
         QElapsedTimer t;
@@ -68,7 +71,7 @@ private Q_SLOTS:
         delete view;
         if (testsupport::wallTimesHold)
             QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
-        QVERIFY(platform::VideoThreads::waitForAll(10000));
+        QVERIFY(platform::VideoThreads::waitForAll(testsupport::kWorkWaitMs));
     }
 
     void aServedClipPlays()
@@ -83,10 +86,11 @@ private Q_SLOTS:
         auto *view = new JRPlayerView(QRect(0, 0, 375, 667), &window);
         window.show();
         view->readyPlay(QUrl(server.baseUrl() + "video/clip.mp4"));
-        QTRY_VERIFY_WITH_TIMEOUT(view->paintedFrames() >= 5, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(view->player()->currentTime().seconds() > 0.5, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->paintedFrames() >= 5, testsupport::kWorkWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view->player()->currentTime().seconds() > 0.5,
+                                 testsupport::kWorkWaitMs);
         delete view;
-        QVERIFY(platform::VideoThreads::waitForAll(10000));
+        QVERIFY(platform::VideoThreads::waitForAll(testsupport::kWorkWaitMs));
     }
 
     // A served clip whose server stops sending half way, as one stopped or cut off does: soon
@@ -126,9 +130,9 @@ private Q_SLOTS:
             if (spinnerAfterMs < 0 && view->activity()->isVisible())
                 spinnerAfterMs = sincePainted.elapsed();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(view->paintedFrames() >= 10, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->paintedFrames() >= 10, testsupport::kWorkWaitMs);
 
-        QTRY_VERIFY_WITH_TIMEOUT(view->activity()->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->activity()->isVisible(), testsupport::kWorkWaitMs);
         QVERIFY2(testclips::waitSaidInTime(spinnerAfterMs),
                  qPrintable(QString::number(spinnerAfterMs)));
         QVERIFY(view->activity()->isAnimating());
@@ -150,7 +154,7 @@ private Q_SLOTS:
         const quint64 painted = view->paintedFrames();
         QTest::mouseClick(playBtn, Qt::LeftButton);
         QVERIFY(playBtn->isSelected());
-        QTRY_VERIFY_WITH_TIMEOUT(view->paintedFrames() >= painted + 10, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->paintedFrames() >= painted + 10, testsupport::kWorkWaitMs);
         QVERIFY(view->activity()->isHidden());
         QVERIFY(view->player()->isPlaying());
         QVERIFY2(view->player()->currentTime().toMSecs() >= stoppedAt,
@@ -159,7 +163,7 @@ private Q_SLOTS:
                                 .arg(stoppedAt)));
         QCOMPARE(platform::ProgressHUD::allHUDsForView(view).size(), 1);
         delete view;
-        QVERIFY(platform::VideoThreads::waitForAll(10000));
+        QVERIFY(platform::VideoThreads::waitForAll(testsupport::kWorkWaitMs));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "TestHome.h"
 #include "VoiceFixtures.h"
+#include "WallTime.h"
 #include "common/voice/Mp3Encoder.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
@@ -55,7 +56,7 @@ struct Rig
             return {false, false};
         fake->appendSamples(samples);
         recorder->stop(true);
-        if (!processed.wait(20000))
+        if (!processed.wait(testsupport::kWorkWaitMs))
             return {false, false};
         return {processed.first().at(0).toBool(), processed.first().at(1).toBool()};
     }
@@ -178,7 +179,7 @@ private Q_SLOTS:
         QVERIFY(!rig.recorder->luyinTimer);
         QCOMPARE(rig.recorder->luyinCount, 60);
         QCOMPARE(AudioSession::sharedInstance().category(), Category::Playback);
-        QVERIFY(processed.wait(20000));
+        QVERIFY(processed.wait(testsupport::kWorkWaitMs));
         platform::Clock::instance().advance(10 * HoldToTalkRecorder::tickMs);
         QCOMPARE(limit.size(), 1);
         QCOMPARE(processed.size(), 1);

@@ -97,7 +97,7 @@ private:
     }
     bool waitFor(QSignalSpy &spy, int count = 1)
     {
-        return QTest::qWaitFor([&] { return spy.count() >= count; }, 10000);
+        return QTest::qWaitFor([&] { return spy.count() >= count; }, testsupport::kWorkWaitMs);
     }
 
 private Q_SLOTS:

@@ -1,4 +1,5 @@
 #include "DemoHome.h"
+#include "WallTime.h"
 #include "demoserver/DemoContent.h"
 #include "feed/voice/MyAudioPlayer.h"
 #include "feed/voice/TaviPlayViewController.h"
@@ -72,7 +73,7 @@ private Q_SLOTS:
 
         first.tap();
         QVERIFY(TaviPlayViewController::sharex()->isAnimating());
-        QVERIFY(started.wait(10000));
+        QVERIFY(started.wait(testsupport::kWorkWaitMs));
         QVERIFY(player->isPlaying());
         QVERIFY(TaviPlayViewController::shareimg()->isAnimating());
         const QString wav = TaviPlayViewController::wavPath(first.clipUrl);
@@ -97,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(second.idle());
         QVERIFY(!player->isPlaying());
         second.tap();
-        QVERIFY(started.wait(10000));
+        QVERIFY(started.wait(testsupport::kWorkWaitMs));
         QCOMPARE(started.last().first().toString(), second.clipUrl);
         QVERIFY(!second.idle());
         QCOMPARE(TaviPlayViewController::shareimg()->parentWidget(), second.soundView);

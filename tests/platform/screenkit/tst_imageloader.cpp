@@ -190,7 +190,7 @@ private slots:
         QSignalSpy finished(&ImageLoader::shared(), &ImageLoader::downloadFinished);
         ImageView view;
         ImageLoader::setImageWithURL2(&view, m_base + "stall.png", solid(Qt::gray));
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, testsupport::kWorkWaitMs);
         QCOMPARE(finished.first().at(1).toBool(), false);
         QCOMPARE(centre(view), QColor(Qt::gray));
         ImageLoader::shared().setTimeoutMs(15000);

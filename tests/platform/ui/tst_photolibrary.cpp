@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "WallTime.h"
 
 #include "platform/core/Paths.h"
 #include "platform/ui/PhotoLibrary.h"
@@ -190,7 +191,8 @@ private slots:
                 [&](const QString &error) { failures << error; });
             // Nothing is delivered before the caller returns to the event loop.
             QVERIFY(groups.isEmpty() && failures.isEmpty());
-            QTRY_VERIFY(!groups.isEmpty() || !failures.isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!groups.isEmpty() || !failures.isEmpty(),
+                                     testsupport::kWorkWaitMs);
         };
         enumerate();
         QCOMPARE(groups, QStringList({QStringLiteral("相机胶卷"), QString()}));
@@ -228,7 +230,7 @@ private slots:
             PhotoLibrary::cameraRollName(), 40, &stays,
             [&](const QList<PhotoAsset> &a, const QList<QImage> &) { assets = a; });
         // The later request is answered; by then the earlier ones have run their course.
-        QTRY_COMPARE(assets.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(assets.size(), 1, testsupport::kWorkWaitMs);
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(delivered, 0);

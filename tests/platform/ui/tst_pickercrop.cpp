@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "WallTime.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
@@ -303,7 +304,7 @@ private slots:
         // up in their order.
         QCOMPARE(ImagePickerController::albumFiles().size(), 3);
         QCOMPARE(ImagePickerController::albumFiles().last(), QFileInfo(older).absoluteFilePath());
-        QTRY_COMPARE(picker->albumCells().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->albumCells().size(), 2, testsupport::kWorkWaitMs);
         QList<ImageView *> cells = picker->albumCells();
         std::sort(cells.begin(), cells.end(),
                   [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
@@ -314,7 +315,7 @@ private slots:
         QCOMPARE(cells[1]->y(), cells[0]->y());
         QVERIFY(cells[1]->x() > cells[0]->geometry().right());
         for (ImageView *cell : std::as_const(cells))
-            QTRY_VERIFY(!cell->image().isNull());
+            QTRY_VERIFY_WITH_TIMEOUT(!cell->image().isNull(), testsupport::kWorkWaitMs);
         QVERIFY(picker->albumGrid()->findChildren<QLineEdit *>().isEmpty());
         auto *empty = picker->viewControllers().first()->view()->findChild<Label *>("albumEmpty");
         QVERIFY(empty && empty->isHidden());
@@ -328,7 +329,7 @@ private slots:
             QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, at));
         };
         tap(cells[1]);
-        QTRY_COMPARE(recorder.picked.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.picked.size(), 1, testsupport::kWorkWaitMs);
         QCOMPARE(recorder.picked.first().size(), QSize(120, 90));
         QVERIFY(QDir(roll).removeRecursively());
     }
@@ -402,7 +403,7 @@ private slots:
         PhoneWindow window;
         auto *host = showIn(window, new ViewController);
         auto *picker = presentRoll(host);
-        QTRY_VERIFY(picker->albumCells().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(picker->albumCells().isEmpty(), testsupport::kWorkWaitMs);
         auto *empty = picker->viewControllers().first()->view()->findChild<Label *>("albumEmpty");
         QVERIFY(empty && !empty->isHidden());
         QVERIFY(QDir(roll).removeRecursively());

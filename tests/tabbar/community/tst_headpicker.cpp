@@ -1,4 +1,5 @@
 #include "ScreenStage.h"
+#include "WallTime.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
@@ -116,7 +117,7 @@ struct Picker
     void openGrid()
     {
         open();
-        QTRY_VERIFY(gridShown());
+        QTRY_VERIFY_WITH_TIMEOUT(gridShown(), testsupport::kWorkWaitMs);
     }
 
     bool gridShown() const
@@ -138,7 +139,8 @@ struct Picker
     ImageCropViewController *cropOf(int tag)
     {
         tap(picker->tiles().value(tag));
-        if (!QTest::qWaitFor([this] { return picker->cropViewController() != nullptr; }))
+        if (!QTest::qWaitFor([this] { return picker->cropViewController() != nullptr; },
+                             testsupport::kWorkWaitMs))
             return nullptr;
         settle();
         return picker->cropViewController();
@@ -177,7 +179,7 @@ private slots:
         auto *spinner = p.picker->view()->findChild<platform::ProgressHUD *>();
         QVERIFY(spinner && spinner->isShowing());
         settle();
-        QTRY_VERIFY(p.gridShown());
+        QTRY_VERIFY_WITH_TIMEOUT(p.gridShown(), testsupport::kWorkWaitMs);
         QVERIFY(!p.picker->view()->findChild<platform::ProgressHUD *>()
                 || !p.picker->view()->findChild<platform::ProgressHUD *>()->isShowing());
 
@@ -277,13 +279,15 @@ private slots:
         QCOMPARE(grid->contentSize().height(), rows * 105 * Screen::designScale());
         QVERIFY(p.picker->tiles().size() < photos / 2);
         QVERIFY(kept() <= V2SelectViewController::keptTiles() + 1);
-        QTRY_VERIFY(tile(1) && !tile(1)->image().isNull()
-                    && middle(tile(1)->image()) == QColor(Qt::blue));
+        QTRY_VERIFY_WITH_TIMEOUT(tile(1) && !tile(1)->image().isNull()
+                                     && middle(tile(1)->image()) == QColor(Qt::blue),
+                                 testsupport::kWorkWaitMs);
 
         // To the end: the last tiles come, in their places; the first go with their pictures.
         grid->setContentOffset(QPointF(0, grid->contentSize().height() - grid->height()));
-        QTRY_VERIFY(tile(photos) && !tile(photos)->image().isNull()
-                    && middle(tile(photos)->image()) == QColor(Qt::red));
+        QTRY_VERIFY_WITH_TIMEOUT(tile(photos) && !tile(photos)->image().isNull()
+                                     && middle(tile(photos)->image()) == QColor(Qt::red),
+                                 testsupport::kWorkWaitMs);
         QCOMPARE(tile(photos)->geometry(),
                  Screen::rect(5 + (photos % 3) * 105, 10 + (photos / 3) * 105, 100, 100));
         QVERIFY(!tile(0) && !tile(1));
@@ -295,7 +299,7 @@ private slots:
         QVERIFY(tile(photos)->mapTo(p.stage.window.get(), QPoint(0, 0)).y()
                 > p.stage.window->height() - tile(photos)->height());
         p.tap(tile(photos - 3));
-        QTRY_VERIFY(picker->cropViewController());
+        QTRY_VERIFY_WITH_TIMEOUT(picker->cropViewController(), testsupport::kWorkWaitMs);
         settle();
         ImageCropViewController *crop = picker->cropViewController();
         QCOMPARE(middle(crop->originalImage()), QColor(Qt::green));
@@ -304,8 +308,9 @@ private slots:
 
         // And back: the first tiles are made and decoded again.
         grid->setContentOffset(QPointF(0, 0));
-        QTRY_VERIFY(tile(1) && !tile(1)->image().isNull()
-                    && middle(tile(1)->image()) == QColor(Qt::blue));
+        QTRY_VERIFY_WITH_TIMEOUT(tile(1) && !tile(1)->image().isNull()
+                                     && middle(tile(1)->image()) == QColor(Qt::blue),
+                                 testsupport::kWorkWaitMs);
         QCOMPARE(tile(0)->image(), platform::imageNamed("V2photo"));
         QVERIFY(!tile(photos));
     }
@@ -400,7 +405,7 @@ private slots:
         QTest::mouseClick(crop->chooseButton(), Qt::LeftButton);
         QVERIFY(p.recorder.sent.isEmpty());
         QCOMPARE(platform::ProgressHUD::allHUDsForView(crop->view()).size(), 1);
-        QTRY_COMPARE(p.recorder.sent.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(p.recorder.sent.size(), 1, testsupport::kWorkWaitMs);
         QVERIFY(!guard || platform::ProgressHUD::allHUDsForView(crop->view()).isEmpty());
         settle();
         QVERIFY(!p.pickerShown());

@@ -1,4 +1,5 @@
 #include "ListsFixture.h"
+#include "WallTime.h"
 
 #include "DemoStage.h"
 #include "app/state/DefaultsKeys.h"
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QSignalSpy started(TaviPlayViewController::share(), &TaviPlayViewController::clipStarted);
         MyAudioPlayer::share()->stop();
         QTest::mouseClick(cell->soundImg, Qt::LeftButton);
-        QVERIFY(started.wait(10000));
+        QVERIFY(started.wait(testsupport::kWorkWaitMs));
         QVERIFY(TaviPlayViewController::share()->isPlaying());
         QVERIFY(cell->soundUrl.startsWith(m_server->baseUrl() + "media/"));
         QVERIFY(QFile::exists(TaviPlayViewController::wavPath(cell->soundUrl)));

@@ -2,6 +2,7 @@
 
 #include "ScreenStage.h"
 #include "UserInput.h"
+#include "WallTime.h"
 
 #include "common/DBModel.h"
 #include "network/NetworkQueue.h"
@@ -131,7 +132,7 @@ struct Stage : testsupport::ScreenStage
     }
 
     // Every request made has been answered and its completion has run.
-    static void waitIdle(int timeoutMs = 5000)
+    static void waitIdle(int timeoutMs = testsupport::kWorkWaitMs)
     {
         QTRY_COMPARE_WITH_TIMEOUT(QDVNetworkManager::share()->networkQueue()->requestsCount(), 0,
                                   timeoutMs);

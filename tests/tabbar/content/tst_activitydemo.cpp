@@ -48,16 +48,17 @@ private Q_SLOTS:
         platform::UserDefaults::standard().setObject(QString("5"), DefaultsKeys::vy_userid);
         const QDir media(server.content().mediaDir());
         server.content().generate();
-        QTRY_COMPARE_WITH_TIMEOUT(media.entryList({"head-*.png"}).size(),
-                                  int(demo::DemoCatalog::uploaders().size()), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(media.entryList({"cover-*.png"}).size()
-                                     == int(demo::DemoCatalog::videos().size()),
-                                 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(media.entryList({"course-*.png"}).size()
-                                     == int(demo::DemoCatalog::videos().size()),
-                                 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(media.entryList({"activity-*.png"}).size(),
-                                  demo::DemoContent::activityPictures, 30000);
+        // The pictures are all made: the making of the media may take minutes beside a busy
+        // machine, and is only bounded by its standing still.
+        const auto made = [&](const QString &pattern, qsizetype count) {
+            return testsupport::waitWhileItGoesOn(
+                [&] { return media.entryList({pattern}).size() == count; },
+                [&] { return testsupport::DemoHome::mediaBytes(media.path()); });
+        };
+        QVERIFY(made("head-*.png", demo::DemoCatalog::uploaders().size()));
+        QVERIFY(made("cover-*.png", demo::DemoCatalog::videos().size()));
+        QVERIFY(made("course-*.png", demo::DemoCatalog::videos().size()));
+        QVERIFY(made("activity-*.png", demo::DemoContent::activityPictures));
         // The screens lay their titles over the pictures, so the pictures carry none: no
         // white lettering where a title used to be drawn, across the lower part.
         for (const QString &name :
@@ -94,9 +95,11 @@ private Q_SLOTS:
             = page->activityView().headsView->findChildren<platform::ImageView *>("head");
         QCOMPARE(heads.size(), 3);
         for (platform::ImageView *head : heads)
-            QTRY_VERIFY_WITH_TIMEOUT(head->image() != platform::imageNamed("V3head2"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            page->activityView().describeImage->image() != platform::imageNamed("V3zhan1"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(head->image() != platform::imageNamed("V3head2"),
+                                     testsupport::kWorkWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page->activityView().describeImage->image()
+                                     != platform::imageNamed("V3zhan1"),
+                                 testsupport::kWorkWaitMs);
         QVERIFY(!page->activityView().highlight->text().isEmpty());
         testsupport::saveScreen(&window, "activity_demo_page");
         nav->popViewController(false);

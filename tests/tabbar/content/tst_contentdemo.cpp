@@ -69,12 +69,13 @@ private Q_SLOTS:
         auto *course = new V3CourseViewController;
         course->setDemand_id(QString::number(video.id));
         nav->pushViewController(course, false);
-        QTRY_COMPARE_WITH_TIMEOUT(course->NameLab->text(), host, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(course->NameLab->text(), host, testsupport::kWorkWaitMs);
         QCOMPARE(course->titleLab->text(), video.title);
         QCOMPARE(tag(course->baominBtn), V3CourseViewController::notEnrolled);
 
         QTest::mouseClick(course->baominBtn, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(tag(course->baominBtn), V3CourseViewController::enrolled, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tag(course->baominBtn), V3CourseViewController::enrolled,
+                                  testsupport::kWorkWaitMs);
         QVERIFY(course->hdView->isVisible());
         QVERIFY(server.store().isEnrolled(user, video.id));
         testsupport::saveScreen(&window, "course_demo_enrolled");
@@ -82,11 +83,11 @@ private Q_SLOTS:
         // The enrolment comes back with the details on the next appearance.
         nav->pushViewController(new platform::ViewController, false);
         nav->popViewController(false);
-        QVERIFY(testsupport::waitForIdleQueue(10000));
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(tag(course->baominBtn), V3CourseViewController::enrolled);
         QTest::mouseClick(course->baominBtn, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(tag(course->baominBtn), V3CourseViewController::notEnrolled,
-                                  10000);
+                                  testsupport::kWorkWaitMs);
         QVERIFY(!server.store().isEnrolled(user, video.id));
 
         // A question, listed after the reload that follows it.
@@ -97,7 +98,7 @@ private Q_SLOTS:
         QTest::mouseClick(course->commentBar()->sendBtn, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(contents(course->questions())
                                      .contains(QStringLiteral("课后有练习吗？*n0X86想提前准备")),
-                                 10000);
+                                 testsupport::kWorkWaitMs);
         const auto mine = std::find_if(course->questions().rows().cbegin(),
                                        course->questions().rows().cend(), [](const auto &row) {
                                            return row->value("content").toString().startsWith(
@@ -109,17 +110,17 @@ private Q_SLOTS:
         QCOMPARE((*mine)->value("nickname").toString(), QStringLiteral("小舟"));
         testsupport::saveScreen(&window, "course_demo_questions");
         nav->popViewController(false);
-        QVERIFY(testsupport::waitForIdleQueue(10000));
+        QVERIFY(testsupport::waitForIdleQueue());
 
         // The consultation: its page from the server, then a reply to someone else.
         auto *zixun = new V3ZixunViewController;
         zixun->setHref(server.baseUrl() + QStringLiteral("Consultation/Page?id=%1").arg(video.id));
         zixun->setDemand_id(QString::number(video.id));
         nav->pushViewController(zixun, false);
-        QTRY_VERIFY_WITH_TIMEOUT(zixun->webView()->isVisible(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(zixun->webView()->pendingPictures(), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(zixun->webView()->isVisible(), testsupport::kWorkWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(zixun->webView()->pendingPictures(), 0, testsupport::kWorkWaitMs);
         QVERIFY(zixun->webView()->plainText().contains(video.title));
-        QTRY_VERIFY_WITH_TIMEOUT(zixun->questions().count() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(zixun->questions().count() > 0, testsupport::kWorkWaitMs);
         platform::Clock::instance().advance(1100);
         testsupport::saveScreen(&window, "zixun_demo");
         // No picture pending is also what a picture that failed leaves: the cover the page
@@ -158,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(zixun->commentBar()->text().startsWith('@'));
 
         nav->popViewController(false);
-        QVERIFY(testsupport::waitForIdleQueue(10000));
+        QVERIFY(testsupport::waitForIdleQueue());
         QCoreApplication::processEvents();
         platform::Clock::instance().setManual(false);
         platform::Screen::setPortraitSize(QSize(375, 667));

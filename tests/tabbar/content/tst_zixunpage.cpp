@@ -1,4 +1,5 @@
 #include "TabbarFixture.h"
+#include "WallTime.h"
 
 #include "platform/screenkit/QuestionCommentBar.h"
 #include "platform/ui/Button.h"
@@ -107,9 +108,11 @@ V3ZixunViewController *showZixun(Stage &stage, const QString &href, bool wait = 
     stage.show(zixun, QSize(320, 568));
     if (wait) {
         Stage::waitIdle();
-        const bool loaded = QTest::qWaitFor([zixun] {
-            return !zixun->webView()->isLoading() && zixun->webView()->pendingPictures() == 0;
-        });
+        const bool loaded = QTest::qWaitFor(
+            [zixun] {
+                return !zixun->webView()->isLoading() && zixun->webView()->pendingPictures() == 0;
+            },
+            testsupport::kWorkWaitMs);
         if (!loaded)
             qWarning("the page did not end loading");
         Stage::settle(1100);

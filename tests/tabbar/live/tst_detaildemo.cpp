@@ -91,7 +91,7 @@ private Q_SLOTS:
 
         // The programme, its counts and its first page of questions.
         V3DetailVideoViewController *detail = open();
-        QVERIFY(testsupport::waitForIdleQueue(10000));
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(detail->titleLab->text(), video.title);
         QCOMPARE(detail->authorLab->text(), host);
         QCOMPARE(detail->player()->title(), video.title);
@@ -112,8 +112,9 @@ private Q_SLOTS:
         const QString asked = QStringLiteral("第一次听，节目什么时候更新？");
         detail->commentBar()->setText(asked);
         QTest::mouseClick(detail->commentBar()->sendBtn, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(server.store().comments(video.id).size(), 1, 10000);
-        QVERIFY(testsupport::waitForIdleQueue(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(server.store().comments(video.id).size(), 1,
+                                  testsupport::kWorkWaitMs);
+        QVERIFY(testsupport::waitForIdleQueue());
         const demo::DemoStore::Comment mine = server.store().comments(video.id).last();
         QCOMPARE(mine.content, asked);
         QCOMPARE(mine.user, user);
@@ -123,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(detail->commentBar()->text(), QString());
         for (int i = 0; i < 5 && !contents(detail->questions()).contains(asked); ++i) {
             pullUp(detail->tabV);
-            QVERIFY(testsupport::waitForIdleQueue(10000));
+            QVERIFY(testsupport::waitForIdleQueue());
         }
         QVERIFY(contents(detail->questions()).contains(asked));
 
@@ -142,37 +143,38 @@ private Q_SLOTS:
         QVERIFY(detail->commentBar()->speakInput->hasFocus());
         detail->commentBar()->setText(detail->commentBar()->text() + QStringLiteral("同感"));
         QTest::mouseClick(detail->commentBar()->sendBtn, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(server.store().comments(video.id).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.store().comments(video.id).size(), 2,
+                                  testsupport::kWorkWaitMs);
         const demo::DemoStore::Comment reply = server.store().comments(video.id).last();
         QCOMPARE(reply.returnId, target->value("return_id").toString());
         QCOMPARE(reply.returnUserId, target->value("return_user_id").toString());
         QVERIFY(reply.content.startsWith(QStringLiteral("@")));
-        QVERIFY(testsupport::waitForIdleQueue(10000));
+        QVERIFY(testsupport::waitForIdleQueue());
 
         // Collected: the count goes up, and a second visit shows it collected.
         QTest::mouseClick(detail->btnF, Qt::LeftButton);
-        QVERIFY(testsupport::waitForIdleQueue(10000));
+        QVERIFY(testsupport::waitForIdleQueue());
         QVERIFY(server.store().isCollected(user, video.id));
         QCOMPARE(detail->lab->text(), QString::number(video.baseCollections + 1));
         QVERIFY(detail->showsCollected());
         platform::Clock::instance().advance(2500);
         testsupport::saveScreen(&window, "detailvideo_demo_collected");
         nav->popViewController(false);
-        QVERIFY(testsupport::waitForIdleQueue(10000));
+        QVERIFY(testsupport::waitForIdleQueue());
 
         detail = open();
-        QVERIFY(testsupport::waitForIdleQueue(10000));
+        QVERIFY(testsupport::waitForIdleQueue());
         QCOMPARE(tag(detail->btnF), V3DetailVideoViewController::collected);
         QCOMPARE(detail->lab->text(), QString::number(video.baseCollections + 1));
         QCOMPARE(detail->lab2->text(), QString::number(catalogued + 2));
         QTest::mouseClick(detail->btnF, Qt::LeftButton);
-        QVERIFY(testsupport::waitForIdleQueue(10000));
+        QVERIFY(testsupport::waitForIdleQueue());
         QVERIFY(!server.store().isCollected(user, video.id));
         QCOMPARE(detail->lab->text(), collections);
         QCOMPARE(tag(detail->btnF), V3DetailVideoViewController::notCollected);
 
         nav->popViewController(false);
-        QVERIFY(testsupport::waitForIdleQueue(10000));
+        QVERIFY(testsupport::waitForIdleQueue());
         platform::Clock::instance().setManual(false);
     }
 };

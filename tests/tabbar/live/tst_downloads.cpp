@@ -161,7 +161,8 @@ private Q_SLOTS:
         QCOMPARE(s.button->currentTitle(), QString("开始"));
         testsupport::saveScreen(s.stage.window.get(), "downloads_complete");
         s.tap("downloadButton1");
-        QTRY_COMPARE(s.button->currentTitle(), QString("完成"));
+        QTRY_COMPARE_WITH_TIMEOUT(s.button->currentTitle(), QString("完成"),
+                                  testsupport::kWorkWaitMs);
         QCOMPARE(s.stage.server->count(), 0);
         QCOMPARE(HSDownloadManager::sharedInstance().taskCount(), 0);
     }
@@ -172,17 +173,22 @@ private Q_SLOTS:
         s.set("stall", m_file);
         s.open();
         s.tap("downloadButton1");
-        QTRY_COMPARE(s.button->currentTitle(), QString("暂停"));
-        QTRY_COMPARE(sizeOf(cached()), breakAt);
-        QTRY_COMPARE(s.label->text(),
-                     V3DownloadViewController::percentText(double(breakAt) / double(sampleSize)));
+        QTRY_COMPARE_WITH_TIMEOUT(s.button->currentTitle(), QString("暂停"),
+                                  testsupport::kWorkWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(cached()), breakAt, testsupport::kWorkWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            s.label->text(),
+            V3DownloadViewController::percentText(double(breakAt) / double(sampleSize)),
+            testsupport::kWorkWaitMs);
         testsupport::saveScreen(s.stage.window.get(), "downloads_running");
         s.tap("downloadButton1");
-        QTRY_COMPARE(s.button->currentTitle(), QString("开始"));
+        QTRY_COMPARE_WITH_TIMEOUT(s.button->currentTitle(), QString("开始"),
+                                  testsupport::kWorkWaitMs);
         s.set("file", m_file);
         s.tap("downloadButton1");
-        QTRY_COMPARE(s.button->currentTitle(), QString("完成"));
-        QTRY_COMPARE(s.label->text(), QString("100%"));
+        QTRY_COMPARE_WITH_TIMEOUT(s.button->currentTitle(), QString("完成"),
+                                  testsupport::kWorkWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.label->text(), QString("100%"), testsupport::kWorkWaitMs);
         QCOMPARE(s.bar->progress(), 1.0f);
         QCOMPARE(s.stage.server->count(), 2);
         QCOMPARE(s.stage.server->last().header("Range"),
@@ -202,8 +208,10 @@ private Q_SLOTS:
         s.set("cut", m_file);
         s.open();
         s.tap("downloadButton1");
-        QTRY_COMPARE(HSDownloadManager::sharedInstance().taskCount(), 0);
-        QTRY_COMPARE(s.button->currentTitle(), QString("开始"));
+        QTRY_COMPARE_WITH_TIMEOUT(HSDownloadManager::sharedInstance().taskCount(), 0,
+                                  testsupport::kWorkWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.button->currentTitle(), QString("开始"),
+                                  testsupport::kWorkWaitMs);
         const QString shown
             = V3DownloadViewController::percentText(double(breakAt) / double(sampleSize));
         QCOMPARE(s.label->text(), shown);
@@ -216,18 +224,20 @@ private Q_SLOTS:
         s.set("hold", m_file);
         s.open();
         s.tap("downloadButton1");
-        QTRY_COMPARE(s.stage.server->heldCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(s.stage.server->heldCount(), 1, testsupport::kWorkWaitMs);
         testsupport::saveScreen(s.stage.window.get(), "downloads_before_pop");
         auto *back = s.stage.window->findChild<platform::Button *>("backBtn");
         QVERIFY(back);
         QTest::mouseClick(back, Qt::LeftButton);
         s.stage.settle();
-        QTRY_VERIFY(s.stage.nav->viewControllers().size() == 1);
+        QTRY_VERIFY_WITH_TIMEOUT(s.stage.nav->viewControllers().size() == 1,
+                                 testsupport::kWorkWaitMs);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_VERIFY(s.vc.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(s.vc.isNull(), testsupport::kWorkWaitMs);
         // The transfer goes on and ends with the screen gone; its blocks touch nothing of it.
         s.stage.server->release();
-        QTRY_COMPARE(HSDownloadManager::sharedInstance().taskCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(HSDownloadManager::sharedInstance().taskCount(), 0,
+                                  testsupport::kWorkWaitMs);
         QCoreApplication::processEvents();
         QVERIFY(HSDownloadManager::sharedInstance().isCompletion(
             V3DownloadViewController::sampleAddress()));

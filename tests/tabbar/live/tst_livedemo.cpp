@@ -1,4 +1,5 @@
 #include "LiveFixture.h"
+#include "WallTime.h"
 
 #include "DemoHome.h"
 #include "app/state/DefaultsKeys.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
 
         bar->setText(QStringLiteral("主播好，\n今晚聊什么？"));
         QTest::mouseClick(bar->sendBtn, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->text().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->text().isEmpty(), testsupport::kWorkWaitMs);
         Stage::waitIdle();
         QCOMPARE(live->page(), 1);
         // The list starts again from page 1; the new question is on it or on a later page.
@@ -155,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(bar->text().startsWith('@'));
         bar->setText(bar->text() + QStringLiteral("同问"));
         QTest::mouseClick(bar->sendBtn, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->text().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->text().isEmpty(), testsupport::kWorkWaitMs);
         Stage::waitIdle();
         kept = m_server->store().comments(show.toLongLong());
         QCOMPARE(kept.last().returnId, target.value("id").toString());
@@ -189,7 +190,7 @@ private Q_SLOTS:
         HSDownloadManager &downloads = HSDownloadManager::sharedInstance();
         downloads.deleteFile(url);
         m_live->down();
-        QTRY_VERIFY_WITH_TIMEOUT(downloads.isCompletion(url), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(downloads.isCompletion(url), testsupport::kWorkWaitMs);
         QFile got(HSDownloadManager::fileOf(url));
         QVERIFY(got.open(QIODevice::ReadOnly));
         QVERIFY(got.readAll() == expected);

@@ -65,7 +65,7 @@ struct Talk : Opened
     void release() { release(onBar()); }
 
     // Every recording processed and every request answered.
-    static bool settled() { return testsupport::waitForIdleQueue(20000); }
+    static bool settled() { return testsupport::waitForIdleQueue(); }
     QList<wire::WireRequest> posts() const { return stage.requestsOf(kPut); }
     bool overlayShown() const
     {

@@ -1,4 +1,5 @@
 #include "LiveFixture.h"
+#include "WallTime.h"
 
 #include "DemoHome.h"
 #include "VoiceFixtures.h"
@@ -81,7 +82,7 @@ private Q_SLOTS:
         recorder->appendSamples(voicefixtures::recorderTone(3));
         Stage::settle(3000);
         QTest::mouseRelease(talkBar->talkBtn, Qt::LeftButton, {}, centre);
-        QVERIFY(testsupport::waitForIdleQueue(20000));
+        QVERIFY(testsupport::waitForIdleQueue());
 
         const QList<demo::DemoStore::Comment> kept = server.store().comments(show.toInt());
         QVERIFY(!kept.isEmpty());
@@ -112,7 +113,7 @@ private Q_SLOTS:
         QNetworkAccessManager network;
         QNetworkReply *clip = network.get(QNetworkRequest(QUrl(row.value("voice").toString())));
         QSignalSpy finished(clip, &QNetworkReply::finished);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(testsupport::kWorkWaitMs));
         const QByteArray served = clip->readAll();
         clip->deleteLater();
         QCOMPARE(served, voicefixtures::readFile(live->holdToTalk()->amrFilePath));

@@ -618,7 +618,7 @@ private Q_SLOTS:
         window->show();
         auto *nav = qobject_cast<platform::NavigationController *>(bar->viewControllers().at(1));
         auto *live = qobject_cast<V3PlayerViewController *>(nav->viewControllers().first());
-        QVERIFY(testsupport::waitForIdleQueue(20000));
+        QVERIFY(testsupport::waitForIdleQueue());
         const demo::DemoCatalog::Video &show = demo::DemoCatalog::videos().first();
         QCOMPARE(live->demand_id(), QString::number(show.id));
         QVERIFY(!live->anchorid().isEmpty());

@@ -50,7 +50,7 @@ private Q_SLOTS:
         auto app = std::make_unique<AppDelegate>();
         app->willFinishLaunchingWithOptions({});
         app->didFinishLaunchingWithOptions({});
-        QVERIFY(testsupport::waitForIdleQueue(20000));
+        QVERIFY(testsupport::waitForIdleQueue());
         auto *nav
             = qobject_cast<platform::NavigationController *>(app->window()->rootViewController());
         QVERIFY(nav);

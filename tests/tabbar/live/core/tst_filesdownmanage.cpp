@@ -179,7 +179,8 @@ private Q_SLOTS:
             add("a.mp4");
             QCOMPARE(m_recorder.allowed, 1);
         }
-        QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") != "running"; }, 10000));
+        QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") != "running"; },
+                                testsupport::kWorkWaitMs));
         QCOMPARE(m_server->count(), requests);
         const wire::WireRequest first = m_server->requests().first();
         QCOMPARE(first.header("Range"), "bytes=" + QByteArray::number(stored) + '-');
@@ -214,7 +215,8 @@ private Q_SLOTS:
             return;
         serve("a.mp4", "file");
         manager()->resumeRequest(requestOf("a.mp4"));
-        QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") == "gone"; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([] { return stateOf("a.mp4") == "gone"; }, testsupport::kWorkWaitMs));
         QCOMPARE(m_server->last().header("Range"),
                  "bytes=" + QByteArray::number(kept.size()) + '-');
         QVERIFY(readAll(targetOf("a.mp4")) == servedBytes());
@@ -228,7 +230,8 @@ private Q_SLOTS:
         const VersionCase row = VersionCase::fetch();
         m_server->setReply("media/a.mp4", row.cutReply(m_file));
         add("a.mp4");
-        QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") == "failed"; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([] { return stateOf("a.mp4") == "failed"; }, testsupport::kWorkWaitMs));
         QVERIFY(readAll(tempOf("a.mp4")) == servedBytes().left(breakAt));
         if (row.wholeStored) {
             // All of it arrived in a run that ended before the file was put in its place.
@@ -236,7 +239,8 @@ private Q_SLOTS:
         }
         m_server->setReply("media/a.mp4", row.reply(row.newVersion ? m_other : m_file));
         manager()->resumeRequest(requestOf("a.mp4"));
-        QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") != "running"; }, 10000));
+        QVERIFY(QTest::qWaitFor([] { return stateOf("a.mp4") != "running"; },
+                                testsupport::kWorkWaitMs));
         QCOMPARE(stateOf("a.mp4"), QString("gone"));
         row.verifyFile(readAll(targetOf("a.mp4")));
         if (QTest::currentTestFailed())
@@ -261,7 +265,8 @@ private Q_SLOTS:
         serve("a.mp4", "stall");
         add("a.mp4");
         for (int attempt = 1; attempt <= 3; ++attempt) {
-            QTRY_COMPARE(sizeOf(tempOf("a.mp4")), attempt * breakAt);
+            QTRY_COMPARE_WITH_TIMEOUT(sizeOf(tempOf("a.mp4")), attempt * breakAt,
+                                      testsupport::kWorkWaitMs);
             QCOMPARE(m_server->count(), attempt);
             QCOMPARE(stateOf("a.mp4"), QString("running"));
             platform::Clock::instance().advance(FilesDownManage::timeOutSeconds * 1000 - 1);
@@ -295,15 +300,15 @@ private Q_SLOTS:
         QCOMPARE(states(7),
                  QStringList({"running", "running", "running", "running", "running", "waiting",
                               "waiting"}));
-        QTRY_COMPARE(m_server->count(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->count(), 5, testsupport::kWorkWaitMs);
         QCOMPARE(m_server->maxOpenConnections(), 5);
         QVERIFY(!requestOf("f6.mp4")->isExecuting());
         // One finishes: the first waiting one starts.
         m_server->release();
-        QTRY_COMPARE(stateOf("f1.mp4"), QString("gone"));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf("f1.mp4"), QString("gone"), testsupport::kWorkWaitMs);
         QCOMPARE(states(7).mid(1),
                  QStringList({"running", "running", "running", "running", "running", "waiting"}));
-        QTRY_COMPARE(m_server->count(), 6);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->count(), 6, testsupport::kWorkWaitMs);
         QCOMPARE(m_server->last().path, QString("media/f6.mp4"));
         QCOMPARE(manager()->count(), 6);
     }
@@ -324,21 +329,22 @@ private Q_SLOTS:
         for (int i = 1; i <= 8; ++i)
             add(QString("f%1.mp4").arg(i));
         QCOMPARE(states(8), QStringList(8, "running"));
-        QTRY_COMPARE(m_server->tricklingCount(), 6);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->tricklingCount(), 6, testsupport::kWorkWaitMs);
         QCOMPARE(m_server->count(), 6);
         // Longer than all three tries of a waiting request would last, the six kept busy.
         for (int step = 1; step <= 5; ++step) {
             platform::Clock::instance().advance(FilesDownManage::timeOutSeconds * 1000 - 1000);
             m_server->trickle(body.left(10));
             for (int i = 1; i <= 6; ++i)
-                QTRY_COMPARE(sizeOf(tempOf(QString("f%1.mp4").arg(i))), step * 10);
+                QTRY_COMPARE_WITH_TIMEOUT(sizeOf(tempOf(QString("f%1.mp4").arg(i))), step * 10,
+                                          testsupport::kWorkWaitMs);
         }
         QCOMPARE(states(8), QStringList(8, "running"));
         QCOMPARE(requestOf("f7.mp4")->retryCount(), 0);
         QCOMPARE(requestOf("f8.mp4")->retryCount(), 0);
         QCOMPARE(m_server->count(), 6);
         m_server->trickle(body.left(10));
-        QTRY_COMPARE(manager()->finishedlist().size(), 8);
+        QTRY_COMPARE_WITH_TIMEOUT(manager()->finishedlist().size(), 8, testsupport::kWorkWaitMs);
         QCOMPARE(m_server->count(), 8);
         QVERIFY(readAll(targetOf("f8.mp4")) == servedBytes());
         QVERIFY(readAll(targetOf("f1.mp4")) == body);
@@ -469,8 +475,8 @@ private Q_SLOTS:
         QImage picture(8, 8, QImage::Format_ARGB32);
         picture.fill(Qt::red);
         manager()->downFileUrl(url("f2.mp4"), "f2.mp4", "two", picture);
-        QTRY_COMPARE(sizeOf(tempOf("f1.mp4")), breakAt);
-        QTRY_COMPARE(sizeOf(tempOf("f2.mp4")), breakAt);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(tempOf("f1.mp4")), breakAt, testsupport::kWorkWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(tempOf("f2.mp4")), breakAt, testsupport::kWorkWaitMs);
         // Each record names its own sub-folder, whatever was added last.
         QCOMPARE(PropertyList::read(tempOf("f1.mp4.plist")).toMap().value("tarpath").toString(),
                  QString("one"));
@@ -490,7 +496,7 @@ private Q_SLOTS:
         QCOMPARE(files.at(1)->fileimage.pixelColor(0, 0), QColor(Qt::red));
         manager()->setDownloadDelegate(&m_recorder);
         manager()->resumeRequest(requestOf("f1.mp4"));
-        QTRY_COMPARE(stateOf("f1.mp4"), QString("gone"));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf("f1.mp4"), QString("gone"), testsupport::kWorkWaitMs);
         QCOMPARE(m_server->last().header("Range"), "bytes=" + QByteArray::number(breakAt) + '-');
         QVERIFY(readAll(targetOf("f1.mp4", "one")) == servedBytes());
         // A resumed answer's smaller length left the full size.
@@ -517,15 +523,17 @@ private Q_SLOTS:
         QProcess *child
             = startChild({"files", url("a.mp4"), "a.mp4"}, home, m_server->baseUrl(), this);
         QVERIFY(child->waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(tempOf("a.mp4")), breakAt, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(tempOf("a.mp4")), breakAt, testsupport::kWorkWaitMs);
         child->kill();
-        QVERIFY(QTest::qWaitFor([child] { return child->state() == QProcess::NotRunning; }));
+        QVERIFY(QTest::qWaitFor([child] { return child->state() == QProcess::NotRunning; },
+                                testsupport::kWorkWaitMs));
         QCOMPARE(child->exitStatus(), QProcess::CrashExit);
 
         serve("a.mp4", "file");
         QProcess *again
             = startChild({"files", url("a.mp4"), "a.mp4"}, home, m_server->baseUrl(), this);
-        QVERIFY(QTest::qWaitFor([again] { return again->state() == QProcess::NotRunning; }, 30000));
+        QVERIFY(QTest::qWaitFor([again] { return again->state() == QProcess::NotRunning; },
+                                testsupport::kWorkWaitMs));
         QCOMPARE(again->exitCode(), 0);
         QCOMPARE(m_server->last().header("Range"), "bytes=" + QByteArray::number(breakAt) + '-');
         QVERIFY(readAll(targetOf("a.mp4")) == servedBytes());
@@ -536,7 +544,7 @@ private Q_SLOTS:
     {
         serve("a.mp4", "stall");
         add("a.mp4");
-        QTRY_COMPARE(sizeOf(tempOf("a.mp4")), breakAt);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(tempOf("a.mp4")), breakAt, testsupport::kWorkWaitMs);
         FileDownloadRequest *request = requestOf("a.mp4");
         manager()->deleteRequest(request);
         QVERIFY(manager()->filelist().isEmpty());
@@ -547,7 +555,7 @@ private Q_SLOTS:
         // The same name again starts from nothing, and nothing of the old transfer writes in.
         serve("a.mp4", "file");
         add("a.mp4");
-        QTRY_COMPARE(stateOf("a.mp4"), QString("gone"));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf("a.mp4"), QString("gone"), testsupport::kWorkWaitMs);
         QCOMPARE(m_server->last().header("Range"), QByteArray("bytes=0-"));
         QVERIFY(readAll(targetOf("a.mp4")) == servedBytes());
     }
@@ -572,7 +580,7 @@ private Q_SLOTS:
         manager()->downFileUrl(url("x/clip.mp4"), "x.mp4", "sub", QImage());
         manager()->downFileUrl(url("y/clip.mp4"), "y.mp4", "sub", QImage());
         QCOMPARE(manager()->downinglist().size(), 2);
-        QTRY_COMPARE(m_server->count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->count(), 2, testsupport::kWorkWaitMs);
         QVERIFY(requestOf("x.mp4")->isExecuting() && requestOf("y.mp4")->isExecuting());
     }
 
@@ -681,7 +689,7 @@ private Q_SLOTS:
             platform::UserDefaults::standard().setObject(setting, "kAudioAlertSetting");
         const int before = platform::AudioPlayerFake::createdCount();
         add("a.mp4");
-        QTRY_COMPARE(stateOf("a.mp4"), QString("gone"));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf("a.mp4"), QString("gone"), testsupport::kWorkWaitMs);
         QCOMPARE(platform::AudioPlayerFake::createdCount() - before, players);
         if (!players)
             return;
@@ -694,7 +702,7 @@ private Q_SLOTS:
         QVERIFY(layout.dataSize > 0);
         // Made once, then kept.
         add("b.mp4");
-        QTRY_COMPARE(stateOf("b.mp4"), QString("gone"));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf("b.mp4"), QString("gone"), testsupport::kWorkWaitMs);
         QCOMPARE(manager()->downloadCompleteSound(), sound);
         manager()->playButtonSound();
         QVERIFY(manager()->buttonSound());
@@ -704,11 +712,11 @@ private Q_SLOTS:
     {
         serve("a.mp4", "stall");
         add("a.mp4");
-        QTRY_COMPARE(sizeOf(tempOf("a.mp4")), breakAt);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(tempOf("a.mp4")), breakAt, testsupport::kWorkWaitMs);
         serve("a.mp4", "file");
         manager()->alertView(nullptr, 1);
         QCOMPARE(m_recorder.allowed, 2);
-        QTRY_COMPARE(stateOf("a.mp4"), QString("gone"));
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf("a.mp4"), QString("gone"), testsupport::kWorkWaitMs);
         QCOMPARE(m_server->last().header("Range"), QByteArray("bytes=0-"));
         QVERIFY(readAll(targetOf("a.mp4")) == servedBytes());
         manager()->alertView(nullptr, 0);

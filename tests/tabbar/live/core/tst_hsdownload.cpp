@@ -48,7 +48,7 @@ bool ended(const std::shared_ptr<Reports> &r)
             return r->states.contains(DownloadStateCompleted)
                 || r->states.contains(DownloadStateFailed);
         },
-        30000);
+        testsupport::kWorkWaitMs);
 }
 
 } // namespace
@@ -241,7 +241,7 @@ private Q_SLOTS:
         LoopbackServer::Reply stall = replyFor("stall", m_file);
         m_server->setReply("media/clip.mp4", stall);
         auto first = track(m_url);
-        QTRY_COMPARE(sizeOf(cached()), breakAt);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(cached()), breakAt, testsupport::kWorkWaitMs);
         auto second = track(m_url);
         QCOMPARE(first->states, QList<int>({DownloadStateStart, DownloadStateSuspended}));
         QVERIFY(second->states.isEmpty());
@@ -261,7 +261,7 @@ private Q_SLOTS:
         platform::Clock::instance().setManual(true);
         m_server->setReply("media/clip.mp4", replyFor("stall", m_file));
         auto reports = track(m_url);
-        QTRY_COMPARE(sizeOf(cached()), breakAt);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(cached()), breakAt, testsupport::kWorkWaitMs);
         platform::Clock::instance().advance(HSDownloadManager::inactivitySeconds * 1000 - 1);
         QCOMPARE(reports->states, QList<int>({DownloadStateStart}));
         platform::Clock::instance().advance(1);
@@ -275,7 +275,7 @@ private Q_SLOTS:
     {
         m_server->setReply("media/clip.mp4", replyFor("stall", m_file));
         auto first = track(m_url);
-        QTRY_COMPARE(sizeOf(cached()), breakAt);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(cached()), breakAt, testsupport::kWorkWaitMs);
         manager.deleteFile(m_url);
         QCOMPARE(manager.taskCount(), 0);
         QCOMPARE(sizeOf(cached()), -1);
@@ -317,14 +317,15 @@ private Q_SLOTS:
         for (int i = 1; i <= 8; ++i)
             reports.append(track(urlOf(i)));
         QCOMPARE(manager.taskCount(), 8);
-        QTRY_COMPARE(m_server->tricklingCount(), 6);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->tricklingCount(), 6, testsupport::kWorkWaitMs);
         QCOMPARE(m_server->count(), 6);
         // Longer than the inactivity time twice over, the six kept busy.
         for (int step = 1; step <= 5; ++step) {
             platform::Clock::instance().advance(HSDownloadManager::inactivitySeconds * 1000 - 1000);
             m_server->trickle(body.left(10));
             for (int i = 1; i <= 6; ++i)
-                QTRY_COMPARE(sizeOf(HSDownloadManager::fileOf(urlOf(i))), step * 10);
+                QTRY_COMPARE_WITH_TIMEOUT(sizeOf(HSDownloadManager::fileOf(urlOf(i))), step * 10,
+                                          testsupport::kWorkWaitMs);
         }
         for (const auto &r : std::as_const(reports))
             QCOMPARE(r->states, QList<int>({DownloadStateStart}));
@@ -378,7 +379,7 @@ private Q_SLOTS:
         m_server->setReply("media/clip.mp4", replyFor("stall", m_file));
         auto first = track(m_url);
         QCOMPARE(manager.taskIdentifier(m_url), 0u);
-        QTRY_COMPARE(sizeOf(cached()), breakAt);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(cached()), breakAt, testsupport::kWorkWaitMs);
         manager.deleteFile(m_server->baseUrl() + "media/none.mp4");
         QCOMPARE(manager.taskCount(), 1);
         // The transfer still reports to its blocks: a further call pauses it.
@@ -408,8 +409,9 @@ private Q_SLOTS:
         auto two = track(b);
         QCOMPARE(manager.taskIdentifier(m_url), 5u);
         QCOMPARE(manager.taskIdentifier(b), 7u);
-        QTRY_COMPARE(sizeOf(HSDownloadManager::fileOf(b)), breakAt);
-        QTRY_COMPARE(sizeOf(cached()), breakAt);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(HSDownloadManager::fileOf(b)), breakAt,
+                                  testsupport::kWorkWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(cached()), breakAt, testsupport::kWorkWaitMs);
         // Each transfer reported to its own blocks only.
         QCOMPARE(one->received.last(), breakAt);
         QCOMPARE(two->received.last(), breakAt);
@@ -444,14 +446,16 @@ private Q_SLOTS:
         m_server->setReply("media/clip.mp4", replyFor("stall", m_file));
         QProcess *child = startChild({"hs", m_url}, home, m_server->baseUrl(), this);
         QVERIFY(child->waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(cached()), breakAt, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(sizeOf(cached()), breakAt, testsupport::kWorkWaitMs);
         child->kill(); // SIGKILL: nothing of the child gets to clean up
-        QVERIFY(QTest::qWaitFor([child] { return child->state() == QProcess::NotRunning; }));
+        QVERIFY(QTest::qWaitFor([child] { return child->state() == QProcess::NotRunning; },
+                                testsupport::kWorkWaitMs));
         QCOMPARE(child->exitStatus(), QProcess::CrashExit);
 
         m_server->setReply("media/clip.mp4", LoopbackServer::fileReply(m_file));
         QProcess *again = startChild({"hs", m_url}, home, m_server->baseUrl(), this);
-        QVERIFY(QTest::qWaitFor([again] { return again->state() == QProcess::NotRunning; }, 30000));
+        QVERIFY(QTest::qWaitFor([again] { return again->state() == QProcess::NotRunning; },
+                                testsupport::kWorkWaitMs));
         QCOMPARE(again->exitCode(), 0);
         QCOMPARE(m_server->last().header("Range"), "bytes=" + QByteArray::number(breakAt) + '-');
         QVERIFY(readAll(cached()) == servedBytes());

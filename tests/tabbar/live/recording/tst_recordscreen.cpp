@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "WallTime.h"
 
 #include "common/voice/VoiceConverter.h"
 #include "platform/core/Clock.h"
@@ -170,7 +171,8 @@ private Q_SLOTS:
     void cleanup()
     {
         screen.reset();
-        QTRY_COMPARE(RecordViewController::conversionQueue().activeThreadCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(RecordViewController::conversionQueue().activeThreadCount(), 0,
+                                  testsupport::kWorkWaitMs);
         platform::AudioRecorderFake::uninstall();
         platform::Clock::instance().setManual(false);
         QVERIFY(!VoiceConverter::isFollowing());
@@ -235,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(!VoiceConverter::isFollowing());
         QCOMPARE(AudioSession::sharedInstance().category(), AudioSession::Category::Playback);
         QVERIFY(AudioSession::sharedInstance().defaultsToSpeaker());
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, testsupport::kWorkWaitMs);
         QCOMPARE(finished.first(), (QVariantList {amr, true}));
         QCOMPARE(screen->conversionsRunning(), 0);
 
@@ -247,7 +249,7 @@ private Q_SLOTS:
 
         screen->amrToWavBtnPressed();
         QCOMPARE(screen->convertWav(), kName + "amrToWav");
-        QTRY_COMPARE(finished.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, testsupport::kWorkWaitMs);
         const QString back = documents(kName + "amrToWav.wav");
         QCOMPARE(finished.last(), (QVariantList {back, true}));
         const QByteArray decoded = readAll(back);
@@ -271,7 +273,7 @@ private Q_SLOTS:
         screen->recordStop();
         QCOMPARE(StopWatchingRecorder::stopsWhileFollowing, 2);
         QCOMPARE(StopWatchingRecorder::stopsAfterFollowing, 0);
-        QTRY_COMPARE(screen->conversionsRunning(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->conversionsRunning(), 0, testsupport::kWorkWaitMs);
     }
 
     // A second start stops the first recording; the stop after it leaves follow mode off
@@ -291,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(recorder()->appendSamples(frames(2)));
         screen->recordStop();
         QVERIFY(!VoiceConverter::isFollowing());
-        QTRY_COMPARE(screen->conversionsRunning(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->conversionsRunning(), 0, testsupport::kWorkWaitMs);
         QCOMPARE(readAll(documents("TaviAmr/" + kName + "wavToAmr.amr")).size(), 6 + 32 * 4);
         QCOMPARE(readAll(documents("TaviAmr/20231114221321wavToAmr.amr")).size(), 6 + 32 * 2);
     }
@@ -314,14 +316,14 @@ private Q_SLOTS:
         mark ? screen->recordStart() : screen->recordLuyinStart();
         QVERIFY(!screen->recorderVC()->isRecording());
         QCOMPARE(screen->isRecodring(), mark);
-        QTRY_VERIFY(screen->recorderVC()->isRecording());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->recorderVC()->isRecording(), testsupport::kWorkWaitMs);
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first(), (QVariantList {amr, true}));
         QCOMPARE(screen->originWav(), kName);
         QVERIFY(VoiceConverter::isFollowing());
         QVERIFY(recorder()->appendSamples(frames(2, 20)));
         screen->recordStop();
-        QTRY_COMPARE(finished.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, testsupport::kWorkWaitMs);
         QCOMPARE(screen->conversionsRunning(), 0);
         // The second recording's copy, whole and alone.
         const QByteArray copy = readAll(amr);
@@ -339,7 +341,7 @@ private Q_SLOTS:
         screen->recordStart();
         screen->recordStop();
         // A waiting start would begin when the screen hears of the conversion's end.
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, testsupport::kWorkWaitMs);
         QCOMPARE(screen->conversionsRunning(), 0);
         QVERIFY(!screen->recorderVC()->isRecording());
         QVERIFY(!VoiceConverter::isFollowing());
@@ -353,7 +355,7 @@ private Q_SLOTS:
         QVERIFY(VoiceConverter::isFollowing());
         QVERIFY(screen->recorderVC()->isRecording());
         screen->recordStop();
-        QTRY_COMPARE(screen->conversionsRunning(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->conversionsRunning(), 0, testsupport::kWorkWaitMs);
     }
 
     // A recorder that cannot start: nothing waits for a file that will never grow.
@@ -390,7 +392,7 @@ private Q_SLOTS:
         const QString file = testsupport::saveScreen(&window, "recorder_recording");
         QVERIFY(!QImage(file).isNull());
         recording->recordStop();
-        QTRY_COMPARE(recording->conversionsRunning(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(recording->conversionsRunning(), 0, testsupport::kWorkWaitMs);
     }
 
     // The voice box's clips, and one of them through each kind of effect, drawn on one sheet.
@@ -453,13 +455,13 @@ private Q_SLOTS:
         QVERIFY(recorder()->appendSamples(frames(2)));
         QSignalSpy finished(screen.get(), &RecordViewController::conversionFinished);
         screen->recordStop();
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, testsupport::kWorkWaitMs);
         QFile amr(documents("TaviAmr/" + kName + "wavToAmr.amr"));
         QVERIFY(amr.open(QIODevice::WriteOnly));
         amr.write(QByteArray(70, '\x3C'));
         amr.close();
         screen->amrToWavBtnPressed();
-        QTRY_COMPARE(finished.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, testsupport::kWorkWaitMs);
         QCOMPARE(finished.last().at(1).toBool(), false);
         QVERIFY(!QFile::exists(documents(kName + "amrToWav.wav")));
     }
@@ -473,12 +475,12 @@ private Q_SLOTS:
         screen->recordStop();
         // The recording's own conversion has reported (its count drops on the worker, before
         // the report reaches the screen), so the one report below is the finish call's.
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, testsupport::kWorkWaitMs);
         finished.clear();
         QFile::remove(documents("TaviAmr/" + kName + "wavToAmr.amr"));
         QTest::ignoreMessage(QtInfoMsg, "录音完成，文件路径:/somewhere/x.wav");
         screen->VoiceRecorderBaseVCRecordFinish("/somewhere/x.wav", "x");
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, testsupport::kWorkWaitMs);
         QCOMPARE(readAll(documents("TaviAmr/" + kName + "wavToAmr.amr")).size(), 6 + 32 * 3);
     }
 
@@ -494,7 +496,8 @@ private Q_SLOTS:
         screen.reset();
         QVERIFY(!VoiceConverter::isFollowing());
         // The conversion ends by itself: the queue falls idle without anyone stopping it.
-        QTRY_COMPARE(RecordViewController::conversionQueue().activeThreadCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(RecordViewController::conversionQueue().activeThreadCount(), 0,
+                                  testsupport::kWorkWaitMs);
         QCOMPARE(readAll(amr).size(), 6 + 32 * 5);
         QCoreApplication::processEvents();
     }

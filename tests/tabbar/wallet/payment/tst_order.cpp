@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "WallTime.h"
 
 #include "common/QDVLog.h"
 #include "platform/core/Paths.h"
@@ -64,7 +65,7 @@ QByteArray runOpenssl(const QStringList &arguments, const QByteArray &input, int
     process.start(QStringLiteral("openssl"), arguments);
     process.write(input);
     process.closeWriteChannel();
-    process.waitForFinished(30000);
+    process.waitForFinished(testsupport::kWorkWaitMs);
     *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return process.readAllStandardOutput();
 }

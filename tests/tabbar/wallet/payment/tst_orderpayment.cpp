@@ -67,7 +67,7 @@ private:
         const qsizetype before = m_outcomes.size();
         if (!m_payment->pay(way, request))
             return Outcome(Handover::Refused);
-        if (!QTest::qWaitFor([&] { return m_outcomes.size() > before; }, 5000))
+        if (!QTest::qWaitFor([&] { return m_outcomes.size() > before; }, testsupport::kWorkWaitMs))
             return Outcome(Handover::NotTaken);
         return m_outcomes.last();
     }

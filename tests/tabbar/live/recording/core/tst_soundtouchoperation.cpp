@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "WallTime.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Paths.h"
@@ -261,7 +262,7 @@ private Q_SLOTS:
             SoundTouchOperation op(&receiver, receiver.action(), {8000, 0, 3, 0}, tone(1600, 300));
         });
         worker.join();
-        QTRY_COMPARE(receiver.paths.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.paths.size(), 1, testsupport::kWorkWaitMs);
         QCOMPARE(receiver.threads.first(), QThread::currentThread());
 
         auto gone = std::make_unique<Receiver>();
