@@ -616,7 +616,7 @@ private Q_SLOTS:
             + QByteArray::number(body.size()) + "\r\n\r\n" + body;
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, server->port());
-        QVERIFY(client.waitForConnected(5000));
+        QVERIFY(client.waitForConnected(testsupport::kWorkWaitMs));
         const qsizetype before = server->examinedBytes();
         client.write(request);
         // The server has read the whole call; what its loop does from now on is measured.
@@ -947,7 +947,7 @@ private Q_SLOTS:
 
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, server->port());
-        QVERIFY(client.waitForConnected(5000));
+        QVERIFY(client.waitForConnected(testsupport::kWorkWaitMs));
         client.write(first + next);
         // The answers as they come, each a head and its body.
         QList<QPair<QByteArray, QByteArray>> answers;
@@ -974,7 +974,7 @@ private Q_SLOTS:
                 }
                 return answers.size() == 2 || client.state() == QAbstractSocket::UnconnectedState;
             },
-            20000);
+            testsupport::kWorkWaitMs);
         QVERIFY(!answers.isEmpty());
         const QByteArray head = answers.first().first.toLower();
         const QByteArray status = asks == "unknown call" ? "http/1.1 404" : "http/1.1 200";
