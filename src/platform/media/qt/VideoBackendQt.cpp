@@ -62,7 +62,6 @@ void VideoBackendQt::reload()
         frames->dropped = m_frames->dropped;
     }
     stopPipeline();
-    m_lost = false;
     m_frames = std::move(frames);
     // Seeks the old pipeline never answered are over, unfinished.
     for (SeekCompletion &done : m_seeks) {
@@ -71,7 +70,6 @@ void VideoBackendQt::reload()
                 this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
     }
     m_seeks.clear();
-    m_seekAnswered = m_seekSeq;
     m_seekWatch->stop();
     setWaiting(false);
     m_status = Status::Unknown;
@@ -87,24 +85,11 @@ void VideoBackendQt::startPipeline(qint64 startMs)
     m_thread = VideoThreads::start(QStringLiteral("velmora-video"));
     m_worker = new VideoPipelineWorker(m_frames, m_hooks);
     m_worker->moveToThread(m_thread);
+    m_pipeline = VideoPipelineWorker::State::Opening;
+    m_answered = m_seq;
 
-    connect(m_worker, &VideoPipelineWorker::stateReported, this, [this](quint64 seq, bool playing) {
-        if (seq >= m_stateSeq)
-            setPlaying(playing);
-    });
-    connect(m_worker, &VideoPipelineWorker::readyReported, this, [this](qint64 ms) {
-        if (ms > 0)
-            m_durationMs = ms;
-        m_status = Status::ReadyToPlay;
-        Q_EMIT statusChanged();
-    });
+    connect(m_worker, &VideoPipelineWorker::stateReported, this, &VideoBackendQt::onPipelineState);
     connect(m_worker, &VideoPipelineWorker::failureReported, this, &VideoBackendQt::fail);
-    connect(m_worker, &VideoPipelineWorker::waitingReported, this,
-            [this](quint64 seq, bool waiting) {
-                // A pause since, or a failure, ends the wait for good.
-                if (seq >= m_stateSeq && m_playing && m_status == Status::ReadyToPlay)
-                    setWaiting(waiting);
-            });
     connect(m_worker, &VideoPipelineWorker::durationReported, this, [this](qint64 ms) {
         if (ms <= 0 || ms == m_durationMs)
             return;
@@ -117,7 +102,7 @@ void VideoBackendQt::startPipeline(qint64 startMs)
     });
     connect(m_worker, &VideoPipelineWorker::seekReported, this, [this](quint64 seq, qint64 ms) {
         const bool newest = seq >= m_seekSeq;
-        m_seekAnswered = std::max(m_seekAnswered, seq);
+        m_answered = std::max(m_answered, seq);
         if (newest) {
             m_positionMs = ms;
             m_seekWatch->stop();
@@ -141,15 +126,6 @@ void VideoBackendQt::startPipeline(qint64 startMs)
             setPlaying(false);
         Q_EMIT didPlayToEndTime();
     });
-    connect(m_worker, &VideoPipelineWorker::lostReported, this, [this] {
-        m_lost = true;
-        // A play under way, held for data, goes on from where it was in a new pipeline; that
-        // load shows as one and fails in its own time if the source does not answer.
-        if (m_playing) {
-            reload();
-            sendPlay();
-        }
-    });
     connect(m_worker, &VideoPipelineWorker::stallReported, this, &VideoBackend::playbackStalled);
     connect(m_worker, &VideoPipelineWorker::frameReported, this, &VideoBackendQt::takeFrame);
 
@@ -159,6 +135,36 @@ void VideoBackendQt::startPipeline(qint64 startMs)
             w->open(url, v, startMs);
         },
         Qt::QueuedConnection);
+}
+
+void VideoBackendQt::onPipelineState(quint64 seq, VideoPipelineWorker::State state)
+{
+    using State = VideoPipelineWorker::State;
+    m_pipeline = state;
+    m_answered = std::max(m_answered, seq);
+    if (state == State::Preparing && m_status == Status::Unknown) {
+        m_status = Status::ReadyToPlay;
+        Q_EMIT statusChanged();
+    }
+    // A pipeline whose stream broke while it played no more: a play under way, held for data,
+    // goes on from where it was in a new one; that load shows as one and fails in its own
+    // time if the source does not answer. Otherwise the next play loads it anew.
+    if (state == State::Lost) {
+        if (m_playing) {
+            reload();
+            sendPlay();
+        }
+        return;
+    }
+    // A report from before the last play or pause asked says nothing of what is shown; nor
+    // does one of a pipeline that has not loaded, which plays as soon as it can.
+    if (seq < m_stateSeq || state == State::Opening || state == State::Preparing
+        || state == State::Failed)
+        return;
+    setPlaying(VideoPipelineWorker::showsPlaying(state));
+    // A failure since ends the wait for good.
+    if (m_playing && m_status == Status::ReadyToPlay)
+        setWaiting(VideoPipelineWorker::showsWaiting(state) || m_waitingOnSeek);
 }
 
 void VideoBackendQt::fail(const QString &message)
@@ -176,14 +182,14 @@ void VideoBackendQt::fail(const QString &message)
 
 void VideoBackendQt::watchSeek()
 {
-    if (m_seekSeq > m_seekAnswered)
+    if (m_seekSeq > m_answered)
         m_seekWatch->start();
 }
 
 void VideoBackendQt::onSeekUnanswered()
 {
     // Only a play waits; one asked later starts the watch again.
-    if (m_seekSeq <= m_seekAnswered || !m_playing || m_status != Status::ReadyToPlay
+    if (m_seekSeq <= m_answered || !m_playing || m_status != Status::ReadyToPlay
         || isWaitingForData())
         return;
     m_waitingOnSeek = true;
@@ -229,7 +235,7 @@ void VideoBackendQt::play()
     if (!m_worker)
         return;
     // A failed or lost pipeline never plays again: the source is tried anew.
-    if (m_status == Status::Failed || m_lost)
+    if (m_status == Status::Failed || m_pipeline == VideoPipelineWorker::State::Lost)
         reload();
     sendPlay();
     setPlaying(true);
@@ -321,7 +327,7 @@ void VideoBackendQt::takeFrame()
         ++m_frames->taken;
     }
     // The seek's pictures come: the pipeline watches its data itself again.
-    if (m_waitingOnSeek && m_seekAnswered >= m_seekSeq)
+    if (m_waitingOnSeek && m_answered >= m_seekSeq)
         setWaiting(false);
     Q_EMIT frameChanged();
 }

@@ -58,6 +58,7 @@ protected:
 
 private:
     void takeFrame();
+    void onPipelineState(quint64 seq, VideoPipelineWorker::State state);
     void setPlaying(bool playing);
     void startPipeline(qint64 startMs);
     void stopPipeline();
@@ -74,20 +75,23 @@ private:
     QThread *m_thread = nullptr;
     Timer *m_waitLimit = nullptr;
     // Runs while a seek is unanswered: the pipeline's thread stands in the seek until its data
-    // comes, and a play asked meanwhile waits behind it. It shows as waiting for data.
+    // comes, and a play asked meanwhile waits behind it; it cannot say so itself. Once the
+    // watch ran out, the play shows as waiting for data until the seek's pictures come.
     QTimer *m_seekWatch = nullptr;
-    quint64 m_seekAnswered = 0;
     bool m_waitingOnSeek = false;
     VideoPipelineWorker *m_worker = nullptr;
     std::shared_ptr<VideoPipelineWorker::FrameSlot> m_frames;
     QHash<quint64, SeekCompletion> m_seeks;
     quint64 m_seq = 0;
+    // The last play or pause asked, and the last seek.
     quint64 m_stateSeq = 0;
     quint64 m_seekSeq = 0;
+    // What the pipeline last said it was, and the newest command it had handled then.
+    VideoPipelineWorker::State m_pipeline = VideoPipelineWorker::State::Opening;
+    quint64 m_answered = 0;
+    // What the GUI side asked, shown at once: playing, or not.
     bool m_playing = false;
     Status m_status = Status::Unknown;
-    // The pipeline's stream broke while nothing played: the next play loads the source anew.
-    bool m_lost = false;
     qint64 m_positionMs = 0;
     qint64 m_durationMs = -1;
     float m_buffer = 0.0f;
