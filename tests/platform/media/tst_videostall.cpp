@@ -148,6 +148,74 @@ private Q_SLOTS:
         QCOMPARE(backend.status(), VideoBackend::Status::ReadyToPlay);
     }
 
+    // A server that sends the clip slower than it plays, from about 10 KB/s on: the pictures
+    // fall behind the clock, and the player waits for its data rather than run its clock over
+    // a frozen picture to the end. It says it waits, and goes on once enough has come, each
+    // time: the pictures go on in order, skip at most about the data watch at a wait, and
+    // reach the end. A seek made while it loads goes where it was asked, and stays there.
+    void aSourceSlowerThanItsClipWaitsForItsPictures_data()
+    {
+        QTest::addColumn<int>("bytesPerSecond");
+        QTest::addColumn<int>("seekMs");
+        // The clip needs about 47 KB a second.
+        QTest::newRow("12 KB/s") << 12000 << -1;
+        QTest::newRow("35 KB/s") << 35000 << -1;
+        QTest::newRow("15 KB/s, a seek while loading") << 15000 << 1500;
+    }
+    void aSourceSlowerThanItsClipWaitsForItsPictures()
+    {
+        QFETCH(int, bytesPerSecond);
+        QFETCH(int, seekMs);
+        const QString clip = testclips::makeStreamingClip(3);
+        QVERIFY(!clip.isEmpty());
+        LoopbackServer http;
+        http.setHandler([&](const wire::WireRequest &) {
+            LoopbackServer::Reply reply = LoopbackServer::fileReply(clip);
+            reply.bytesPerSecond = bytesPerSecond;
+            return reply;
+        });
+
+        VideoBackendQt backend;
+        Watch watch(backend);
+        int waits = 0;
+        connect(&backend, &VideoBackend::waitingForDataChanged, this,
+                [&] { waits += backend.isWaitingForData(); });
+        watch.start(QUrl(http.baseUrl() + "videos/clip.mp4"));
+        qsizetype before = 0;
+        if (seekMs >= 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::ReadyToPlay, 30000);
+            before = watch.pictures.size();
+            backend.seekToTime(VideoTime::fromMSecs(seekMs));
+        }
+        // Where the slider stands, as the page reads it, until the end: never back before the
+        // seek.
+        qint64 lowest = backend.currentTime().toMSecs();
+        QDeadlineTimer deadline(120000);
+        while (watch.ended.count() == 0 && watch.failed.count() == 0 && !deadline.hasExpired()) {
+            QTest::qWait(10);
+            if (watch.ended.count() == 0)
+                lowest = std::min(lowest, backend.currentTime().toMSecs());
+        }
+        QCOMPARE(watch.ended.count(), 1);
+        QCOMPARE(watch.failed.count(), 0);
+        const QList<qint64> shown = watch.pictures.mid(before);
+        QVERIFY2(shown.size() > 10, qPrintable(watch.describe()));
+        for (qsizetype i = 1; i < shown.size(); ++i) {
+            QVERIFY2(shown.at(i) >= shown.at(i - 1), qPrintable(watch.describe()));
+            QVERIFY2(shown.at(i) - shown.at(i - 1) <= VideoBackend::kDataWatchMs * 3 / 2,
+                     qPrintable(watch.describe()));
+        }
+        QVERIFY2(shown.last() >= 2800, qPrintable(watch.describe()));
+        QVERIFY2(waits >= 1, qPrintable(watch.describe()));
+        QVERIFY(!backend.isWaitingForData());
+        if (seekMs >= 0) {
+            // The first pictures of its start may come still, but nothing before the seek.
+            for (qint64 ms : shown)
+                QVERIFY2(ms <= 200 || ms >= seekMs - 100, qPrintable(watch.describe()));
+            QVERIFY2(lowest >= seekMs - 100, qPrintable(QString("back to %1").arg(lowest)));
+        }
+    }
+
     // A server that stops sending half way through the first play, or a quarter of the way
     // into the range request of a replay: the wait shows, and at the limit it fails, once, and
     // stops playing. Once the server answers again one play loads the video anew, from where it

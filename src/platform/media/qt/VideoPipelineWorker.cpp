@@ -83,6 +83,7 @@ void VideoPipelineWorker::later(State expected, void (VideoPipelineWorker::*step
 void VideoPipelineWorker::open(const QUrl &url, float volume, qint64 startMs)
 {
     m_startMs = startMs > 0 ? startMs : -1;
+    m_pictureMs = std::max<qint64>(0, startMs);
     // None once the application's end has begun; every command then does nothing.
     m_player = MediaPlayerMaker::make(this, true);
     if (!m_player)
@@ -101,11 +102,23 @@ void VideoPipelineWorker::open(const QUrl &url, float volume, qint64 startMs)
     connect(m_player, &QMediaPlayer::durationChanged, this,
             [this](qint64 ms) { Q_EMIT durationReported(ms); });
     connect(m_player, &QMediaPlayer::positionChanged, this, &VideoPipelineWorker::onPosition);
-    connect(m_player, &QMediaPlayer::bufferProgressChanged, this,
-            [this](float p) { Q_EMIT bufferReported(p); });
+    connect(m_player, &QMediaPlayer::bufferProgressChanged, this, &VideoPipelineWorker::onBuffer);
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString &message) { onError(message); });
+    // A file on this machine has all its data at once; the player says nothing of its buffer.
+    m_buffered = url.isLocalFile();
     m_player->setSource(url);
+}
+
+void VideoPipelineWorker::onBuffer(float progress)
+{
+    // The player's buffer is full once it holds a couple of seconds of the video ahead, or
+    // once the whole file has come.
+    const bool full = progress >= 1.0f;
+    if (full && !m_buffered && m_state == State::Held)
+        later(State::Held, &VideoPipelineWorker::playOn);
+    m_buffered = full;
+    Q_EMIT bufferReported(progress);
 }
 
 void VideoPipelineWorker::onStatus(int status)
@@ -233,7 +246,7 @@ void VideoPipelineWorker::restart()
     // watched for as any data is (onNoProgress).
     m_restartMs = from;
     m_pending = QVideoFrame();
-    m_progressMs = from;
+    m_pictureMs = from;
     setState(State::Restarting);
     m_player->setPosition(from);
 }
@@ -241,7 +254,7 @@ void VideoPipelineWorker::restart()
 void VideoPipelineWorker::resumeAfterRestart()
 {
     m_player->pause();
-    m_progressMs = m_restartMs;
+    m_pictureMs = m_restartMs;
     m_player->setPosition(m_restartMs);
     m_player->play();
     setState(State::Playing);
@@ -254,7 +267,7 @@ void VideoPipelineWorker::onLoaded()
     // already shows what was asked.
     if (m_startMs >= 0 && m_player->isSeekable()) {
         m_player->pause();
-        m_progressMs = m_startMs;
+        m_pictureMs = m_startMs;
         m_player->setPosition(m_startMs);
     }
     m_startMs = -1;
@@ -266,6 +279,12 @@ void VideoPipelineWorker::onLoaded()
 void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
 {
     if (!frame.isValid())
+        return;
+    ++m_handOvers;
+    if (m_hooks.handOver)
+        m_hooks.handOver(m_handOvers);
+    // Until it has gone where it was asked to start, the player's pictures are of its start.
+    if ((m_state == State::Opening || m_state == State::Preparing) && m_startMs >= 0)
         return;
     m_unshownSeekMs = -1;
     // Qt's GStreamer sink hands each picture over from its streaming thread and waits for
@@ -284,7 +303,7 @@ void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
     if (!queued)
         QMetaObject::invokeMethod(this, &VideoPipelineWorker::convertPending, Qt::QueuedConnection);
     if (frame.startTime() >= 0)
-        m_progressMs = std::max(m_progressMs, frame.startTime() / 1000);
+        m_pictureMs = std::max(m_pictureMs, frame.startTime() / 1000);
     switch (m_state) {
     case State::Playing:
         m_progressWatch->start();
@@ -294,23 +313,22 @@ void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
         later(State::Restarted, &VideoPipelineWorker::resumeAfterRestart);
         break;
     case State::Held:
-        later(State::Held, &VideoPipelineWorker::resumeAfterHold);
+        // Paused, the pipeline shows the first picture that comes; it plays on from there
+        // once the player has buffered enough, which it may have said before.
+        if (m_buffered)
+            later(State::Held, &VideoPipelineWorker::playOn);
         break;
     default:
         break;
     }
-    ++m_handOvers;
-    if (m_hooks.handOver)
-        m_hooks.handOver(m_handOvers);
 }
 
 void VideoPipelineWorker::onPosition(qint64 ms)
 {
-    if (ms > m_progressMs) {
-        m_progressMs = ms;
-        if (m_state == State::Playing)
-            m_progressWatch->start();
-    }
+    // The clock runs on while the pictures that come late are dropped as too late (the data
+    // comes slower than the video plays): held, it waits for them.
+    if (m_state == State::Playing && ms > m_pictureMs + kBehindMs)
+        hold();
     // Until it has gone where it was asked to start, the player's position says nothing.
     const bool loading = m_state == State::Opening || m_state == State::Preparing;
     if (!loading || m_startMs < 0)
@@ -319,15 +337,9 @@ void VideoPipelineWorker::onPosition(qint64 ms)
 
 void VideoPipelineWorker::onNoProgress()
 {
-    // A thread kept from running for a while may find the clock gone on before it heard so.
-    const qint64 now = m_player->position();
-    if (m_state == State::Playing && now > m_progressMs) {
-        m_progressMs = now;
-        m_progressWatch->start();
-        return;
-    }
     switch (m_state) {
     case State::Playing:
+        // No picture for a while, whether the clock stands or runs on: the data is late.
         hold();
         return;
     case State::Restarting:
@@ -346,13 +358,18 @@ void VideoPipelineWorker::onNoProgress()
 void VideoPipelineWorker::hold()
 {
     // Left playing, the pipeline's clock runs on without pictures, and the pictures that come
-    // late are dropped as too late. Paused, it keeps what comes and goes on from there.
+    // late are dropped as too late. Paused, it keeps what comes.
     m_player->pause();
     setState(State::Held);
 }
 
-void VideoPipelineWorker::resumeAfterHold()
+void VideoPipelineWorker::playOn()
 {
+    // A paused or held player goes on from where its clock stood, at most about a second past
+    // the last picture after a hold (the pictures in between are lost); going back to that
+    // picture would read the file anew from the keyframe before it, on a link that is slow
+    // already. The pictures are counted from there.
+    m_pictureMs = std::max(m_pictureMs, m_player->position());
     m_player->play();
     setState(State::Playing);
 }
@@ -410,8 +427,7 @@ void VideoPipelineWorker::play(quint64 seq)
         break;
     case State::Paused:
     case State::Ended:
-        m_player->play();
-        setState(State::Playing);
+        playOn();
         return;
     default:
         // Playing already; held for data, it goes on by itself once a picture comes; the GUI
@@ -453,7 +469,7 @@ void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
     m_restartMs = ms;
     m_unshownSeekMs = ms;
     // Only the clock going on past where the seek put it is progress.
-    m_progressMs = ms;
+    m_pictureMs = ms;
     switch (m_state) {
     case State::Opening:
     case State::Preparing:

@@ -123,6 +123,7 @@ private:
     void onError(const QString &message);
     void onFrame(const QVideoFrame &frame);
     void onPosition(qint64 ms);
+    void onBuffer(float progress);
     void onNoProgress();
     void convertPending();
     void takeError(const QString &message);
@@ -133,7 +134,7 @@ private:
     void startWhereAsked();
     void watchProgress();
     void hold();
-    void resumeAfterHold();
+    void playOn();
     // Runs `step` on this thread once the current call has returned, unless the state has
     // changed meanwhile.
     void later(State expected, void (VideoPipelineWorker::*step)());
@@ -159,10 +160,12 @@ private:
     qint64 m_shownMs = -1;
     // Where a seek whose first picture has not come yet was asked to go; -1 none.
     qint64 m_unshownSeekMs = -1;
-    // How far the pictures or the clock got while playing; the watch runs out when neither
-    // goes past it.
-    qint64 m_progressMs = -1;
+    // Where the pictures got to: the newest handed over, or where the player was put. Playing,
+    // the watch runs out when no picture comes for kDataWatchMs.
+    qint64 m_pictureMs = 0;
     QTimer *m_progressWatch = nullptr;
+    // The player's buffer is full: held for data, it plays on.
+    bool m_buffered = false;
     // Restarts after a stream error that came one after another, where the last began, and
     // the error that broke it.
     int m_restarts = 0;
