@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 using namespace platform;
@@ -200,9 +201,11 @@ private Q_SLOTS:
         QCOMPARE(watch.failed.count(), 0);
         const QList<qint64> shown = watch.pictures.mid(before);
         QVERIFY2(shown.size() > 10, qPrintable(watch.describe()));
+        // At a wait the clock had run about the data watch past the last picture, and the
+        // decoder drops a little more as late: at most two watches are skipped.
         for (qsizetype i = 1; i < shown.size(); ++i) {
             QVERIFY2(shown.at(i) >= shown.at(i - 1), qPrintable(watch.describe()));
-            QVERIFY2(shown.at(i) - shown.at(i - 1) <= VideoBackend::kDataWatchMs * 3 / 2,
+            QVERIFY2(shown.at(i) - shown.at(i - 1) <= VideoBackend::kDataWatchMs * 2,
                      qPrintable(watch.describe()));
         }
         QVERIFY2(shown.last() >= 2800, qPrintable(watch.describe()));
@@ -214,6 +217,45 @@ private Q_SLOTS:
                 QVERIFY2(ms <= 200 || ms >= seekMs - 100, qPrintable(watch.describe()));
             QVERIFY2(lowest >= seekMs - 100, qPrintable(QString("back to %1").arg(lowest)));
         }
+    }
+
+    // The stream breaks while playing on a link a little faster than the clip: started anew,
+    // it reads the clip again from its one keyframe, longer than the data watch. It waits for
+    // that data (and says so) rather than count it as another breakage: a source that answers
+    // is never told failed. It goes on from its last picture and plays to the end.
+    void aRestartOnASlowLinkWaitsForItsData()
+    {
+        const QString clip = testclips::makeStreamingClip(6, 6);
+        QVERIFY(!clip.isEmpty());
+        LoopbackServer http;
+        http.setHandler([&](const wire::WireRequest &) {
+            LoopbackServer::Reply reply = LoopbackServer::fileReply(clip);
+            reply.bytesPerSecond = 60000;
+            return reply;
+        });
+        // The hand-over of picture 100 (four seconds in) outlasts the sink's wait, which breaks
+        // the stream.
+        VideoPipelineWorker::Hooks hooks;
+        hooks.handOver = [](int number) {
+            if (number == 100)
+                QThread::msleep(400);
+        };
+        VideoBackendQt backend(nullptr, hooks);
+        Watch watch(backend);
+        int waits = 0;
+        connect(&backend, &VideoBackend::waitingForDataChanged, this,
+                [&] { waits += backend.isWaitingForData(); });
+        watch.start(QUrl(http.baseUrl() + "videos/clip.mp4"));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.ended.count() == 1 || watch.failed.count() > 0, 120000);
+        QCOMPARE(watch.failed.count(), 0);
+        QCOMPARE(watch.ended.count(), 1);
+        // It read the clip anew at least once: the stream broke.
+        QVERIFY2(http.count() > 1, qPrintable(watch.describe()));
+        QVERIFY2(waits >= 1, qPrintable(watch.describe()));
+        for (qsizetype i = 1; i < watch.pictures.size(); ++i)
+            QVERIFY2(watch.pictures.at(i) >= watch.pictures.at(i - 1) - 100,
+                     qPrintable(watch.describe()));
+        QVERIFY2(watch.pictures.last() >= 5800, qPrintable(watch.describe()));
     }
 
     // A server that stops sending half way through the first play, or a quarter of the way

@@ -71,7 +71,6 @@ void VideoBackendQt::reload()
     }
     m_seeks.clear();
     m_seekWatch->stop();
-    setWaiting(false);
     m_status = Status::Unknown;
     m_buffer = 0.0f;
     const qint64 from = m_durationMs > 0 ? std::min(m_positionMs, m_durationMs) : m_positionMs;
@@ -141,9 +140,11 @@ void VideoBackendQt::onPipelineState(quint64 seq, VideoPipelineWorker::State sta
 {
     using State = VideoPipelineWorker::State;
     m_pipeline = state;
+    m_pipelineSeq = seq;
     m_answered = std::max(m_answered, seq);
     if (state == State::Preparing && m_status == Status::Unknown) {
         m_status = Status::ReadyToPlay;
+        updateWaiting();
         Q_EMIT statusChanged();
     }
     // A pipeline whose stream broke while it played no more: a play under way, held for data,
@@ -152,6 +153,7 @@ void VideoBackendQt::onPipelineState(quint64 seq, VideoPipelineWorker::State sta
     if (state == State::Lost) {
         if (m_playing) {
             reload();
+            m_awaitingPicture = true;
             sendPlay();
         }
         return;
@@ -162,9 +164,7 @@ void VideoBackendQt::onPipelineState(quint64 seq, VideoPipelineWorker::State sta
         || state == State::Failed)
         return;
     setPlaying(VideoPipelineWorker::showsPlaying(state));
-    // A failure since ends the wait for good.
-    if (m_playing && m_status == Status::ReadyToPlay)
-        setWaiting(VideoPipelineWorker::showsWaiting(state) || m_waitingOnSeek);
+    updateWaiting();
 }
 
 void VideoBackendQt::fail(const QString &message)
@@ -189,27 +189,30 @@ void VideoBackendQt::watchSeek()
 void VideoBackendQt::onSeekUnanswered()
 {
     // Only a play waits; one asked later starts the watch again.
-    if (m_seekSeq <= m_answered || !m_playing || m_status != Status::ReadyToPlay
-        || isWaitingForData())
+    if (m_seekSeq <= m_answered || !m_playing)
         return;
-    m_waitingOnSeek = true;
-    setWaiting(true);
+    m_awaitingPicture = true;
+    updateWaiting();
 }
 
-void VideoBackendQt::setWaiting(bool waiting)
+void VideoBackendQt::updateWaiting()
 {
-    if (waiting) {
+    // A report from before the last play or pause asked says nothing of this play.
+    const bool pipelineWaits
+        = m_pipelineSeq >= m_stateSeq && VideoPipelineWorker::showsWaiting(m_pipeline);
+    // Only a play that is ready waits for data; a failure ends the wait for good.
+    const bool waiting
+        = m_playing && m_status == Status::ReadyToPlay && (pipelineWaits || m_awaitingPicture);
+    // One wait has one limit, counted from its first showing until a picture comes, across
+    // the reloads and restarts it goes through meanwhile; it ends only with the play.
+    if (waiting && !m_waitLimit->isActive())
         m_waitLimit->start();
-    } else {
-        m_waitingOnSeek = false;
-        m_waitLimit->stop();
-    }
     setWaitingForData(waiting);
 }
 
 void VideoBackendQt::giveUpWaiting()
 {
-    if (!isWaitingForData() || !m_worker)
+    if (!m_playing || !m_worker)
         return;
     // The pipeline is left paused; a play loads the source anew, as after any failure.
     const quint64 seq = ++m_seq;
@@ -221,13 +224,15 @@ void VideoBackendQt::giveUpWaiting()
 
 void VideoBackendQt::setPlaying(bool playing)
 {
-    // Only a play waits for data.
-    if (!playing)
-        setWaiting(false);
-    if (m_playing == playing)
-        return;
-    m_playing = playing;
-    Q_EMIT rateChanged();
+    if (!playing) {
+        m_awaitingPicture = false;
+        m_waitLimit->stop();
+    }
+    if (m_playing != playing) {
+        m_playing = playing;
+        Q_EMIT rateChanged();
+    }
+    updateWaiting();
 }
 
 void VideoBackendQt::play()
@@ -235,8 +240,12 @@ void VideoBackendQt::play()
     if (!m_worker)
         return;
     // A failed or lost pipeline never plays again: the source is tried anew.
-    if (m_status == Status::Failed || m_pipeline == VideoPipelineWorker::State::Lost)
+    // The play waits for the new pipeline's first picture, under the limit of the wait it may
+    // be in already.
+    if (m_status == Status::Failed || m_pipeline == VideoPipelineWorker::State::Lost) {
         reload();
+        m_awaitingPicture = true;
+    }
     sendPlay();
     setPlaying(true);
     watchSeek();
@@ -326,10 +335,15 @@ void VideoBackendQt::takeFrame()
         m_frames->waiting = false;
         ++m_frames->taken;
     }
-    // The seek's pictures come: the pipeline watches its data itself again.
-    if (m_waitingOnSeek && m_answered >= m_seekSeq)
-        setWaiting(false);
     Q_EMIT frameChanged();
+    // A picture moves: the wait is over, and the pipeline watches its data itself again (once
+    // the seek whose pictures these are was answered).
+    if (m_answered >= m_seekSeq) {
+        m_awaitingPicture = false;
+        if (m_playing)
+            m_waitLimit->stop();
+        updateWaiting();
+    }
 }
 
 VideoTime VideoBackendQt::currentFrameTime() const

@@ -49,6 +49,8 @@ public:
     // Pictures decoded, and those replaced before the GUI thread took them.
     quint64 framesProduced() const;
     quint64 framesDropped() const;
+    // What the pipeline last said it was (a test reads where it stands).
+    VideoPipelineWorker::State pipelineState() const { return m_pipeline; }
     // The thread the pipeline runs on (none before a source): a test queues a call behind the
     // commands given so far to know that their reports have come.
     QThread *pipelineThread() const { return m_thread; }
@@ -64,7 +66,7 @@ private:
     void stopPipeline();
     void reload();
     void sendPlay();
-    void setWaiting(bool waiting);
+    void updateWaiting();
     void watchSeek();
     void onSeekUnanswered();
     void giveUpWaiting();
@@ -75,10 +77,12 @@ private:
     QThread *m_thread = nullptr;
     Timer *m_waitLimit = nullptr;
     // Runs while a seek is unanswered: the pipeline's thread stands in the seek until its data
-    // comes, and a play asked meanwhile waits behind it; it cannot say so itself. Once the
-    // watch ran out, the play shows as waiting for data until the seek's pictures come.
+    // comes, and a play asked meanwhile waits behind it.
     QTimer *m_seekWatch = nullptr;
-    bool m_waitingOnSeek = false;
+    // A play waits for a picture that the pipeline cannot say is late: behind a seek it did not
+    // answer within the watch (its thread stands in it), or of a pipeline loaded anew for the
+    // play. It shows as waiting for data until a picture comes.
+    bool m_awaitingPicture = false;
     VideoPipelineWorker *m_worker = nullptr;
     std::shared_ptr<VideoPipelineWorker::FrameSlot> m_frames;
     QHash<quint64, SeekCompletion> m_seeks;
@@ -88,6 +92,7 @@ private:
     quint64 m_seekSeq = 0;
     // What the pipeline last said it was, and the newest command it had handled then.
     VideoPipelineWorker::State m_pipeline = VideoPipelineWorker::State::Opening;
+    quint64 m_pipelineSeq = 0;
     quint64 m_answered = 0;
     // What the GUI side asked, shown at once: playing, or not.
     bool m_playing = false;

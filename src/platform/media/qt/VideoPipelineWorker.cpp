@@ -44,6 +44,7 @@ bool VideoPipelineWorker::showsPlaying(State state)
     case State::Held:
     case State::Broken:
     case State::Restarting:
+    case State::Refetching:
     case State::Restarted:
         return true;
     default:
@@ -53,7 +54,7 @@ bool VideoPipelineWorker::showsPlaying(State state)
 
 bool VideoPipelineWorker::showsWaiting(State state)
 {
-    return state == State::Held;
+    return state == State::Held || state == State::Refetching;
 }
 
 void VideoPipelineWorker::setState(State next)
@@ -61,8 +62,8 @@ void VideoPipelineWorker::setState(State next)
     m_state = next;
     // Only a player that plays (or starts anew) watches its data.
     if (m_progressWatch) {
-        if (next == State::Playing || next == State::Restarting)
-            m_progressWatch->start();
+        if (next == State::Playing || next == State::Restarting || next == State::Refetching)
+            watchProgress();
         else
             m_progressWatch->stop();
     }
@@ -114,6 +115,7 @@ void VideoPipelineWorker::onBuffer(float progress)
 {
     // The player's buffer is full once it holds a couple of seconds of the video ahead, or
     // once the whole file has come.
+    m_dataCame = true;
     const bool full = progress >= 1.0f;
     if (full && !m_buffered && m_state == State::Held)
         later(State::Held, &VideoPipelineWorker::playOn);
@@ -126,6 +128,8 @@ void VideoPipelineWorker::onStatus(int status)
     if (m_state == State::Lost || m_state == State::Failed || m_state == State::Closed)
         return;
     const auto s = QMediaPlayer::MediaStatus(status);
+    if (s == QMediaPlayer::BufferingMedia || s == QMediaPlayer::BufferedMedia)
+        m_dataCame = true;
     switch (s) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferingMedia:
@@ -202,6 +206,7 @@ void VideoPipelineWorker::takeError(const QString &message)
         return;
     case State::Playing:
     case State::Restarting:
+    case State::Refetching:
     case State::Restarted:
         // A stream error while playing stops the picture for good, while the pipeline stays in
         // its playing state and its clock runs on: Qt's GStreamer sink fails the stream when
@@ -306,9 +311,10 @@ void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
         m_pictureMs = std::max(m_pictureMs, frame.startTime() / 1000);
     switch (m_state) {
     case State::Playing:
-        m_progressWatch->start();
+        watchProgress();
         break;
     case State::Restarting:
+    case State::Refetching:
         setState(State::Restarted);
         later(State::Restarted, &VideoPipelineWorker::resumeAfterRestart);
         break;
@@ -343,16 +349,30 @@ void VideoPipelineWorker::onNoProgress()
         hold();
         return;
     case State::Restarting:
-        // A restart whose picture does not come within the watch found the stream still
-        // broken: a pipeline whose source failed (its server went away) takes the seek and
-        // brings neither a picture nor another error. It counts as a breakage again, so that
-        // one that stays broken is given up as such rather than waited for until the data-wait
-        // limit.
-        takeError(m_restartMessage);
+    case State::Refetching:
+        // A restart reads the stream anew from the keyframe before its picture, which takes a
+        // while on a slow link (the player says nothing of it at first): it waits for that
+        // data, and the GUI side's limit counts. One whose data then stops for a whole watch
+        // found the stream still broken: a pipeline whose source failed (its server went away)
+        // takes the seek and brings neither a picture nor another error. It counts as a
+        // breakage again, so that one that stays broken is given up as such rather than waited
+        // for until the limit.
+        if (m_state == State::Restarting)
+            setState(State::Refetching);
+        else if (m_dataCame)
+            watchProgress();
+        else
+            takeError(m_restartMessage);
         return;
     default:
         return;
     }
+}
+
+void VideoPipelineWorker::watchProgress()
+{
+    m_dataCame = false;
+    m_progressWatch->start();
 }
 
 void VideoPipelineWorker::hold()
@@ -451,6 +471,7 @@ void VideoPipelineWorker::pause(quint64 seq)
     case State::Held:
     case State::Broken:
     case State::Restarting:
+    case State::Refetching:
     case State::Restarted:
         setState(State::Paused);
         return;
@@ -496,7 +517,7 @@ void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
     if (m_state == State::Ended)
         setState(State::Paused);
     else if (m_state == State::Playing)
-        m_progressWatch->start();
+        watchProgress();
     Q_EMIT seekReported(seq, ms);
 }
 

@@ -39,10 +39,12 @@ public:
         Held,
         // The stream broke while playing: it is started anew from the picture shown last,
         // unseen by the GUI side. Broken: a restart is on its way (further reports of the same
-        // breakage are one); Restarting: its first picture is awaited; Restarted: it came, and
-        // the clock is set right next.
+        // breakage are one); Restarting: its first picture is awaited; Refetching: it is late,
+        // while its data comes, and the GUI side is told it waits; Restarted: it came, and the
+        // clock is set right next.
         Broken,
         Restarting,
+        Refetching,
         Restarted,
         Ended,
         // The stream broke while nothing played: this pipeline plays no more, and the GUI
@@ -166,6 +168,8 @@ private:
     QTimer *m_progressWatch = nullptr;
     // The player's buffer is full: held for data, it plays on.
     bool m_buffered = false;
+    // The player said something of its buffer since the watch started: data comes (or came).
+    bool m_dataCame = false;
     // Restarts after a stream error that came one after another, where the last began, and
     // the error that broke it.
     int m_restarts = 0;
