@@ -17,11 +17,13 @@ class Timer;
 // thread of its own. Decoded pictures are converted (and scaled down to the size they are
 // shown at) on that thread; the GUI thread only takes the newest one and paints it. A stream
 // that breaks while playing is started again from the picture shown last, unseen by the GUI
-// side; one that keeps breaking fails as a source that never loaded. A play whose data stops
-// coming waits for it (isWaitingForData) up to kDataWaitLimitMs, then fails; so does one asked
-// behind a seek that the pipeline has not answered within kDataWatchMs. A play after a
-// failure loads the source in a new pipeline and goes on from where the old one was. Destroying
-// the backend never waits for the pipeline.
+// side; one that keeps breaking fails as a source that never loaded. A play whose pictures stop
+// or fall behind its clock (data that stops, or comes slower than the video plays) waits for
+// them (isWaitingForData), held, until enough data has come; so does one asked behind a seek
+// that the pipeline has not answered within kDataWatchMs. One wait fails after
+// kDataWaitLimitMs, counted from its first showing until a picture comes, across reloads. A play
+// after a failure loads the source in a new pipeline and goes on from where the old one was.
+// Destroying the backend never waits for the pipeline.
 class VideoBackendQt : public VideoBackend
 {
     Q_OBJECT
