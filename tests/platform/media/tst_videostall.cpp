@@ -201,13 +201,7 @@ private Q_SLOTS:
         QCOMPARE(watch.failed.count(), 0);
         const QList<qint64> shown = watch.pictures.mid(before);
         QVERIFY2(shown.size() > 10, qPrintable(watch.describe()));
-        // At a wait the clock had run about the data watch past the last picture, and the
-        // decoder drops a little more as late: at most two watches are skipped.
-        for (qsizetype i = 1; i < shown.size(); ++i) {
-            QVERIFY2(shown.at(i) >= shown.at(i - 1), qPrintable(watch.describe()));
-            QVERIFY2(shown.at(i) - shown.at(i - 1) <= VideoBackend::kDataWatchMs * 2,
-                     qPrintable(watch.describe()));
-        }
+        QVERIFY2(testclips::goesOnFrom(shown, 1), qPrintable(watch.describe()));
         QVERIFY2(shown.last() >= 2800, qPrintable(watch.describe()));
         QVERIFY2(waits >= 1, qPrintable(watch.describe()));
         QVERIFY(!backend.isWaitingForData());

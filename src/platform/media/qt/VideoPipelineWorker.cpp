@@ -23,6 +23,9 @@ constexpr qint64 kRestartProgressMs = 1000;
 constexpr qint64 kSeekNearEndMs = 1000;
 // The clock this far ahead of the newest picture: the pictures in between were dropped as late.
 constexpr qint64 kBehindMs = 1000;
+// No picture for this long while playing: the pipeline is held (the GUI side is told only after
+// the data watch), so that its clock runs little past the last picture.
+constexpr int kHoldMs = 300;
 // A pipeline being paused that shows no further picture for this long has settled in its pause;
 // one that has not settled after kPauseSettleLimitMs goes as it is.
 constexpr int kPauseSettleMs = 100;
@@ -41,6 +44,7 @@ bool VideoPipelineWorker::showsPlaying(State state)
 {
     switch (state) {
     case State::Playing:
+    case State::Holding:
     case State::Held:
     case State::Broken:
     case State::Restarting:
@@ -60,12 +64,15 @@ bool VideoPipelineWorker::showsWaiting(State state)
 void VideoPipelineWorker::setState(State next)
 {
     m_state = next;
-    // Only a player that plays (or starts anew) watches its data.
+    // Only a player that plays (or starts anew) watches its data; one held quietly goes on
+    // watching until it says it waits.
     if (m_progressWatch) {
         if (next == State::Playing || next == State::Restarting || next == State::Refetching)
             watchProgress();
-        else
+        else if (next != State::Holding)
             m_progressWatch->stop();
+        if (next != State::Playing)
+            m_holdWatch->stop();
     }
     Q_EMIT stateReported(m_seq, next);
 }
@@ -75,7 +82,11 @@ void VideoPipelineWorker::later(State expected, void (VideoPipelineWorker::*step
     QMetaObject::invokeMethod(
         this,
         [this, expected, step] {
-            if (m_state == expected)
+            // Held quietly or said to be held, it is held.
+            const auto held = [](State s) {
+                return s == State::Holding || s == State::Held;
+            };
+            if (m_state == expected || (held(m_state) && held(expected)))
                 (this->*step)();
         },
         Qt::QueuedConnection);
@@ -97,6 +108,13 @@ void VideoPipelineWorker::open(const QUrl &url, float volume, qint64 startMs)
     m_progressWatch->setSingleShot(true);
     m_progressWatch->setInterval(VideoBackend::kDataWatchMs);
     connect(m_progressWatch, &QTimer::timeout, this, &VideoPipelineWorker::onNoProgress);
+    m_holdWatch = new QTimer(this);
+    m_holdWatch->setSingleShot(true);
+    m_holdWatch->setInterval(kHoldMs);
+    connect(m_holdWatch, &QTimer::timeout, this, [this] {
+        if (m_state == State::Playing)
+            hold();
+    });
     connect(m_sink, &QVideoSink::videoFrameChanged, this, &VideoPipelineWorker::onFrame);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus s) { onStatus(int(s)); });
@@ -106,8 +124,8 @@ void VideoPipelineWorker::open(const QUrl &url, float volume, qint64 startMs)
     connect(m_player, &QMediaPlayer::bufferProgressChanged, this, &VideoPipelineWorker::onBuffer);
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString &message) { onError(message); });
-    // A file on this machine has all its data at once; the player says nothing of its buffer.
-    m_buffered = url.isLocalFile();
+    m_local = url.isLocalFile();
+    m_buffered = m_local;
     m_player->setSource(url);
 }
 
@@ -116,8 +134,9 @@ void VideoPipelineWorker::onBuffer(float progress)
     // The player's buffer is full once it holds a couple of seconds of the video ahead, or
     // once the whole file has come.
     m_dataCame = true;
-    const bool full = progress >= 1.0f;
-    if (full && !m_buffered && m_state == State::Held)
+    // A file on this machine has all its data at once, whatever the player says of its buffer.
+    const bool full = progress >= 1.0f || m_local;
+    if (full && !m_buffered && (m_state == State::Holding || m_state == State::Held))
         later(State::Held, &VideoPipelineWorker::playOn);
     m_buffered = full;
     Q_EMIT bufferReported(progress);
@@ -195,12 +214,13 @@ void VideoPipelineWorker::takeError(const QString &message)
     case State::Preparing:
     case State::Paused:
     case State::Ended:
+    case State::Holding:
     case State::Held:
         // A stream error while nothing plays (paused, at its end, or held for data) leaves a
         // pipeline whose next play ends at once on the picture shown. It is not a failure to
         // show: the GUI side loads the source anew for the next play, or at once if one is
         // under way, from the picture shown last.
-        if (m_state == State::Held && m_shownMs >= 0)
+        if ((m_state == State::Holding || m_state == State::Held) && m_shownMs >= 0)
             Q_EMIT positionReported(m_seq, m_shownMs);
         setState(State::Lost);
         return;
@@ -318,6 +338,7 @@ void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
         setState(State::Restarted);
         later(State::Restarted, &VideoPipelineWorker::resumeAfterRestart);
         break;
+    case State::Holding:
     case State::Held:
         // Paused, the pipeline shows the first picture that comes; it plays on from there
         // once the player has buffered enough, which it may have said before.
@@ -345,8 +366,12 @@ void VideoPipelineWorker::onNoProgress()
 {
     switch (m_state) {
     case State::Playing:
+    case State::Holding:
         // No picture for a while, whether the clock stands or runs on: the data is late.
-        hold();
+        if (m_state == State::Playing)
+            hold();
+        if (m_state == State::Holding)
+            setState(State::Held);
         return;
     case State::Restarting:
     case State::Refetching:
@@ -373,14 +398,23 @@ void VideoPipelineWorker::watchProgress()
 {
     m_dataCame = false;
     m_progressWatch->start();
+    if (m_state == State::Playing)
+        m_holdWatch->start();
 }
 
 void VideoPipelineWorker::hold()
 {
+    // With all its data at hand (a local file, or a buffer said full), the pictures are late
+    // because the machine is busy: held, it would only stand still.
+    if (m_buffered) {
+        watchProgress();
+        return;
+    }
     // Left playing, the pipeline's clock runs on without pictures, and the pictures that come
-    // late are dropped as too late. Paused, it keeps what comes.
+    // late are dropped as too late. Paused, it keeps what comes. Pictures may be only late on
+    // a busy machine: the GUI side is told it waits once they have stopped for the data watch.
     m_player->pause();
-    setState(State::Held);
+    setState(State::Holding);
 }
 
 void VideoPipelineWorker::playOn()
@@ -468,6 +502,7 @@ void VideoPipelineWorker::pause(quint64 seq)
         m_playAsked = false;
         break;
     case State::Playing:
+    case State::Holding:
     case State::Held:
     case State::Broken:
     case State::Restarting:
@@ -539,8 +574,10 @@ void VideoPipelineWorker::shutdown()
         disconnect(m_player, nullptr, this, nullptr);
     // Nothing plays here any more, whatever is still queued.
     m_state = State::Closed;
-    if (m_progressWatch)
+    if (m_progressWatch) {
         m_progressWatch->stop();
+        m_holdWatch->stop();
+    }
     // Deleting a player lets go of its audio output and its picture sink, and Qt's GStreamer
     // backend rebuilds the pipeline for each. One that plays is paused for that, played again
     // and flushed with a seek to where it stands, which the network source reads with a new

@@ -35,7 +35,8 @@ public:
         Paused,
         Playing,
         // Playing as the GUI side sees it, but paused here: the pictures fell behind because
-        // the data did not come. It goes on by itself once it has.
+        // the data did not come. It goes on by itself once it has. Holding: not told yet.
+        Holding,
         Held,
         // The stream broke while playing: it is started anew from the picture shown last,
         // unseen by the GUI side. Broken: a restart is on its way (further reports of the same
@@ -166,7 +167,9 @@ private:
     // the watch runs out when no picture comes for kDataWatchMs.
     qint64 m_pictureMs = 0;
     QTimer *m_progressWatch = nullptr;
-    // The player's buffer is full: held for data, it plays on.
+    QTimer *m_holdWatch = nullptr;
+    // The player's buffer is full (as a local file's always is): held for data, it plays on.
+    bool m_local = false;
     bool m_buffered = false;
     // The player said something of its buffer since the watch started: data comes (or came).
     bool m_dataCame = false;
