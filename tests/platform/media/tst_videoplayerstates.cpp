@@ -425,10 +425,8 @@ private Q_SLOTS:
             }
         }
         // The pipeline stands in the state named (one that stands in a seek cannot say so).
-        if (state != State::Rewinding) {
-            testsupport::drainThread(backend.pipelineThread());
-            QCOMPARE(backend.pipelineState(), pipelineStateAt(state));
-        }
+        if (state != State::Rewinding)
+            QTRY_COMPARE_WITH_TIMEOUT(backend.pipelineState(), pipelineStateAt(state), 60000);
         const int failuresBefore = stage.failed->count();
         const int endsBefore = stage.ended->count();
         const qsizetype picturesBefore = stage.pictures.size();

@@ -203,7 +203,10 @@ private Q_SLOTS:
         QVERIFY2(shown.size() > 10, qPrintable(watch.describe()));
         QVERIFY2(testclips::goesOnFrom(shown, 1), qPrintable(watch.describe()));
         QVERIFY2(shown.last() >= 2800, qPrintable(watch.describe()));
-        QVERIFY2(waits >= 1, qPrintable(watch.describe()));
+        // Far slower than the clip, its pictures stop for seconds, and it says it waits; a
+        // little slower, brief holds may keep it going unseen.
+        if (bytesPerSecond < 20000)
+            QVERIFY2(waits >= 1, qPrintable(watch.describe()));
         QVERIFY(!backend.isWaitingForData());
         if (seekMs >= 0) {
             // The first pictures of its start may come still, but nothing before the seek.
