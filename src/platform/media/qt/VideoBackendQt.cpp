@@ -337,10 +337,11 @@ void VideoBackendQt::takeFrame()
     }
     Q_EMIT frameChanged();
     // A picture moves: the wait is over, and the pipeline watches its data itself again (once
-    // the seek whose pictures these are was answered).
+    // the seek whose pictures these are was answered). The one a held pipeline shows as it
+    // stands does not move.
     if (m_answered >= m_seekSeq) {
         m_awaitingPicture = false;
-        if (m_playing)
+        if (m_playing && !VideoPipelineWorker::showsWaiting(m_pipeline))
             m_waitLimit->stop();
         updateWaiting();
     }

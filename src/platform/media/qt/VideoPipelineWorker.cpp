@@ -121,6 +121,11 @@ void VideoPipelineWorker::open(const QUrl &url, float volume, qint64 startMs)
     connect(m_player, &QMediaPlayer::durationChanged, this,
             [this](qint64 ms) { Q_EMIT durationReported(ms); });
     connect(m_player, &QMediaPlayer::positionChanged, this, &VideoPipelineWorker::onPosition);
+    // A player that plays before it has loaded may say it can seek without saying it loaded.
+    connect(m_player, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
+        if (seekable && m_state == State::Preparing)
+            later(State::Preparing, &VideoPipelineWorker::onLoaded);
+    });
     connect(m_player, &QMediaPlayer::bufferProgressChanged, this, &VideoPipelineWorker::onBuffer);
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString &message) { onError(message); });
