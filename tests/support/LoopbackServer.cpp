@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTest>
@@ -199,6 +200,10 @@ void LoopbackServer::answer(const QPointer<QTcpSocket> &socket, const Reply &rep
     options.partFrom = reply.partFrom;
     options.ignoreIfRange = reply.ignoreIfRange;
     options.etag = !reply.noETag;
+    if (!reply.file.isEmpty() && reply.bytesPerSecond > 0) {
+        sendSlowly(socket, reply, request);
+        return;
+    }
     if (!reply.file.isEmpty()) {
         wire::serveFile(socket, request, reply.file, response.header("Content-Type"),
                         !reply.ignoreRange, options);
@@ -221,6 +226,34 @@ void LoopbackServer::answer(const QPointer<QTcpSocket> &socket, const Reply &rep
         return;
     }
     socket->write(response.serialize());
+}
+
+void LoopbackServer::sendSlowly(QTcpSocket *socket, const Reply &reply,
+                                const wire::WireRequest &request)
+{
+    auto file = std::make_shared<QFile>(reply.file);
+    if (!file->open(QIODevice::ReadOnly)) {
+        socket->write(wire::HttpResponse::text("not found", "text/plain", 404).serialize());
+        return;
+    }
+    const wire::ByteRange range = wire::ByteRange::of(request.header("Range"), file->size());
+    wire::HttpResponse head = reply.response;
+    range.applyTo(head);
+    socket->write(head.serializeHead(range.length));
+    if (range.status == 416 || request.method == "HEAD" || !file->seek(range.from))
+        return;
+    constexpr int sliceMs = 20;
+    const qint64 slice = std::max<qint64>(1, reply.bytesPerSecond * sliceMs / 1000);
+    auto *pace = new QTimer(socket);
+    auto left = std::make_shared<qint64>(range.length);
+    connect(pace, &QTimer::timeout, socket, [socket, pace, file, left, slice] {
+        const QByteArray bytes = file->read(std::min(*left, slice));
+        socket->write(bytes);
+        *left -= bytes.size();
+        if (*left <= 0 || bytes.isEmpty())
+            pace->deleteLater();
+    });
+    pace->start(sliceMs);
 }
 
 void LoopbackServer::trickle(const QByteArray &bytes)

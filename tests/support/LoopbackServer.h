@@ -44,6 +44,9 @@ public:
         bool noContentLength = false; // no Content-Length: the body ends with the close
         qint64 stallAfter = -1; // send this many body bytes, then nothing while left open
         qint64 cutAfter = -1; // send this many body bytes, then close the connection
+        // A file's part sent at about this many bytes a second (in small slices on a timer), as
+        // a slow link brings it; -1 at once.
+        qint64 bytesPerSecond = -1;
     };
 
     explicit LoopbackServer(QObject *parent = nullptr);
@@ -106,6 +109,7 @@ private:
     Reply replyFor(const wire::WireRequest &request) const;
     void answer(const QPointer<QTcpSocket> &socket, const Reply &reply,
                 const wire::WireRequest &request);
+    void sendSlowly(QTcpSocket *socket, const Reply &reply, const wire::WireRequest &request);
     void track(QTcpSocket *socket);
     void untrack(QTcpSocket *socket);
 

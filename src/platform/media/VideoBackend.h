@@ -48,7 +48,8 @@ public:
     virtual bool isPlaying() const = 0;
     float rate() const { return isPlaying() ? 1.0f : 0.0f; }
     // Playing and ready, but the pictures stopped because the data does not come (a stalled or
-    // slow source); false again once they go on, and whenever playing stops.
+    // slow source), or have not begun in a source loaded anew for the play; false again once
+    // they go on, and whenever playing stops.
     bool isWaitingForData() const { return m_waiting; }
 
     virtual Status status() const = 0;

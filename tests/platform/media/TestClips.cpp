@@ -32,18 +32,20 @@ QString unavailableReason()
     return {};
 }
 
-QString makeClip(int seconds, int width, int height, int fps, bool withSound)
+QString makeClip(int seconds, int width, int height, int fps, bool withSound, int keyframeSeconds)
 {
     static std::unique_ptr<QTemporaryDir> dir;
     if (!dir)
         dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/velmora-clips-XXXXXX");
-    const QString name = QString("%1/clip-%2s-%3x%4-%5%6.mp4")
-                             .arg(dir->path())
-                             .arg(seconds)
-                             .arg(width)
-                             .arg(height)
-                             .arg(fps)
-                             .arg(withSound ? "-av" : "");
+    const QString name
+        = QString("%1/clip-%2s-%3x%4-%5%6%7.mp4")
+              .arg(dir->path())
+              .arg(seconds)
+              .arg(width)
+              .arg(height)
+              .arg(fps)
+              .arg(withSound ? "-av" : "")
+              .arg(keyframeSeconds == 1 ? QString() : QString("-k%1").arg(keyframeSeconds));
     if (QFile::exists(name))
         return name;
     QStringList args {"-v",
@@ -65,8 +67,12 @@ QString makeClip(int seconds, int width, int height, int fps, bool withSound)
          << "libx264"
          << "-preset"
          << "veryfast"
-         << "-g" << QString::number(fps) << "-pix_fmt"
+         << "-g" << QString::number(fps * keyframeSeconds) << "-pix_fmt"
          << "yuv420p";
+    // No keyframe at a change of scene either.
+    if (keyframeSeconds != 1)
+        args << "-sc_threshold"
+             << "0";
     if (withSound)
         args << "-c:a"
              << "aac"
@@ -81,9 +87,9 @@ QString makeClip(int seconds, int width, int height, int fps, bool withSound)
     return name;
 }
 
-QString makeStreamingClip(int seconds)
+QString makeStreamingClip(int seconds, int keyframeSeconds)
 {
-    const QString clip = makeClip(seconds, 320, 240, 25);
+    const QString clip = makeClip(seconds, 320, 240, 25, true, keyframeSeconds);
     if (clip.isEmpty())
         return {};
     const QString name = clip.chopped(4) + "-streaming.mp4";

@@ -29,8 +29,14 @@ enum class Event { Data, Error, Press, Play, End, Seek, Leave };
 // How it goes on: it plays to the end; it stays paused; it waits for data until the limit
 // fails it; its new load fails without the limit; nothing asks the server for anything.
 enum class Outcome { PlaysToEnd, StaysPaused, WaitsUntilLimit, LoadFails, NoRequest };
-// How the server answers requests after the first: the file, no answer, a closed connection.
-enum class Serve { File, Stall, Close };
+// How the server answers requests after the first: the file, the file slower than the clip
+// plays, no answer, a closed connection.
+enum class Serve { File, Slow, Stall, Close };
+
+// Slower than the clip plays (it needs about 47 KB a second).
+constexpr int kSlowBytesPerSecond = 20000;
+// How long a video stands waiting for data before the event, on the application's clock.
+constexpr int kWaitedMs = 10000;
 
 QByteArray contents(const QString &path)
 {
@@ -63,6 +69,8 @@ struct Stage
                 reply.stall = true;
             } else if (http.count() > 1 && now == Serve::Close) {
                 reply.close = true;
+            } else if (http.count() > 1 && now == Serve::Slow) {
+                reply.bytesPerSecond = kSlowBytesPerSecond;
             }
             return reply;
         });
@@ -84,11 +92,15 @@ struct Stage
         QObject::connect(backend.get(), &VideoBackend::waitingForDataChanged, &context, [this] {
             if (backend->isWaitingForData() && !rewound)
                 waitedBeforeRewound = true;
+            lookForStillPicture();
         });
         QObject::connect(backend.get(), &VideoBackend::statusChanged, &context, [this] {
             if (backend->status() == VideoBackend::Status::Unknown)
                 reloadedFrom << backend->currentTime().toMSecs();
+            lookForStillPicture();
         });
+        QObject::connect(backend.get(), &VideoBackend::rateChanged, &context,
+                         [this] { lookForStillPicture(); });
     }
     ~Stage() { Clock::instance().setManual(false); }
 
@@ -115,6 +127,28 @@ struct Stage
     bool streamBroke()
     {
         return QTest::qWaitFor([&] { return errors->loadRelaxed() > breakAt; }, 60000);
+    }
+    // The page shows a play over a still picture without its spinner: ready, playing, not
+    // waiting, and no picture since the event. Watched from the event on.
+    void lookForStillPicture()
+    {
+        if (watchingStill && pictures.size() == picturesAtEvent && backend->isPlaying()
+            && backend->status() == VideoBackend::Status::ReadyToPlay
+            && !backend->isWaitingForData())
+            stillWithoutSpinner = true;
+    }
+    // The rest of the file, a little at a time, slower than the clip plays.
+    void trickleSlowly(const QByteArray &rest)
+    {
+        auto left = std::make_shared<QByteArray>(rest);
+        auto *pace = new QTimer(&context);
+        QObject::connect(pace, &QTimer::timeout, &context, [this, left, pace] {
+            http.trickle(left->left(kSlowBytesPerSecond / 50));
+            left->remove(0, kSlowBytesPerSecond / 50);
+            if (left->isEmpty())
+                pace->deleteLater();
+        });
+        pace->start(20);
     }
     // Rewinds as the video page does at the end: to the start, paused at once and again once
     // there, unless a play was pressed meanwhile.
@@ -160,9 +194,31 @@ struct Stage
     QList<qint64> pictures;
     // Where each new load of the source starts.
     QList<qint64> reloadedFrom;
+    qsizetype picturesAtEvent = -1;
+    bool watchingStill = false;
+    bool stillWithoutSpinner = false;
     bool rewound = false;
     bool waitedBeforeRewound = false;
 };
+
+// The pipeline's own state where the player stands; a failed play was left paused, and an
+// ended one rewound paused.
+VideoPipelineWorker::State pipelineStateAt(State state)
+{
+    using Pipeline = VideoPipelineWorker::State;
+    switch (state) {
+    case State::Loading:
+        return Pipeline::Opening;
+    case State::Playing:
+        return Pipeline::Playing;
+    case State::Waiting:
+        return Pipeline::Held;
+    case State::Dead:
+        return Pipeline::Lost;
+    default:
+        return Pipeline::Paused;
+    }
+}
 
 // Sends one request of its own and waits for the answer: what the server got before has been
 // read by then.
@@ -255,10 +311,18 @@ private Q_SLOTS:
             << State::Playing << Event::Leave << Serve::File << Outcome::NoRequest;
         QTest::newRow("waiting, data")
             << State::Waiting << Event::Data << Serve::File << Outcome::PlaysToEnd;
+        // The rest comes slower than the clip plays: it waits again and goes on, without
+        // reading the file anew.
+        QTest::newRow("waiting, slow data")
+            << State::Waiting << Event::Data << Serve::Slow << Outcome::PlaysToEnd;
         QTest::newRow("waiting, error, the server answers again")
             << State::Waiting << Event::Error << Serve::File << Outcome::PlaysToEnd;
         QTest::newRow("waiting, error, the server stays silent")
             << State::Waiting << Event::Error << Serve::Close << Outcome::LoadFails;
+        // The new load's request gets no answer: the wait goes on under the limit it was
+        // under, not a new one.
+        QTest::newRow("waiting, error, the server stalls")
+            << State::Waiting << Event::Error << Serve::Stall << Outcome::WaitsUntilLimit;
         QTest::newRow("waiting, press")
             << State::Waiting << Event::Press << Serve::File << Outcome::StaysPaused;
         QTest::newRow("waiting, play")
@@ -325,6 +389,8 @@ private Q_SLOTS:
             stage.http.trickle(stage.bytes.left(stage.bytes.size() / 2));
             QTRY_VERIFY2_WITH_TIMEOUT(backend.isWaitingForData(), qPrintable(stage.describe()),
                                       60000);
+            if (state == State::Waiting)
+                Clock::instance().advance(kWaitedMs);
             if (state == State::Paused || state == State::Dead)
                 backend.pause();
             if (state == State::Failed) {
@@ -358,17 +424,26 @@ private Q_SLOTS:
                 QVERIFY(stage.streamBroke());
             }
         }
+        // The pipeline stands in the state named (one that stands in a seek cannot say so).
+        if (state != State::Rewinding)
+            QTRY_COMPARE_WITH_TIMEOUT(backend.pipelineState(), pipelineStateAt(state), 60000);
         const int failuresBefore = stage.failed->count();
         const int endsBefore = stage.ended->count();
         const qsizetype picturesBefore = stage.pictures.size();
 
         // The event.
         stage.serve = serve;
+        const int requestsBefore = stage.http.count();
+        stage.picturesAtEvent = picturesBefore;
+        stage.watchingStill = true;
         switch (event) {
         case Event::Data:
             if (state == State::Paused)
                 backend.play();
-            stage.http.trickle(stage.bytes.mid(stage.bytes.size() / 2));
+            if (serve == Serve::Slow)
+                stage.trickleSlowly(stage.bytes.mid(stage.bytes.size() / 2));
+            else
+                stage.http.trickle(stage.bytes.mid(stage.bytes.size() / 2));
             break;
         case Event::Error:
             QVERIFY(stage.breakStream(serve));
@@ -417,6 +492,12 @@ private Q_SLOTS:
             QVERIFY2(stage.pictures.last() >= seconds * 1000 - 200, qPrintable(stage.describe()));
             QCOMPARE(stage.failed->count(), failuresBefore);
             QVERIFY(!backend.isPlaying());
+            // The data that comes is played on; the file is not read anew for it.
+            if (event == Event::Data)
+                QCOMPARE(stage.http.count(), requestsBefore);
+            // A play loaded anew shows its spinner until its first picture.
+            if (state == State::Failed || state == State::Dead)
+                QVERIFY2(!stage.stillWithoutSpinner, qPrintable(stage.describe()));
             break;
         case Outcome::StaysPaused:
             if (event == Event::End)
@@ -429,9 +510,11 @@ private Q_SLOTS:
             QCOMPARE(stage.failed->count(), failuresBefore);
             QCOMPARE(backend.status(), VideoBackend::Status::ReadyToPlay);
             break;
-        case Outcome::WaitsUntilLimit:
-            QTRY_VERIFY2_WITH_TIMEOUT(backend.isWaitingForData(), qPrintable(stage.describe()),
-                                      60000);
+        case Outcome::WaitsUntilLimit: {
+            // A new load that gets no answer spins as one that is not ready.
+            QTRY_VERIFY2_WITH_TIMEOUT(backend.isWaitingForData()
+                                          || backend.status() == VideoBackend::Status::Unknown,
+                                      qPrintable(stage.describe()), 60000);
             QVERIFY(backend.isPlaying());
             if (state == State::Rewinding) {
                 // Not only once the rewind's data came, or failed to; and the press stands
@@ -443,12 +526,16 @@ private Q_SLOTS:
                 QVERIFY2(backend.isPlaying() && backend.isWaitingForData(),
                          qPrintable(stage.describe()));
             }
-            Clock::instance().advance(VideoBackend::kDataWaitLimitMs - 1);
+            // The wait it was in when the event came goes on under the same limit.
+            const int left
+                = VideoBackend::kDataWaitLimitMs - (state == State::Waiting ? kWaitedMs : 0);
+            Clock::instance().advance(left - 1);
             QCOMPARE(stage.failed->count(), failuresBefore);
             Clock::instance().advance(1);
             QCOMPARE(stage.failed->count(), failuresBefore + 1);
             QVERIFY(!backend.isPlaying());
             break;
+        }
         case Outcome::LoadFails:
             // No clock is moved: the load fails in its own time, once.
             QTRY_COMPARE_WITH_TIMEOUT(stage.failed->count(), failuresBefore + 1, 60000);

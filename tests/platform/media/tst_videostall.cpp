@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 using namespace platform;
@@ -146,6 +147,112 @@ private Q_SLOTS:
         Clock::instance().advance(VideoBackend::kDataWaitLimitMs);
         QCOMPARE(watch.failed.count(), 0);
         QCOMPARE(backend.status(), VideoBackend::Status::ReadyToPlay);
+    }
+
+    // A server that sends the clip slower than it plays, from about 10 KB/s on: the pictures
+    // fall behind the clock, and the player waits for its data rather than run its clock over
+    // a frozen picture to the end. It says it waits, and goes on once enough has come, each
+    // time: the pictures go on in order, skip at most about the data watch at a wait, and
+    // reach the end. A seek made while it loads goes where it was asked, and stays there.
+    void aSourceSlowerThanItsClipWaitsForItsPictures_data()
+    {
+        QTest::addColumn<int>("bytesPerSecond");
+        QTest::addColumn<int>("seekMs");
+        // The clip needs about 47 KB a second.
+        QTest::newRow("12 KB/s") << 12000 << -1;
+        QTest::newRow("35 KB/s") << 35000 << -1;
+        QTest::newRow("15 KB/s, a seek while loading") << 15000 << 1500;
+    }
+    void aSourceSlowerThanItsClipWaitsForItsPictures()
+    {
+        QFETCH(int, bytesPerSecond);
+        QFETCH(int, seekMs);
+        const QString clip = testclips::makeStreamingClip(3);
+        QVERIFY(!clip.isEmpty());
+        LoopbackServer http;
+        http.setHandler([&](const wire::WireRequest &) {
+            LoopbackServer::Reply reply = LoopbackServer::fileReply(clip);
+            reply.bytesPerSecond = bytesPerSecond;
+            return reply;
+        });
+
+        VideoBackendQt backend;
+        Watch watch(backend);
+        int waits = 0;
+        connect(&backend, &VideoBackend::waitingForDataChanged, this,
+                [&] { waits += backend.isWaitingForData(); });
+        watch.start(QUrl(http.baseUrl() + "videos/clip.mp4"));
+        qsizetype before = 0;
+        if (seekMs >= 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(backend.status(), VideoBackend::Status::ReadyToPlay, 30000);
+            before = watch.pictures.size();
+            backend.seekToTime(VideoTime::fromMSecs(seekMs));
+        }
+        // Where the slider stands, as the page reads it, until the end: never back before the
+        // seek.
+        qint64 lowest = backend.currentTime().toMSecs();
+        QDeadlineTimer deadline(120000);
+        while (watch.ended.count() == 0 && watch.failed.count() == 0 && !deadline.hasExpired()) {
+            QTest::qWait(10);
+            if (watch.ended.count() == 0)
+                lowest = std::min(lowest, backend.currentTime().toMSecs());
+        }
+        QCOMPARE(watch.ended.count(), 1);
+        QCOMPARE(watch.failed.count(), 0);
+        const QList<qint64> shown = watch.pictures.mid(before);
+        QVERIFY2(shown.size() > 10, qPrintable(watch.describe()));
+        QVERIFY2(testclips::goesOnFrom(shown, 1), qPrintable(watch.describe()));
+        QVERIFY2(shown.last() >= 2800, qPrintable(watch.describe()));
+        // Far slower than the clip, its pictures stop for seconds, and it says it waits; a
+        // little slower, brief holds may keep it going unseen.
+        if (bytesPerSecond < 20000)
+            QVERIFY2(waits >= 1, qPrintable(watch.describe()));
+        QVERIFY(!backend.isWaitingForData());
+        if (seekMs >= 0) {
+            // The first pictures of its start may come still, but nothing before the seek.
+            for (qint64 ms : shown)
+                QVERIFY2(ms <= 200 || ms >= seekMs - 100, qPrintable(watch.describe()));
+            QVERIFY2(lowest >= seekMs - 100, qPrintable(QString("back to %1").arg(lowest)));
+        }
+    }
+
+    // The stream breaks while playing on a link a little faster than the clip: started anew,
+    // it reads the clip again from its one keyframe, longer than the data watch. It waits for
+    // that data (and says so) rather than count it as another breakage: a source that answers
+    // is never told failed. It goes on from its last picture and plays to the end.
+    void aRestartOnASlowLinkWaitsForItsData()
+    {
+        const QString clip = testclips::makeStreamingClip(6, 6);
+        QVERIFY(!clip.isEmpty());
+        LoopbackServer http;
+        http.setHandler([&](const wire::WireRequest &) {
+            LoopbackServer::Reply reply = LoopbackServer::fileReply(clip);
+            reply.bytesPerSecond = 60000;
+            return reply;
+        });
+        // The hand-over of picture 100 (four seconds in) outlasts the sink's wait, which breaks
+        // the stream.
+        VideoPipelineWorker::Hooks hooks;
+        hooks.handOver = [](int number) {
+            if (number == 100)
+                QThread::msleep(400);
+        };
+        VideoBackendQt backend(nullptr, hooks);
+        Watch watch(backend);
+        int waits = 0;
+        connect(&backend, &VideoBackend::waitingForDataChanged, this,
+                [&] { waits += backend.isWaitingForData(); });
+        watch.start(QUrl(http.baseUrl() + "videos/clip.mp4"));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.ended.count() == 1 || watch.failed.count() > 0, 120000);
+        QCOMPARE(watch.failed.count(), 0);
+        QCOMPARE(watch.ended.count(), 1);
+        // It read the clip anew at least once: the stream broke.
+        QVERIFY2(http.count() > 1, qPrintable(watch.describe()));
+        QVERIFY2(waits >= 1, qPrintable(watch.describe()));
+        for (qsizetype i = 1; i < watch.pictures.size(); ++i)
+            QVERIFY2(watch.pictures.at(i) >= watch.pictures.at(i - 1) - 100,
+                     qPrintable(watch.describe()));
+        QVERIFY2(watch.pictures.last() >= 5800, qPrintable(watch.describe()));
     }
 
     // A server that stops sending half way through the first play, or a quarter of the way

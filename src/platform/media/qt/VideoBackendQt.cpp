@@ -62,7 +62,6 @@ void VideoBackendQt::reload()
         frames->dropped = m_frames->dropped;
     }
     stopPipeline();
-    m_lost = false;
     m_frames = std::move(frames);
     // Seeks the old pipeline never answered are over, unfinished.
     for (SeekCompletion &done : m_seeks) {
@@ -71,9 +70,7 @@ void VideoBackendQt::reload()
                 this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
     }
     m_seeks.clear();
-    m_seekAnswered = m_seekSeq;
     m_seekWatch->stop();
-    setWaiting(false);
     m_status = Status::Unknown;
     m_buffer = 0.0f;
     const qint64 from = m_durationMs > 0 ? std::min(m_positionMs, m_durationMs) : m_positionMs;
@@ -87,24 +84,11 @@ void VideoBackendQt::startPipeline(qint64 startMs)
     m_thread = VideoThreads::start(QStringLiteral("velmora-video"));
     m_worker = new VideoPipelineWorker(m_frames, m_hooks);
     m_worker->moveToThread(m_thread);
+    m_pipeline = VideoPipelineWorker::State::Opening;
+    m_answered = m_seq;
 
-    connect(m_worker, &VideoPipelineWorker::stateReported, this, [this](quint64 seq, bool playing) {
-        if (seq >= m_stateSeq)
-            setPlaying(playing);
-    });
-    connect(m_worker, &VideoPipelineWorker::readyReported, this, [this](qint64 ms) {
-        if (ms > 0)
-            m_durationMs = ms;
-        m_status = Status::ReadyToPlay;
-        Q_EMIT statusChanged();
-    });
+    connect(m_worker, &VideoPipelineWorker::stateReported, this, &VideoBackendQt::onPipelineState);
     connect(m_worker, &VideoPipelineWorker::failureReported, this, &VideoBackendQt::fail);
-    connect(m_worker, &VideoPipelineWorker::waitingReported, this,
-            [this](quint64 seq, bool waiting) {
-                // A pause since, or a failure, ends the wait for good.
-                if (seq >= m_stateSeq && m_playing && m_status == Status::ReadyToPlay)
-                    setWaiting(waiting);
-            });
     connect(m_worker, &VideoPipelineWorker::durationReported, this, [this](qint64 ms) {
         if (ms <= 0 || ms == m_durationMs)
             return;
@@ -117,7 +101,7 @@ void VideoBackendQt::startPipeline(qint64 startMs)
     });
     connect(m_worker, &VideoPipelineWorker::seekReported, this, [this](quint64 seq, qint64 ms) {
         const bool newest = seq >= m_seekSeq;
-        m_seekAnswered = std::max(m_seekAnswered, seq);
+        m_answered = std::max(m_answered, seq);
         if (newest) {
             m_positionMs = ms;
             m_seekWatch->stop();
@@ -141,15 +125,6 @@ void VideoBackendQt::startPipeline(qint64 startMs)
             setPlaying(false);
         Q_EMIT didPlayToEndTime();
     });
-    connect(m_worker, &VideoPipelineWorker::lostReported, this, [this] {
-        m_lost = true;
-        // A play under way, held for data, goes on from where it was in a new pipeline; that
-        // load shows as one and fails in its own time if the source does not answer.
-        if (m_playing) {
-            reload();
-            sendPlay();
-        }
-    });
     connect(m_worker, &VideoPipelineWorker::stallReported, this, &VideoBackend::playbackStalled);
     connect(m_worker, &VideoPipelineWorker::frameReported, this, &VideoBackendQt::takeFrame);
 
@@ -159,6 +134,37 @@ void VideoBackendQt::startPipeline(qint64 startMs)
             w->open(url, v, startMs);
         },
         Qt::QueuedConnection);
+}
+
+void VideoBackendQt::onPipelineState(quint64 seq, VideoPipelineWorker::State state)
+{
+    using State = VideoPipelineWorker::State;
+    m_pipeline = state;
+    m_pipelineSeq = seq;
+    m_answered = std::max(m_answered, seq);
+    if (state == State::Preparing && m_status == Status::Unknown) {
+        m_status = Status::ReadyToPlay;
+        updateWaiting();
+        Q_EMIT statusChanged();
+    }
+    // A pipeline whose stream broke while it played no more: a play under way, held for data,
+    // goes on from where it was in a new one; that load shows as one and fails in its own
+    // time if the source does not answer. Otherwise the next play loads it anew.
+    if (state == State::Lost) {
+        if (m_playing) {
+            reload();
+            m_awaitingPicture = true;
+            sendPlay();
+        }
+        return;
+    }
+    // A report from before the last play or pause asked says nothing of what is shown; nor
+    // does one of a pipeline that has not loaded, which plays as soon as it can.
+    if (seq < m_stateSeq || state == State::Opening || state == State::Preparing
+        || state == State::Failed)
+        return;
+    setPlaying(VideoPipelineWorker::showsPlaying(state));
+    updateWaiting();
 }
 
 void VideoBackendQt::fail(const QString &message)
@@ -176,34 +182,37 @@ void VideoBackendQt::fail(const QString &message)
 
 void VideoBackendQt::watchSeek()
 {
-    if (m_seekSeq > m_seekAnswered)
+    if (m_seekSeq > m_answered)
         m_seekWatch->start();
 }
 
 void VideoBackendQt::onSeekUnanswered()
 {
     // Only a play waits; one asked later starts the watch again.
-    if (m_seekSeq <= m_seekAnswered || !m_playing || m_status != Status::ReadyToPlay
-        || isWaitingForData())
+    if (m_seekSeq <= m_answered || !m_playing)
         return;
-    m_waitingOnSeek = true;
-    setWaiting(true);
+    m_awaitingPicture = true;
+    updateWaiting();
 }
 
-void VideoBackendQt::setWaiting(bool waiting)
+void VideoBackendQt::updateWaiting()
 {
-    if (waiting) {
+    // A report from before the last play or pause asked says nothing of this play.
+    const bool pipelineWaits
+        = m_pipelineSeq >= m_stateSeq && VideoPipelineWorker::showsWaiting(m_pipeline);
+    // Only a play that is ready waits for data; a failure ends the wait for good.
+    const bool waiting
+        = m_playing && m_status == Status::ReadyToPlay && (pipelineWaits || m_awaitingPicture);
+    // One wait has one limit, counted from its first showing until a picture comes, across
+    // the reloads and restarts it goes through meanwhile; it ends only with the play.
+    if (waiting && !m_waitLimit->isActive())
         m_waitLimit->start();
-    } else {
-        m_waitingOnSeek = false;
-        m_waitLimit->stop();
-    }
     setWaitingForData(waiting);
 }
 
 void VideoBackendQt::giveUpWaiting()
 {
-    if (!isWaitingForData() || !m_worker)
+    if (!m_playing || !m_worker)
         return;
     // The pipeline is left paused; a play loads the source anew, as after any failure.
     const quint64 seq = ++m_seq;
@@ -215,13 +224,15 @@ void VideoBackendQt::giveUpWaiting()
 
 void VideoBackendQt::setPlaying(bool playing)
 {
-    // Only a play waits for data.
-    if (!playing)
-        setWaiting(false);
-    if (m_playing == playing)
-        return;
-    m_playing = playing;
-    Q_EMIT rateChanged();
+    if (!playing) {
+        m_awaitingPicture = false;
+        m_waitLimit->stop();
+    }
+    if (m_playing != playing) {
+        m_playing = playing;
+        Q_EMIT rateChanged();
+    }
+    updateWaiting();
 }
 
 void VideoBackendQt::play()
@@ -229,8 +240,12 @@ void VideoBackendQt::play()
     if (!m_worker)
         return;
     // A failed or lost pipeline never plays again: the source is tried anew.
-    if (m_status == Status::Failed || m_lost)
+    // The play waits for the new pipeline's first picture, under the limit of the wait it may
+    // be in already.
+    if (m_status == Status::Failed || m_pipeline == VideoPipelineWorker::State::Lost) {
         reload();
+        m_awaitingPicture = true;
+    }
     sendPlay();
     setPlaying(true);
     watchSeek();
@@ -320,10 +335,16 @@ void VideoBackendQt::takeFrame()
         m_frames->waiting = false;
         ++m_frames->taken;
     }
-    // The seek's pictures come: the pipeline watches its data itself again.
-    if (m_waitingOnSeek && m_seekAnswered >= m_seekSeq)
-        setWaiting(false);
     Q_EMIT frameChanged();
+    // A picture moves: the wait is over, and the pipeline watches its data itself again (once
+    // the seek whose pictures these are was answered). The one a held pipeline shows as it
+    // stands does not move.
+    if (m_answered >= m_seekSeq) {
+        m_awaitingPicture = false;
+        if (m_playing && !VideoPipelineWorker::showsWaiting(m_pipeline))
+            m_waitLimit->stop();
+        updateWaiting();
+    }
 }
 
 VideoTime VideoBackendQt::currentFrameTime() const

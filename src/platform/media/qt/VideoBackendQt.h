@@ -17,11 +17,13 @@ class Timer;
 // thread of its own. Decoded pictures are converted (and scaled down to the size they are
 // shown at) on that thread; the GUI thread only takes the newest one and paints it. A stream
 // that breaks while playing is started again from the picture shown last, unseen by the GUI
-// side; one that keeps breaking fails as a source that never loaded. A play whose data stops
-// coming waits for it (isWaitingForData) up to kDataWaitLimitMs, then fails; so does one asked
-// behind a seek that the pipeline has not answered within kDataWatchMs. A play after a
-// failure loads the source in a new pipeline and goes on from where the old one was. Destroying
-// the backend never waits for the pipeline.
+// side; one that keeps breaking fails as a source that never loaded. A play whose pictures stop
+// or fall behind its clock (data that stops, or comes slower than the video plays) waits for
+// them (isWaitingForData), held, until enough data has come; so does one asked behind a seek
+// that the pipeline has not answered within kDataWatchMs. One wait fails after
+// kDataWaitLimitMs, counted from its first showing until a picture comes, across reloads. A play
+// after a failure loads the source in a new pipeline and goes on from where the old one was.
+// Destroying the backend never waits for the pipeline.
 class VideoBackendQt : public VideoBackend
 {
     Q_OBJECT
@@ -49,6 +51,8 @@ public:
     // Pictures decoded, and those replaced before the GUI thread took them.
     quint64 framesProduced() const;
     quint64 framesDropped() const;
+    // What the pipeline last said it was (a test reads where it stands).
+    VideoPipelineWorker::State pipelineState() const { return m_pipeline; }
     // The thread the pipeline runs on (none before a source): a test queues a call behind the
     // commands given so far to know that their reports have come.
     QThread *pipelineThread() const { return m_thread; }
@@ -58,12 +62,13 @@ protected:
 
 private:
     void takeFrame();
+    void onPipelineState(quint64 seq, VideoPipelineWorker::State state);
     void setPlaying(bool playing);
     void startPipeline(qint64 startMs);
     void stopPipeline();
     void reload();
     void sendPlay();
-    void setWaiting(bool waiting);
+    void updateWaiting();
     void watchSeek();
     void onSeekUnanswered();
     void giveUpWaiting();
@@ -74,20 +79,26 @@ private:
     QThread *m_thread = nullptr;
     Timer *m_waitLimit = nullptr;
     // Runs while a seek is unanswered: the pipeline's thread stands in the seek until its data
-    // comes, and a play asked meanwhile waits behind it. It shows as waiting for data.
+    // comes, and a play asked meanwhile waits behind it.
     QTimer *m_seekWatch = nullptr;
-    quint64 m_seekAnswered = 0;
-    bool m_waitingOnSeek = false;
+    // A play waits for a picture that the pipeline cannot say is late: behind a seek it did not
+    // answer within the watch (its thread stands in it), or of a pipeline loaded anew for the
+    // play. It shows as waiting for data until a picture comes.
+    bool m_awaitingPicture = false;
     VideoPipelineWorker *m_worker = nullptr;
     std::shared_ptr<VideoPipelineWorker::FrameSlot> m_frames;
     QHash<quint64, SeekCompletion> m_seeks;
     quint64 m_seq = 0;
+    // The last play or pause asked, and the last seek.
     quint64 m_stateSeq = 0;
     quint64 m_seekSeq = 0;
+    // What the pipeline last said it was, and the newest command it had handled then.
+    VideoPipelineWorker::State m_pipeline = VideoPipelineWorker::State::Opening;
+    quint64 m_pipelineSeq = 0;
+    quint64 m_answered = 0;
+    // What the GUI side asked, shown at once: playing, or not.
     bool m_playing = false;
     Status m_status = Status::Unknown;
-    // The pipeline's stream broke while nothing played: the next play loads the source anew.
-    bool m_lost = false;
     qint64 m_positionMs = 0;
     qint64 m_durationMs = -1;
     float m_buffer = 0.0f;

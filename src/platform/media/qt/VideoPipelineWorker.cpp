@@ -15,12 +15,21 @@ namespace platform {
 
 namespace {
 
-// A stream that fails this many times in a row is given up; a restart that got this far
-// into the video before the next failure does not count against it.
+// A stream that fails this many times in a row is given up.
 constexpr int kMaxRestarts = 3;
-constexpr qint64 kProgressMs = 1000;
-// A pipeline being paused that shows no further picture for this long has settled in its pause.
+// A restart that got this far into the video before the next failure does not count against it.
+constexpr qint64 kRestartProgressMs = 1000;
+// A seek to the last this-many milliseconds of a clip may rightly end before its picture comes.
+constexpr qint64 kSeekNearEndMs = 1000;
+// The clock this far ahead of the newest picture: the pictures in between were dropped as late.
+constexpr qint64 kBehindMs = 1000;
+// No picture for this long while playing: the pipeline is held (the GUI side is told only after
+// the data watch), so that its clock runs little past the last picture.
+constexpr int kHoldMs = 300;
+// A pipeline being paused that shows no further picture for this long has settled in its pause;
+// one that has not settled after kPauseSettleLimitMs goes as it is.
 constexpr int kPauseSettleMs = 100;
+constexpr int kPauseSettleLimitMs = 1000;
 
 } // namespace
 
@@ -31,9 +40,62 @@ VideoPipelineWorker::VideoPipelineWorker(std::shared_ptr<FrameSlot> frames, Hook
 
 VideoPipelineWorker::~VideoPipelineWorker() = default;
 
+bool VideoPipelineWorker::showsPlaying(State state)
+{
+    switch (state) {
+    case State::Playing:
+    case State::Holding:
+    case State::Held:
+    case State::Broken:
+    case State::Restarting:
+    case State::Refetching:
+    case State::Restarted:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool VideoPipelineWorker::showsWaiting(State state)
+{
+    return state == State::Held || state == State::Refetching;
+}
+
+void VideoPipelineWorker::setState(State next)
+{
+    m_state = next;
+    // Only a player that plays (or starts anew) watches its data; one held quietly goes on
+    // watching until it says it waits.
+    if (m_progressWatch) {
+        if (next == State::Playing || next == State::Restarting || next == State::Refetching)
+            watchProgress();
+        else if (next != State::Holding)
+            m_progressWatch->stop();
+        if (next != State::Playing)
+            m_holdWatch->stop();
+    }
+    Q_EMIT stateReported(m_seq, next);
+}
+
+void VideoPipelineWorker::later(State expected, void (VideoPipelineWorker::*step)())
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, expected, step] {
+            // Held quietly or said to be held, it is held.
+            const auto held = [](State s) {
+                return s == State::Holding || s == State::Held;
+            };
+            if (m_state == expected || (held(m_state) && held(expected)))
+                (this->*step)();
+        },
+        Qt::QueuedConnection);
+}
+
 void VideoPipelineWorker::open(const QUrl &url, float volume, qint64 startMs)
 {
-    m_startMs = std::max<qint64>(0, startMs);
+    m_startMs = startMs > 0 ? startMs : -1;
+    m_pictureMs = std::max<qint64>(0, startMs);
     // None once the application's end has begun; every command then does nothing.
     m_player = MediaPlayerMaker::make(this, true);
     if (!m_player)
@@ -46,89 +108,99 @@ void VideoPipelineWorker::open(const QUrl &url, float volume, qint64 startMs)
     m_progressWatch->setSingleShot(true);
     m_progressWatch->setInterval(VideoBackend::kDataWatchMs);
     connect(m_progressWatch, &QTimer::timeout, this, &VideoPipelineWorker::onNoProgress);
+    m_holdWatch = new QTimer(this);
+    m_holdWatch->setSingleShot(true);
+    m_holdWatch->setInterval(kHoldMs);
+    connect(m_holdWatch, &QTimer::timeout, this, [this] {
+        if (m_state == State::Playing)
+            hold();
+    });
     connect(m_sink, &QVideoSink::videoFrameChanged, this, &VideoPipelineWorker::onFrame);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus s) { onStatus(int(s)); });
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState s) {
-                if (s == QMediaPlayer::PlayingState)
-                    watchProgress();
-                else
-                    m_progressWatch->stop();
-                if (!m_restarting)
-                    Q_EMIT stateReported(m_seq, s == QMediaPlayer::PlayingState);
-            });
     connect(m_player, &QMediaPlayer::durationChanged, this,
             [this](qint64 ms) { Q_EMIT durationReported(ms); });
-    connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
-        if (ms > m_progressMs) {
-            m_progressMs = ms;
-            watchProgress();
-        }
-        // Until it has gone where it was asked to start, the player's position says nothing.
-        if (m_started || m_startMs == 0)
-            Q_EMIT positionReported(m_seq, ms);
+    connect(m_player, &QMediaPlayer::positionChanged, this, &VideoPipelineWorker::onPosition);
+    // A player that plays before it has loaded may say it can seek without saying it loaded.
+    connect(m_player, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
+        if (seekable && m_state == State::Preparing)
+            later(State::Preparing, &VideoPipelineWorker::onLoaded);
     });
-    connect(m_player, &QMediaPlayer::bufferProgressChanged, this,
-            [this](float p) { Q_EMIT bufferReported(p); });
+    connect(m_player, &QMediaPlayer::bufferProgressChanged, this, &VideoPipelineWorker::onBuffer);
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString &message) { onError(message); });
+    m_local = url.isLocalFile();
+    m_buffered = m_local;
     m_player->setSource(url);
+}
+
+void VideoPipelineWorker::onBuffer(float progress)
+{
+    // The player's buffer is full once it holds a couple of seconds of the video ahead, or
+    // once the whole file has come.
+    m_dataCame = true;
+    // A file on this machine has all its data at once, whatever the player says of its buffer.
+    const bool full = progress >= 1.0f || m_local;
+    if (full && !m_buffered && (m_state == State::Holding || m_state == State::Held))
+        later(State::Held, &VideoPipelineWorker::playOn);
+    m_buffered = full;
+    Q_EMIT bufferReported(progress);
 }
 
 void VideoPipelineWorker::onStatus(int status)
 {
-    if (m_lost)
+    if (m_state == State::Lost || m_state == State::Failed || m_state == State::Closed)
         return;
-    switch (QMediaPlayer::MediaStatus(status)) {
+    const auto s = QMediaPlayer::MediaStatus(status);
+    if (s == QMediaPlayer::BufferingMedia || s == QMediaPlayer::BufferedMedia)
+        m_dataCame = true;
+    switch (s) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferingMedia:
     case QMediaPlayer::BufferedMedia:
     case QMediaPlayer::EndOfMedia:
-        if (!m_ready && !m_failed) {
-            m_ready = true;
-            m_started = m_startMs == 0;
-            Q_EMIT readyReported(m_player->duration());
-            watchProgress();
-        }
-        // Only a player that has loaded knows whether it can seek; it says so right after.
-        if (QMediaPlayer::MediaStatus(status) == QMediaPlayer::LoadedMedia && !m_loaded)
-            QMetaObject::invokeMethod(this, &VideoPipelineWorker::onLoaded, Qt::QueuedConnection);
-        if (QMediaPlayer::MediaStatus(status) == QMediaPlayer::EndOfMedia) {
-            m_loaded = true;
-            m_waiting = false;
-            m_heldForData = false;
-            // A stream whose server went away cannot be read from where a seek put it: the
-            // seek brings no picture, and the next play ends at once on the old last
-            // picture, with no error from the backend. Ending there would leave the player
-            // dead and silent, so it is reported as a stream that cannot be played. A seek to
-            // the last second may rightly end before its picture comes.
-            const qint64 duration = m_player->duration();
-            if (m_ready && !m_failed && m_seekUnshown && m_handOvers > 0 && duration > 0
-                && m_seekMs + kProgressMs <= duration) {
-                m_failed = true;
-                const QString error = m_player->errorString();
-                Q_EMIT failureReported(
-                    error.isEmpty() ? QStringLiteral("the stream cannot be read again") : error);
-                break;
-            }
-            Q_EMIT endReported(m_seq);
+        // The first word of a source that can be read: the GUI side may show it as ready.
+        if (m_state == State::Opening) {
+            Q_EMIT durationReported(m_player->duration());
+            setState(State::Preparing);
         }
         break;
     case QMediaPlayer::StalledMedia:
         Q_EMIT stallReported();
-        break;
+        return;
     case QMediaPlayer::InvalidMedia:
         // A source that never loaded is a failure; after loading, the backend reports this
         // for some seeks in the paused state, which is harmless.
-        if (!m_ready && !m_failed) {
-            m_failed = true;
-            Q_EMIT failureReported(m_player->errorString());
-        }
-        break;
+        if (m_state == State::Opening)
+            fail(m_player->errorString());
+        return;
     default:
-        break;
+        return;
     }
+    // Only a player that has loaded knows whether it can seek; it says so right after.
+    if (s == QMediaPlayer::LoadedMedia && m_state == State::Preparing)
+        later(State::Preparing, &VideoPipelineWorker::onLoaded);
+    if (s != QMediaPlayer::EndOfMedia)
+        return;
+    // Ended before it said it had loaded, a player asked to go elsewhere goes there now: a
+    // position asked is never lost.
+    if (m_state == State::Preparing && m_startMs >= 0) {
+        onLoaded();
+        return;
+    }
+    // A stream whose server went away cannot be read from where a seek put it: the seek brings
+    // no picture, and the next play ends at once on the old last picture, with no error from
+    // the backend. Ending there would leave the player dead and silent, so it is reported as a
+    // stream that cannot be played.
+    const qint64 duration = m_player->duration();
+    if (m_unshownSeekMs >= 0 && m_handOvers > 0 && duration > 0
+        && m_unshownSeekMs + kSeekNearEndMs <= duration) {
+        const QString error = m_player->errorString();
+        fail(error.isEmpty() ? QStringLiteral("the stream cannot be read again") : error);
+        return;
+    }
+    setState(State::Ended);
+    Q_EMIT endReported(m_seq);
 }
 
 void VideoPipelineWorker::onError(const QString &message)
@@ -140,122 +212,116 @@ void VideoPipelineWorker::onError(const QString &message)
 
 void VideoPipelineWorker::takeError(const QString &message)
 {
-    if (m_failed || m_lost)
+    switch (m_state) {
+    case State::Opening:
+        fail(message);
         return;
-    if (!m_ready) {
-        m_failed = true;
-        Q_EMIT failureReported(message);
-        return;
-    }
-    // A stream error while nothing plays (paused, at its end, or held for data) leaves a
-    // pipeline whose next play ends at once on the picture shown. It is not a failure to show:
-    // the GUI side loads the source anew for the next play, or at once if one is under way.
-    if (m_heldForData || m_player->playbackState() != QMediaPlayer::PlayingState) {
-        m_lost = true;
-        m_waiting = false;
-        m_heldForData = false;
-        m_progressWatch->stop();
-        // Held, the clock had run on past the picture shown: the new pipeline goes on from
-        // that picture.
-        if (m_clockAhead && m_shownMs >= 0)
+    case State::Preparing:
+    case State::Paused:
+    case State::Ended:
+    case State::Holding:
+    case State::Held:
+        // A stream error while nothing plays (paused, at its end, or held for data) leaves a
+        // pipeline whose next play ends at once on the picture shown. It is not a failure to
+        // show: the GUI side loads the source anew for the next play, or at once if one is
+        // under way, from the picture shown last.
+        if ((m_state == State::Holding || m_state == State::Held) && m_shownMs >= 0)
             Q_EMIT positionReported(m_seq, m_shownMs);
-        Q_EMIT lostReported();
+        setState(State::Lost);
+        return;
+    case State::Playing:
+    case State::Restarting:
+    case State::Refetching:
+    case State::Restarted:
+        // A stream error while playing stops the picture for good, while the pipeline stays in
+        // its playing state and its clock runs on: Qt's GStreamer sink fails the stream when
+        // the hand-over of one picture outlasts its wait, as on a machine that starves this
+        // thread for a moment. The stream is started anew from the picture shown last; one
+        // breakage may bring several reports, which start it once.
+        m_restartMessage = message;
+        setState(State::Broken);
+        later(State::Broken, &VideoPipelineWorker::restart);
+        return;
+    case State::Broken:
+    case State::Lost:
+    case State::Failed:
+    case State::Closed:
         return;
     }
-    // A stream error while playing stops the picture for good, while the pipeline stays in
-    // its playing state and its clock runs on: Qt's GStreamer sink fails the stream when the
-    // hand-over of one picture outlasts its wait, as on a machine that starves this thread
-    // for a moment. The stream is started anew from the picture shown last; one breakage
-    // may bring several reports, which start it once.
-    if (m_restartQueued)
-        return;
-    m_restartQueued = true;
-    m_restartMessage = message;
-    QMetaObject::invokeMethod(this, &VideoPipelineWorker::restart, Qt::QueuedConnection);
+}
+
+void VideoPipelineWorker::fail(const QString &message)
+{
+    setState(State::Failed);
+    Q_EMIT failureReported(message);
 }
 
 void VideoPipelineWorker::restart()
 {
-    m_restartQueued = false;
-    if (m_failed || m_player->playbackState() != QMediaPlayer::PlayingState)
-        return;
     // A stream that breaks again and again before it gets a second further cannot be played
     // here: it is stopped and reported as one that never loaded. A seek whose picture has
     // not come yet is where the user wants to be, not the picture shown before it.
-    const qint64 from = m_seekUnshown ? m_seekMs : std::max<qint64>(0, m_shownMs);
-    if (m_restarts > 0 && from - m_restartMs >= kProgressMs)
+    const qint64 from = m_unshownSeekMs >= 0 ? m_unshownSeekMs : std::max<qint64>(0, m_shownMs);
+    if (m_restarts > 0 && from - m_restartMs >= kRestartProgressMs)
         m_restarts = 0;
     if (++m_restarts > kMaxRestarts) {
-        m_failed = true;
-        m_awaitingRestartFrame = false;
         m_player->pause();
-        Q_EMIT failureReported(m_restartMessage);
+        fail(m_restartMessage);
         return;
     }
     // A seek while playing starts the stream again, but leaves the pipeline standing at its
     // first picture with its running time gone on; pausing first would wait on a picture the
     // broken stream never brings. So the seek comes first, and once its first picture is in,
-    // a pause, the same seek and play set the clock right (resumeAfterRestart).
+    // a pause, the same seek and play set the clock right (resumeAfterRestart). Its picture is
+    // watched for as any data is (onNoProgress).
     m_restartMs = from;
     m_pending = QVideoFrame();
-    m_awaitingRestartFrame = true;
-    m_progressMs = from;
+    m_pictureMs = from;
+    setState(State::Restarting);
     m_player->setPosition(from);
-    // Its picture is watched for as any data is (onNoProgress).
-    watchProgress();
 }
 
 void VideoPipelineWorker::resumeAfterRestart()
 {
-    if (!m_resumeQueued)
-        return;
-    m_resumeQueued = false;
-    if (m_failed || m_player->playbackState() != QMediaPlayer::PlayingState)
-        return;
-    // The GUI side keeps seeing the player play throughout.
-    m_restarting = true;
     m_player->pause();
-    m_progressMs = m_restartMs;
+    m_pictureMs = m_restartMs;
     m_player->setPosition(m_restartMs);
     m_player->play();
-    m_restarting = false;
+    setState(State::Playing);
 }
 
 void VideoPipelineWorker::onLoaded()
 {
-    m_loaded = true;
-    if (!m_started)
-        startWhereAsked();
-}
-
-void VideoPipelineWorker::startWhereAsked()
-{
-    if (m_failed || m_started)
-        return;
-    m_started = true;
     // A loaded player stands stopped and takes a position only once paused; it plays from
     // there if a play was asked meanwhile (from the start, if it cannot seek). The GUI side
     // already shows what was asked.
-    m_restarting = true;
-    if (m_player->isSeekable()) {
+    if (m_startMs >= 0 && m_player->isSeekable()) {
         m_player->pause();
-        m_progressMs = m_startMs;
+        m_pictureMs = m_startMs;
         m_player->setPosition(m_startMs);
     }
-    if (m_playWhenReady)
+    m_startMs = -1;
+    if (m_playAsked)
         m_player->play();
-    m_restarting = false;
+    setState(m_playAsked ? State::Playing : State::Paused);
 }
 
 void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
 {
     if (!frame.isValid())
         return;
-    m_seekUnshown = false;
+    ++m_handOvers;
+    if (m_hooks.handOver)
+        m_hooks.handOver(m_handOvers);
+    // Until it has gone where it was asked to start, the player's pictures are of its start.
+    if ((m_state == State::Opening || m_state == State::Preparing) && m_startMs >= 0)
+        return;
+    m_unshownSeekMs = -1;
     // Qt's GStreamer sink hands each picture over from its streaming thread and waits for
     // this call a short while only; a call that outlasts the wait fails the stream, which
     // then stops for good while the clock runs on. So the picture is only kept here and
-    // converted once the call has returned; a newer one replaces it.
+    // converted once the call has returned; a newer one replaces it. The player is not
+    // touched either until then.
     const bool queued = m_pending.isValid();
     if (queued) {
         QMutexLocker lock(&m_frames->mutex);
@@ -266,105 +332,105 @@ void VideoPipelineWorker::onFrame(const QVideoFrame &frame)
     m_pendingSeq = m_seq;
     if (!queued)
         QMetaObject::invokeMethod(this, &VideoPipelineWorker::convertPending, Qt::QueuedConnection);
-    if (m_awaitingRestartFrame) {
-        m_awaitingRestartFrame = false;
-        m_resumeQueued = true;
-        QMetaObject::invokeMethod(this, &VideoPipelineWorker::resumeAfterRestart,
-                                  Qt::QueuedConnection);
-    }
     if (frame.startTime() >= 0)
-        m_progressMs = std::max(m_progressMs, frame.startTime() / 1000);
-    watchProgress();
-    // The player is not touched while the sink waits for this call: it goes on once it has
-    // returned.
-    if (m_waiting)
-        QMetaObject::invokeMethod(this, &VideoPipelineWorker::resumeAfterWait,
-                                  Qt::QueuedConnection);
-    ++m_handOvers;
-    if (m_hooks.handOver)
-        m_hooks.handOver(m_handOvers);
+        m_pictureMs = std::max(m_pictureMs, frame.startTime() / 1000);
+    switch (m_state) {
+    case State::Playing:
+        watchProgress();
+        break;
+    case State::Restarting:
+    case State::Refetching:
+        setState(State::Restarted);
+        later(State::Restarted, &VideoPipelineWorker::resumeAfterRestart);
+        break;
+    case State::Holding:
+    case State::Held:
+        // Paused, the pipeline shows the first picture that comes; it plays on from there
+        // once the player has buffered enough, which it may have said before.
+        if (m_buffered)
+            later(State::Held, &VideoPipelineWorker::playOn);
+        break;
+    default:
+        break;
+    }
 }
 
-void VideoPipelineWorker::watchProgress()
+void VideoPipelineWorker::onPosition(qint64 ms)
 {
-    if (m_player->playbackState() == QMediaPlayer::PlayingState && !m_failed && !m_lost)
-        m_progressWatch->start();
+    // The clock runs on while the pictures that come late are dropped as too late (the data
+    // comes slower than the video plays): held, it waits for them.
+    if (m_state == State::Playing && ms > m_pictureMs + kBehindMs)
+        hold();
+    // Until it has gone where it was asked to start, the player's position says nothing.
+    const bool loading = m_state == State::Opening || m_state == State::Preparing;
+    if (!loading || m_startMs < 0)
+        Q_EMIT positionReported(m_seq, ms);
 }
 
 void VideoPipelineWorker::onNoProgress()
 {
-    if (m_failed || m_player->playbackState() != QMediaPlayer::PlayingState)
+    switch (m_state) {
+    case State::Playing:
+    case State::Holding:
+        // No picture for a while, whether the clock stands or runs on: the data is late.
+        if (m_state == State::Playing)
+            hold();
+        if (m_state == State::Holding)
+            setState(State::Held);
         return;
-    // Loading has its own end: the player fails a source it cannot read.
-    if (!m_ready) {
+    case State::Restarting:
+    case State::Refetching:
+        // A restart reads the stream anew from the keyframe before its picture, which takes a
+        // while on a slow link (the player says nothing of it at first): it waits for that
+        // data, and the GUI side's limit counts. One whose data then stops for a whole watch
+        // found the stream still broken: a pipeline whose source failed (its server went away)
+        // takes the seek and brings neither a picture nor another error. It counts as a
+        // breakage again, so that one that stays broken is given up as such rather than waited
+        // for until the limit.
+        if (m_state == State::Restarting)
+            setState(State::Refetching);
+        else if (m_dataCame)
+            watchProgress();
+        else
+            takeError(m_restartMessage);
+        return;
+    default:
+        return;
+    }
+}
+
+void VideoPipelineWorker::watchProgress()
+{
+    m_dataCame = false;
+    m_progressWatch->start();
+    if (m_state == State::Playing)
+        m_holdWatch->start();
+}
+
+void VideoPipelineWorker::hold()
+{
+    // With all its data at hand (a local file, or a buffer said full), the pictures are late
+    // because the machine is busy: held, it would only stand still.
+    if (m_buffered) {
         watchProgress();
         return;
     }
-    // A thread kept from running for a while may find the clock gone on before it heard so.
-    const qint64 now = m_player->position();
-    if (now > m_progressMs) {
-        m_progressMs = now;
-        watchProgress();
-        return;
-    }
-    // A restart whose picture does not come within the watch found the stream still broken:
-    // a pipeline whose source failed (its server went away) takes the seek and brings neither
-    // a picture nor another error. It counts as a breakage again, so that one that stays
-    // broken is given up as such rather than waited for until the data-wait limit.
-    if (m_awaitingRestartFrame) {
-        m_awaitingRestartFrame = false;
-        if (!m_waiting) {
-            m_waiting = true;
-            Q_EMIT waitingReported(m_seq, true);
-        }
-        takeError(m_restartMessage);
-        return;
-    }
-    if (m_waiting)
-        return;
-    m_waiting = true;
-    Q_EMIT waitingReported(m_seq, true);
-    // A restart waits for a picture of its own and sets the clock right once it comes.
-    if (m_restartQueued || m_resumeQueued)
-        return;
     // Left playing, the pipeline's clock runs on without pictures, and the pictures that come
-    // late are dropped as too late: the video would jump ahead by the whole wait. Paused, it
-    // takes the first picture that comes and goes on from the last shown.
-    m_heldForData = true;
-    m_clockAhead = true;
-    m_restarting = true;
+    // late are dropped as too late. Paused, it keeps what comes. Pictures may be only late on
+    // a busy machine: the GUI side is told it waits once they have stopped for the data watch.
     m_player->pause();
-    m_restarting = false;
+    setState(State::Holding);
 }
 
-void VideoPipelineWorker::resumeAfterWait()
+void VideoPipelineWorker::playOn()
 {
-    if (!m_waiting)
-        return;
-    m_waiting = false;
-    if (m_heldForData) {
-        m_heldForData = false;
-        if (!m_failed) {
-            m_restarting = true;
-            playFromShown();
-            m_restarting = false;
-        }
-    }
-    Q_EMIT waitingReported(m_seq, false);
-    watchProgress();
-}
-
-void VideoPipelineWorker::playFromShown()
-{
-    // Held for data, its clock and sound had gone on for a while past the last picture, and the
-    // pictures up to there would be dropped as late: the video would skip seconds. So it plays
-    // from the picture shown last, which the source reads anew from there.
-    if (m_clockAhead && m_shownMs >= 0) {
-        m_progressMs = m_shownMs;
-        m_player->setPosition(m_shownMs);
-    }
-    m_clockAhead = false;
+    // A paused or held player goes on from where its clock stood, at most about a second past
+    // the last picture after a hold (the pictures in between are lost); going back to that
+    // picture would read the file anew from the keyframe before it, on a link that is slow
+    // already. The pictures are counted from there.
+    m_pictureMs = std::max(m_pictureMs, m_player->position());
     m_player->play();
+    setState(State::Playing);
 }
 
 void VideoPipelineWorker::convertPending()
@@ -409,34 +475,50 @@ void VideoPipelineWorker::convertPending()
 void VideoPipelineWorker::play(quint64 seq)
 {
     m_seq = seq;
-    // The GUI side plays a lost pipeline in a new one.
-    if (m_lost)
+    switch (m_state) {
+    case State::Opening:
+    case State::Preparing:
+        // Played before it has loaded, a player that is to start elsewhere would first show
+        // its start: it waits until it has loaded.
+        m_playAsked = true;
+        if (m_player && m_startMs < 0)
+            m_player->play();
+        break;
+    case State::Paused:
+    case State::Ended:
+        playOn();
         return;
-    // Held for data, it goes on by itself once a picture comes.
-    if (m_heldForData)
-        return;
-    // Played before it has loaded, a player that is to start elsewhere would first show its
-    // start: it waits until it has loaded.
-    if (!m_started)
-        m_playWhenReady = true;
-    if (!m_started && m_startMs > 0)
-        return;
-    if (m_player)
-        playFromShown();
+    default:
+        // Playing already; held for data, it goes on by itself once a picture comes; the GUI
+        // side plays a lost or failed pipeline in a new one.
+        break;
+    }
+    Q_EMIT stateReported(m_seq, m_state);
 }
 
 void VideoPipelineWorker::pause(quint64 seq)
 {
     m_seq = seq;
-    m_awaitingRestartFrame = false;
-    m_resumeQueued = false;
-    m_playWhenReady = false;
-    m_waiting = false;
-    m_heldForData = false;
-    if (m_progressWatch)
-        m_progressWatch->stop();
     if (m_player)
         m_player->pause();
+    switch (m_state) {
+    case State::Opening:
+    case State::Preparing:
+        m_playAsked = false;
+        break;
+    case State::Playing:
+    case State::Holding:
+    case State::Held:
+    case State::Broken:
+    case State::Restarting:
+    case State::Refetching:
+    case State::Restarted:
+        setState(State::Paused);
+        return;
+    default:
+        break;
+    }
+    Q_EMIT stateReported(m_seq, m_state);
 }
 
 void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
@@ -446,33 +528,36 @@ void VideoPipelineWorker::seek(quint64 seq, qint64 ms)
     m_restarts = 0;
     // A restart under way goes on from where the user asked.
     m_restartMs = ms;
-    m_seekUnshown = true;
-    m_seekMs = ms;
-    m_clockAhead = false;
+    m_unshownSeekMs = ms;
     // Only the clock going on past where the seek put it is progress.
-    m_progressMs = ms;
-    if (!m_player) {
-        Q_EMIT seekReported(seq, 0);
-        return;
-    }
-    // The player takes no position before it has loaded (it buffers, and may show its first
-    // pictures, a while before): it goes there once it has.
-    if ((!m_started || !m_loaded) && !m_failed) {
-        // One that plays already goes on playing from there.
-        if (m_started)
-            m_playWhenReady = m_player->playbackState() == QMediaPlayer::PlayingState;
+    m_pictureMs = ms;
+    switch (m_state) {
+    case State::Opening:
+    case State::Preparing:
+        // The player takes no position before it has loaded (it buffers, and may show its
+        // first pictures, a while before): it goes there once it has.
         m_startMs = ms;
-        m_started = false;
+        Q_EMIT seekReported(seq, m_player ? ms : 0);
+        return;
+    case State::Lost:
+    case State::Failed:
+    case State::Closed:
+        // The GUI side loads the source anew from there.
         Q_EMIT seekReported(seq, ms);
         return;
+    default:
+        break;
     }
     if (m_hooks.seek)
         m_hooks.seek();
     // A player that ran to its end has stopped; it takes a position only once paused.
-    if (m_player->playbackState() == QMediaPlayer::StoppedState && m_ready)
+    if (m_state == State::Ended)
         m_player->pause();
     m_player->setPosition(ms);
-    watchProgress();
+    if (m_state == State::Ended)
+        setState(State::Paused);
+    else if (m_state == State::Playing)
+        watchProgress();
     Q_EMIT seekReported(seq, ms);
 }
 
@@ -484,6 +569,8 @@ void VideoPipelineWorker::setVolume(float volume)
 
 void VideoPipelineWorker::shutdown()
 {
+    const bool playing
+        = m_player && m_sink && m_player->playbackState() == QMediaPlayer::PlayingState;
     if (m_sink)
         disconnect(m_sink, nullptr, this, nullptr);
     // Not stopped first: a stop rewinds the pipeline, and a network source reads its start
@@ -491,22 +578,24 @@ void VideoPipelineWorker::shutdown()
     if (m_player)
         disconnect(m_player, nullptr, this, nullptr);
     // Nothing plays here any more, whatever is still queued.
-    m_failed = true;
-    if (m_progressWatch)
+    m_state = State::Closed;
+    if (m_progressWatch) {
         m_progressWatch->stop();
+        m_holdWatch->stop();
+    }
     // Deleting a player lets go of its audio output and its picture sink, and Qt's GStreamer
     // backend rebuilds the pipeline for each. One that plays is paused for that, played again
     // and flushed with a seek to where it stands, which the network source reads with a new
     // request; one that has settled in a pause is only rebuilt. So a playing pipeline is
     // paused first and let go once its pause has taken: the pause shows one picture, and then
     // none come. One whose data does not come cannot settle, and goes after a while as it is.
-    if (m_player && m_sink && m_player->playbackState() == QMediaPlayer::PlayingState) {
+    if (playing) {
         auto *settled = new QTimer(this);
         settled->setSingleShot(true);
         settled->setInterval(kPauseSettleMs);
         connect(settled, &QTimer::timeout, this, &VideoPipelineWorker::finishShutdown);
         connect(m_sink, &QVideoSink::videoFrameChanged, settled, qOverload<>(&QTimer::start));
-        QTimer::singleShot(kProgressMs, this, &VideoPipelineWorker::finishShutdown);
+        QTimer::singleShot(kPauseSettleLimitMs, this, &VideoPipelineWorker::finishShutdown);
         m_player->pause();
         return;
     }

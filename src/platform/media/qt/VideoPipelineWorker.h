@@ -23,6 +23,41 @@ class VideoPipelineWorker : public QObject
 {
     Q_OBJECT
 public:
+    // Where the player stands. Each state is entered in setState() alone and reported to the
+    // GUI side from there.
+    enum class State {
+        // The source loads; nothing was heard of it yet.
+        Opening,
+        // It buffers (the GUI side is told it is ready) but has not loaded: it takes no
+        // position yet. A play asked meanwhile plays from the start, if that is where it goes.
+        Preparing,
+        // Loaded and still: before the first play, or paused.
+        Paused,
+        Playing,
+        // Playing as the GUI side sees it, but paused here: the pictures fell behind because
+        // the data did not come. It goes on by itself once it has. Holding: not told yet.
+        Holding,
+        Held,
+        // The stream broke while playing: it is started anew from the picture shown last,
+        // unseen by the GUI side. Broken: a restart is on its way (further reports of the same
+        // breakage are one); Restarting: its first picture is awaited; Refetching: it is late,
+        // while its data comes, and the GUI side is told it waits; Restarted: it came, and the
+        // clock is set right next.
+        Broken,
+        Restarting,
+        Refetching,
+        Restarted,
+        Ended,
+        // The stream broke while nothing played: this pipeline plays no more, and the GUI
+        // side loads the source anew.
+        Lost,
+        // Reported failed once: it plays no more.
+        Failed,
+        // Shut down: every command does nothing.
+        Closed,
+    };
+    Q_ENUM(State)
+
     // The newest picture, handed from this thread to the GUI thread. Only one picture waits
     // at a time: a newer one replaces it and counts as dropped.
     struct FrameSlot
@@ -69,9 +104,13 @@ public:
     // thread.
     void shutdown();
 
+    // Whether the GUI side shows a player in `state` playing, and waiting for data.
+    static bool showsPlaying(State state);
+    static bool showsWaiting(State state);
+
 Q_SIGNALS:
-    void stateReported(quint64 seq, bool playing);
-    void readyReported(qint64 durationMs);
+    // The state entered, or a command handled. `durationMs` is known from Preparing on.
+    void stateReported(quint64 seq, platform::VideoPipelineWorker::State state);
     void failureReported(const QString &message);
     void durationReported(qint64 ms);
     void positionReported(quint64 seq, qint64 ms);
@@ -79,73 +118,66 @@ Q_SIGNALS:
     void bufferReported(float progress);
     void endReported(quint64 seq);
     void stallReported();
-    // Playing, but neither a picture nor the clock went on for a while: the data does not come.
-    // False once a picture comes again.
-    void waitingReported(quint64 seq, bool waiting);
-    // The stream broke while nothing played: this pipeline plays no more, and reports nothing
-    // further.
-    void lostReported();
     void frameReported();
 
 private:
-    void onFrame(const QVideoFrame &frame);
-    void convertPending();
+    void setState(State next);
     void onStatus(int status);
     void onError(const QString &message);
+    void onFrame(const QVideoFrame &frame);
+    void onPosition(qint64 ms);
+    void onBuffer(float progress);
+    void onNoProgress();
+    void convertPending();
     void takeError(const QString &message);
+    void fail(const QString &message);
     void restart();
     void resumeAfterRestart();
     void onLoaded();
     void startWhereAsked();
     void watchProgress();
-    void onNoProgress();
-    void resumeAfterWait();
-    void playFromShown();
+    void hold();
+    void playOn();
+    // Runs `step` on this thread once the current call has returned, unless the state has
+    // changed meanwhile.
+    void later(State expected, void (VideoPipelineWorker::*step)());
     void finishShutdown();
 
     std::shared_ptr<FrameSlot> m_frames;
     QMediaPlayer *m_player = nullptr;
     QVideoSink *m_sink = nullptr;
     QAudioOutput *m_audio = nullptr;
+    const Hooks m_hooks;
+    State m_state = State::Opening;
+    // The number of the last command handled.
+    quint64 m_seq = 0;
     // The newest picture not converted yet, and the command number it came under.
     QVideoFrame m_pending;
     quint64 m_pendingSeq = 0;
-    quint64 m_seq = 0;
-    const Hooks m_hooks;
     int m_handOvers = 0;
-    // Where the player goes once it has loaded (0: it stays at the start), whether it went
-    // there, and whether a play was asked before.
+    // Opening and Preparing: where the player goes once it has loaded (0: it stays at the
+    // start), and whether a play was asked.
     qint64 m_startMs = 0;
-    bool m_started = false;
-    bool m_playWhenReady = false;
-    // The player has loaded and knows whether it can seek.
-    bool m_loaded = false;
+    bool m_playAsked = false;
     // Where in the video the newest picture converted belongs, in milliseconds.
     qint64 m_shownMs = -1;
-    // Restarts after a stream error that came one after another, and where the last began.
+    // Where a seek whose first picture has not come yet was asked to go; -1 none.
+    qint64 m_unshownSeekMs = -1;
+    // Where the pictures got to: the newest handed over, or where the player was put. Playing,
+    // the watch runs out when no picture comes for kDataWatchMs.
+    qint64 m_pictureMs = 0;
+    QTimer *m_progressWatch = nullptr;
+    QTimer *m_holdWatch = nullptr;
+    // The player's buffer is full (as a local file's always is): held for data, it plays on.
+    bool m_local = false;
+    bool m_buffered = false;
+    // The player said something of its buffer since the watch started: data comes (or came).
+    bool m_dataCame = false;
+    // Restarts after a stream error that came one after another, where the last began, and
+    // the error that broke it.
     int m_restarts = 0;
     qint64 m_restartMs = 0;
     QString m_restartMessage;
-    bool m_restartQueued = false;
-    bool m_awaitingRestartFrame = false;
-    bool m_resumeQueued = false;
-    // Set while a restart pauses and plays, which the GUI side is not told.
-    bool m_restarting = false;
-    // A seek whose first picture has not come yet, and where it was asked to go.
-    bool m_seekUnshown = false;
-    qint64 m_seekMs = 0;
-    bool m_ready = false;
-    bool m_failed = false;
-    bool m_lost = false;
-    // Runs while playing and starts again at each picture or step of the clock; when it runs
-    // out, the data is late: the pipeline is held paused (unseen by the GUI side) until a
-    // picture comes again, so that its clock does not run ahead of what it has.
-    QTimer *m_progressWatch = nullptr;
-    qint64 m_progressMs = -1;
-    bool m_waiting = false;
-    bool m_heldForData = false;
-    // Held once since the last seek: the clock went on past the picture shown last.
-    bool m_clockAhead = false;
 };
 
 } // namespace platform
