@@ -80,6 +80,9 @@ struct Play
     qint64 worstLagMs = 0;
     // The longest stretch of the video between two pictures shown one after the other.
     qint64 longestSkipMs = 0;
+    // The same within the first pictures after each breakage of the stream: a busy machine
+    // drops late pictures anywhere, but a stream started anew shows its first ones.
+    qint64 restartSkipMs = 0;
     bool ended = false;
     bool failed = false;
     VideoBackend::Status status = VideoBackend::Status::Unknown;
@@ -95,7 +98,7 @@ struct Play
             .arg(lastPictureMs)
             .arg(clockMs)
             .arg(worstLagMs)
-            .arg(longestSkipMs)
+            .arg(QString("%1 (%2 after a breakage)").arg(longestSkipMs).arg(restartSkipMs))
             .arg(ended ? "ended" : "not ended")
             .arg(failed ? ", failed" : "")
             .arg(stops == 1 ? QString() : QString(", stopped %1 times").arg(stops));
@@ -105,13 +108,30 @@ struct Play
 Play playToTheEnd(const QString &clip, int timeoutMs, const VideoPipelineWorker::Hooks &hooks)
 {
     Play p;
-    VideoBackendQt backend(nullptr, hooks);
+    auto errors = std::make_shared<std::atomic<int>>(0);
+    VideoPipelineWorker::Hooks counted = hooks;
+    counted.streamError = [errors, next = hooks.streamError] {
+        ++*errors;
+        if (next)
+            next();
+    };
+    VideoBackendQt backend(nullptr, counted);
     QObject context;
+    int errorsSeen = 0;
+    int afterError = 0;
     QObject::connect(&backend, &VideoBackend::frameChanged, &context, [&] {
         ++p.pictures;
         const qint64 ms = backend.currentFrameTime().toMSecs();
-        if (p.lastPictureMs >= 0)
+        if (errors->load() > errorsSeen) {
+            errorsSeen = errors->load();
+            afterError = 3;
+        }
+        if (p.lastPictureMs >= 0) {
             p.longestSkipMs = qMax(p.longestSkipMs, ms - p.lastPictureMs);
+            if (afterError > 0)
+                p.restartSkipMs = qMax(p.restartSkipMs, ms - p.lastPictureMs);
+        }
+        afterError = qMax(0, afterError - 1);
         p.lastPictureMs = ms;
     });
     QObject::connect(&backend, &VideoBackend::didPlayToEndTime, &context, [&] { p.ended = true; });
@@ -311,7 +331,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("busyLoops");
         QTest::addColumn<int>("plays");
         // A play that starts its stream anew goes on from the picture it showed last, not
-        // from where its clock had run to.
+        // from where its clock had run to: the most its first pictures after it may skip.
         QTest::addColumn<int>("maxSkipMs");
         QTest::newRow("slow conversion") << 400 << 0 << 0 << 3 << 3000;
         QTest::newRow("one late hand-over a play") << 0 << 400 << 0 << 4 << 500;
@@ -340,7 +360,8 @@ private Q_SLOTS:
             QVERIFY2(p.lastPictureMs >= 4000, qPrintable(state));
             // A loaded machine drops pictures to keep up, but never shows one far behind.
             QVERIFY2(p.worstLagMs <= 3000, qPrintable(state));
-            QVERIFY2(p.longestSkipMs <= maxSkipMs, qPrintable(state));
+            QVERIFY2(p.longestSkipMs <= 3000, qPrintable(state));
+            QVERIFY2(p.restartSkipMs <= maxSkipMs, qPrintable(state));
             // Getting over a broken stream is the player's own affair: it plays throughout and
             // stops once, at the end.
             QCOMPARE(p.stops, 1);
