@@ -501,23 +501,12 @@ void VideoPipelineWorker::pause(quint64 seq)
     m_seq = seq;
     if (m_player)
         m_player->pause();
-    switch (m_state) {
-    case State::Opening:
-    case State::Preparing:
-        m_playAsked = false;
-        break;
-    case State::Playing:
-    case State::Holding:
-    case State::Held:
-    case State::Broken:
-    case State::Restarting:
-    case State::Refetching:
-    case State::Restarted:
+    if (showsPlaying(m_state)) {
         setState(State::Paused);
         return;
-    default:
-        break;
     }
+    if (m_state == State::Opening || m_state == State::Preparing)
+        m_playAsked = false;
     Q_EMIT stateReported(m_seq, m_state);
 }
 
