@@ -489,7 +489,9 @@ private Q_SLOTS:
                 QVERIFY2(stage.reloadedFrom.first() <= stage.pictures.at(picturesBefore - 1),
                          qPrintable(stage.describe()));
             }
-            QVERIFY2(stage.pictures.last() >= seconds * 1000 - 200, qPrintable(stage.describe()));
+            // Its last pictures reached, less what a busy machine drops before the end.
+            QVERIFY2(stage.pictures.last() >= seconds * 1000 - VideoBackend::kDataWatchMs,
+                     qPrintable(stage.describe()));
             QCOMPARE(stage.failed->count(), failuresBefore);
             QVERIFY(!backend.isPlaying());
             // The data that comes is played on; the file is not read anew for it.
