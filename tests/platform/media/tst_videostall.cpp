@@ -149,6 +149,45 @@ private Q_SLOTS:
         QCOMPARE(backend.status(), VideoBackend::Status::ReadyToPlay);
     }
 
+    // Held for data, the video gets some of it, less than the player counts as a full buffer,
+    // and then the data stops again (a server that stalls, or a busy machine whose pictures
+    // fell behind though their data was there): it plays what came rather than wait for a full
+    // buffer that never comes, then says it waits again.
+    void aHeldVideoPlaysWhatCameWhenTheDataStopsAgain()
+    {
+        const QString clip = testclips::makeStreamingClip(8);
+        QVERIFY(!clip.isEmpty());
+        const QByteArray bytes = contents(clip);
+        LoopbackServer http;
+        http.setHandler([&](const wire::WireRequest &) {
+            LoopbackServer::Reply reply = LoopbackServer::raw(bytes, "video/mp4");
+            reply.trickle = true;
+            return reply;
+        });
+        VideoBackendQt backend;
+        Watch watch(backend);
+        watch.start(QUrl(http.baseUrl() + "videos/clip.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(http.tricklingCount(), 1, 60000);
+        const qsizetype eighth = bytes.size() / 8;
+        http.trickle(bytes.left(3 * eighth));
+        QTRY_VERIFY2_WITH_TIMEOUT(backend.isWaitingForData() && !watch.pictures.isEmpty(),
+                                  qPrintable(watch.describe()), 60000);
+        const qint64 lastBefore = watch.pictures.last();
+        const qsizetype before = watch.pictures.size();
+
+        // About a second more of the clip, then nothing.
+        http.trickle(bytes.mid(3 * eighth, eighth));
+        QTRY_VERIFY2_WITH_TIMEOUT(!watch.pictures.isEmpty()
+                                      && watch.pictures.last() > lastBefore + 500,
+                                  qPrintable(watch.describe()), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(backend.isWaitingForData(), qPrintable(watch.describe()), 60000);
+        QVERIFY(backend.isPlaying());
+        QVERIFY2(testclips::goesOnFrom(watch.pictures, before), qPrintable(watch.describe()));
+        QCOMPARE(watch.failed.count(), 0);
+        QCOMPARE(watch.ended.count(), 0);
+        QCOMPARE(http.count(), 1);
+    }
+
     // A server that sends the clip slower than it plays, from about 10 KB/s on: the pictures
     // fall behind the clock, and the player waits for its data rather than run its clock over
     // a frozen picture to the end. It says it waits, and goes on once enough has come, each

@@ -64,10 +64,11 @@ bool VideoPipelineWorker::showsWaiting(State state)
 void VideoPipelineWorker::setState(State next)
 {
     m_state = next;
-    // Only a player that plays (or starts anew) watches its data; one held quietly goes on
-    // watching until it says it waits.
+    // Only a player that plays, starts anew or is held watches its data; one held quietly
+    // goes on with the watch it played under.
     if (m_progressWatch) {
-        if (next == State::Playing || next == State::Restarting || next == State::Refetching)
+        if (next == State::Playing || next == State::Restarting || next == State::Refetching
+            || next == State::Held)
             watchProgress();
         else if (next != State::Holding)
             m_progressWatch->stop();
@@ -371,12 +372,23 @@ void VideoPipelineWorker::onNoProgress()
 {
     switch (m_state) {
     case State::Playing:
-    case State::Holding:
         // No picture for a while, whether the clock stands or runs on: the data is late.
-        if (m_state == State::Playing)
-            hold();
+        hold();
         if (m_state == State::Holding)
             setState(State::Held);
+        return;
+    case State::Holding:
+    case State::Held:
+        // Held, it waits for its buffer to fill. Data that stops short of that (a server that
+        // stalls, or pictures that fell behind on a busy machine though their data was there)
+        // never fills it: once a picture past the hold has come and then no data for a whole
+        // watch, it plays what came, and is held again where that ends.
+        if (!m_dataCame && m_shownMs > m_heldFromMs)
+            playOn();
+        else if (m_state == State::Holding)
+            setState(State::Held);
+        else
+            watchProgress();
         return;
     case State::Restarting:
     case State::Refetching:
@@ -419,6 +431,7 @@ void VideoPipelineWorker::hold()
     // late are dropped as too late. Paused, it keeps what comes. Pictures may be only late on
     // a busy machine: the GUI side is told it waits once they have stopped for the data watch.
     m_player->pause();
+    m_heldFromMs = m_shownMs;
     setState(State::Holding);
 }
 
