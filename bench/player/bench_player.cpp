@@ -94,7 +94,7 @@ bool waitFor(Sender *sender, Signal signal, int timeoutMs)
 
 void settle()
 {
-    platform::VideoThreads::waitForAll(10000);
+    platform::VideoThreads::waitForAll(benchsupport::waitMs(10000));
     QCoreApplication::processEvents();
 }
 
@@ -167,7 +167,7 @@ void BM_FirstFrame(benchmark::State &state)
         player->setVideoSink(sink);
         player->setSource(url);
         player->play();
-        const bool ok = waitFor(sink, &QVideoSink::videoFrameChanged, 10000);
+        const bool ok = waitFor(sink, &QVideoSink::videoFrameChanged, benchsupport::waitMs(10000));
         const double ms = msSince(start);
         delete player;
         delete sink;
@@ -179,7 +179,7 @@ void BM_FirstFrame(benchmark::State &state)
         view->show();
         const auto start = SteadyClock::now();
         view->readyPlay(url);
-        const bool ok = waitFor(view, &JRPlayerView::framePainted, 10000);
+        const bool ok = waitFor(view, &JRPlayerView::framePainted, benchsupport::waitMs(10000));
         const double ms = msSince(start);
         delete view;
         settle();
@@ -233,7 +233,7 @@ void BM_Paint720p30(benchmark::State &state)
         view->show();
         view->readyPlay(QUrl::fromLocalFile(clip));
         platform::ViewHelpers::setAlpha(view->smallControlView(), 1.0);
-        if (!waitFor(view, &JRPlayerView::framePainted, 10000)) {
+        if (!waitFor(view, &JRPlayerView::framePainted, benchsupport::waitMs(10000))) {
             state.SkipWithError("no frame arrived");
             perFrameMs.clear();
             lostFrames.clear();
@@ -244,7 +244,7 @@ void BM_Paint720p30(benchmark::State &state)
         const quint64 paintedBefore = view->paintedFrames();
         app->measuring = true;
         const auto start = SteadyClock::now();
-        waitFor(view, &JRPlayerView::itemDidPlayToEndTime, 20000);
+        waitFor(view, &JRPlayerView::itemDidPlayToEndTime, benchsupport::waitMs(20000));
         const double wall = msSince(start);
         app->measuring = false;
 
@@ -353,7 +353,8 @@ void BM_StripThumbnails(benchmark::State &state)
         player.setSource(QUrl::fromLocalFile(clip));
         QElapsedTimer opening;
         opening.start();
-        while (player.mediaStatus() != QMediaPlayer::LoadedMedia && opening.elapsed() < 10000
+        while (player.mediaStatus() != QMediaPlayer::LoadedMedia
+               && opening.elapsed() < benchsupport::waitMs(10000)
                && player.mediaStatus() != QMediaPlayer::InvalidMedia)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         if (player.mediaStatus() != QMediaPlayer::LoadedMedia)
@@ -508,7 +509,7 @@ void BM_SpinnerAfterStall(benchmark::State &state)
         });
         view->readyPlay(QUrl(QStringLiteral("http://127.0.0.1:%1/clip.mp4").arg(port)));
         view->activity()->installEventFilter(&watch);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(benchsupport::waitMs(20000), &loop, &QEventLoop::quit);
         loop.exec();
         view->activity()->removeEventFilter(&watch);
         delete view;

@@ -39,6 +39,13 @@ inline double minTime(double seconds)
     return quick() ? 0.001 : seconds;
 }
 
+// How long a run waits for work it needs (a picture, a thread's end): `ms` when timing, and
+// a minute in the quick mode, which the suite runs beside other tests on a busy machine.
+inline int waitMs(int ms)
+{
+    return quick() ? std::max(ms, 60000) : ms;
+}
+
 // The middle of the values (the mean of the two middle ones for an even count), 0 for none.
 inline double median(std::vector<double> values)
 {
