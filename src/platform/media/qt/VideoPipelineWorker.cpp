@@ -26,6 +26,10 @@ constexpr qint64 kBehindMs = 1000;
 // No picture for this long while playing: the pipeline is held (the GUI side is told only after
 // the data watch), so that its clock runs little past the last picture.
 constexpr int kHoldMs = 300;
+// Held, this many data watches in a row without data mean the data has stopped: a slow link's
+// data comes in bursts, the more so on a busy machine, and a hold let go too early skips what
+// its clock ran past.
+constexpr int kStillWatches = 3;
 // A pipeline being paused that shows no further picture for this long has settled in its pause;
 // one that has not settled after kPauseSettleLimitMs goes as it is.
 constexpr int kPauseSettleMs = 100;
@@ -381,9 +385,10 @@ void VideoPipelineWorker::onNoProgress()
     case State::Held:
         // Held, it waits for its buffer to fill. Data that stops short of that (a server that
         // stalls, or pictures that fell behind on a busy machine though their data was there)
-        // never fills it: once a picture past the hold has come and then no data for a whole
-        // watch, it plays what came, and is held again where that ends.
-        if (!m_dataCame && m_shownMs > m_heldFromMs)
+        // never fills it: once a picture past the hold has come and then no data for a few
+        // watches, it plays what came, and is held again where that ends.
+        m_stillWatches = m_dataCame ? 0 : m_stillWatches + 1;
+        if (m_stillWatches >= kStillWatches && m_shownMs > m_heldFromMs)
             playOn();
         else if (m_state == State::Holding)
             setState(State::Held);
@@ -432,6 +437,7 @@ void VideoPipelineWorker::hold()
     // a busy machine: the GUI side is told it waits once they have stopped for the data watch.
     m_player->pause();
     m_heldFromMs = m_shownMs;
+    m_stillWatches = 0;
     setState(State::Holding);
 }
 

@@ -161,8 +161,9 @@ private:
     bool m_playAsked = false;
     // Where in the video the newest picture converted belongs, in milliseconds.
     qint64 m_shownMs = -1;
-    // Held: the picture shown when it was.
+    // Held: the picture shown when it was, and the data watches since without data.
     qint64 m_heldFromMs = -1;
+    int m_stillWatches = 0;
     // Where a seek whose first picture has not come yet was asked to go; -1 none.
     qint64 m_unshownSeekMs = -1;
     // Where the pictures got to: the newest handed over, or where the player was put. Playing,
