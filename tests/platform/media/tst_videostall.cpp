@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -186,6 +187,60 @@ private Q_SLOTS:
         QCOMPARE(watch.failed.count(), 0);
         QCOMPARE(watch.ended.count(), 0);
         QCOMPARE(http.count(), 1);
+    }
+
+    // The server cuts the answer part way, and the answer to the player's request for the
+    // rest is garbage (a proxy or cache that spoils it): the stream cannot be read on from
+    // there, and the player's backend takes that as the clip's end. It is a broken stream,
+    // started anew from its last picture: played on if the server then answers whole, told
+    // as a failure once if it stays spoiled; never an end before the clip's last second,
+    // which would show the video as played whole.
+    void aSpoiledRestIsNotTheEnd_data()
+    {
+        QTest::addColumn<bool>("spoiledOnce");
+        QTest::newRow("spoiled once") << true;
+        QTest::newRow("spoiled every time") << false;
+    }
+    void aSpoiledRestIsNotTheEnd()
+    {
+        QFETCH(bool, spoiledOnce);
+        const QString clip = testclips::makeStreamingClip(5);
+        QVERIFY(!clip.isEmpty());
+        const QByteArray bytes = contents(clip);
+        const qsizetype cut = bytes.size() * 2 / 5;
+        QByteArray spoiled = bytes.left(cut);
+        for (qsizetype i = cut; i < bytes.size(); ++i)
+            spoiled.append(char((i * 131 + 7) & 0xff));
+        QTemporaryDir dir;
+        const QString spoiledPath = dir.filePath("spoiled.mp4");
+        {
+            QFile f(spoiledPath);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(spoiled) == spoiled.size());
+        }
+        LoopbackServer http;
+        http.setHandler([&](const wire::WireRequest &) {
+            if (http.count() == 1) {
+                LoopbackServer::Reply reply = LoopbackServer::fileReply(clip);
+                reply.cutAfter = cut;
+                return reply;
+            }
+            return LoopbackServer::fileReply(spoiledOnce && http.count() > 2 ? clip : spoiledPath);
+        });
+        VideoBackendQt backend;
+        Watch watch(backend);
+        watch.start(QUrl(http.baseUrl() + "videos/clip.mp4"));
+        QTRY_VERIFY2_WITH_TIMEOUT(watch.ended.count() > 0 || watch.failed.count() > 0,
+                                  qPrintable(watch.describe()), 60000);
+        if (spoiledOnce) {
+            QCOMPARE(watch.failed.count(), 0);
+            QVERIFY2(testclips::goesOnFrom(watch.pictures, 1), qPrintable(watch.describe()));
+            QVERIFY2(watch.pictures.last() >= 5000 - VideoBackend::kDataWatchMs,
+                     qPrintable(watch.describe()));
+        } else {
+            QCOMPARE(watch.ended.count(), 0);
+            QCOMPARE(backend.status(), VideoBackend::Status::Failed);
+            QVERIFY(!backend.isPlaying());
+        }
     }
 
     // A server that sends the clip slower than it plays, from about 10 KB/s on: the pictures

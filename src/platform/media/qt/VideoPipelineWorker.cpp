@@ -204,6 +204,16 @@ void VideoPipelineWorker::onStatus(int status)
         fail(error.isEmpty() ? QStringLiteral("the stream cannot be read again") : error);
         return;
     }
+    // A stream that ends well short of its length while it plays broke there: what came could
+    // not be read on (an answer spoiled on its way). It is dealt with as any breakage, never
+    // shown as played to its end.
+    const qint64 reached = std::max(m_pictureMs, m_player->position());
+    if (showsPlaying(m_state) && duration > 0 && reached + kSeekNearEndMs <= duration) {
+        // Ended, the player has stopped, and takes a position only once paused.
+        m_player->pause();
+        takeError(QStringLiteral("the stream ended at %1 ms of %2").arg(reached).arg(duration));
+        return;
+    }
     setState(State::Ended);
     Q_EMIT endReported(m_seq);
 }
