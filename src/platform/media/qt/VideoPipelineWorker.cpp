@@ -396,7 +396,9 @@ void VideoPipelineWorker::onNoProgress()
         // Held, it waits for its buffer to fill. Data that stops short of that (a server that
         // stalls, or pictures that fell behind on a busy machine though their data was there)
         // never fills it: once a picture past the hold has come and then no data for a few
-        // watches, it plays what came, and is held again where that ends.
+        // watches, it plays what came, and is held again where that ends. The backend often
+        // says nothing of its buffer until the whole file has come, so on a slow link this is
+        // also what ends a wait.
         m_stillWatches = m_dataCame ? 0 : m_stillWatches + 1;
         if (m_stillWatches >= kStillWatches && m_shownMs > m_heldFromMs)
             playOn();
