@@ -95,8 +95,10 @@ struct Stage
             lookForStillPicture();
         });
         QObject::connect(backend.get(), &VideoBackend::statusChanged, &context, [this] {
-            if (backend->status() == VideoBackend::Status::Unknown)
+            if (backend->status() == VideoBackend::Status::Unknown) {
                 reloadedFrom << backend->currentTime().toMSecs();
+                shownAtReload << (pictures.isEmpty() ? -1 : pictures.last());
+            }
             lookForStillPicture();
         });
         QObject::connect(backend.get(), &VideoBackend::rateChanged, &context,
@@ -194,6 +196,8 @@ struct Stage
     QList<qint64> pictures;
     // Where each new load of the source starts.
     QList<qint64> reloadedFrom;
+    // The picture shown last when each new load began.
+    QList<qint64> shownAtReload;
     qsizetype picturesAtEvent = -1;
     bool watchingStill = false;
     bool stillWithoutSpinner = false;
@@ -483,10 +487,11 @@ private Q_SLOTS:
                          qPrintable(stage.describe()));
             // A stream that broke while held is loaded anew from the picture shown last, not
             // from where the held clock had run on to: that start is exact, however many
-            // pictures a busy machine drops after it.
+            // pictures a busy machine drops after it. (A held video may still play what came
+            // before its stream breaks: the picture shown last is the one when it reloads.)
             if (state == State::Waiting && event == Event::Error) {
                 QVERIFY2(!stage.reloadedFrom.isEmpty(), qPrintable(stage.describe()));
-                QVERIFY2(stage.reloadedFrom.first() <= stage.pictures.at(picturesBefore - 1),
+                QVERIFY2(stage.reloadedFrom.first() <= stage.shownAtReload.first(),
                          qPrintable(stage.describe()));
             }
             // Its last pictures reached, less what a busy machine drops before the end.
