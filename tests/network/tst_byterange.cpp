@@ -184,6 +184,17 @@ class TestByteRange : public QObject
         m_server->setReply(name, LoopbackServer::fileReply(path));
         return large;
     }
+    // The feed answered by a server on the test's clock that holds at most three connections,
+    // none open yet.
+    bool serveFeedFromAServerOfThree()
+    {
+        m_server->setReply("HomePage/Information/",
+                           LoopbackServer::envelope(9002, {}, QVariantList {}));
+        m_server->setClock([this] { return m_clock; });
+        m_server->setMaxConnections(3);
+        m_server->resetMaxOpenConnections();
+        return m_server->openConnections() == 0;
+    }
     // Whether the system takes no more of the answer going out on a server's `end` until its
     // client reads: the end has no room to write, its client's window is shut, and nothing it
     // sent waits for a reply that could make room.
@@ -713,13 +724,8 @@ private Q_SLOTS:
         // connection may be sent.
         QVERIFY(2 * wire::HttpServer::connectionCap(1024) <= 1024 - 32);
 
-        m_server->setReply("HomePage/Information/",
-                           LoopbackServer::envelope(9002, {}, QVariantList {}));
-        m_server->setClock([this] { return m_clock; });
         // The application's call comes on a new connection: cleanup() closed the one it kept.
-        QCOMPARE(m_server->openConnections(), 0);
-        m_server->setMaxConnections(3);
-        m_server->resetMaxOpenConnections();
+        QVERIFY(serveFeedFromAServerOfThree());
         std::array<QTcpSocket, 3> tricklers;
         for (QTcpSocket &trickler : tricklers) {
             QVERIFY(connectTo(trickler, m_server->port()));
@@ -781,12 +787,7 @@ private Q_SLOTS:
     {
         const QByteArray large = serveLarge("stalled.mp4");
         QVERIFY(!large.isEmpty());
-        m_server->setReply("HomePage/Information/",
-                           LoopbackServer::envelope(9002, {}, QVariantList {}));
-        m_server->setClock([this] { return m_clock; });
-        QCOMPARE(m_server->openConnections(), 0);
-        m_server->setMaxConnections(3);
-        m_server->resetMaxOpenConnections();
+        QVERIFY(serveFeedFromAServerOfThree());
         // The smallest buffers at both ends, which fill at once and grow no more.
         const int buffer = 1;
         std::array<int, 2> stalled {rawClient(m_server->port(), buffer),
